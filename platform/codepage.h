@@ -1,0 +1,23 @@
+#pragma once
+// Conversions between the system's three text forms: Shift_JIS (code page 932) in records, files
+// and mails; UTF-16 in the manager's texts; UTF-8 for file names and everything Linux sees.
+// A character that the target cannot hold becomes '?' (U+003F); invalid input bytes do too.
+
+#include <string>
+#include <string_view>
+
+namespace kestrin::platform {
+
+std::string Cp932ToUtf8(std::string_view cp932);
+std::string Utf8ToCp932(std::string_view utf8);
+std::u16string Cp932ToUtf16(std::string_view cp932);
+std::string Utf16ToCp932(std::u16string_view utf16);
+std::string Utf16ToUtf8(std::u16string_view utf16);
+std::u16string Utf8ToUtf16(std::string_view utf8);
+
+// True when b is a Shift_JIS lead byte (0x81..0x9F, 0xE0..0xFC).
+constexpr bool IsSjisLeadByte(unsigned char b) {
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+}  // namespace kestrin::platform
