@@ -1,0 +1,195 @@
+// The dispatcher in a child process: signals and control-socket commands reach the handler with
+// their Windows codes, status reports come back on the socket and go to $NOTIFY_SOCKET.
+
+#include "platform/service.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "platform/unique_fd.h"
+#include "platform/win_error.h"
+#include "tests/support/temp_dir.h"
+
+namespace kestrin::platform {
+namespace {
+
+constexpr char kName[] = "Test-Service";
+std::atomic<bool> stopRequested{false};
+std::atomic<uint32_t> state{kServiceStartPending};
+uintptr_t handle = 0;
+int logFd = -1;  // each handled control is written here as one byte
+
+ServiceStatus StatusOf(uint32_t s) { return {kServiceWin32OwnProcess, s, 0x87, 0, 0, 0, 0}; }
+
+uint32_t Handler(uint32_t control, uint32_t, void*, void*) {
+  const char byte = static_cast<char>(control);
+  if (::write(logFd, &byte, 1) != 1) ::_exit(3);
+  if (control == kServiceControlPause) state = kServicePaused;
+  if (control == kServiceControlContinue) state = kServiceRunning;
+  if (control == kServiceControlStop) {
+    state = kServiceStopPending;
+    stopRequested = true;
+  }
+  SetServiceStatus(handle, StatusOf(state));
+  return 0;
+}
+
+void TestMain(int, char**) {
+  handle = RegisterServiceCtrlHandlerEx(kName, &Handler, nullptr);
+  if (handle == 0) return;
+  state = kServiceRunning;
+  SetServiceStatus(handle, StatusOf(kServiceRunning));
+  while (!stopRequested) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  SetServiceStatus(handle, StatusOf(kServiceStopped));
+}
+
+class ServiceTest : public ::testing::Test {
+ protected:
+  // Starts the dispatcher in a child; its handler writes every control code to `log`.
+  void StartChild(const std::string& notifySocket = {}) {
+    ASSERT_EQ(::pipe(log), 0);
+    child = ::fork();
+    if (child == 0) {
+      ::close(log[0]);
+      logFd = log[1];
+      if (!notifySocket.empty()) ::setenv("NOTIFY_SOCKET", notifySocket.c_str(), 1);
+      ServiceDispatchOptions options{kName, dir.File("svc.ctl")};
+      ::_exit(static_cast<int>(ServiceDispatcherRun(options, &TestMain, 0, nullptr)));
+    }
+    ::close(log[1]);
+    // Wait until the service reports itself running.
+    for (int i = 0; i < 500; ++i) {
+      ServiceStatus status{};
+      if (ServiceControlSend(dir.File("svc.ctl"), kServiceControlInterrogate, &status) == 0 &&
+          status.currentState == kServiceRunning) {
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    FAIL() << "the service did not start";
+  }
+
+  std::string HandledControls() {
+    std::string codes;
+    char byte;
+    while (::read(log[0], &byte, 1) == 1) codes += static_cast<char>('0' + byte);
+    ::close(log[0]);
+    return codes;
+  }
+
+  int WaitChild() {
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  testing::TempDir dir;
+  int log[2] = {-1, -1};
+  pid_t child = -1;
+};
+
+TEST_F(ServiceTest, ControlCodesReachTheHandlerAndTheStatusComesBack) {
+  StartChild();
+  const std::string socket = dir.File("svc.ctl");
+  ServiceStatus status{};
+  EXPECT_EQ(ServiceControlSend(socket, kServiceControlPause, &status), 0u);
+  EXPECT_EQ(status.currentState, kServicePaused);
+  EXPECT_EQ(status.controlsAccepted, 0x87u);
+  EXPECT_EQ(ServiceControlSend(socket, kServiceControlContinue, &status), 0u);
+  EXPECT_EQ(status.currentState, kServiceRunning);
+  EXPECT_EQ(ServiceControlSend(socket, 153, &status), 0u);
+  EXPECT_EQ(ServiceControlSend(socket, kServiceControlStop, &status), 0u);
+  EXPECT_EQ(status.currentState, kServiceStopPending);
+  EXPECT_EQ(WaitChild(), 0);
+  // Four interrogations at least (one per start poll), then the four commands in order.
+  const std::string codes = HandledControls();
+  ASSERT_GE(codes.size(), 5u);
+  EXPECT_EQ(codes.substr(codes.size() - 4), std::string("23") + static_cast<char>('0' + 153) + "1");
+  // The daemon removed its socket on the way out.
+  EXPECT_FALSE(testing::FileExists(socket));
+  EXPECT_EQ(ServiceControlSend(socket, kServiceControlInterrogate, &status), kErrorFileNotFound);
+}
+
+TEST_F(ServiceTest, SigtermAndSigintAreStop) {
+  for (int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    StartChild();
+    ASSERT_EQ(::kill(child, signal), 0);
+    EXPECT_EQ(WaitChild(), 0);
+    const std::string codes = HandledControls();
+    ASSERT_FALSE(codes.empty());
+    EXPECT_EQ(codes.back(), '1');
+  }
+}
+
+TEST_F(ServiceTest, StatusReportsReachSystemd) {
+  const std::string notifyPath = dir.File("notify");
+  UniqueFd notify(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strcpy(addr.sun_path, notifyPath.c_str());
+  ASSERT_EQ(::bind(notify.Get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  StartChild(notifyPath);
+  ::kill(child, SIGTERM);
+  EXPECT_EQ(WaitChild(), 0);
+  std::string all;
+  char buffer[512];
+  ssize_t n;
+  while ((n = ::recv(notify.Get(), buffer, sizeof buffer, MSG_DONTWAIT)) > 0) {
+    all.append(buffer, static_cast<size_t>(n));
+    all += '|';
+  }
+  EXPECT_NE(all.find("READY=1"), std::string::npos) << all;
+  EXPECT_NE(all.find("STOPPING=1"), std::string::npos) << all;
+}
+
+TEST_F(ServiceTest, ASecondDaemonOnALiveSocketDoesNotStart) {
+  StartChild();
+  ServiceDispatchOptions options{kName, dir.File("svc.ctl")};
+  const pid_t second = ::fork();
+  if (second == 0) {
+    ::_exit(ServiceDispatcherRun(options, &TestMain, 0, nullptr) == kErrorServiceAlreadyRunning
+                ? 0
+                : 1);
+  }
+  int status = 0;
+  ::waitpid(second, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ::kill(child, SIGTERM);
+  EXPECT_EQ(WaitChild(), 0);
+}
+
+TEST_F(ServiceTest, OtherUsersOutsideTheGroupAreRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  StartChild();
+  const std::string socket = dir.File("svc.ctl");
+  ::chmod(dir.Path().c_str(), 0755);
+  ::chmod(socket.c_str(), 0666);  // let the socket's mode pass so the credential check shows
+  const pid_t other = ::fork();
+  if (other == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    ServiceStatus status{};
+    ::_exit(ServiceControlSend(socket, kServiceControlStop, &status) == kErrorAccessDenied ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(other, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  ServiceStatus st{};
+  EXPECT_EQ(ServiceControlSend(socket, kServiceControlInterrogate, &st), 0u);
+  EXPECT_EQ(st.currentState, kServiceRunning);
+  ::kill(child, SIGTERM);
+  EXPECT_EQ(WaitChild(), 0);
+}
+
+}  // namespace
+}  // namespace kestrin::platform
