@@ -326,7 +326,14 @@ uint32_t ServiceControlSend(const std::string& controlSocketPath, uint32_t contr
         err);
     return GetLastError();
   }
-  if (!SendAll(fd.Get(), &control, sizeof control)) return SetLastErrorFromErrno(errno);
+  if (!SendAll(fd.Get(), &control, sizeof control)) {
+    // The daemon closes the connection of a peer it refuses, possibly before the code is sent.
+    if (errno == EPIPE || errno == ECONNRESET) {
+      SetLastError(kErrorAccessDenied);
+      return kErrorAccessDenied;
+    }
+    return SetLastErrorFromErrno(errno);
+  }
   unsigned char reply[4 + sizeof(ServiceStatus)];
   switch (ReadWithin(fd.Get(), reply, sizeof reply, 30000)) {
     case ReadResult::kDone:

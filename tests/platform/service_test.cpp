@@ -179,7 +179,8 @@ TEST_F(ServiceTest, OtherUsersOutsideTheGroupAreRefused) {
   if (other == 0) {
     if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
     ServiceStatus status{};
-    ::_exit(ServiceControlSend(socket, kServiceControlStop, &status) == kErrorAccessDenied ? 0 : 1);
+    const uint32_t rc = ServiceControlSend(socket, kServiceControlStop, &status);
+    ::_exit(rc == kErrorAccessDenied ? 0 : static_cast<int>(rc % 200 + 10));
   }
   int status = 0;
   ::waitpid(other, &status, 0);
