@@ -151,6 +151,23 @@ uint32_t ToSeconds(const Civil& c, int baseYear) {
   return static_cast<uint32_t>(total);  // a count past 2^32 wraps, as a u32 count must
 }
 
+template <typename Record, typename Char>
+int ValidateRecordOrText(const Record* record, const Char* text) {
+  if (record != nullptr) return Validate(CivilFromRecord(*record));
+  if (text == nullptr) return kLibNullArgument;
+  StampDigits digits;
+  CopyDigits(text, digits);
+  return Validate(ParseDigits(digits));
+}
+
+template <typename Char>
+uint32_t TextToSeconds(const Char* text, int baseYear) {
+  if (text == nullptr) return 0;
+  StampDigits digits;
+  CopyDigits(text, digits);
+  return ToSeconds(ParseDigits(digits), baseYear);
+}
+
 Civil LocalNow() {
   timespec now{};
   ::clock_gettime(CLOCK_REALTIME, &now);
@@ -215,33 +232,17 @@ int StampNowW(StampRecordW* record) { return Now(record); }
 uint32_t StampNowSeconds() { return ToSeconds(LocalNow(), kStampBaseYear); }
 
 int StampValidateA(const StampRecordA* record, const char* text) {
-  if (record != nullptr) return Validate(CivilFromRecord(*record));
-  if (text == nullptr) return kLibNullArgument;
-  StampDigits digits;
-  CopyDigits(text, digits);
-  return Validate(ParseDigits(digits));
+  return ValidateRecordOrText(record, text);
 }
 
 int StampValidateW(const StampRecordW* record, const char16_t* text) {
-  if (record != nullptr) return Validate(CivilFromRecord(*record));
-  if (text == nullptr) return kLibNullArgument;
-  StampDigits digits;
-  CopyDigits(text, digits);
-  return Validate(ParseDigits(digits));
+  return ValidateRecordOrText(record, text);
 }
 
-uint32_t StampToSecondsA(const char* text, int baseYear) {
-  if (text == nullptr) return 0;
-  StampDigits digits;
-  CopyDigits(text, digits);
-  return ToSeconds(ParseDigits(digits), baseYear);
-}
+uint32_t StampToSecondsA(const char* text, int baseYear) { return TextToSeconds(text, baseYear); }
 
 uint32_t StampToSecondsW(const char16_t* text, int baseYear) {
-  if (text == nullptr) return 0;
-  StampDigits digits;
-  CopyDigits(text, digits);
-  return ToSeconds(ParseDigits(digits), baseYear);
+  return TextToSeconds(text, baseYear);
 }
 
 int SecondsToStampA(StampRecordA* record, uint32_t seconds, int baseYear) {
