@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/creation_policy.h"
 #include "platform/unique_fd.h"
 
 namespace kestrin::platform {
@@ -34,8 +35,6 @@ inline constexpr uint32_t kTruncateExisting = 5;
 // folder that exists) is a success with no descriptor. Used before a whole-file replace.
 inline constexpr uint32_t kOpenIfExists = 0x100;
 
-// Mode of files created under the shared-folder policy (group read and write, nothing for others).
-inline constexpr mode_t kSharedFileMode = 0660;
 // Mode of files created without the policy (the umask applies).
 inline constexpr mode_t kDefaultFileMode = 0666;
 

@@ -1,0 +1,96 @@
+#include "platform/creation_policy.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <mutex>
+#include <vector>
+
+#include "platform/unique_fd.h"
+#include "platform/win_error.h"
+
+namespace kestrin::platform {
+namespace {
+
+// -1: no group; -2: not overridden (tests set a real id or -1).
+constexpr int64_t kNoGroup = -1;
+constexpr int64_t kNotOverridden = -2;
+std::atomic<int64_t> groupOverride{kNotOverridden};
+
+std::optional<gid_t> LookUpSharedGroup() {
+  long size = ::sysconf(_SC_GETGR_R_SIZE_MAX);
+  std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 4096);
+  for (;;) {
+    group entry{};
+    group* found = nullptr;
+    const int rc = ::getgrnam_r(kSharedGroupName, &entry, buffer.data(), buffer.size(), &found);
+    if (rc == ERANGE && buffer.size() < (1u << 20)) {
+      buffer.resize(buffer.size() * 2);
+      continue;
+    }
+    if (rc != 0 || found == nullptr) return std::nullopt;
+    return found->gr_gid;
+  }
+}
+
+}  // namespace
+
+void CreationPolicyApply() { ::umask(kPolicyUmask); }
+
+std::optional<gid_t> SharedGroup() {
+  const int64_t forced = groupOverride.load();
+  if (forced != kNotOverridden) {
+    if (forced == kNoGroup) return std::nullopt;
+    return static_cast<gid_t>(forced);
+  }
+  static std::once_flag once;
+  static std::optional<gid_t> group;
+  std::call_once(once, [] { group = LookUpSharedGroup(); });
+  return group;
+}
+
+void SetSharedGroupForTest(std::optional<gid_t> group) {
+  groupOverride.store(group ? static_cast<int64_t>(*group) : kNoGroup);
+}
+
+void ResetSharedGroupForTest() { groupOverride.store(kNotOverridden); }
+
+uint32_t PolicyApplyToFd(int fd, mode_t mode) {
+  // The group first: a group change by an unprivileged owner clears the set-group-id bit.
+  if (const auto group = SharedGroup()) {
+    if (::fchown(fd, static_cast<uid_t>(-1), *group) != 0) {
+      // A creator outside the group cannot hand the object over; it keeps the creator's group.
+    }
+  }
+  if (::fchmod(fd, mode) != 0) return SetLastErrorFromErrno(errno);
+  return kErrorSuccess;
+}
+
+uint32_t PolicyApplyToPath(const std::string& path, mode_t mode) {
+  if (const auto group = SharedGroup()) {
+    if (::lchown(path.c_str(), static_cast<uid_t>(-1), *group) != 0) {
+      // As above: the object keeps the creator's group.
+    }
+  }
+  if (::chmod(path.c_str(), mode) != 0) return SetLastErrorFromErrno(errno, path);
+  return kErrorSuccess;
+}
+
+uint32_t PolicyMakeFolder(const std::string& path) {
+  if (::mkdir(path.c_str(), kSharedFolderMode & 0777) != 0) {
+    return SetLastErrorFromErrno(errno, path, ExistsMeaning::kAlreadyExists);
+  }
+  // mkdir takes neither the set-group-id bit nor a group from its mode; set both on the folder
+  // just made, through a descriptor so that a name swapped in meanwhile is never touched.
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd) return SetLastErrorFromErrno(errno, path);
+  const uint32_t winError = PolicyApplyToFd(fd.Get(), kSharedFolderMode);
+  if (winError == kErrorSuccess) SetLastError(kErrorSuccess);
+  return winError;
+}
+
+}  // namespace kestrin::platform

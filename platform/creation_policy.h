@@ -1,0 +1,44 @@
+#pragma once
+// The one access rule for everything either program creates in the shared folders and in the run
+// folder: the owner and the members of the group "kestrin" may read and write it, nobody else may.
+// Folders carry the set-group-id bit, so files, sockets and folders created inside inherit the
+// group without each creator changing it. Without a "kestrin" group, objects keep the creator's
+// group; the modes still shut everyone else out.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace kestrin::platform {
+
+inline constexpr mode_t kPolicyUmask = 007;
+inline constexpr mode_t kSharedFolderMode = 02770;
+// Files and sockets created under the policy: read and write for the owner and the group.
+inline constexpr mode_t kSharedFileMode = 0660;
+inline constexpr char kSharedGroupName[] = "kestrin";
+
+// Sets the process umask to kPolicyUmask, so that nothing either program creates is open to
+// others even where a creator passes a wider mode. Call it first thing in main, before any thread.
+void CreationPolicyApply();
+
+// The id of the group "kestrin", or nothing when the group does not exist. Looked up once.
+std::optional<gid_t> SharedGroup();
+
+// Tests only: pretend the shared group is `group` (nothing: no such group). ResetSharedGroupForTest
+// goes back to the real lookup.
+void SetSharedGroupForTest(std::optional<gid_t> group);
+void ResetSharedGroupForTest();
+
+// Gives an object that this process has just created the shared group (when it exists and the
+// process may give it) and `mode`. Returns 0 or the Windows error of the mode change.
+uint32_t PolicyApplyToFd(int fd, mode_t mode);
+// The same for an object that has no descriptor of its own (a bound socket's file).
+uint32_t PolicyApplyToPath(const std::string& path, mode_t mode);
+
+// Creates one folder with kSharedFolderMode and the shared group. Returns 0, or the Windows error:
+// 183 when something already exists at `path`, 3 when its parent is missing.
+uint32_t PolicyMakeFolder(const std::string& path);
+
+}  // namespace kestrin::platform

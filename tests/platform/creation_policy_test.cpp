@@ -1,0 +1,123 @@
+// The creation policy and the run folder: folders 2770 with the shared group, objects 0660, and
+// the run folder found and made where the programs meet.
+
+#include "platform/creation_policy.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/run_folder.h"
+#include "platform/win_error.h"
+#include "tests/support/temp_dir.h"
+
+namespace kestrin::platform {
+namespace {
+
+using testing::TempDir;
+
+struct stat StatOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+  return st;
+}
+
+class SharedGroupGuard {
+ public:
+  explicit SharedGroupGuard(std::optional<gid_t> group) { SetSharedGroupForTest(group); }
+  ~SharedGroupGuard() { ResetSharedGroupForTest(); }
+};
+
+TEST(CreationPolicyTest, FolderGetsGroupSharingModeAndGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to hand a folder to another group";
+  TempDir dir;
+  constexpr gid_t kGroup = 65534;
+  SharedGroupGuard guard(kGroup);
+  const std::string folder = dir.File("Devs");
+  ASSERT_EQ(PolicyMakeFolder(folder), 0u);
+  const struct stat st = StatOf(folder);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 07777, kSharedFolderMode);
+  EXPECT_EQ(st.st_gid, kGroup);
+
+  // What is made inside inherits the group from the set-group-id folder.
+  const std::string file = folder + "/a.dat";
+  testing::WriteWholeFile(file, "x");
+  EXPECT_EQ(StatOf(file).st_gid, kGroup);
+
+  EXPECT_EQ(PolicyMakeFolder(folder), kErrorAlreadyExists);
+  EXPECT_EQ(PolicyMakeFolder(dir.File("no/such")), kErrorPathNotFound);
+}
+
+TEST(CreationPolicyTest, WithoutTheGroupTheCreatorsGroupStays) {
+  TempDir dir;
+  SharedGroupGuard guard(std::nullopt);
+  const std::string folder = dir.File("Base");
+  ASSERT_EQ(PolicyMakeFolder(folder), 0u);
+  EXPECT_EQ(StatOf(folder).st_gid, StatOf(dir.Path()).st_gid);
+  EXPECT_EQ(StatOf(folder).st_mode & 0777, kSharedFolderMode & 0777);
+}
+
+TEST(CreationPolicyTest, UmaskShutsOthersOut) {
+  const mode_t before = ::umask(022);
+  CreationPolicyApply();
+  TempDir dir;
+  const std::string file = dir.File("f");
+  testing::WriteWholeFile(file, "x");
+  EXPECT_EQ(StatOf(file).st_mode & 0777, 0660u);
+  ::umask(before);
+}
+
+class RunFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* old = std::getenv(kRunFolderEnvVar);
+    if (old != nullptr) saved_ = old;
+    hadOld_ = old != nullptr;
+  }
+  void TearDown() override {
+    if (hadOld_) {
+      ::setenv(kRunFolderEnvVar, saved_.c_str(), 1);
+    } else {
+      ::unsetenv(kRunFolderEnvVar);
+    }
+  }
+  std::string saved_;
+  bool hadOld_ = false;
+};
+
+TEST_F(RunFolderTest, EnvironmentNamesTheFolderAndEnsureMakesItsLevels) {
+  TempDir dir;
+  const std::string run = dir.File("a/b/run");
+  ::setenv(kRunFolderEnvVar, run.c_str(), 1);
+  EXPECT_EQ(RunFolderPath(), run);
+  ASSERT_EQ(RunFolderEnsure(), 0u);
+  EXPECT_EQ(StatOf(run).st_mode & 0777, kSharedFolderMode & 0777);
+  EXPECT_EQ(RunFolderEnsure(), 0u);
+
+  testing::WriteWholeFile(dir.File("file"), "x");
+  ::setenv(kRunFolderEnvVar, dir.File("file").c_str(), 1);
+  EXPECT_EQ(RunFolderEnsure(), kErrorAccessDenied);
+}
+
+TEST_F(RunFolderTest, RootWithoutEnvironmentUsesTheSystemFolder) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the system folder is root's";
+  ::unsetenv(kRunFolderEnvVar);
+  EXPECT_EQ(RunFolderPath(), kSystemRunFolder);
+}
+
+TEST_F(RunFolderTest, ObjectNamesArePlainFileNames) {
+  ::setenv(kRunFolderEnvVar, "/r", 1);
+  EXPECT_EQ(RunObjectPath("Kestrin_engine"), "/r/Kestrin_engine");
+  for (const char* bad : {"", ".", "..", "a/b", "../x"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(RunObjectPath(bad), "");
+  }
+  EXPECT_EQ(RunObjectPath(std::string_view("a\0b", 3)), "");
+}
+
+}  // namespace
+}  // namespace kestrin::platform
