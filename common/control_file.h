@@ -1,0 +1,31 @@
+#pragma once
+// KestrinBase.ctl, the settings record's file: read whole with the damage rule that both
+// programs follow at start, and written whole through the atomic replace.
+//
+// Only a missing file means a first start. A file that was read but has any size other than the
+// record's is damaged: it is moved aside under the ".bad" suffix, so that the reset that follows
+// loses nothing an administrator might want back. Any other failure to read it (access denied,
+// a writer busy past the retries) is reported, and nothing is reset or moved.
+
+#include <cstdint>
+
+#include "common/control_record.h"
+#include "common/path_arg.h"
+
+namespace kestrin {
+
+inline constexpr int kControlFileLoaded = 0;
+inline constexpr int kControlFileMissing = 1;
+inline constexpr int kControlFileDamaged = 2;
+
+// Reads the file at `path` into record. Returns kControlFileLoaded (record replaced, its counts
+// clamped to their tables), kControlFileMissing or kControlFileDamaged (record untouched; a
+// damaged file now lies at path + ".bad"), or the negative code of the read (or of the move aside,
+// which then leaves the file where it was) with the Windows error in errOut.
+int ControlFileLoad(const PathArg& path, ControlRecord& record, uint32_t* errOut);
+
+// Writes the record whole, replacing the file atomically. The record holds the Active Directory
+// password, so the file keeps no rights for others. Returns 0 or the write's negative code.
+int ControlFileWrite(const PathArg& path, const ControlRecord& record, uint32_t* errOut);
+
+}  // namespace kestrin

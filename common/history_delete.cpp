@@ -1,0 +1,31 @@
+#include "common/history_delete.h"
+
+#include <cstring>
+
+#include "common/record_file.h"
+#include "common/settings_files.h"
+
+namespace kestrin {
+
+HistoryDeleteRecord HistoryDeleteDefaults() {
+  HistoryDeleteRecord record;
+  char* bytes = reinterpret_cast<char*>(&record);
+  std::memset(bytes, ' ', sizeof record);
+  std::memcpy(bytes, "201004", 6);
+  std::memset(bytes + 6, '0', 14);
+  std::memcpy(bytes + 20, "0090", 4);
+  return record;
+}
+
+int HistoryDeleteRead(const PathArg& path, HistoryDeleteRecord& record, uint32_t* errOut) {
+  HistoryDeleteRecord read;
+  const int rc = RecordFileRead(path, sizeof read, 1, &read, sizeof read, errOut);
+  if (rc == kLibSuccess) record = read;
+  return rc;
+}
+
+int HistoryDeleteWrite(const PathArg& path, const HistoryDeleteRecord& record, uint32_t* errOut) {
+  return SettingsFileWriteWhole(path, &record, sizeof record, errOut);
+}
+
+}  // namespace kestrin

@@ -1,0 +1,38 @@
+#pragma once
+// hist_dele.ctl in the installation folder: when the engine deletes old history, 80 bytes of
+// ASCII digits.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "common/path_arg.h"
+
+namespace kestrin {
+
+#pragma pack(push, 1)
+struct HistoryDeleteRecord {
+  char basis;      // '2' years, '1' months
+  char backup;     // '1' back up deleted data, '0' not
+  char period[2];  // "01".."05" years or "06".."18" months
+  char month[2];   // deletion month "01".."12" (years basis)
+  char keptAsRead[74];
+};
+#pragma pack(pop)
+
+static_assert(sizeof(HistoryDeleteRecord) == 80);
+static_assert(offsetof(HistoryDeleteRecord, period) == 2);
+static_assert(offsetof(HistoryDeleteRecord, month) == 4);
+static_assert(offsetof(HistoryDeleteRecord, keptAsRead) == 6);
+
+// The first-start record: years basis, no backup, one year, deletion in April ("201004"), then
+// '0' in bytes 6..19, "0090" in 20..23 and spaces to the end.
+HistoryDeleteRecord HistoryDeleteDefaults();
+
+// Reads record 1. Returns 0, -53 for a file shorter than the record (record untouched) or the
+// open code (-46 when missing).
+int HistoryDeleteRead(const PathArg& path, HistoryDeleteRecord& record, uint32_t* errOut);
+
+// Writes the record as the whole file.
+int HistoryDeleteWrite(const PathArg& path, const HistoryDeleteRecord& record, uint32_t* errOut);
+
+}  // namespace kestrin
