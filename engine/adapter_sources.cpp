@@ -130,12 +130,16 @@ bool NetlinkDump(int fd, uint16_t type, Take take) {
     }
     if (n == 0) return false;
     int length = static_cast<int>(n);
+    // The kernel's macros compare its unsigned lengths with the int they are given.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wsign-compare"
     for (auto* message = reinterpret_cast<nlmsghdr*>(buffer); NLMSG_OK(message, length);
          message = NLMSG_NEXT(message, length)) {
       if (message->nlmsg_type == NLMSG_DONE) return true;
       if (message->nlmsg_type == NLMSG_ERROR) return false;
       take(message);
     }
+#pragma GCC diagnostic pop
   }
 }
 

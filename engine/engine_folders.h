@@ -1,0 +1,48 @@
+#pragma once
+// The engine's folders, found once at start and kept for the whole run.
+//
+// InstallLocation and ProjectLocation come from the configuration's engine section; when either
+// is empty there, both are read again from the fallback section. The others derive from them:
+// Tmp beside the installation folder, ABCD, Base, Devs and Smart inside the project folder, and
+// Run, the folder of the engine's named objects.
+
+#include <string>
+#include <string_view>
+
+namespace kestrin {
+
+// Folder names inside ProjectLocation, and the name of the temporary folder.
+inline constexpr char16_t kAbcdFolderName[] = u"ABCD";    // the hubs' ".swh" files
+inline constexpr char16_t kBaseFolderName[] = u"Base";    // one "%05d" folder per group
+inline constexpr char16_t kDevsFolderName[] = u"Devs";    // per-device and per-hub files
+inline constexpr char16_t kSmartFolderName[] = u"Smart";  // client disk reports
+inline constexpr char16_t kTmpFolderName[] = u"Tmp";
+
+// Paths as UTF-16, without a trailing "/".
+struct EngineFolders {
+  std::u16string install;
+  std::u16string project;
+  std::u16string tmp;
+  std::u16string run;
+  std::u16string abcd;
+  std::u16string base;
+  std::u16string devs;
+  std::u16string smart;
+};
+
+// The engine's folders; filled by Holdvane_Init and read-only once the workers run.
+extern EngineFolders Folders;
+
+// One folder value of the configuration: the engine section's, else the fallback section's.
+// Empty when both are missing or empty.
+std::u16string RegistryFolderRead(std::string_view valueName);
+
+// Reads InstallLocation and ProjectLocation (both from the fallback section when either is empty
+// in the engine section) and derives the other paths. False when either stays empty.
+bool EngineFoldersRead(EngineFolders& folders);
+
+// The Tmp folder of an installation folder: everything up to and including its last "/", then
+// "Tmp" (/opt/kestrin/Install gives /opt/kestrin/Tmp).
+std::u16string TmpFolderOf(std::u16string_view install);
+
+}  // namespace kestrin
