@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "common/stamp.h"
+
 namespace kestrin {
 namespace {
 
@@ -32,7 +34,9 @@ uint32_t ControlRecordCrc(const ControlRecord& record) {
 
 void SealControlRecordCrc(ControlRecord& record) { record.crc = ControlRecordCrc(record); }
 
-void SealControlRecord(ControlRecord& record, uint32_t now) {
+void SealControlRecord(ControlRecord& record) { SealControlRecordAt(record, StampNowSeconds()); }
+
+void SealControlRecordAt(ControlRecord& record, uint32_t now) {
   record.sealedAt = now;
   SealControlRecordCrc(record);
 }

@@ -26,7 +26,9 @@ uint32_t ControlRecordCrc(const ControlRecord& record);
 // Stores the CRC only (the first start and the repairs at load keep their time).
 void SealControlRecordCrc(ControlRecord& record);
 
-// Stores the change time `now` (seconds since 2000) and then the CRC.
-void SealControlRecord(ControlRecord& record, uint32_t now);
+// Stores the change time and then the CRC: the seal before every write that follows a change.
+void SealControlRecord(ControlRecord& record);
+// The same with a given change time (seconds since 2000).
+void SealControlRecordAt(ControlRecord& record, uint32_t now);
 
 }  // namespace kestrin

@@ -28,4 +28,13 @@ int HistoryDeleteWrite(const PathArg& path, const HistoryDeleteRecord& record, u
   return SettingsFileWriteWhole(path, &record, sizeof record, errOut);
 }
 
+int HistoryDeleteEnsureDefaults(const PathArg& path, uint32_t* errOut) {
+  HistoryDeleteRecord record;
+  const int rc = HistoryDeleteRead(path, record, errOut);
+  if (rc == kLibSuccess && record.basis != '\0') return 0;
+  if (rc != kLibSuccess && rc != kLibOpenFileNotFound && rc != kLibShortRead) return rc;
+  const int written = HistoryDeleteWrite(path, HistoryDeleteDefaults(), errOut);
+  return written < 0 ? written : 1;
+}
+
 }  // namespace kestrin

@@ -35,4 +35,9 @@ int HistoryDeleteRead(const PathArg& path, HistoryDeleteRecord& record, uint32_t
 // Writes the record as the whole file.
 int HistoryDeleteWrite(const PathArg& path, const HistoryDeleteRecord& record, uint32_t* errOut);
 
+// Writes the default record when the file is missing, shorter than a record or starts with a 0
+// byte. Returns 1 when it wrote the defaults, 0 when the file was kept, or a negative code (a file
+// that cannot be read for any other reason is kept).
+int HistoryDeleteEnsureDefaults(const PathArg& path, uint32_t* errOut);
+
 }  // namespace kestrin

@@ -51,6 +51,15 @@ int MailEnvWriteDefaults(const PathArg& path, uint32_t* errOut) {
   return SettingsFileWriteSecret(path, &record, kMailEnvHeadSize, errOut);
 }
 
+int MailEnvEnsureDefaults(const PathArg& path, uint32_t* errOut) {
+  MailEnvRecord record;
+  const int rc = MailEnvRead(path, record, errOut);
+  if (rc == kLibSuccess) return 0;
+  if (rc != kLibOpenFileNotFound && rc != kLibShortRead) return rc;
+  const int written = MailEnvWriteDefaults(path, errOut);
+  return written < 0 ? written : 1;
+}
+
 int MailEnvRead(const PathArg& path, MailEnvRecord& record, uint32_t* errOut) {
   MailEnvRecord read;
   std::memset(&read, 0, sizeof read);

@@ -68,6 +68,12 @@ MailEnvRecord MailEnvDefaults();
 // Writes the first-start file: the first 472 bytes of MailEnvDefaults().
 int MailEnvWriteDefaults(const PathArg& path, uint32_t* errOut);
 
+// Writes the first-start file when the file is missing or shorter than 472 bytes. A file that
+// holds the head is kept whatever it holds (an empty SMTP server is a valid setting), and so is one
+// that cannot be read for any other reason. Returns 1 when it wrote, 0 when it kept the file, or a
+// negative code.
+int MailEnvEnsureDefaults(const PathArg& path, uint32_t* errOut);
+
 // Reads the file. A file of 472 bytes or more fills the record (the rest zero, the CC/BCC block
 // always terminated) and gives 0; a shorter file gives -53 and leaves the record untouched; a
 // missing one -46.

@@ -1,12 +1,12 @@
 #include "common/mail_settings.h"
 
-#include <cstdio>
 #include <cstring>
 #include <memory>
 
 #include "common/lib_error.h"
 #include "common/record_file.h"
 #include "common/settings_files.h"
+#include "common/stored_data.h"
 
 namespace kestrin {
 namespace {
@@ -125,10 +125,7 @@ int DeviceMailSettingsEncode(const DeviceMailSettings& settings, std::string& by
 }
 
 std::string DeviceMailSettingsFileName(const uint8_t (&mac)[6]) {
-  char name[32];
-  std::snprintf(name, sizeof name, "%02X-%02X-%02X-%02X-%02X-%02X%s", mac[0], mac[1], mac[2],
-                mac[3], mac[4], mac[5], kDeviceMailSuffix);
-  return name;
+  return DeviceFileName(mac, kDeviceMailSuffix);
 }
 
 int DeviceMailSettingsRead(const PathArg& path, DeviceMailSettings& settings, uint32_t* errOut) {

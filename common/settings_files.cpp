@@ -1,9 +1,13 @@
 #include "common/settings_files.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "common/record_file.h"
 #include "platform/codepage.h"
+#include "platform/win_error.h"
 
 namespace kestrin {
 
@@ -48,6 +52,13 @@ int SettingsFileWriteSecret(const PathArg& path, const void* data, uint32_t size
     ::chmod(utf8.c_str(), st.st_mode & 07770);
   }
   return rc;
+}
+
+uint32_t SettingsFileDelete(const PathArg& path) {
+  std::string utf8;
+  if (!path.ToUtf8(utf8)) return platform::kErrorInvalidName;
+  if (::unlink(utf8.c_str()) == 0 || errno == ENOENT) return platform::kErrorSuccess;
+  return platform::SetLastErrorFromErrno(errno, utf8);
 }
 
 }  // namespace kestrin

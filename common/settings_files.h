@@ -49,4 +49,7 @@ int SettingsFileWriteWhole(const PathArg& path, const void* data, uint32_t size,
 // to an existing file by hand are taken away as well.
 int SettingsFileWriteSecret(const PathArg& path, const void* data, uint32_t size, uint32_t* errOut);
 
+// Deletes a settings file. Returns 0 (also when there was none) or the Windows error.
+uint32_t SettingsFileDelete(const PathArg& path);
+
 }  // namespace kestrin

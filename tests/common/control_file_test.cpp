@@ -84,7 +84,7 @@ TEST_F(ControlFileTest, WriteReplacesTheFileWholeWithoutRightsForOthers) {
   WriteWholeFile(path, "short");
   ::chmod(path.c_str(), 0644);
   ControlRecord record = ControlRecordDefaults(5);
-  SealControlRecord(record, 6);
+  SealControlRecordAt(record, 6);
   ASSERT_EQ(ControlFileWrite(path, record, nullptr), 0);
   EXPECT_EQ(ReadWholeFile(path), AsBytes(record));
   struct stat st {};

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/control_seal.h"
+#include "common/stamp.h"
 
 namespace kestrin {
 namespace {
@@ -156,7 +157,7 @@ TEST(ControlSealTest, CrcVectors) {
 
 TEST(ControlSealTest, SealStoresTimeAndTheCrcOfTheSettingsRange) {
   ControlRecord record = ControlRecordDefaults(kNow);
-  SealControlRecord(record, kNow + 60);
+  SealControlRecordAt(record, kNow + 60);
   const unsigned char* b = Bytes(record);
   EXPECT_EQ(ReadLe(b + 8, 4), kNow + 60);
   EXPECT_EQ(ReadLe(b + 28, 4), SealCrc32(b + 32, 17616 - 32));
@@ -172,6 +173,13 @@ TEST(ControlSealTest, SealStoresTimeAndTheCrcOfTheSettingsRange) {
 
   SealControlRecordCrc(record);
   EXPECT_EQ(record.sealedAt, kNow + 60);
+  EXPECT_EQ(record.crc, ControlRecordCrc(record));
+
+  // The seal before a write takes the time from the clock.
+  const uint32_t before = StampNowSeconds();
+  SealControlRecord(record);
+  EXPECT_GE(record.sealedAt, before);
+  EXPECT_LE(record.sealedAt, StampNowSeconds());
   EXPECT_EQ(record.crc, ControlRecordCrc(record));
 }
 

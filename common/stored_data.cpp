@@ -1,0 +1,37 @@
+#include "common/stored_data.h"
+
+#include <cstdio>
+
+#include "common/settings_files.h"
+
+namespace kestrin {
+
+std::string ScanFileName(int slot, int month, std::string_view suffix) {
+  char name[32];
+  if (month == 0) {
+    std::snprintf(name, sizeof name, "Scan%d", slot);
+  } else {
+    std::snprintf(name, sizeof name, "Scan%d%02d", slot, month);
+  }
+  return std::string(name).append(suffix);
+}
+
+void ScanFilesDeleteAll(const PathArg& applicationLogFolder) {
+  for (int slot = 0; slot <= 5; ++slot) {
+    for (int month = 0; month <= 12; ++month) {
+      for (std::string_view suffix : {kScanLogSuffix, kScanReportSuffix}) {
+        SettingsFileDelete(
+            SettingsFilePath(applicationLogFolder, ScanFileName(slot, month, suffix)));
+      }
+    }
+  }
+}
+
+std::string DeviceFileName(const unsigned char (&mac)[6], std::string_view suffix) {
+  char name[24];
+  std::snprintf(name, sizeof name, "%02X-%02X-%02X-%02X-%02X-%02X", mac[0], mac[1], mac[2], mac[3],
+                mac[4], mac[5]);
+  return std::string(name).append(suffix);
+}
+
+}  // namespace kestrin
