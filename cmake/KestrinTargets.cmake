@@ -41,3 +41,20 @@ function(kestrin_bench name)
     KESTRIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     KESTRIN_BINARY_DIR="${PROJECT_BINARY_DIR}")
 endfunction()
+
+# kestrin_string_table(<name> TSV <file>)
+# Turns a string table (id TAB text, UTF-8) into the sorted C++ table kProgramStrings, as the
+# OBJECT library <name>. Link it into an executable directly (see common/res_string.h). The
+# generator refuses duplicate ids, bad escapes and malformed UTF-8, and so stops the build.
+function(kestrin_string_table name)
+  cmake_parse_arguments(S "" "TSV" "" ${ARGN})
+  get_filename_component(tsv ${S_TSV} ABSOLUTE)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp)
+  add_custom_command(OUTPUT ${out}
+    COMMAND string_table_gen ${tsv} ${out}
+    DEPENDS string_table_gen ${tsv}
+    COMMENT "Generating string table ${name}"
+    VERBATIM)
+  add_library(${name} OBJECT ${out})
+  target_link_libraries(${name} PUBLIC kestrin_common)
+endfunction()

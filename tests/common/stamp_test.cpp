@@ -307,13 +307,20 @@ TEST_P(StampTest, Format) {
   EXPECT_EQ(StampFormatW(nullptr, nullptr, kStampFormatDigits), kLibNullArgument);
 }
 
-// The local time, taken so that no second boundary falls between the two readings.
+// The local time, taken so that no second boundary falls between the two readings. The clock
+// is the one the stamps read (time() may use a coarser one that lags behind).
+time_t RealtimeSeconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return now.tv_sec;
+}
+
 template <typename Read>
 tm LocalTimeAround(Read read) {
   for (;;) {
-    const time_t before = ::time(nullptr);
+    const time_t before = RealtimeSeconds();
     read();
-    const time_t after = ::time(nullptr);
+    const time_t after = RealtimeSeconds();
     if (before == after) {
       tm local{};
       ::localtime_r(&before, &local);
