@@ -1,0 +1,168 @@
+#pragma once
+// The one message the engine and the manager exchange: a fixed 344-byte record sent whole over
+// the programs' mailslots, and the operations on those slots (create one's own, send one message,
+// read one message).
+//
+// The sender zeroes the record, fills the command bytes from 32 on, and MailslotWrite stamps the
+// time and the sender name at the moment of sending. Texts are code page 932, NUL-terminated when
+// shorter than their field. Numbers are little-endian.
+//
+// The sender name is no identity: any local program that may write to a slot can put any name
+// there. Who may send at all is decided by the slot's socket file (owner and the group "kestrin");
+// a receiver that needs to know the sender asks MailslotRead for its user id.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "platform/mailslot.h"
+
+namespace kestrin {
+
+inline constexpr size_t kMailslotMessageSize = 344;
+
+// The three slots, by their names in the run folder.
+inline constexpr char kEngineSlotName[] = "Kestrin_engine";  // read by the engine
+inline constexpr char kManagerSlotName[] = "Kestrin_gui";    // read by the manager
+inline constexpr char kOutsideSlotName[] = "Kestrin_wmi";    // read by an outside component
+
+// The names each program signs its messages with.
+inline constexpr char16_t kManagerSenderName[] = u"Kestrin-Mgr";
+inline constexpr char16_t kEngineSenderName[] = u"Holdvane";
+
+#pragma pack(push, 1)
+
+// Body of a search-end notice (letter 'S', sub-code '5').
+struct SearchEndBody {
+  uint32_t counters[10];  // the search's counters, in the order the engine sends them
+  uint8_t unused[256];
+};
+
+// Body of a stored-data change (the "S4" family); which ids are used depends on the item letter.
+struct StoredChangeBody {
+  uint16_t groupId;
+  uint16_t switchNumber;
+  uint16_t newGroupId;
+  uint16_t newSwitchNumber;  // the hub's number under its new group
+  uint8_t unused[224];
+  char newGroupName[64];  // group rename: Shift_JIS
+};
+
+// Body of a hub poll request ("A1").
+struct PollRequestBody {
+  uint8_t unused0[4];
+  uint32_t switchId;  // the hub to poll
+  uint8_t unused1[4];
+  uint32_t windowHandle;  // the requesting window (not read by the engine)
+  char agentAddress[64];  // not read by the engine
+  char community[24];     // not read by the engine
+  char markerPath[80];    // full path of the completion marker file
+  uint8_t unused2[112];
+};
+
+union MailslotBody {
+  uint8_t bytes[296];
+  SearchEndBody searchEnd;
+  StoredChangeBody storedChange;
+  PollRequestBody pollRequest;
+};
+
+struct MailslotMessage {
+  char sentAt[14];  // local time of sending, 14 digits, no terminator (MailslotWrite)
+  uint8_t reserved0[2];
+  char sender[16];  // sender name (MailslotWrite); no terminator when it fills the field
+  char letter;      // command or notice letter
+  char subCode;
+  char third;      // 'M' manual or 'T' timer search, or the item letter of a change
+  char fourth;     // '0' in the engine's notices
+  char result[2];  // two-character result or progress code
+  uint8_t reserved1[4];
+  char errorCode[5];  // error or exit code as "%04d" with its terminator
+  uint8_t reserved2;
+  MailslotBody body;
+};
+
+#pragma pack(pop)
+
+static_assert(sizeof(MailslotMessage) == kMailslotMessageSize);
+static_assert(offsetof(MailslotMessage, sentAt) == 0);
+static_assert(offsetof(MailslotMessage, reserved0) == 14);
+static_assert(offsetof(MailslotMessage, sender) == 16);
+static_assert(offsetof(MailslotMessage, letter) == 32);
+static_assert(offsetof(MailslotMessage, subCode) == 33);
+static_assert(offsetof(MailslotMessage, third) == 34);
+static_assert(offsetof(MailslotMessage, fourth) == 35);
+static_assert(offsetof(MailslotMessage, result) == 36);
+static_assert(offsetof(MailslotMessage, reserved1) == 38);
+static_assert(offsetof(MailslotMessage, errorCode) == 42);
+static_assert(offsetof(MailslotMessage, reserved2) == 47);
+static_assert(offsetof(MailslotMessage, body) == 48);
+static_assert(sizeof(MailslotBody) == 296);
+static_assert(sizeof(SearchEndBody) == 296);
+static_assert(sizeof(StoredChangeBody) == 296);
+static_assert(sizeof(PollRequestBody) == 296);
+// Offsets in the message of the body fields.
+static_assert(48 + offsetof(SearchEndBody, counters) == 48);
+static_assert(48 + offsetof(StoredChangeBody, groupId) == 48);
+static_assert(48 + offsetof(StoredChangeBody, switchNumber) == 50);
+static_assert(48 + offsetof(StoredChangeBody, newGroupId) == 52);
+static_assert(48 + offsetof(StoredChangeBody, newSwitchNumber) == 54);
+static_assert(48 + offsetof(StoredChangeBody, newGroupName) == 280);
+static_assert(48 + offsetof(PollRequestBody, switchId) == 52);
+static_assert(48 + offsetof(PollRequestBody, windowHandle) == 60);
+static_assert(48 + offsetof(PollRequestBody, agentAddress) == 64);
+static_assert(48 + offsetof(PollRequestBody, community) == 128);
+static_assert(48 + offsetof(PollRequestBody, markerPath) == 152);
+
+// Which program's receive slot MailslotCreate makes.
+enum class MailslotOwner { kEngine, kManager };
+
+// Creates the program's own receive slot (the engine's "Kestrin_engine", the manager's
+// "Kestrin_gui") in the run folder, making the folder when it is missing. Returns 0 created, or 1
+// with the Windows error in *errOut (183 when a live receiver already holds it). The caller holds
+// its single-instance mutex first and keeps `slot` for the program's life.
+int MailslotCreate(MailslotOwner owner, platform::MailslotReceiver& slot, uint32_t* errOut);
+
+// Sends one message, stamped with the time of sending and the sender's name. Returns 0 sent,
+// 1 the slot could not be reached (its program is not running: error 2), 2 the message was not
+// delivered or was refused (a sender name longer than its field: 87). The Windows error goes to
+// *errOut. The message is copied; the caller's record is left as it was.
+// The manager's form: to the engine's slot, signed "Kestrin-Mgr".
+int MailslotWrite(const MailslotMessage& message, uint32_t* errOut);
+// The engine's form: to the named slot, signed "Holdvane".
+int MailslotWrite(const MailslotMessage& message, std::string_view slotName, uint32_t* errOut);
+// Any slot, any sender.
+int MailslotWriteAs(const MailslotMessage& message, std::string_view slotName,
+                    std::u16string_view senderName, uint32_t* errOut);
+
+// Reads one message from a receive slot, waiting up to timeoutMs (0: no wait). The message is
+// zeroed first. Returns 0 read (with the kernel's word on the sender in *from when given), 1 none
+// came in time, 2 failed (Windows error in *errOut).
+int MailslotRead(platform::MailslotReceiver& slot, MailslotMessage& message, int timeoutMs,
+                 platform::MailslotSender* from, uint32_t* errOut);
+
+// Sets the four code bytes from 32 ("S1M0"; a shorter code leaves the rest as they are) and the
+// two result characters ("" leaves them).
+void MailslotCodeSet(MailslotMessage& message, std::string_view code, std::string_view result = {});
+
+// Writes `value` into the error field as "%04d" with its terminator. A value that does not fit in
+// four characters is written as the nearest one that does ("9999" or "-999"), so nothing ever
+// reaches past the field.
+void MailslotErrorSet(MailslotMessage& message, int64_t value);
+
+// Copies `text` into a text field with its terminator. A text that does not fit is refused
+// (false) and the field is left as it was: a cut path or name would be a different one.
+bool MailslotTextPut(char* field, size_t fieldSize, std::string_view text);
+template <size_t N>
+bool MailslotTextPut(char (&field)[N], std::string_view text) {
+  return MailslotTextPut(field, N, text);
+}
+
+// A text field as read, bounded by its field whether or not it holds a terminator.
+template <size_t N>
+std::string_view MailslotText(const char (&field)[N]) {
+  return std::string_view(field, ::strnlen(field, N));
+}
+
+}  // namespace kestrin
