@@ -20,4 +20,9 @@ constexpr bool IsSjisLeadByte(unsigned char b) {
   return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
 }
 
+// True when b can be the second byte of a Shift_JIS pair (0x40..0x7E, 0x80..0xFC).
+constexpr bool IsSjisTrailByte(unsigned char b) {
+  return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+}
+
 }  // namespace kestrin::platform
