@@ -1,6 +1,7 @@
 #include "engine/engine_folders.h"
 
 #include "common/registry.h"
+#include "common/stored_data.h"
 #include "platform/codepage.h"
 #include "platform/run_folder.h"
 
@@ -39,10 +40,13 @@ bool EngineFoldersRead(EngineFolders& folders) {
   if (folders.install.empty() || folders.project.empty()) return false;
   folders.tmp = TmpFolderOf(folders.install);
   folders.run = platform::Utf8ToUtf16(platform::RunFolderPath());
-  folders.abcd = folders.project + u"/" + kAbcdFolderName;
-  folders.base = folders.project + u"/" + kBaseFolderName;
-  folders.devs = folders.project + u"/" + kDevsFolderName;
-  folders.smart = folders.project + u"/" + kSmartFolderName;
+  const auto inProject = [&](const char* name) {
+    return folders.project + u"/" + platform::Utf8ToUtf16(name);
+  };
+  folders.abcd = inProject(kSwitchStateFolder);
+  folders.base = inProject(kGroupDataFolder);
+  folders.devs = inProject(kDeviceDataFolder);
+  folders.smart = inProject(kClientReportFolder);
   return true;
 }
 

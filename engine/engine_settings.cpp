@@ -1,0 +1,7 @@
+#include "engine/engine_settings.h"
+
+namespace kestrin {
+
+ControlRecord EngineSettings;
+
+}  // namespace kestrin

@@ -1,0 +1,44 @@
+#pragma once
+// The engine's state shared between the service shell, the command loop and the workers,
+// without locks: every word is atomic, and a change is one atomic operation.
+
+#include <atomic>
+#include <cstdint>
+
+#include "platform/stop_event.h"
+
+namespace kestrin {
+
+// Bits of a worker's ThreadControlWord.
+inline constexpr uint32_t kWorkerPausePending = 0x02;  // take up no new work
+inline constexpr uint32_t kWorkerRunning = 0x04;
+inline constexpr uint32_t kWorkerTimerSearch = 0x10;   // Network_Scanner only
+inline constexpr uint32_t kWorkerManualSearch = 0x20;  // Network_Scanner only
+inline constexpr uint32_t kWorkerEnded = 0x80;         // the whole word is set to this at the end
+
+// The workers that have a control word (Reports_Print has none).
+enum ControlledWorker : int {
+  kNetworkScannerWord,
+  kTimerScannerWord,
+  kRemoteConnectWord,
+  kControlledWorkerCount
+};
+extern std::atomic<uint32_t> ThreadControlWord[kControlledWorkerCount];
+
+// 1 running, 0 paused.
+extern std::atomic<uint32_t> EngineRunning;
+// Bit 0: the engine is stopping. Set by the stop paths, never cleared.
+inline constexpr uint32_t kEngineStoppingBit = 0x01;
+extern std::atomic<uint32_t> EngineStopping;
+// Set to 1 to stop a running search; the search clears it when it ends.
+extern std::atomic<uint32_t> SearchAbort;
+// 1 while a reply to a search request has not yet reached the manager.
+extern std::atomic<uint32_t> SearchReplyPending;
+
+// The stop event: set once when the engine stops; the command loop and the idle workers wait on it.
+extern platform::StopEvent EngineStopEvent;
+
+// True once bit 0 of EngineStopping is set.
+inline bool EngineIsStopping() { return (EngineStopping.load() & kEngineStoppingBit) != 0; }
+
+}  // namespace kestrin

@@ -1,0 +1,31 @@
+#pragma once
+// The switch table: one SwitchEntry per registered switching hub, built from the settings record
+// at start and after every change of the registrations, and carried from search to search.
+//
+// Writers: SwitchTableBuild, the search and the A1 poll, each under DataLock or before the worker
+// threads start. Network_Scanner and the server monitors read it without the lock.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "engine/switch_entry.h"
+
+namespace kestrin {
+
+extern std::array<SwitchEntry, kSwitchTableCapacity> SwitchTable;
+extern int SwitchCount;
+
+// SNMP limits of a table entry.
+inline constexpr uint16_t kSwitchMaxRetries = 3;
+inline constexpr uint16_t kSwitchMinTimeout = 200;
+inline constexpr uint16_t kSwitchMaxTimeout = 1000;
+
+// Clears the table and fills it, in settings order, with every hub slot of the groups in use that
+// holds an address (an empty slot does not end its group). Registration and monitoring fields come
+// from the slot, clamped; SNMP retries and time-out fall back to the settings' defaults and the
+// communities to the built-in ones; each hub's counter block is restored from its ".SW.OCTETS"
+// file in the Devs folder. Reads EngineSettings and Folders.
+void SwitchTableBuild();
+
+}  // namespace kestrin
