@@ -23,11 +23,6 @@ void Store(uint32_t* errOut, uint32_t value) {
   if (errOut != nullptr) *errOut = value;
 }
 
-bool IsFolder(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 int FolderCode(uint32_t winError) {
   switch (winError) {
     case kErrorPathNotFound:
@@ -39,19 +34,6 @@ int FolderCode(uint32_t winError) {
     default:
       return kLibFolderFailed;
   }
-}
-
-// Creates every missing level above `path`, from the first below the root down. Returns 0 or the
-// Windows error of the level that could not be made.
-uint32_t CreateLevelsAbove(const std::string& path) {
-  for (size_t slash = path.find('/', 1); slash != std::string::npos;
-       slash = path.find('/', slash + 1)) {
-    const std::string level = path.substr(0, slash);
-    if (IsFolder(level)) continue;
-    const uint32_t winError = PolicyMakeFolder(level);
-    if (winError != kErrorSuccess && winError != kErrorAlreadyExists) return winError;
-  }
-  return kErrorSuccess;
 }
 
 bool ExtensionListed(std::string_view name, const FolderDeleteFilter* filter) {
@@ -143,7 +125,7 @@ int FolderCreate(const PathArg& path, uint32_t flags, uint32_t* errOut) {
   const size_t slashes = static_cast<size_t>(std::count(folder.begin(), folder.end(), '/'));
   if (!levelsWanted || winError != kErrorPathNotFound || slashes < 2) return FolderCode(winError);
 
-  winError = CreateLevelsAbove(folder);
+  winError = PolicyMakeLevelsAbove(folder);
   if (winError == kErrorSuccess) winError = PolicyMakeFolder(folder);
   Store(errOut, winError);
   return winError == kErrorSuccess ? kLibSuccess : kLibFolderPathNotFound;

@@ -93,4 +93,20 @@ uint32_t PolicyMakeFolder(const std::string& path) {
   return winError;
 }
 
+uint32_t PolicyMakeLevelsAbove(const std::string& path) {
+  for (size_t slash = path.find('/', 1); slash != std::string::npos;
+       slash = path.find('/', slash + 1)) {
+    const std::string level = path.substr(0, slash);
+    if (IsFolder(level)) continue;
+    const uint32_t winError = PolicyMakeFolder(level);
+    if (winError != kErrorSuccess && winError != kErrorAlreadyExists) return winError;
+  }
+  return kErrorSuccess;
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 }  // namespace kestrin::platform

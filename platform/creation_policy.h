@@ -41,4 +41,12 @@ uint32_t PolicyApplyToPath(const std::string& path, mode_t mode);
 // 183 when something already exists at `path`, 3 when its parent is missing.
 uint32_t PolicyMakeFolder(const std::string& path);
 
+// Creates, each with PolicyMakeFolder, every missing folder above `path`, from the first below the
+// root down; folders that exist are left as they are. Returns 0 or the Windows error of the level
+// that could not be made.
+uint32_t PolicyMakeLevelsAbove(const std::string& path);
+
+// Whether `path` names a folder (following links).
+bool IsFolder(const std::string& path);
+
 }  // namespace kestrin::platform

@@ -1,6 +1,5 @@
 #include "platform/run_folder.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -10,14 +9,6 @@
 #include "platform/win_error.h"
 
 namespace kestrin::platform {
-namespace {
-
-bool IsFolder(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-}  // namespace
 
 std::string RunFolderPath() {
   if (const char* forced = std::getenv(kRunFolderEnvVar); forced != nullptr && forced[0] == '/') {
@@ -35,18 +26,14 @@ std::string RunFolderPath() {
 
 uint32_t RunFolderEnsure() {
   const std::string folder = RunFolderPath();
-  // Create missing levels from the top down; levels that exist are left as they are.
-  for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-    const std::string level = slash == std::string::npos ? folder : folder.substr(0, slash);
-    if (!IsFolder(level)) {
-      const uint32_t winError = PolicyMakeFolder(level);
-      if (winError == kErrorAlreadyExists && !IsFolder(level)) {
-        SetLastError(kErrorAccessDenied);
-        return kErrorAccessDenied;
-      }
-      if (winError != kErrorSuccess && winError != kErrorAlreadyExists) return winError;
+  if (!IsFolder(folder)) {
+    uint32_t winError = PolicyMakeLevelsAbove(folder);
+    if (winError == kErrorSuccess) winError = PolicyMakeFolder(folder);
+    if (winError == kErrorAlreadyExists && !IsFolder(folder)) winError = kErrorAccessDenied;
+    if (winError != kErrorSuccess && winError != kErrorAlreadyExists) {
+      SetLastError(winError);
+      return winError;
     }
-    if (slash == std::string::npos) break;
   }
   SetLastError(kErrorSuccess);
   return kErrorSuccess;
