@@ -43,9 +43,11 @@ std::vector<char*> CStrings(std::vector<std::string>& strings) {
   return out;
 }
 
-// Spawns argv with stdin, stdout and stderr on the given descriptors (-1 leaves one inherited).
-pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-            int stdinFd, int outFd, std::string* error) {
+}  // namespace
+
+pid_t SpawnProcess(const std::vector<std::string>& argv,
+                   const std::vector<std::string>& environment, int stdinFd, int outFd,
+                   bool ownGroup, std::string* error) {
   if (argv.empty()) {
     if (error) *error = "empty command";
     return -1;
@@ -65,7 +67,12 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
   sigemptyset(&none);
   posix_spawnattr_setsigdefault(&attr, &all);
   posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+  if (ownGroup) {
+    posix_spawnattr_setpgroup(&attr, 0);
+    flags |= POSIX_SPAWN_SETPGROUP;
+  }
+  posix_spawnattr_setflags(&attr, flags);
 
   std::vector<std::string> args = argv;
   std::vector<std::string> env = MergedEnvironment(environment);
@@ -82,8 +89,6 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
   return pid;
 }
 
-}  // namespace
-
 CommandResult RunCommand(const std::vector<std::string>& argv, const std::string& input,
                          const std::vector<std::string>& environment) {
   CommandResult result;
@@ -94,7 +99,7 @@ CommandResult RunCommand(const std::vector<std::string>& argv, const std::string
   UniqueFd outRead(out[0]), outWrite(out[1]);
 
   std::string error;
-  const pid_t pid = Spawn(argv, environment, inRead.Get(), outWrite.Get(), &error);
+  const pid_t pid = SpawnProcess(argv, environment, inRead.Get(), outWrite.Get(), false, &error);
   inRead.Reset();
   outWrite.Reset();
   if (pid < 0) {
@@ -146,7 +151,7 @@ pid_t SpawnBackground(const std::vector<std::string>& argv, const std::string& l
     return -1;
   }
   UniqueFd devNull(::open("/dev/null", O_RDONLY | O_CLOEXEC));
-  return Spawn(argv, environment, devNull.Get(), log.Get(), error);
+  return SpawnProcess(argv, environment, devNull.Get(), log.Get(), false, error);
 }
 
 void StopProcess(pid_t pid, int graceMs) {

@@ -22,6 +22,13 @@ struct CommandResult {
 CommandResult RunCommand(const std::vector<std::string>& argv, const std::string& input = {},
                          const std::vector<std::string>& environment = {});
 
+// Starts argv[0] (searched on PATH) with stdin and both outputs on the given descriptors (-1
+// leaves one inherited), default signal handling, and in a process group of its own when
+// `ownGroup` is set. Returns the pid, or -1 with the reason in `error`.
+pid_t SpawnProcess(const std::vector<std::string>& argv,
+                   const std::vector<std::string>& environment, int stdinFd, int outFd,
+                   bool ownGroup, std::string* error);
+
 // Starts argv in the background with its output appended to `logPath` ("" for /dev/null).
 // Returns the child's pid, or -1 with the reason in `error`.
 pid_t SpawnBackground(const std::vector<std::string>& argv, const std::string& logPath,

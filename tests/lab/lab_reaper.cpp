@@ -2,16 +2,12 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <string.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <vector>
-
-extern char** environ;
+#include "tests/lab/lab_process.h"
 
 namespace kestrin::lab {
 namespace {
@@ -76,40 +72,22 @@ bool LabReaper::Start(std::string* error) {
     return false;
   }
   platform::UniqueFd readEnd(fds[0]);
-  pipe_.Reset(fds[1]);
+  channel_.Reset(fds[1]);
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, readEnd.Get(), STDIN_FILENO);
   // A group of its own: a Ctrl-C meant for the test does not reach the reaper.
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t all, none;
-  sigfillset(&all);
-  sigemptyset(&none);
-  posix_spawnattr_setsigdefault(&attr, &all);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setpgroup(&attr, 0);
-  posix_spawnattr_setflags(&attr,
-                           POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-  std::string sh = "/bin/sh", dashC = "-c", script = kReaperScript, name = "kestrin-lab-reaper";
-  char* argv[] = {sh.data(), dashC.data(), script.data(), name.data(), nullptr};
-  const int rc = posix_spawn(&pid_, "/bin/sh", &actions, &attr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
-  if (rc != 0) {
-    pid_ = -1;
-    pipe_.Reset();
-    if (error) *error = std::string("starting the cleanup process: ") + strerror(rc);
+  pid_ = SpawnProcess({"/bin/sh", "-c", kReaperScript, "kestrin-lab-reaper"}, {}, readEnd.Get(), -1,
+                      true, error);
+  if (pid_ < 0) {
+    channel_.Reset();
     return false;
   }
   return true;
 }
 
 bool LabReaper::Send(const std::string& line) {
-  if (!pipe_) return false;
+  if (!channel_) return false;
   const std::string text = line + "\n";
-  return ::send(pipe_.Get(), text.data(), text.size(), MSG_NOSIGNAL) ==
+  return ::send(channel_.Get(), text.data(), text.size(), MSG_NOSIGNAL) ==
          static_cast<ssize_t>(text.size());
 }
 
@@ -122,7 +100,7 @@ bool LabReaper::TrackFolder(const std::string& path) {
 }
 
 void LabReaper::Finish() {
-  pipe_.Reset();
+  channel_.Reset();
   if (pid_ > 0) {
     while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
     }

@@ -1,8 +1,8 @@
 #pragma once
 // The test network's last line of cleanup: a small process that outlives the test if it must.
 //
-// Before a namespace or a scratch folder is made, its name goes to the reaper over a pipe. When
-// the pipe closes, however the test process ended (return, exception, failed assertion, abort,
+// Before a namespace or a scratch folder is made, its name goes to the reaper over a socket. When
+// the socket closes, however the test process ended (return, exception, failed assertion, abort,
 // SIGKILL), the reaper ends every process left in those namespaces, deletes the namespaces and
 // removes the folders. The normal teardown uses the same road and waits for it to finish, so no
 // test ever sees another's leftovers.
@@ -28,13 +28,13 @@ class LabReaper {
   // Names must be plain: letters, digits, '-', '_', '.', '/'.
   bool TrackNamespace(const std::string& name);
   bool TrackFolder(const std::string& path);
-  // Closes the pipe and waits until the reaper has removed everything it was given.
+  // Closes the socket and waits until the reaper has removed everything it was given.
   void Finish();
 
  private:
   bool Send(const std::string& line);
 
-  platform::UniqueFd pipe_;
+  platform::UniqueFd channel_;
   pid_t pid_ = -1;
 };
 
