@@ -16,9 +16,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
+#include "platform/creation_policy.h"
 #include "platform/unique_fd.h"
 #include "platform/win_error.h"
 
@@ -82,8 +84,9 @@ bool SendAll(int fd, const void* data, size_t size) {
   return true;
 }
 
-bool UserInGroup(uid_t uid, gid_t primary, gid_t group) {
-  if (group == static_cast<gid_t>(-1)) return false;
+bool UserInGroup(uid_t uid, gid_t primary, std::optional<gid_t> sharedGroup) {
+  if (!sharedGroup) return false;
+  const gid_t group = *sharedGroup;
   if (primary == group) return true;
   const passwd* pw = ::getpwuid(uid);
   if (pw == nullptr) return false;
@@ -101,11 +104,11 @@ bool UserInGroup(uid_t uid, gid_t primary, gid_t group) {
 }
 
 // Root, the daemon's own user and members of the allowed group may control the service.
-bool PeerAllowed(int fd, gid_t allowedGroup) {
+bool PeerAllowed(int fd) {
   ucred cred{};
   socklen_t len = sizeof cred;
   if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
-  return cred.uid == 0 || cred.uid == ::geteuid() || UserInGroup(cred.uid, cred.gid, allowedGroup);
+  return cred.uid == 0 || cred.uid == ::geteuid() || UserInGroup(cred.uid, cred.gid, SharedGroup());
 }
 
 // Calls the handler on the dispatcher's thread, as the service control manager would.
@@ -122,10 +125,10 @@ uint32_t Deliver(uint32_t control) {
   return kErrorSuccess;
 }
 
-void ServeControlClient(int listenFd, gid_t allowedGroup) {
+void ServeControlClient(int listenFd) {
   UniqueFd client(::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC));
   if (!client) return;
-  if (!PeerAllowed(client.Get(), allowedGroup)) return;  // closed without an answer
+  if (!PeerAllowed(client.Get())) return;  // closed without an answer
   uint32_t control = 0;
   if (ReadWithin(client.Get(), &control, sizeof control, 1000) != ReadResult::kDone) return;
   const uint32_t result = Deliver(control);
@@ -174,11 +177,8 @@ UniqueFd ListenAt(const ServiceDispatchOptions& options, uint32_t& error) {
     error = SetLastErrorFromErrno(errno, path);
     return {};
   }
-  ::chmod(path.c_str(), options.controlSocketMode);
-  if (options.allowedGroup != static_cast<gid_t>(-1) &&
-      ::chown(path.c_str(), static_cast<uid_t>(-1), options.allowedGroup) != 0) {
-    // Without the group only root and the daemon's user can reach the socket; that is safe.
-  }
+  // Without the shared group only root and the daemon's user can reach the socket; that is safe.
+  PolicyApplyToPath(path, kSharedFileMode);
   error = kErrorSuccess;
   return fd;
 }
@@ -276,8 +276,7 @@ uint32_t ServiceDispatcherRun(const ServiceDispatchOptions& options, ServiceMain
       while (::read(signals.Get(), &info, sizeof info) == sizeof info) stopPending = true;
     }
     if (stopPending && Deliver(kServiceControlStop) == kErrorSuccess) stopPending = false;
-    if (listener && (fds[2].revents & POLLIN))
-      ServeControlClient(listener.Get(), options.allowedGroup);
+    if (listener && (fds[2].revents & POLLIN)) ServeControlClient(listener.Get());
   }
   mainThread.join();
   if (listener) ::unlink(options.controlSocketPath.c_str());

@@ -56,11 +56,11 @@ using ServiceHandlerFn = uint32_t (*)(uint32_t control, uint32_t eventType, void
 // starts later) and ignores SIGPIPE. Call first thing in main.
 void ServiceBlockSignals();
 
+// The control socket is created under the shared creation policy; root, the daemon's own user and
+// members of the shared group may use it.
 struct ServiceDispatchOptions {
   std::string serviceName;
   std::string controlSocketPath;  // empty: no control socket
-  mode_t controlSocketMode = 0660;
-  gid_t allowedGroup = static_cast<gid_t>(-1);  // peers in this group are accepted too
 };
 
 // Runs `serviceMain(argc, argv)` on its own thread and serves controls until it returns. Returns

@@ -3,6 +3,7 @@
 
 #include "platform/service.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -13,9 +14,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 
+#include "platform/creation_policy.h"
 #include "platform/unique_fd.h"
 #include "platform/win_error.h"
 #include "tests/support/temp_dir.h"
@@ -56,13 +59,15 @@ void TestMain(int, char**) {
 class ServiceTest : public ::testing::Test {
  protected:
   // Starts the dispatcher in a child; its handler writes every control code to `log`.
-  void StartChild(const std::string& notifySocket = {}) {
+  void StartChild(const std::string& notifySocket = {},
+                  std::optional<gid_t> sharedGroup = std::nullopt) {
     ASSERT_EQ(::pipe(log), 0);
     child = ::fork();
     if (child == 0) {
       ::close(log[0]);
       logFd = log[1];
       if (!notifySocket.empty()) ::setenv("NOTIFY_SOCKET", notifySocket.c_str(), 1);
+      SetSharedGroupForTest(sharedGroup);
       ServiceDispatchOptions options{kName, dir.File("svc.ctl")};
       ::_exit(static_cast<int>(ServiceDispatcherRun(options, &TestMain, 0, nullptr)));
     }
@@ -169,27 +174,44 @@ TEST_F(ServiceTest, ASecondDaemonOnALiveSocketDoesNotStart) {
   EXPECT_EQ(WaitChild(), 0);
 }
 
-TEST_F(ServiceTest, OtherUsersOutsideTheGroupAreRefused) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
-  StartChild();
-  const std::string socket = dir.File("svc.ctl");
-  ::chmod(dir.Path().c_str(), 0755);
-  ::chmod(socket.c_str(), 0666);  // let the socket's mode pass so the credential check shows
+// Runs ServiceControlSend as user and group 65534 and returns its result (or 1000 + a failure).
+uint32_t ControlAsNobody(const std::string& socket, uint32_t control) {
+  int result[2];
+  if (::pipe(result) != 0) return 1000;
   const pid_t other = ::fork();
   if (other == 0) {
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
-    ServiceStatus status{};
-    const uint32_t rc = ServiceControlSend(socket, kServiceControlStop, &status);
-    ::_exit(rc == kErrorAccessDenied ? 0 : static_cast<int>(rc % 200 + 10));
+    uint32_t rc = 1001;
+    if (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0) {
+      ServiceStatus status{};
+      rc = ServiceControlSend(socket, control, &status);
+    }
+    if (::write(result[1], &rc, sizeof rc) != sizeof rc) ::_exit(2);
+    ::_exit(0);
   }
-  int status = 0;
-  ::waitpid(other, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  ServiceStatus st{};
-  EXPECT_EQ(ServiceControlSend(socket, kServiceControlInterrogate, &st), 0u);
-  EXPECT_EQ(st.currentState, kServiceRunning);
-  ::kill(child, SIGTERM);
-  EXPECT_EQ(WaitChild(), 0);
+  ::close(result[1]);
+  uint32_t rc = 1002;
+  if (::read(result[0], &rc, sizeof rc) != sizeof rc) rc = 1003;
+  ::close(result[0]);
+  ::waitpid(other, nullptr, 0);
+  return rc;
+}
+
+TEST_F(ServiceTest, PeersAreCheckedByTheirCredentials) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  ::chmod(dir.Path().c_str(), 0755);
+  const std::string socket = dir.File("svc.ctl");
+  for (const bool inGroup : {false, true}) {
+    SCOPED_TRACE(inGroup ? "member of the shared group" : "outside the shared group");
+    StartChild({}, inGroup ? std::optional<gid_t>(65534) : std::nullopt);
+    ::chmod(socket.c_str(), 0666);  // let the socket's mode pass so the credential check shows
+    EXPECT_EQ(ControlAsNobody(socket, kServiceControlPause), inGroup ? 0u : kErrorAccessDenied);
+    ServiceStatus st{};
+    EXPECT_EQ(ServiceControlSend(socket, kServiceControlInterrogate, &st), 0u);
+    EXPECT_EQ(st.currentState, inGroup ? kServicePaused : kServiceRunning);
+    ::kill(child, SIGTERM);
+    EXPECT_EQ(WaitChild(), 0);
+    HandledControls();
+  }
 }
 
 }  // namespace
