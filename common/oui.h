@@ -1,0 +1,49 @@
+#pragma once
+// The vendor of a MAC address, from the IEEE list of organisationally unique identifiers,
+// "oui.txt", installed in the installation folder (InstallLocation). Its assignment lines read
+//   XX-XX-XX   (hex)<TAB><TAB>Organisation name
+// with upper-case hexadecimal digits; every other line is ignored.
+//
+// The list is several megabytes, and a search asks for thousands of vendors, so OuiLookup does
+// not scan it per call: the first call builds an index of the assignment lines (prefix -> name)
+// that every later call of the process uses, until the file's modification time, size or
+// identity changes, when the index is built anew. The names are those a scan with
+// OuiSearchText would find, converted from the list's UTF-8 to the records' code page 932.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "common/path_arg.h"
+
+namespace kestrin {
+
+inline constexpr char kOuiFileName[] = "oui.txt";
+// Where the installation takes the list from (Debian's ieee-data package).
+inline constexpr char kSystemOuiListPath[] = "/usr/share/ieee-data/oui.txt";
+
+// OuiSearchText's output: at most 511 bytes of name and a terminator.
+inline constexpr size_t kOuiNameBytes = 512;
+
+// OuiLookup's results.
+enum OuiResult : int {
+  kOuiDone = 0,        // out holds the vendor when the prefix is listed, else is left as it was
+  kOuiCannotOpen = 1,  // "oui.txt" cannot be opened
+  kOuiTooSmall = 2,    // the file holds 8 bytes or fewer
+  kOuiCannotRead = 3,  // the file cannot be read or indexed
+};
+
+// Looks up the vendor of the first three bytes of mac (which holds at least three) in
+// installFolder/oui.txt and copies it into out, cut to outBytes - 1 bytes without splitting a
+// double-byte character, and terminated. -9 for a null mac or out, or an outBytes of 0.
+// Safe to call from any thread.
+int OuiLookup(const PathArg& installFolder, const uint8_t* mac, char* out, size_t outBytes);
+
+// Finds the first occurrence of key (a terminated text) in text (textLength bytes), then the five
+// bytes "(hex)" after it, skips the bytes of 0x20 or below that follow and copies the name up to
+// CR, LF, the end of the text or 511 bytes into out, terminated. Returns out; out is the empty
+// text when no "(hex)" follows, and the line's end ends the name even when it is empty. Returns
+// null, with out untouched, when there is no key, no text, or the key is not found.
+const char* OuiSearchText(const char* key, const char* text, size_t textLength,
+                          char (&out)[kOuiNameBytes]);
+
+}  // namespace kestrin

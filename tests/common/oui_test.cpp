@@ -1,0 +1,260 @@
+#include "common/oui.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/lib_error.h"
+#include "platform/codepage.h"
+#include "tests/support/temp_dir.h"
+
+namespace kestrin {
+namespace {
+
+using testing::ReadWholeFile;
+using testing::TempDir;
+using testing::WriteWholeFile;
+
+// The rules in ten lines: an assignment with its base-16 and address lines, a prefix listed
+// twice, an empty name, names in UTF-8, lower-case digits, and a last line without CR LF.
+const std::string kFixture =
+    "00-00-0C   (hex)\t\tCisco Systems, Inc\r\n"
+    "00000C     (base 16)\t\tCisco Systems, Inc\r\n"
+    "\t\t\t\tNo-AB-CD-EF, San Jose\r\n"
+    "08-00-30   (hex)\t\tNETWORK RESEARCH CORPORATION\r\n"
+    "08-00-30   (hex)\t\tCERN\r\n"
+    "AA-BB-CC   (hex)\t\t\r\n"
+    "20-32-33   (hex)\t\tSHENZHEN BILIAN CO.\xEF\xBC\x8CLTD\r\n"  // full-width comma
+    "58-B5-68   (hex)\t\tESPA\xC3\x91"
+    "A\r\n"  // N with tilde
+    "ab-cd-ef   (hex)\t\tlower case\r\n"
+    "12-34-56   (hex)\t\tLast Line";
+
+struct Mac {
+  uint8_t bytes[6];
+};
+
+class OuiTest : public ::testing::Test {
+ protected:
+  void SetUp() override { WriteWholeFile(dir_.File("oui.txt"), kFixture); }
+
+  // The vendor OuiLookup gives, or "<untouched>" when it left out as it was.
+  std::string Lookup(Mac mac, int* result = nullptr, size_t outBytes = 64) {
+    std::vector<char> out(outBytes + 1, '#');
+    const int r = OuiLookup(dir_.Path(), mac.bytes, out.data(), outBytes);
+    if (result != nullptr) *result = r;
+    EXPECT_EQ(out[outBytes], '#') << "wrote past its capacity";
+    if (out[0] == '#') return "<untouched>";
+    return std::string(out.data(), strnlen(out.data(), outBytes));
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(OuiTest, FindsTheNameOfAnAssignmentLine) {
+  const struct {
+    const char* name;
+    Mac mac;
+    std::string vendor;
+  } cases[] = {
+      {"name without the tabs before it",
+       {{0x00, 0x00, 0x0C, 0x12, 0x34, 0x56}},
+       "Cisco Systems, Inc"},
+      {"the first of two lines wins",
+       {{0x08, 0x00, 0x30, 0, 0, 0}},
+       "NETWORK RESEARCH CORPORATION"},
+      {"an empty name stays empty", {{0xAA, 0xBB, 0xCC, 0, 0, 0}}, ""},
+      {"UTF-8 becomes code page 932",
+       {{0x20, 0x32, 0x33, 0, 0, 0}},
+       "SHENZHEN BILIAN CO.\x81\x43LTD"},
+      {"what code page 932 lacks becomes ?", {{0x58, 0xB5, 0x68, 0, 0, 0}}, "ESPA?A"},
+      {"last line without CR LF", {{0x12, 0x34, 0x56, 0, 0, 0}}, "Last Line"},
+      {"lower-case digits are no assignment", {{0xAB, 0xCD, 0xEF, 0, 0, 0}}, "<untouched>"},
+      {"missing prefix", {{0x00, 0x00, 0x0D, 0, 0, 0}}, "<untouched>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int result = -1;
+    EXPECT_EQ(Lookup(c.mac, &result), c.vendor);
+    EXPECT_EQ(result, kOuiDone);
+  }
+}
+
+TEST_F(OuiTest, CutsToTheCallersCapacity) {
+  EXPECT_EQ(Lookup({{0x00, 0x00, 0x0C}}, nullptr, 6), "Cisco");
+  // The full-width comma starts at byte 19: a 20-byte buffer holds 19 bytes and stops before it.
+  EXPECT_EQ(Lookup({{0x20, 0x32, 0x33}}, nullptr, 21), "SHENZHEN BILIAN CO.");
+  EXPECT_EQ(Lookup({{0x20, 0x32, 0x33}}, nullptr, 22), "SHENZHEN BILIAN CO.\x81\x43");
+  EXPECT_EQ(Lookup({{0x00, 0x00, 0x0C}}, nullptr, 1), "");
+
+  char out[4];
+  const uint8_t mac[6] = {0x00, 0x00, 0x0C};
+  EXPECT_EQ(OuiLookup(dir_.Path(), nullptr, out, sizeof out), kLibNullArgument);
+  EXPECT_EQ(OuiLookup(dir_.Path(), mac, nullptr, sizeof out), kLibNullArgument);
+  EXPECT_EQ(OuiLookup(dir_.Path(), mac, out, 0), kLibNullArgument);
+}
+
+TEST_F(OuiTest, FileProblems) {
+  int result = -1;
+  TempDir empty;
+  char out[16] = "unchanged";
+  const uint8_t mac[6] = {0x00, 0x00, 0x0C};
+  EXPECT_EQ(OuiLookup(empty.Path(), mac, out, sizeof out), kOuiCannotOpen);
+  EXPECT_EQ(OuiLookup(std::u16string(u"/nonexistent/\u30C6"), mac, out, sizeof out),
+            kOuiCannotOpen);
+  EXPECT_STREQ(out, "unchanged");
+
+  WriteWholeFile(dir_.File("oui.txt"), "00-00-0C");  // 8 bytes
+  EXPECT_EQ(Lookup({{0x00, 0x00, 0x0C}}, &result), "<untouched>");
+  EXPECT_EQ(result, kOuiTooSmall);
+  WriteWholeFile(dir_.File("oui.txt"), "");
+  Lookup({{0x00, 0x00, 0x0C}}, &result);
+  EXPECT_EQ(result, kOuiTooSmall);
+  WriteWholeFile(dir_.File("oui.txt"), "00-00-0C (hex)x");  // 15 bytes: enough to be read
+  EXPECT_EQ(Lookup({{0x00, 0x00, 0x0C}}, &result), "x");
+  EXPECT_EQ(result, kOuiDone);
+
+  ASSERT_EQ(std::remove(dir_.File("oui.txt").c_str()), 0);
+  ASSERT_EQ(::mkdir(dir_.File("oui.txt").c_str(), 0700), 0);
+  Lookup({{0x00, 0x00, 0x0C}}, &result);
+  EXPECT_EQ(result, kOuiCannotRead);
+}
+
+TEST_F(OuiTest, AChangedListIsIndexedAnew) {
+  EXPECT_EQ(Lookup({{0x00, 0x00, 0x0C}}), "Cisco Systems, Inc");
+
+  // Same size, new contents, new modification time.
+  std::string changed = kFixture;
+  changed.replace(changed.find("Cisco Systems, Inc"), 18, "Other Vendor Corp.");
+  WriteWholeFile(dir_.File("oui.txt"), changed);
+  const timespec later[2] = {{0, UTIME_OMIT}, {2'000'000'000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, dir_.File("oui.txt").c_str(), later, 0), 0);
+  EXPECT_EQ(Lookup({{0x00, 0x00, 0x0C}}), "Other Vendor Corp.");
+
+  // Replaced by another file with the very same size and time: a new file, a new index.
+  WriteWholeFile(dir_.File("new.txt"), kFixture);
+  ASSERT_EQ(::utimensat(AT_FDCWD, dir_.File("new.txt").c_str(), later, 0), 0);
+  ASSERT_EQ(std::rename(dir_.File("new.txt").c_str(), dir_.File("oui.txt").c_str()), 0);
+  EXPECT_EQ(Lookup({{0x00, 0x00, 0x0C}}), "Cisco Systems, Inc");
+
+  // Another folder's list.
+  TempDir other;
+  WriteWholeFile(other.File("oui.txt"), "00-00-0C   (hex)\t\tElsewhere\r\n");
+  char out[32] = {};
+  const uint8_t mac[6] = {0x00, 0x00, 0x0C};
+  ASSERT_EQ(OuiLookup(other.Path(), mac, out, sizeof out), kOuiDone);
+  EXPECT_STREQ(out, "Elsewhere");
+  EXPECT_EQ(Lookup({{0x00, 0x00, 0x0C}}), "Cisco Systems, Inc");
+}
+
+TEST_F(OuiTest, ManyThreadsLookUpAtOnce) {
+  std::vector<std::thread> threads;
+  std::vector<int> wrong(8, 0);
+  for (size_t t = 0; t < wrong.size(); ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 500; ++i) {
+        char out[64] = {};
+        const uint8_t mac[6] = {0x08, 0x00, 0x30};
+        if (OuiLookup(dir_.Path(), mac, out, sizeof out) != kOuiDone ||
+            std::strcmp(out, "NETWORK RESEARCH CORPORATION") != 0) {
+          ++wrong[t];
+        }
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(wrong, std::vector<int>(8, 0));
+}
+
+TEST(OuiSearchTextTest, Rules) {
+  char out[kOuiNameBytes];
+  const std::string text = kFixture;
+  const char* found = OuiSearchText("00-00-0C", text.data(), text.size(), out);
+  ASSERT_EQ(found, out);
+  EXPECT_STREQ(out, "Cisco Systems, Inc");
+  EXPECT_STREQ(OuiSearchText("08-00-30", text.data(), text.size(), out),
+               "NETWORK RESEARCH CORPORATION");
+
+  // A key inside some other text takes no name from a later line.
+  ASSERT_NE(OuiSearchText("AB-CD-EF", text.data(), text.size(), out), nullptr);
+  EXPECT_STREQ(out, "");
+  // An empty name does not run on into the next line.
+  EXPECT_STREQ(OuiSearchText("AA-BB-CC", text.data(), text.size(), out), "");
+
+  std::memcpy(out, "keep", 5);
+  EXPECT_EQ(OuiSearchText("00-00-0D", text.data(), text.size(), out), nullptr);
+  EXPECT_EQ(OuiSearchText(nullptr, text.data(), text.size(), out), nullptr);
+  EXPECT_EQ(OuiSearchText("", text.data(), text.size(), out), nullptr);
+  EXPECT_EQ(OuiSearchText("00-00-0C", nullptr, 10, out), nullptr);
+  EXPECT_EQ(OuiSearchText("00-00-0C", text.data(), 0, out), nullptr);
+  EXPECT_EQ(OuiSearchText("00-00-0C", "00-00-0", 7, out), nullptr);  // key longer than text
+  EXPECT_STREQ(out, "keep");
+
+  // Bytes above 0x7F in the key and the text; a name is cut at 511 bytes.
+  const std::string high = "\xFF\xFE key (hex) " + std::string(600, 'n') + "\n";
+  ASSERT_NE(OuiSearchText("\xFF\xFE", high.data(), high.size(), out), nullptr);
+  EXPECT_EQ(std::strlen(out), kOuiNameBytes - 1);
+  // The match may end at the very end of the text.
+  EXPECT_STREQ(OuiSearchText("xyz", "abcxyz", 6, out), "");
+}
+
+// The installed list of the system: the one the installation copies into InstallLocation.
+class RealOuiListTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    list_ = ReadWholeFile(kSystemOuiListPath);
+    ASSERT_GT(list_.size(), 1'000'000u)
+        << kSystemOuiListPath << " is missing: scripts/setup installs ieee-data";
+    WriteWholeFile(dir_.File("oui.txt"), list_);
+  }
+  std::string list_;
+  TempDir dir_;
+};
+
+TEST_F(RealOuiListTest, KnownAndMissingPrefixes) {
+  char out[128] = "untouched";
+  const uint8_t cisco[6] = {0x00, 0x00, 0x0C, 0x07, 0xAC, 0x01};
+  ASSERT_EQ(OuiLookup(dir_.Path(), cisco, out, sizeof out), kOuiDone);
+  EXPECT_STREQ(out, "Cisco Systems, Inc");
+
+  std::strcpy(out, "untouched");
+  const uint8_t missing[6] = {0x02, 0x00, 0x00, 0, 0, 1};  // a locally administered address
+  ASSERT_EQ(OuiLookup(dir_.Path(), missing, out, sizeof out), kOuiDone);
+  EXPECT_STREQ(out, "untouched");
+
+  WriteWholeFile(dir_.File("oui.txt"), list_.substr(0, 8));
+  EXPECT_EQ(OuiLookup(dir_.Path(), cisco, out, sizeof out), kOuiTooSmall);
+}
+
+// The index answers as a scan of the whole list would, for a sample of its assignments.
+TEST_F(RealOuiListTest, IndexAgreesWithAFullScan) {
+  std::vector<std::string> keys;
+  for (size_t at = 0; (at = list_.find("(hex)", at)) != std::string::npos; at += 5) {
+    const size_t lineStart = list_.rfind('\n', at) + 1;
+    keys.push_back(list_.substr(lineStart, 8));
+  }
+  ASSERT_GT(keys.size(), 30'000u);
+  size_t compared = 0;
+  for (size_t i = 0; i < keys.size(); i += 97, ++compared) {
+    SCOPED_TRACE(keys[i]);
+    char scanned[kOuiNameBytes];
+    ASSERT_NE(OuiSearchText(keys[i].c_str(), list_.data(), list_.size(), scanned), nullptr);
+    unsigned octets[3];
+    ASSERT_EQ(std::sscanf(keys[i].c_str(), "%2X-%2X-%2X", &octets[0], &octets[1], &octets[2]), 3);
+    const uint8_t mac[6] = {static_cast<uint8_t>(octets[0]), static_cast<uint8_t>(octets[1]),
+                            static_cast<uint8_t>(octets[2])};
+    char indexed[kOuiNameBytes] = {};
+    ASSERT_EQ(OuiLookup(dir_.Path(), mac, indexed, sizeof indexed), kOuiDone);
+    EXPECT_EQ(std::string(indexed), platform::Utf8ToCp932(scanned));
+  }
+  EXPECT_GT(compared, 300u);
+}
+
+}  // namespace
+}  // namespace kestrin
