@@ -27,7 +27,8 @@
 namespace kestrin {
 
 // One argument of a format: an integer of any width, or a narrow or wide text. It refers to the
-// caller's text, which must outlive the formatting call (temporaries do).
+// caller's text, which must outlive the formatting call (temporaries do). A character pointer is
+// read up to its terminator: pass a record's fixed field as a bounded view (FieldText).
 class FormatArg {
  public:
   enum class Kind : uint8_t { kInteger, kNarrowText, kWideText };
