@@ -18,7 +18,7 @@
 #include <fstream>
 
 #include "common/registry.h"
-#include "platform/unique_fd.h"
+#include "platform/netlink.h"
 #include "platform/win_error.h"
 
 namespace kestrin {
@@ -103,43 +103,30 @@ bool InterfaceRead(const std::string& folder, const std::string& name, Interface
   return true;
 }
 
-// Sends one netlink dump request and hands every message of the answer to `take`.
-template <typename Take>
-bool NetlinkDump(int fd, uint16_t type, Take take) {
-  struct {
-    nlmsghdr header;
-    rtmsg body;
-  } request{};
-  request.header.nlmsg_len = NLMSG_LENGTH(sizeof(rtmsg));
-  request.header.nlmsg_type = type;
-  request.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
-  request.header.nlmsg_seq = 1;
-  request.body.rtm_family = AF_INET;
-  sockaddr_nl kernel{};
-  kernel.nl_family = AF_NETLINK;
-  if (::sendto(fd, &request, request.header.nlmsg_len, 0, reinterpret_cast<sockaddr*>(&kernel),
-               sizeof kernel) < 0) {
-    return false;
-  }
-  alignas(nlmsghdr) char buffer[32768];
-  while (true) {
-    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) return false;
-    int length = static_cast<int>(n);
-    // The kernel's macros compare its unsigned lengths with the int they are given.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wsign-compare"
-    for (auto* message = reinterpret_cast<nlmsghdr*>(buffer); NLMSG_OK(message, length);
-         message = NLMSG_NEXT(message, length)) {
-      if (message->nlmsg_type == NLMSG_DONE) return true;
-      if (message->nlmsg_type == NLMSG_ERROR) return false;
-      take(message);
-    }
-#pragma GCC diagnostic pop
+// One attribute of a route message: the words the route entry keeps, and the routing table.
+void RouteAttributeTake(RouteEntry& entry, uint32_t& table, uint16_t type, const void* data,
+                        size_t size) {
+  if (size < sizeof(uint32_t)) return;
+  uint32_t word;
+  std::memcpy(&word, data, sizeof word);
+  switch (type) {
+    case RTA_DST:
+      entry.destinationNet = word;
+      break;
+    case RTA_GATEWAY:
+      entry.gatewayNet = word;
+      break;
+    case RTA_OIF:
+      entry.outIndex = word;
+      break;
+    case RTA_PRIORITY:
+      entry.metric = word;
+      break;
+    case RTA_TABLE:
+      table = word;
+      break;
+    default:
+      break;
   }
 }
 
@@ -202,47 +189,32 @@ std::vector<InterfaceAddress> SystemAddressesRead() {
 
 std::vector<RouteEntry> SystemRoutesRead() {
   std::vector<RouteEntry> routes;
-  platform::UniqueFd fd(::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE));
-  if (!fd) return routes;
-  timeval timeout{2, 0};
-  ::setsockopt(fd.Get(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-  NetlinkDump(fd.Get(), RTM_GETROUTE, [&](const nlmsghdr* message) {
-    if (message->nlmsg_type != RTM_NEWROUTE) return;
-    const auto* route = static_cast<const rtmsg*>(NLMSG_DATA(message));
-    if (route->rtm_family != AF_INET || route->rtm_type != RTN_UNICAST) return;
-    RouteEntry entry;
-    entry.prefixLength = route->rtm_dst_len;
-    uint32_t table = route->rtm_table;
-    int length = static_cast<int>(RTM_PAYLOAD(message));
-    for (const rtattr* attribute = RTM_RTA(route); RTA_OK(attribute, length);
-         attribute = RTA_NEXT(attribute, length)) {
-      const void* data = RTA_DATA(attribute);
-      const bool isWord = RTA_PAYLOAD(attribute) >= sizeof(uint32_t);
-      if (!isWord) continue;
-      uint32_t word;
-      std::memcpy(&word, data, sizeof word);
-      switch (attribute->rta_type) {
-        case RTA_DST:
-          entry.destinationNet = word;
-          break;
-        case RTA_GATEWAY:
-          entry.gatewayNet = word;
-          break;
-        case RTA_OIF:
-          entry.outIndex = word;
-          break;
-        case RTA_PRIORITY:
-          entry.metric = word;
-          break;
-        case RTA_TABLE:
-          table = word;
-          break;
-        default:
-          break;
-      }
+  platform::NetlinkSocket socket;
+  if (socket.Open() != platform::kErrorSuccess) return routes;
+  struct {
+    nlmsghdr header;
+    rtmsg body;
+  } request{};
+  request.header.nlmsg_len = NLMSG_LENGTH(sizeof(rtmsg));
+  request.header.nlmsg_type = RTM_GETROUTE;
+  request.body.rtm_family = AF_INET;
+  const uint32_t error = socket.Dump(&request.header, [&](const nlmsghdr& message) {
+    if (message.nlmsg_type != RTM_NEWROUTE || message.nlmsg_len < NLMSG_LENGTH(sizeof(rtmsg))) {
+      return;
     }
+    rtmsg route;
+    std::memcpy(&route, NLMSG_DATA(&message), sizeof route);
+    if (route.rtm_family != AF_INET || route.rtm_type != RTN_UNICAST) return;
+    RouteEntry entry;
+    entry.prefixLength = route.rtm_dst_len;
+    uint32_t table = route.rtm_table;
+    platform::NetlinkAttributes(message, sizeof(rtmsg),
+                                [&](uint16_t type, const void* data, size_t size) {
+                                  RouteAttributeTake(entry, table, type, data, size);
+                                });
     if (table == RT_TABLE_MAIN && entry.outIndex != 0) routes.push_back(entry);
   });
+  if (error != platform::kErrorSuccess) routes.clear();
   return routes;
 }
 
