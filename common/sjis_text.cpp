@@ -20,6 +20,24 @@ unsigned char UpperAscii(unsigned char b) {
   return b >= 'a' && b <= 'z' ? static_cast<unsigned char>(b - 0x20) : b;
 }
 
+unsigned char LowerAscii(unsigned char b) {
+  return b >= 'A' && b <= 'Z' ? static_cast<unsigned char>(b + 0x20) : b;
+}
+
+// Folds the single bytes of text in place up to its NUL or `limit` bytes; double-byte characters
+// stay as they are.
+void FoldInPlace(char* text, size_t limit, unsigned char (*fold)(unsigned char)) {
+  if (text == nullptr) return;
+  auto* bytes = reinterpret_cast<unsigned char*>(text);
+  for (size_t i = 0; i < limit && bytes[i] != 0; ++i) {
+    if (IsPairAt(bytes, i, limit)) {
+      ++i;
+    } else {
+      bytes[i] = fold(bytes[i]);
+    }
+  }
+}
+
 // Copies text up to its NUL or n bytes into a zero-filled buffer, folding single bytes a..z.
 std::array<unsigned char, kCompareNoCaseMax> FoldedCopy(const char* text, size_t n) {
   std::array<unsigned char, kCompareNoCaseMax> out{};
@@ -50,17 +68,9 @@ int Sign(int difference) { return difference < 0 ? -1 : difference > 0 ? 1 : 0; 
 
 }  // namespace
 
-void SjisUpperCase(char* text, size_t limit) {
-  if (text == nullptr) return;
-  auto* bytes = reinterpret_cast<unsigned char*>(text);
-  for (size_t i = 0; i < limit && bytes[i] != 0; ++i) {
-    if (IsPairAt(bytes, i, limit)) {
-      ++i;
-    } else {
-      bytes[i] = UpperAscii(bytes[i]);
-    }
-  }
-}
+void SjisUpperCase(char* text, size_t limit) { FoldInPlace(text, limit, UpperAscii); }
+
+void SjisLowerCase(char* text, size_t limit) { FoldInPlace(text, limit, LowerAscii); }
 
 int SjisCompareNoCase(const char* a, const char* b, size_t n) {
   n = std::min(n, kCompareNoCaseMax);

@@ -17,6 +17,8 @@ inline constexpr size_t kCompareNoCaseMax = 280;
 // a trail byte is a double-byte character and both stay unchanged. A byte past the limit is never
 // read or written, not even as the second half of a pair.
 void SjisUpperCase(char* text, size_t limit = kSjisUpperCaseLimit);
+// The same from A..Z to a..z, with the limit required.
+void SjisLowerCase(char* text, size_t limit);
 
 // Compares the first n bytes (n at most 280) of both texts after folding a..z to upper case; each
 // text counts up to its NUL or n bytes and is zero-filled beyond. Returns 0 equal, 1 when a sorts

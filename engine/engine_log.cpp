@@ -6,6 +6,7 @@
 
 #include "common/record_file.h"
 #include "common/registry.h"
+#include "common/sjis_text.h"
 #include "common/stamp.h"
 #include "engine/engine_folders.h"
 #include "platform/codepage.h"

@@ -3,14 +3,8 @@
 #include <array>
 #include <cstring>
 
-#include "platform/codepage.h"
-
 namespace kestrin {
 namespace {
-
-bool IsSjisTrailByte(unsigned char b) {
-  return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
-}
 
 // Boyer-Moore-Horspool: shift by the table entry of the text byte under the pattern's last byte.
 const char* HorspoolSearch(const unsigned char* pattern, size_t patternLength,
@@ -32,18 +26,6 @@ const char* HorspoolSearch(const unsigned char* pattern, size_t patternLength,
 }
 
 }  // namespace
-
-void SjisLowerCase(char* text, size_t limit) {
-  if (text == nullptr) return;
-  auto* bytes = reinterpret_cast<unsigned char*>(text);
-  for (size_t i = 0; i < limit && bytes[i] != 0; ++i) {
-    if (platform::IsSjisLeadByte(bytes[i]) && i + 1 < limit && IsSjisTrailByte(bytes[i + 1])) {
-      ++i;
-    } else if (bytes[i] >= 'A' && bytes[i] <= 'Z') {
-      bytes[i] = static_cast<unsigned char>(bytes[i] + 0x20);
-    }
-  }
-}
 
 const char* PatternSearch(const char* pattern, const char* text, size_t length) {
   if (pattern == nullptr || text == nullptr) return nullptr;

@@ -1,14 +1,10 @@
 #pragma once
-// Searching in Shift_JIS text: ASCII lower-casing that leaves double-byte characters alone, and a
-// substring search with start, end and inner anchors.
+// A substring search in 8-bit text with start, end and inner anchors. Callers fold case first
+// (SjisLowerCase, common/sjis_text.h).
 
 #include <cstddef>
 
 namespace kestrin {
-
-// Lower-cases "A".."Z" in place, up to a NUL or `limit` bytes. A lead byte followed by a trail
-// byte is a double-byte character and is skipped whole; any other byte of 0x80 or above stays.
-void SjisLowerCase(char* text, size_t limit);
 
 // Finds `pattern` (NUL-terminated) in the `length` bytes of `text` and returns where it starts,
 // or null. The pattern's first character can anchor it: "^" at the start of the text, "$" at the

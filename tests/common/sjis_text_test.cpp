@@ -53,6 +53,45 @@ TEST(SjisTextTest, UpperCaseFoldsOnlySingleBytes) {
   SjisUpperCase(nullptr);
 }
 
+TEST(SjisTextTest, LowerCaseFoldsOnlySingleBytes) {
+  const struct {
+    const char* name;
+    std::string text;
+    size_t limit;
+    std::string want;
+  } cases[] = {
+      {"ascii", "ABC xyz 123", 100, "abc xyz 123"},
+      {"trail byte 0x41 untouched",
+       "\x83\x41"
+       "B",
+       100,
+       "\x83\x41"
+       "b"},
+      {"a lead byte before a non-trail byte stands alone",
+       "\x82\x0A"
+       "A",
+       100,
+       "\x82\x0A"
+       "a"},
+      {"half-width katakana stays",
+       "\xB1"
+       "A",
+       100,
+       "\xB1"
+       "a"},
+      {"stops at the limit", "ABCD", 2, "abCD"},
+      {"a lead byte as the last byte", "AB\x82", 3, "ab\x82"},
+      {"stops at a NUL after a lead byte", std::string("\x82\0AB", 4), 4,
+       std::string("\x82\0AB", 4)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = c.text;
+    SjisLowerCase(text.data(), c.limit);
+    EXPECT_EQ(text, c.want);
+  }
+}
+
 TEST(SjisTextTest, CompareNoCase) {
   const struct {
     const char* name;

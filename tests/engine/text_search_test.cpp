@@ -57,55 +57,6 @@ TEST(PatternSearchTest, HonoursTheLengthAndNullArguments) {
   EXPECT_EQ(PatternSearch("cd", withNul.data(), withNul.size()), withNul.data() + 3);
 }
 
-TEST(SjisLowerCaseTest, FoldsAsciiAndSkipsDoubleByteCharacters) {
-  struct Case {
-    std::string text;
-    size_t limit;
-    std::string expected;
-  };
-  const Case cases[] = {
-      {"ABC xyz 123", 100, "abc xyz 123"},
-      {"\x82"
-       "A"
-       "B",
-       100,
-       "\x82"
-       "A"
-       "b"},  // "A" (0x41) is the trail byte of a pair
-      {"\x81\x5A"
-       "Z",
-       100,
-       "\x81\x5A"
-       "z"},
-      {"\xA0"
-       "A",
-       100,
-       "\xA0"
-       "a"},  // a half-width kana byte is no lead byte
-      {"\x82\x0A"
-       "A",
-       100,
-       "\x82\x0A"
-       "a"},  // 0x0A is no trail byte: the lead stands alone
-      {"ABCD", 2, "abCD"},
-      {"AB\x82", 3, "ab\x82"},  // a lead byte as the last byte
-      {"\x82", 1, "\x82"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    std::string text = c.text;
-    SjisLowerCase(text.data(), c.limit);
-    EXPECT_EQ(text, c.expected);
-  }
-}
-
-TEST(SjisLowerCaseTest, StopsAtANulThatFollowsALeadByte) {
-  char text[] = {'\x82', '\0', 'A', 'B', '\0'};
-  SjisLowerCase(text, sizeof text);
-  EXPECT_EQ(text[2], 'A');
-  EXPECT_EQ(text[3], 'B');
-}
-
 TEST(FileProbeTest, MissingFileIsMinusOneAndReadOnlyFileIsOne) {
   testing::TempDir dir;
   uint32_t error = 99;

@@ -1,0 +1,41 @@
+#include "common/res_string.h"
+#include "engine/device_table.h"
+#include "engine/engine_folders.h"
+#include "engine/engine_init.h"
+#include "engine/engine_log.h"
+#include "engine/engine_state.h"
+#include "engine/folder_wipe.h"
+#include "engine/work_buffers.h"
+#include "engine/worker_threads.h"
+
+namespace kestrin {
+namespace {
+constexpr uint32_t kWorkersLeftString = 2022;
+}
+
+void EngineCleanup() {
+  EngineStopping |= kEngineStoppingBit;
+  if (EngineStopEvent.Valid()) EngineStopEvent.Set();
+  const int stillRunning = WorkersJoin();
+  if (stillRunning > 0) {
+    EngineLogWrite(
+        kLogWarning, u"0001",
+        std::u16string(ResStringText(kWorkersLeftString)) + FormatWindows(u" (%d)", stillRunning),
+        u"0998", u"WinMain");
+  }
+
+  EngineSlot.Close();
+  // The Tmp folder is emptied while the mutex is still held, so that an engine starting next
+  // never loses a file of its own to this one.
+  if (EngineMutex.Held() && !Folders.tmp.empty()) FolderWipe(PathArg(Folders.tmp));
+  // A worker that did not end may still read the tables and wait on the stop event: those stay
+  // until the process ends.
+  if (stillRunning == 0) {
+    EngineStopEvent.Close();
+    AdapterBlock = AdapterInfoBlock{};
+    WorkBuffersFree();
+  }
+  EngineMutex.Release();
+}
+
+}  // namespace kestrin

@@ -1,0 +1,89 @@
+// holdvane, the Kestrin engine: prepares the process, starts the engine (Holdvane_Init), hands the
+// main thread to the service dispatcher until the service stops, and cleans up. The exit status
+// tells how it ended (engine/engine_init.h, README).
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+
+#include "common/res_string.h"
+#include "common/system_query.h"
+#include "engine/computer_name.h"
+#include "engine/engine_init.h"
+#include "engine/engine_log.h"
+#include "engine/engine_state.h"
+#include "engine/event_log.h"
+#include "engine/service_dispatch.h"
+#include "engine/work_buffers.h"
+#include "platform/creation_policy.h"
+#include "platform/service.h"
+#include "platform/win_error.h"
+
+namespace kestrin {
+namespace {
+
+constexpr uint32_t kStartString = 2031;
+constexpr uint32_t kEndString = 2032;
+constexpr uint32_t kPreparationStrings = 2000;  // step n: 2000 + n
+
+uint64_t PhysicalMemoryMb() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long pageSize = ::sysconf(_SC_PAGESIZE);
+  return pages > 0 && pageSize > 0 ? (uint64_t(pages) * uint64_t(pageSize)) >> 20 : 0;
+}
+
+int HoldvaneMain(int argc, char** argv) {
+  // Nothing this process creates is ever open to others, and the stop signals wait for the
+  // dispatcher: both before any thread exists.
+  platform::CreationPolicyApply();
+  platform::ServiceBlockSignals();
+  OsVersionQuery();
+
+  EngineLogWrite(kLogStatus, u"0001",
+                 std::u16string(ResStringText(kStartString)) +
+                     FormatWindows(u" - %d : %s", ::getpid(),
+                                   FormatWindows(u" Memory: %I64u MB", PhysicalMemoryMb())),
+                 u"0000", u"WinMain");
+
+  int failedStep = 0;
+  const char16_t* failedCall = u"";
+  uint32_t error = 0;
+  int exitStatus = 0;
+  const auto fail = [&](int step, const char16_t* call) {
+    failedStep = step;
+    failedCall = call;
+    EngineLogWrite(kLogFailure, u"0001",
+                   std::u16string(ResStringText(kPreparationStrings + step)) +
+                       FormatWindows(u" (%d, %d)", 0, error),
+                   FormatWindows(u"%04d", step), u"WinMain");
+  };
+
+  // The socket layer needs no start on Linux (broken pipes are ignored by ServiceBlockSignals);
+  // the SNMP layer starts with its first session. Their steps cannot fail here.
+  if (!ComputerNameRead(&error)) {
+    fail(kStepComputerName, u"GetComputerName");
+  } else if (!WorkBuffersAllocate()) {
+    error = platform::kErrorNotEnoughMemory;
+    fail(kStepWorkBuffers, u"VirtualAlloc");
+  } else if ((exitStatus = Holdvane_Init(OsVersionCode)) == 0) {
+    error = ServiceDispatch(argc, argv);
+    if (error != 0) fail(kStepDispatcher, u"StartServiceCtrlDispatcher");
+  }
+
+  EngineStopping |= kEngineStoppingBit;
+  EngineCleanup();
+  if (failedStep != 0) {
+    EventLogReport(kEventError, kEventIdStartFailure, u"( %s - %d ) %s failed: %d - %08X",
+                   u"WinMain", failedStep, failedCall, error, error);
+  }
+  EngineLogWrite(kLogStatus, u"0001",
+                 std::u16string(ResStringText(kEndString)) + FormatWindows(u" - %d", ::getpid()),
+                 u"0999", u"WinMain");
+  return failedStep != 0 ? failedStep : exitStatus;
+}
+
+}  // namespace
+}  // namespace kestrin
+
+int main(int argc, char** argv) { return kestrin::HoldvaneMain(argc, argv); }

@@ -1,0 +1,16 @@
+#pragma once
+// Where the engine's main thread hands itself to the service dispatcher.
+
+#include <cstdint>
+
+namespace kestrin {
+
+inline constexpr char kServiceName[] = "Velkarno-HoldvaneEngine";
+// The service's control socket in the run folder.
+inline constexpr char kServiceControlSocketName[] = "Velkarno-HoldvaneEngine.ctl";
+
+// Runs the service on its own thread and serves stop signals and control commands until the
+// service has stopped. Returns 0, or the Windows error when the dispatcher could not start.
+uint32_t ServiceDispatch(int argc, char** argv);
+
+}  // namespace kestrin
