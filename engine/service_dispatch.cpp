@@ -1,7 +1,6 @@
 #include "engine/service_dispatch.h"
 
 #include "engine/engine_state.h"
-#include "platform/creation_policy.h"
 #include "platform/run_folder.h"
 #include "platform/service.h"
 
@@ -44,8 +43,6 @@ uint32_t ServiceDispatch(int argc, char** argv) {
   ServiceDispatchOptions options;
   options.serviceName = kServiceName;
   options.controlSocketPath = RunObjectPath(kServiceControlSocketName);
-  options.controlSocketMode = kSharedFileMode;
-  if (const auto group = SharedGroup()) options.allowedGroup = *group;
   return ServiceDispatcherRun(options, StandbyServiceMain, argc, argv);
 }
 
