@@ -2,44 +2,38 @@
 // A configuration file for tests: the engine's three folders in a temp folder, named to the
 // process through $KESTRIN_CONFIG for as long as the object lives.
 
-#include <cstdlib>
 #include <string>
 
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
 namespace kestrin::testing {
 
+// The file's text: the engine section with the folder values given (an empty one is left out).
+inline std::string EngineConfigText(const std::string& install, const std::string& project,
+                                    const std::string& log) {
+  std::string text = "[SOFTWARE\\Velkarno\\Gorlan\\Kestrin\\Holdvane]\n";
+  if (!install.empty()) text += "InstallLocation = " + install + "\n";
+  if (!project.empty()) text += "ProjectLocation = " + project + "\n";
+  if (!log.empty()) text += "ApplicationLog = " + log + "\n";
+  return text;
+}
+
 class EngineConfig {
  public:
-  // Folder values; an empty one is left out of the file.
-  EngineConfig(const std::string& install, const std::string& project, const std::string& log,
-               const std::string& extra = "")
-      : path_(dir_.File("kestrin.conf")) {
-    std::string text = "[SOFTWARE\\Velkarno\\Gorlan\\Kestrin\\Holdvane]\n";
-    if (!install.empty()) text += "InstallLocation = " + install + "\n";
-    if (!project.empty()) text += "ProjectLocation = " + project + "\n";
-    if (!log.empty()) text += "ApplicationLog = " + log + "\n";
-    text += extra;
-    WriteWholeFile(path_, text);
-    const char* old = std::getenv("KESTRIN_CONFIG");
-    hadOld_ = old != nullptr;
-    if (hadOld_) old_ = old;
-    ::setenv("KESTRIN_CONFIG", path_.c_str(), 1);
-  }
-  ~EngineConfig() {
-    if (hadOld_) {
-      ::setenv("KESTRIN_CONFIG", old_.c_str(), 1);
-    } else {
-      ::unsetenv("KESTRIN_CONFIG");
-    }
-  }
+  EngineConfig(const std::string& install, const std::string& project, const std::string& log)
+      : path_(Written(dir_.File("kestrin.conf"), EngineConfigText(install, project, log))),
+        env_("KESTRIN_CONFIG", path_) {}
   const std::string& Path() const { return path_; }
 
  private:
+  static std::string Written(const std::string& path, const std::string& text) {
+    WriteWholeFile(path, text);
+    return path;
+  }
   TempDir dir_;
   std::string path_;
-  std::string old_;
-  bool hadOld_ = false;
+  ScopedEnv env_;
 };
 
 }  // namespace kestrin::testing

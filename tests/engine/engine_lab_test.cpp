@@ -20,6 +20,7 @@
 #include "engine/adapter_info.h"
 #include "engine/event_log.h"
 #include "platform/service.h"
+#include "tests/engine/engine_config.h"
 #include "tests/lab/lab.h"
 #include "tests/lab/lab_fixture.h"
 #include "tests/lab/lab_process.h"
@@ -157,13 +158,10 @@ class EngineDaemonTest : public lab::LabTest {
   }
 
   void WriteConfig(bool withFolders) {
-    std::string text = "[SOFTWARE\\Velkarno\\Gorlan\\Kestrin\\Holdvane]\n";
-    if (withFolders) {
-      text += "InstallLocation = " + dir.File("Install") +
-              "\nProjectLocation = " + dir.File("Project") +
-              "\nApplicationLog = " + dir.File("Log") + "\n";
-    }
-    WriteWholeFile(dir.File("kestrin.conf"), text);
+    WriteWholeFile(dir.File("kestrin.conf"),
+                   withFolders ? testing::EngineConfigText(dir.File("Install"), dir.File("Project"),
+                                                           dir.File("Log"))
+                               : testing::EngineConfigText("", "", ""));
   }
   std::vector<std::string> Environment() const {
     return {"KESTRIN_CONFIG=" + dir.File("kestrin.conf"), "KESTRIN_RUN_DIR=" + dir.File("run")};
