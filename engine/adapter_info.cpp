@@ -1,6 +1,7 @@
 #include "engine/adapter_info.h"
 
 #include <arpa/inet.h>
+#include <linux/if_arp.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -52,9 +53,9 @@ Candidate CandidateBuild(const InterfaceFacts& facts,
   AdapterRecord& r = c.record;
   r.interfaceIndex = facts.index & 0xFFFF;
   r.kind = IsVirtualAdapterMac(facts.mac) ? kAdapterVirtual : kAdapterPhysical;
-  r.interfaceType = facts.wireless            ? kIfTypeWireless
-                    : facts.hardwareType == 1 ? kIfTypeEthernet
-                                              : kIfTypeOther;  // 1 = ARPHRD_ETHER
+  r.interfaceType = facts.hardwareType == ARPHRD_ETHER
+                        ? platform::kInterfaceTypeEthernet
+                        : platform::kInterfaceTypeOther;  // 1 = ARPHRD_ETHER
   r.speed = facts.speedBitsPerSecond;
   r.adminStatus = facts.up ? kAdminUp : kAdminDown;
   r.operStatus = facts.operational ? kOperOperational : kOperNonOperational;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/adapter_sources.h"
+#include "platform/neighbour_table.h"
 
 namespace kestrin {
 
@@ -39,16 +40,11 @@ inline constexpr uint32_t kAdminDown = 2;
 inline constexpr uint32_t kOperOperational = 5;
 inline constexpr uint32_t kOperNonOperational = 1;
 
-// Interface types (IANA ifType).
-inline constexpr uint32_t kIfTypeOther = 1;
-inline constexpr uint32_t kIfTypeEthernet = 6;
-inline constexpr uint32_t kIfTypeWireless = 71;
-
 // One adapter. Address texts are "a.b.c.d", empty when absent.
 struct AdapterRecord {
   uint32_t interfaceIndex = 0;  // low 16 bits of the interface index
   uint8_t kind = kAdapterPhysical;
-  uint32_t interfaceType = kIfTypeOther;
+  uint32_t interfaceType = platform::kInterfaceTypeOther;  // as the interface table names it
   uint32_t mediaSubtype = 0;
   uint64_t speed = 0;  // bits per second, 0 when unknown
   uint32_t adminStatus = kAdminDown;

@@ -9,7 +9,6 @@
 #include <linux/rtnetlink.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,11 +48,6 @@ bool ParseMac(const std::string& text, uint8_t mac[6]) {
   }
   for (int i = 0; i < 6; ++i) mac[i] = static_cast<uint8_t>(v[i]);
   return true;
-}
-
-bool Exists(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
 }
 
 std::string DriverOf(const std::string& folder) {
@@ -98,7 +92,6 @@ bool InterfaceRead(const std::string& folder, const std::string& name, Interface
       ParseUnsigned(text, 10, value)) {
     facts.speedBitsPerSecond = value * 1000000u;
   }
-  facts.wireless = Exists(folder + "/wireless") || Exists(folder + "/phy80211");
   facts.driver = DriverOf(folder);
   return true;
 }

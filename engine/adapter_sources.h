@@ -19,12 +19,11 @@ struct InterfaceFacts {
   std::string name;
   uint32_t index = 0;
   uint8_t mac[6] = {};
-  bool hasMac = false;        // a 6-byte hardware address other than all zero
-  uint32_t hardwareType = 0;  // ARPHRD_* of the "type" file
-  bool up = false;            // IFF_UP
-  bool operational = false;   // operstate "up", or "unknown" with IFF_RUNNING
-  bool loopback = false;      // IFF_LOOPBACK or ARPHRD_LOOPBACK
-  bool wireless = false;
+  bool hasMac = false;              // a 6-byte hardware address other than all zero
+  uint32_t hardwareType = 0;        // ARPHRD_* of the "type" file
+  bool up = false;                  // IFF_UP
+  bool operational = false;         // operstate "up", or "unknown" with IFF_RUNNING
+  bool loopback = false;            // IFF_LOOPBACK or ARPHRD_LOOPBACK
   uint64_t speedBitsPerSecond = 0;  // 0 when the driver does not report a speed
   std::string driver;               // kernel driver, else the device type, else empty
 };

@@ -254,7 +254,7 @@ TEST(AdapterInfoTest, RecordsCarryTheAdapterSettingsInTheirOrder) {
 
   const AdapterRecord& eth0 = block.records[0];
   EXPECT_EQ(eth0.kind, kAdapterPhysical);
-  EXPECT_EQ(eth0.interfaceType, kIfTypeEthernet);
+  EXPECT_EQ(eth0.interfaceType, platform::kInterfaceTypeEthernet);
   EXPECT_EQ(eth0.speed, 1000000000u);
   EXPECT_EQ(eth0.gateway, "198.18.1.254");  // the default route with the lower metric
   EXPECT_EQ(eth0.dnsServer1, "198.18.1.53");
