@@ -51,6 +51,7 @@ class SwitchTableTest : public ::testing::Test {
   TempDir dir;
 };
 
+// SwitchEntry is packed: its fields are compared by value (unary +), never bound to a reference.
 TEST_F(SwitchTableTest, EntriesTakeTheSlotsRulesAndClamps) {
   struct Case {
     const char* name;
@@ -61,38 +62,38 @@ TEST_F(SwitchTableTest, EntriesTakeTheSlotsRulesAndClamps) {
       {"registration fields", [](SwitchSlot&, ControlRecord&) {},
        [](const SwitchEntry& e) {
          EXPECT_STREQ(e.addressText, "198.18.0.1");
-         EXPECT_EQ(e.addressNet, inet_addr("198.18.0.1"));
-         EXPECT_EQ(e.key, 0xC6120001u);
+         EXPECT_EQ(+e.addressNet, inet_addr("198.18.0.1"));
+         EXPECT_EQ(+e.key, 0xC6120001u);
          EXPECT_EQ(e.address[0], 198);
          EXPECT_EQ(e.mask[2], 255);
-         EXPECT_EQ(e.groupId, 1);
-         EXPECT_EQ(e.groupRegisteredAt, 777u);
-         EXPECT_EQ(e.registeredAt, 5000u);
-         EXPECT_EQ(e.switchNumber, 100);
-         EXPECT_EQ(e.isVirtual, 0);
+         EXPECT_EQ(+e.groupId, 1);
+         EXPECT_EQ(+e.groupRegisteredAt, 777u);
+         EXPECT_EQ(+e.registeredAt, 5000u);
+         EXPECT_EQ(+e.switchNumber, 100);
+         EXPECT_EQ(+e.isVirtual, 0);
          EXPECT_STREQ(e.name, "hub");
-         EXPECT_EQ(e.searchState, kSwitchNeverSearched);
+         EXPECT_EQ(+e.searchState, kSwitchNeverSearched);
        }},
       {"a virtual hub", [](SwitchSlot& s, ControlRecord&) { s.virtualHub = 1; },
-       [](const SwitchEntry& e) { EXPECT_EQ(e.isVirtual, 1); }},
+       [](const SwitchEntry& e) { EXPECT_EQ(+e.isVirtual, 1); }},
       {"retries 5 -> 3", [](SwitchSlot& s, ControlRecord&) { s.snmpRetries = 5; },
-       [](const SwitchEntry& e) { EXPECT_EQ(e.snmpRetries, 3); }},
+       [](const SwitchEntry& e) { EXPECT_EQ(+e.snmpRetries, 3); }},
       {"retries 0 take the default",
        [](SwitchSlot& s, ControlRecord& c) {
          s.snmpRetries = 0;
          c.snmpRetries = 2;
        },
-       [](const SwitchEntry& e) { EXPECT_EQ(e.snmpRetries, 2); }},
+       [](const SwitchEntry& e) { EXPECT_EQ(+e.snmpRetries, 2); }},
       {"time-out 0 with the default 150 -> 200",
        [](SwitchSlot& s, ControlRecord& c) {
          s.snmpTimeout = 0;
          c.snmpTimeout = 150;
        },
-       [](const SwitchEntry& e) { EXPECT_EQ(e.snmpTimeout, 200); }},
+       [](const SwitchEntry& e) { EXPECT_EQ(+e.snmpTimeout, 200); }},
       {"time-out 2000 -> 1000", [](SwitchSlot& s, ControlRecord&) { s.snmpTimeout = 2000; },
-       [](const SwitchEntry& e) { EXPECT_EQ(e.snmpTimeout, 1000); }},
+       [](const SwitchEntry& e) { EXPECT_EQ(+e.snmpTimeout, 1000); }},
       {"time-out 600 kept", [](SwitchSlot& s, ControlRecord&) { s.snmpTimeout = 600; },
-       [](const SwitchEntry& e) { EXPECT_EQ(e.snmpTimeout, 600); }},
+       [](const SwitchEntry& e) { EXPECT_EQ(+e.snmpTimeout, 600); }},
       {"temperature 15 with CPU and memory 0: health monitoring off",
        [](SwitchSlot& s, ControlRecord&) {
          s.temperatureThreshold = 15;
@@ -100,11 +101,11 @@ TEST_F(SwitchTableTest, EntriesTakeTheSlotsRulesAndClamps) {
          s.memoryThreshold = 0;
        },
        [](const SwitchEntry& e) {
-         EXPECT_EQ(e.temperatureThreshold, 0);
-         EXPECT_EQ(e.monitoringOn, kMonitorTraffic);
-         EXPECT_EQ(e.mailOn, kMonitorTraffic);
-         EXPECT_EQ(e.healthItems, 0);
-         EXPECT_EQ(e.trafficItems, 0x3F);
+         EXPECT_EQ(+e.temperatureThreshold, 0);
+         EXPECT_EQ(+e.monitoringOn, kMonitorTraffic);
+         EXPECT_EQ(+e.mailOn, kMonitorTraffic);
+         EXPECT_EQ(+e.healthItems, 0);
+         EXPECT_EQ(+e.trafficItems, 0x3F);
        }},
       {"thresholds at and past their limits",
        [](SwitchSlot& s, ControlRecord&) {
@@ -113,16 +114,16 @@ TEST_F(SwitchTableTest, EntriesTakeTheSlotsRulesAndClamps) {
          s.memoryThreshold = 99;
        },
        [](const SwitchEntry& e) {
-         EXPECT_EQ(e.temperatureThreshold, 20);
-         EXPECT_EQ(e.cpuThreshold, 0);
-         EXPECT_EQ(e.memoryThreshold, 99);
-         EXPECT_EQ(e.monitoringOn, kMonitorHealth | kMonitorTraffic);
-         EXPECT_EQ(e.healthItems, kHealthTemperature | kHealthMemory);  // CPU has no threshold
+         EXPECT_EQ(+e.temperatureThreshold, 20);
+         EXPECT_EQ(+e.cpuThreshold, 0);
+         EXPECT_EQ(+e.memoryThreshold, 99);
+         EXPECT_EQ(+e.monitoringOn, kMonitorHealth | kMonitorTraffic);
+         EXPECT_EQ(+e.healthItems, kHealthTemperature | kHealthMemory);  // CPU has no threshold
        }},
       {"temperature 100 -> 0", [](SwitchSlot& s, ControlRecord&) { s.temperatureThreshold = 100; },
        [](const SwitchEntry& e) {
-         EXPECT_EQ(e.temperatureThreshold, 0);
-         EXPECT_EQ(e.healthItems, kHealthCpu | kHealthMemory);
+         EXPECT_EQ(+e.temperatureThreshold, 0);
+         EXPECT_EQ(+e.healthItems, kHealthCpu | kHealthMemory);
        }},
       {"received bytes 3 -> 3,221,225,472 bytes",
        [](SwitchSlot& s, ControlRecord&) {
@@ -130,9 +131,9 @@ TEST_F(SwitchTableTest, EntriesTakeTheSlotsRulesAndClamps) {
          s.sentBytesThreshold = 999;
        },
        [](const SwitchEntry& e) {
-         EXPECT_EQ(e.inOctetsThreshold, 3);
-         EXPECT_EQ(e.inOctetsThresholdBytes, 3221225472ull);
-         EXPECT_EQ(e.outOctetsThresholdBytes, 999ull << 30);
+         EXPECT_EQ(+e.inOctetsThreshold, 3);
+         EXPECT_EQ(+e.inOctetsThresholdBytes, 3221225472ull);
+         EXPECT_EQ(+e.outOctetsThresholdBytes, 999ull << 30);
        }},
       {"each traffic item needs its threshold",
        [](SwitchSlot& s, ControlRecord&) {
@@ -141,12 +142,12 @@ TEST_F(SwitchTableTest, EntriesTakeTheSlotsRulesAndClamps) {
          s.sentErrorThreshold = 0;        // item 0x20, at 397
        },
        [](const SwitchEntry& e) {
-         EXPECT_EQ(e.monitoringOn, kMonitorHealth | kMonitorTraffic);
-         EXPECT_EQ(e.trafficItems, kTrafficOutOctets | kTrafficOutDiscards | kTrafficInErrors);
-         EXPECT_EQ(e.inDiscardsThreshold, 0);
-         EXPECT_EQ(e.inErrorsThreshold, 10);
-         EXPECT_EQ(e.outDiscardsThreshold, 10);
-         EXPECT_EQ(e.outErrorsThreshold, 0);
+         EXPECT_EQ(+e.monitoringOn, kMonitorHealth | kMonitorTraffic);
+         EXPECT_EQ(+e.trafficItems, kTrafficOutOctets | kTrafficOutDiscards | kTrafficInErrors);
+         EXPECT_EQ(+e.inDiscardsThreshold, 0);
+         EXPECT_EQ(+e.inErrorsThreshold, 10);
+         EXPECT_EQ(+e.outDiscardsThreshold, 10);
+         EXPECT_EQ(+e.outErrorsThreshold, 0);
        }},
       {"no traffic threshold: traffic monitoring off",
        [](SwitchSlot& s, ControlRecord&) {
@@ -155,9 +156,9 @@ TEST_F(SwitchTableTest, EntriesTakeTheSlotsRulesAndClamps) {
          s.sentDiscardThreshold = s.sentErrorThreshold = 0;
        },
        [](const SwitchEntry& e) {
-         EXPECT_EQ(e.monitoringOn, kMonitorHealth);
-         EXPECT_EQ(e.mailOn, kMonitorHealth);
-         EXPECT_EQ(e.trafficItems, 0);
+         EXPECT_EQ(+e.monitoringOn, kMonitorHealth);
+         EXPECT_EQ(+e.mailOn, kMonitorHealth);
+         EXPECT_EQ(+e.trafficItems, 0);
        }},
       {"monitoring switched off by the slot clears items and mail",
        [](SwitchSlot& s, ControlRecord&) {
@@ -165,11 +166,11 @@ TEST_F(SwitchTableTest, EntriesTakeTheSlotsRulesAndClamps) {
          s.collectTraffic = 1;
        },
        [](const SwitchEntry& e) {
-         EXPECT_EQ(e.monitoringOn, 0);
-         EXPECT_EQ(e.mailOn, 0);
-         EXPECT_EQ(e.healthItems, 0);
-         EXPECT_EQ(e.trafficItems, 0);
-         EXPECT_EQ(e.collectTraffic, 1);
+         EXPECT_EQ(+e.monitoringOn, 0);
+         EXPECT_EQ(+e.mailOn, 0);
+         EXPECT_EQ(+e.healthItems, 0);
+         EXPECT_EQ(+e.trafficItems, 0);
+         EXPECT_EQ(+e.collectTraffic, 1);
        }},
       {"empty communities take the built-in ones", [](SwitchSlot&, ControlRecord&) {},
        [](const SwitchEntry& e) {
@@ -207,8 +208,8 @@ TEST_F(SwitchTableTest, AnEmptySlotDoesNotEndItsGroup) {
   ASSERT_EQ(SwitchCount, 2);
   EXPECT_STREQ(SwitchTable[0].addressText, "198.18.0.3");
   EXPECT_STREQ(SwitchTable[1].addressText, "198.18.1.10");
-  EXPECT_EQ(SwitchTable[1].groupId, 2);
-  EXPECT_EQ(SwitchTable[2].key, 0u);  // the rest of the table is clear
+  EXPECT_EQ(+SwitchTable[1].groupId, 2);
+  EXPECT_EQ(+SwitchTable[2].key, 0u);  // the rest of the table is clear
 }
 
 TEST_F(SwitchTableTest, TenGroupsOfTenHubsFillTheTable) {
@@ -221,8 +222,8 @@ TEST_F(SwitchTableTest, TenGroupsOfTenHubsFillTheTable) {
   ASSERT_EQ(SwitchCount, 100);
   EXPECT_STREQ(SwitchTable[0].addressText, "198.18.0.1");
   EXPECT_STREQ(SwitchTable[99].addressText, "198.18.9.10");
-  EXPECT_EQ(SwitchTable[57].groupId, 6);
-  EXPECT_EQ(SwitchTable[57].switchNumber, 157);
+  EXPECT_EQ(+SwitchTable[57].groupId, 6);
+  EXPECT_EQ(+SwitchTable[57].switchNumber, 157);
 
   // A group count beyond the record's ten groups reads ten; a rebuild starts afresh.
   EngineSettings.groupCount = 200;
@@ -231,7 +232,7 @@ TEST_F(SwitchTableTest, TenGroupsOfTenHubsFillTheTable) {
   EngineSettings.groupCount = 1;
   SwitchTableBuild();
   EXPECT_EQ(SwitchCount, 10);
-  EXPECT_EQ(SwitchTable[10].key, 0u);
+  EXPECT_EQ(+SwitchTable[10].key, 0u);
 }
 
 TEST_F(SwitchTableTest, TheCounterBlockComesBackFromTheOctetsFile) {
@@ -262,8 +263,8 @@ TEST_F(SwitchTableTest, TheCounterBlockComesBackFromTheOctetsFile) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(&SwitchTable[0]);
     for (int i = 0; i < 88; ++i) EXPECT_EQ(bytes[292 + i], c.restored ? i + 1 : 0) << i;
     // The alert bits of the last search are not carried over.
-    EXPECT_EQ(SwitchTable[0].healthAlerts, 0);
-    EXPECT_EQ(SwitchTable[0].trafficAlerts, 0);
+    EXPECT_EQ(+SwitchTable[0].healthAlerts, 0);
+    EXPECT_EQ(+SwitchTable[0].trafficAlerts, 0);
   }
 }
 
