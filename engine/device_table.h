@@ -36,6 +36,9 @@ inline constexpr uint8_t kFoundHubNotRecognised = 0x40;
 inline constexpr uint8_t kAddressFromList = 0x80;
 inline constexpr uint8_t kAddressHeldByOther = 0x40;
 
+// Bit of DeviceEntry::flags: an excluded device or a hub's own entry, never probed.
+inline constexpr uint8_t kDeviceExcluded = 0x80;
+
 // DeviceEntry::storedState.
 inline constexpr uint8_t kStoredNew = 0;
 inline constexpr uint8_t kStoredSeen = 1;
@@ -150,6 +153,14 @@ struct DeviceEntry {
 // The table: kDeviceTableSlots entries once DeviceTableAllocate has run, and the count in use.
 extern std::span<DeviceEntry> DeviceTable;
 extern int DeviceCount;
+
+// The sent mark and the answer state of probe `probe` in the device's probe marks.
+inline uint8_t& ProbeSentMark(DeviceEntry& device, DeviceProbe probe) {
+  return device.probeMarks[2 * probe];
+}
+inline uint8_t& ProbeAnswerMark(DeviceEntry& device, DeviceProbe probe) {
+  return device.probeMarks[2 * probe + 1];
+}
 
 // Allocates the table (all entries zero). False when the memory cannot be had.
 bool DeviceTableAllocate();

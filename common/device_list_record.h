@@ -1,0 +1,96 @@
+#pragma once
+// DeviceListRecord: one device of "device_list.all" (kDeviceListFileName, installation folder),
+// a plain array of 340-byte records sorted ascending by the host-order address at byte 52. The
+// alert list uses the first 296 bytes of the same layout. Little-endian; texts Shift_JIS,
+// NUL-terminated inside their fields; times are seconds since 2000-01-01 local time.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace kestrin {
+
+inline constexpr uint32_t kDeviceListRecordBytes = 340;
+
+#pragma pack(push, 1)
+struct DeviceListRecord {
+  uint8_t alertBytes[3];   // 0 (the alert list uses them)
+  uint8_t firstStoredNow;  // 1 = first stored by the latest search
+  uint8_t alertBytes2[4];  // 0 (the alert list uses them)
+  uint8_t status;          // 1..6
+  uint8_t flags;           // 0x80 excluded, 1 classified by maker
+  uint8_t registration;    // 0 alert device, 1/2/3 white-listed or regular, 8 a hub's own MAC
+  uint8_t createdNow;      // 1 = created by the latest search and not stored before
+  uint8_t carried[3];      // kept as stored
+  uint8_t virtualNic;      // 1 = virtual network adapter
+  uint32_t registeredAt;   // search time at which the device was first stored
+  uint32_t deviceId;
+  uint32_t firstSeen;
+  uint32_t lastAlive;
+  uint32_t whiteListedAt;
+  uint32_t seenCount;
+  uint16_t groupId;
+  uint16_t switchNumber;
+  uint32_t switchKey;        // host-order address of the hub
+  uint32_t addressNet;       // IPv4 address, network order (0 = none)
+  uint32_t addressHost;      // sort key
+  uint32_t addressHostLast;  // as last taken from the device
+  uint8_t addressChange;     // 1 changed, 0x40 held by another device, 0x80 from the stored list
+  uint8_t portInfoSource;
+  uint8_t descriptionSource;
+  uint8_t portCount;
+  uint8_t type;  // OsClass type
+  uint8_t subtype;
+  uint8_t role;
+  uint8_t classCode;
+  uint8_t hostResourceBytes[2];
+  uint16_t portList[5];  // ifIndex values, 0xFFFF = none
+  uint8_t zero80[3];
+  uint8_t clientReports;    // 1 = client disk reports exist
+  uint8_t probeResults[4];  // ICMP, NetBIOS, server information, SNMP
+  uint8_t serviceBits;
+  uint8_t serviceBits2;
+  uint8_t mergeMark;  // 0 in the file
+  uint8_t hubCount;
+  uint16_t switchNumbers[26];
+  uint8_t currentValues[16];
+  uint8_t previousValues[16];
+  uint8_t mac[8];  // 6 used, 2 zero
+  char addressText[16];
+  char secondText[16];
+  uint32_t hostResourceValue1;
+  uint32_t hostResourceValue2;
+  uint8_t hostResourcesAnswered;
+  uint8_t zero225[31];
+  char firstSeenText[20];  // "%04d/%02d/%02d %02d:%02d:%02d"
+  char lastAliveText[20];
+  uint8_t zero296[44];
+};
+#pragma pack(pop)
+static_assert(sizeof(DeviceListRecord) == kDeviceListRecordBytes);
+static_assert(offsetof(DeviceListRecord, status) == 8);
+static_assert(offsetof(DeviceListRecord, virtualNic) == 15);
+static_assert(offsetof(DeviceListRecord, registeredAt) == 16);
+static_assert(offsetof(DeviceListRecord, groupId) == 40);
+static_assert(offsetof(DeviceListRecord, addressNet) == 48);
+static_assert(offsetof(DeviceListRecord, addressHost) == 52);
+static_assert(offsetof(DeviceListRecord, addressChange) == 60);
+static_assert(offsetof(DeviceListRecord, type) == 64);
+static_assert(offsetof(DeviceListRecord, hostResourceBytes) == 68);
+static_assert(offsetof(DeviceListRecord, portList) == 70);
+static_assert(offsetof(DeviceListRecord, clientReports) == 83);
+static_assert(offsetof(DeviceListRecord, probeResults) == 84);
+static_assert(offsetof(DeviceListRecord, serviceBits) == 88);
+static_assert(offsetof(DeviceListRecord, hubCount) == 91);
+static_assert(offsetof(DeviceListRecord, switchNumbers) == 92);
+static_assert(offsetof(DeviceListRecord, currentValues) == 144);
+static_assert(offsetof(DeviceListRecord, previousValues) == 160);
+static_assert(offsetof(DeviceListRecord, mac) == 176);
+static_assert(offsetof(DeviceListRecord, addressText) == 184);
+static_assert(offsetof(DeviceListRecord, secondText) == 200);
+static_assert(offsetof(DeviceListRecord, hostResourceValue1) == 216);
+static_assert(offsetof(DeviceListRecord, hostResourcesAnswered) == 224);
+static_assert(offsetof(DeviceListRecord, firstSeenText) == 256);
+static_assert(offsetof(DeviceListRecord, lastAliveText) == 276);
+static_assert(offsetof(DeviceListRecord, zero296) == 296);
+
+}  // namespace kestrin
