@@ -1,0 +1,172 @@
+#include "tests/support/fake_snmp_agent.h"
+
+#include <arpa/inet.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <stdexcept>
+
+#include "platform/snmp/snmp_codec.h"
+#include "platform/snmp/snmp_oid.h"
+
+namespace kestrin::testing {
+namespace {
+
+using platform::SnmpMessage;
+using platform::SnmpSyntax;
+
+platform::UniqueFd LoopbackSocket(uint16_t& port) {
+  platform::UniqueFd fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+  if (!fd) throw std::runtime_error("socket failed");
+  const int size = 1 << 20;  // room for a sweep's burst of requests
+  ::setsockopt(fd.Get(), SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::bind(fd.Get(), reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
+    throw std::runtime_error("bind failed");
+  }
+  socklen_t len = sizeof sa;
+  ::getsockname(fd.Get(), reinterpret_cast<sockaddr*>(&sa), &len);
+  port = ntohs(sa.sin_port);
+  return fd;
+}
+
+void SendTo(int fd, const std::vector<uint8_t>& bytes, const sockaddr_in& to) {
+  ::sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+}
+
+}  // namespace
+
+FakeSnmpAgent::FakeSnmpAgent() {
+  socket_ = LoopbackSocket(port_);
+  uint16_t otherPort = 0;
+  otherSocket_ = LoopbackSocket(otherPort);
+  responder_ = [](FakeSnmpAgent& agent, const SnmpMessage& request, const sockaddr_in& from) {
+    agent.Reply(agent.Answer(request), from);
+  };
+  thread_ = std::thread([this] { Run(); });
+}
+
+FakeSnmpAgent::~FakeSnmpAgent() {
+  stopping_ = true;
+  thread_.join();
+}
+
+platform::SnmpEndpoint FakeSnmpAgent::Endpoint() const { return {INADDR_LOOPBACK, port_}; }
+
+void FakeSnmpAgent::SetResponder(Responder responder) {
+  std::lock_guard lock(mutex_);
+  responder_ = std::move(responder);
+}
+
+void FakeSnmpAgent::SetObject(const std::string& oidText, const platform::SnmpValue& value) {
+  platform::SnmpOid oid;
+  if (!platform::SnmpOidFromText(oidText, oid)) throw std::invalid_argument(oidText);
+  std::lock_guard lock(mutex_);
+  objects_[oid] = value;
+}
+
+SnmpMessage FakeSnmpAgent::Answer(const SnmpMessage& request) {
+  std::lock_guard lock(mutex_);
+  SnmpMessage answer = request;
+  answer.pdu.type = platform::SnmpPduType::kResponse;
+  answer.pdu.errorStatus = 0;
+  answer.pdu.errorIndex = 0;
+  const bool v1 = request.version == platform::SnmpVersion::kV1;
+  for (size_t i = 0; i < answer.pdu.varbinds.size(); ++i) {
+    auto& vb = answer.pdu.varbinds[i];
+    auto miss = [&](SnmpSyntax exception) {
+      if (v1) {
+        answer = request;
+        answer.pdu.type = platform::SnmpPduType::kResponse;
+        answer.pdu.errorStatus = platform::kSnmpNoSuchName;
+        answer.pdu.errorIndex = static_cast<int32_t>(i + 1);
+        return true;
+      }
+      vb.value = platform::SnmpEmptyValue(exception);
+      return false;
+    };
+    switch (request.pdu.type) {
+      case platform::SnmpPduType::kGet: {
+        const auto it = objects_.find(vb.name);
+        if (it != objects_.end()) {
+          vb.value = it->second;
+        } else if (miss(SnmpSyntax::kNoSuchObject)) {
+          return answer;
+        }
+        break;
+      }
+      case platform::SnmpPduType::kGetNext: {
+        const auto it = objects_.upper_bound(vb.name);
+        if (it != objects_.end()) {
+          vb.name = it->first;
+          vb.value = it->second;
+        } else if (miss(SnmpSyntax::kEndOfMibView)) {
+          return answer;
+        }
+        break;
+      }
+      case platform::SnmpPduType::kSet: {
+        const auto it = objects_.find(vb.name);
+        if (it == objects_.end() || it->second.syntax != vb.value.syntax) {
+          answer = request;
+          answer.pdu.type = platform::SnmpPduType::kResponse;
+          answer.pdu.errorStatus = v1 ? platform::kSnmpNoSuchName : 17;  // notWritable
+          answer.pdu.errorIndex = static_cast<int32_t>(i + 1);
+          return answer;
+        }
+        it->second = vb.value;
+        break;
+      }
+      default:
+        answer.pdu.errorStatus = platform::kSnmpGenErr;
+        answer.pdu.errorIndex = 0;
+        return answer;
+    }
+  }
+  return answer;
+}
+
+void FakeSnmpAgent::Reply(const SnmpMessage& message, const sockaddr_in& to) {
+  std::vector<uint8_t> bytes;
+  if (platform::SnmpEncodeMessage(message, bytes)) SendTo(socket_.Get(), bytes, to);
+}
+
+void FakeSnmpAgent::ReplyFromOtherPort(const SnmpMessage& message, const sockaddr_in& to) {
+  std::vector<uint8_t> bytes;
+  if (platform::SnmpEncodeMessage(message, bytes)) SendTo(otherSocket_.Get(), bytes, to);
+}
+
+void FakeSnmpAgent::SendRaw(const std::vector<uint8_t>& bytes, const sockaddr_in& to) {
+  SendTo(socket_.Get(), bytes, to);
+}
+
+std::vector<std::vector<uint8_t>> FakeSnmpAgent::Received() {
+  std::lock_guard lock(mutex_);
+  return received_;
+}
+
+void FakeSnmpAgent::Run() {
+  std::vector<uint8_t> buffer(65536);
+  SnmpMessage request;
+  while (!stopping_) {
+    pollfd p{socket_.Get(), POLLIN, 0};
+    if (::poll(&p, 1, 20) <= 0) continue;
+    sockaddr_in from{};
+    socklen_t len = sizeof from;
+    const ssize_t n = ::recvfrom(socket_.Get(), buffer.data(), buffer.size(), 0,
+                                 reinterpret_cast<sockaddr*>(&from), &len);
+    if (n < 0) continue;
+    Responder responder;
+    {
+      std::lock_guard lock(mutex_);
+      received_.emplace_back(buffer.begin(), buffer.begin() + n);
+      responder = responder_;
+    }
+    if (!platform::SnmpDecodeMessage({buffer.data(), static_cast<size_t>(n)}, request)) continue;
+    responder(*this, request, from);
+  }
+}
+
+}  // namespace kestrin::testing

@@ -1,0 +1,181 @@
+#include "tests/support/snmp_agents.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <thread>
+
+#include "platform/snmp/snmp_oid.h"
+#include "platform/unique_fd.h"
+
+extern char** environ;
+
+namespace kestrin::testing {
+namespace {
+
+struct ExchangeWait {
+  std::mutex mutex;
+  std::condition_variable done;
+  bool finished = false;
+  std::optional<platform::SnmpMessage> answer;
+};
+
+void ExchangeReply(const platform::SnmpReply& reply, void* context) {
+  auto& wait = *static_cast<ExchangeWait*>(context);
+  std::lock_guard lock(wait.mutex);
+  if (reply.outcome == platform::SnmpOutcome::kAnswer) wait.answer = *reply.answer;
+  wait.finished = true;
+  wait.done.notify_all();
+}
+
+}  // namespace
+
+std::optional<platform::SnmpMessage> SnmpExchange(const platform::SnmpEndpoint& agent,
+                                                  platform::SnmpVersion version,
+                                                  const std::string& community,
+                                                  platform::SnmpPduType type,
+                                                  const std::string& oidText, uint32_t timeoutMs) {
+  ExchangeWait wait;
+  auto session = platform::SnmpSession::Open(ExchangeReply, &wait);
+  if (!session) return std::nullopt;
+  platform::SnmpVarBind vb;
+  if (!platform::SnmpOidFromText(oidText, vb.name)) return std::nullopt;
+  platform::SnmpRequest request;
+  request.destination = agent;
+  request.version = version;
+  request.community = community;
+  request.type = type;
+  request.requestId = 4242;
+  request.varbinds = {&vb, 1};
+  request.timeoutMs = timeoutMs;
+  if (session->Send(request) != platform::kSnmpSendOk) return std::nullopt;
+  std::unique_lock lock(wait.mutex);
+  wait.done.wait(lock, [&] { return wait.finished; });
+  return wait.answer;
+}
+
+uint16_t FreeLoopbackPort() {
+  platform::UniqueFd fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd.Get(), reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+  socklen_t len = sizeof sa;
+  ::getsockname(fd.Get(), reinterpret_cast<sockaddr*>(&sa), &len);
+  return ntohs(sa.sin_port);
+}
+
+AgentProcess::~AgentProcess() { Stop(); }
+
+platform::SnmpEndpoint AgentProcess::Endpoint() const { return {INADDR_LOOPBACK, port_}; }
+
+std::string AgentProcess::Log() const { return ReadWholeFile(dir_.File("agent.log")); }
+
+void AgentProcess::Stop() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGTERM);
+  for (int i = 0; i < 100; ++i) {
+    if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+      pid_ = -1;
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ::kill(pid_, SIGKILL);
+  ::waitpid(pid_, nullptr, 0);
+  pid_ = -1;
+}
+
+bool AgentProcess::Start(const std::vector<std::string>& argv,
+                         const std::vector<std::string>& environment,
+                         const std::string& probeCommunity) {
+  std::vector<std::string> env = environment;
+  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  std::vector<char*> envp;
+  for (auto& s : env) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> args = argv;
+  std::vector<char*> argp;
+  for (auto& s : args) argp.push_back(s.data());
+  argp.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  const std::string log = dir_.File("agent.log");
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  pid_t pid = -1;
+  const int rc = ::posix_spawnp(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return false;
+  pid_ = pid;
+
+  // Ready once it answers anything; give a starting Python agent time to index its data.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+      pid_ = -1;
+      return false;
+    }
+    if (SnmpExchange(Endpoint(), platform::SnmpVersion::kV2c, probeCommunity,
+                     platform::SnmpPduType::kGet, "1.3.6.1.2.1.1.3.0", 200)) {
+      return true;
+    }
+  }
+  Stop();
+  return false;
+}
+
+SnmpsimAgent::SnmpsimAgent(const std::map<std::string, std::string>& snmprecByCommunity) {
+  // snmpsimd gives up root for nobody, who must read the data and write the index cache.
+  const std::string data = dir_.File("data");
+  const std::string cache = dir_.File("cache");
+  ::mkdir(data.c_str(), 0755);
+  ::mkdir(cache.c_str(), 0777);
+  ::chmod(dir_.Path().c_str(), 0755);
+  ::chmod(cache.c_str(), 0777);
+  for (const auto& [community, text] : snmprecByCommunity) {
+    const std::string file = data + "/" + community + ".snmprec";
+    WriteWholeFile(file, text);
+    ::chmod(file.c_str(), 0644);
+  }
+  for (int attempt = 0; attempt < 3 && !Running(); ++attempt) {
+    port_ = FreeLoopbackPort();
+    std::vector<std::string> argv = {
+        "snmpsimd",
+        "--data-dir=" + data,
+        "--cache-dir=" + cache,
+        "--agent-udpv4-endpoint=127.0.0.1:" + std::to_string(port_),
+        "--logging-method=stderr",
+    };
+    if (::geteuid() == 0) {
+      argv.push_back("--process-user=nobody");
+      argv.push_back("--process-group=nogroup");
+    }
+    Start(argv, {}, snmprecByCommunity.begin()->first);
+  }
+}
+
+SnmpdAgent::SnmpdAgent(const std::string& configLines, const std::string& probeCommunity) {
+  const std::string state = dir_.File("state");
+  ::mkdir(state.c_str(), 0700);
+  for (int attempt = 0; attempt < 3 && !Running(); ++attempt) {
+    port_ = FreeLoopbackPort();
+    const std::string conf = dir_.File("snmpd.conf");
+    WriteWholeFile(
+        conf, "agentaddress udp:127.0.0.1:" + std::to_string(port_) + "\n" + configLines + "\n");
+    Start({"snmpd", "-f", "-C", "-c", conf, "-Lo", "--master=none"},
+          {"SNMP_PERSISTENT_DIR=" + state, "MIBS="}, probeCommunity);
+  }
+}
+
+}  // namespace kestrin::testing
