@@ -1,0 +1,96 @@
+#include "engine/snmp/snmp_callbacks.h"
+
+#include <cstdio>
+#include <string>
+
+#include "engine/snmp/snmp_layer.h"
+#include "engine/snmp/snmp_session.h"
+
+namespace kestrin {
+namespace {
+
+// The record still holds the request's id: its waiter has not given up on it.
+bool Holds(const SnmpCallbackArgs& a) {
+  return a.request != nullptr && a.requestId != 0 && a.request->requestId == a.requestId;
+}
+
+// An answer goes to the poll's handler, unless it ends a walk at the end of the agent's MIB:
+// then the walk is done (state 7) and, in a poll, the waiter is woken.
+void Answered(const SnmpCallbackArgs& a, bool wakeOnWalkEnd) {
+  if (!Holds(a)) return;
+  if (a.walkEnded) {
+    a.request->state = kSnmpAnswered;
+    a.request->requestId = 0;
+    if (wakeOnWalkEnd) a.event->Set();
+    return;
+  }
+  if (a.handler) a.handler(*a.answer);
+}
+
+void Failed(const SnmpCallbackArgs& a) {
+  a.request->state = kSnmpTransportError;
+  a.request->requestId = 0;
+}
+
+// The community is never written: only as many asterisks as it has characters.
+void LogFailure(const char* function, const SnmpCallbackArgs& a, bool withCommunity) {
+  const std::string ip = platform::SnmpEndpointText(a.agent);
+  char text[320];
+  if (withCommunity) {
+    const std::string masked(a.communityLength, '*');
+    std::snprintf(text, sizeof text, " SNMP Callback Error : (%03u)[%-15s][%s]", a.error,
+                  ip.c_str(), masked.c_str());
+  } else {
+    std::snprintf(text, sizeof text, " SNMP Callback Error : (%03u)[%-15s]", a.error, ip.c_str());
+  }
+  SnmpLogWrite('N', "0001", "0001", function, text);
+}
+
+// Each request of a sysDescr sweep gives back one count; the last one wakes the sweep.
+void SweepCountDown(const SnmpCallbackArgs& a) {
+  if (SnmpSharedSession.outstandingCount.fetch_sub(1) == 1) a.event->Set();
+}
+
+int PollCallback(const char* function, const SnmpCallbackArgs& a) {
+  if (a.error == 0) {
+    Answered(a, true);
+  } else if (Holds(a)) {
+    Failed(a);
+    LogFailure(function, a, false);
+    a.event->Set();
+  }
+  return 1;
+}
+
+}  // namespace
+
+int SnmpApiCallback3(const SnmpCallbackArgs& a) {
+  if (a.error == 0) {
+    Answered(a, false);
+  } else if (Holds(a)) {
+    Failed(a);
+    LogFailure("SnmpApiCallback3", a, true);
+  }
+  SweepCountDown(a);
+  return 1;
+}
+
+int SnmpApiCallback4(const SnmpCallbackArgs& a) { return PollCallback("SnmpApiCallback4", a); }
+
+int SnmpApiCallback5(const SnmpCallbackArgs& a) {
+  if (a.error == 0) {
+    Answered(a, false);
+  } else if (Holds(a)) {
+    Failed(a);
+    if (a.failureMark) *a.failureMark = 0;
+    if (SnmpDeviceErrorsLogged()) LogFailure("SnmpApiCallback5", a, false);
+  }
+  SweepCountDown(a);
+  return 1;
+}
+
+int SnmpApiCallback6(const SnmpCallbackArgs& a) { return PollCallback("SnmpApiCallback6", a); }
+
+int SnmpApiCallback8(const SnmpCallbackArgs& a) { return PollCallback("SnmpApiCallback8", a); }
+
+}  // namespace kestrin

@@ -1,0 +1,44 @@
+#pragma once
+// What the request layer needs from the rest of the engine, connected once at start-up, and the
+// settings that tests change: the agents' port, the SNMP version and the speed of the clock.
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/snmp/snmp_types.h"
+
+namespace kestrin {
+
+// The engine's log: EngineLogWrite's arguments. Texts are Shift_JIS.
+using SnmpLogWriter = void (*)(char level, const char* functionNumber, const char* messageNumber,
+                               const char* functionName, std::string_view text);
+
+struct SnmpEngineHooks {
+  SnmpLogWriter logWrite = nullptr;        // none: nothing is logged
+  bool (*deviceErrorsLogged)() = nullptr;  // the settings' switch for device request errors
+  void (*resetRecords)() = nullptr;        // every hub and device back to kSnmpIdle, id 0
+};
+
+// Connects the hooks (the engine calls this once, before the first session opens).
+void SnmpSetEngineHooks(const SnmpEngineHooks& hooks);
+
+// Writes one log line through the engine's log, when one is connected.
+void SnmpLogWrite(char level, const char* functionNumber, const char* messageNumber,
+                  const char* functionName, std::string_view text);
+bool SnmpDeviceErrorsLogged();
+void SnmpResetRecords();
+
+struct SnmpLayerSettings {
+  uint16_t agentPort = 161;
+  platform::SnmpVersion version = platform::SnmpVersion::kV2c;
+  // Every wait and time-out of the layer runs this many times faster (tests only).
+  uint32_t clockDivisor = 1;
+};
+
+void SnmpSetLayerSettings(const SnmpLayerSettings& settings);
+SnmpLayerSettings SnmpGetLayerSettings();
+
+// A duration of the design, in milliseconds, as the layer's clock runs it.
+uint32_t SnmpScaledMs(uint32_t ms);
+
+}  // namespace kestrin

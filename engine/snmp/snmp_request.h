@@ -1,0 +1,96 @@
+#pragma once
+// The types every part of the engine's SNMP layer shares: what a request is sent for, what a
+// response handler receives and what a session callback receives.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "engine/snmp/snmp_event.h"
+#include "engine/snmp/snmp_request_state.h"
+#include "platform/snmp/snmp_session.h"
+#include "platform/snmp/snmp_types.h"
+
+namespace kestrin {
+
+// PDU types the engine sends.
+inline constexpr uint32_t kSnmpPduGet = 160;
+inline constexpr uint32_t kSnmpPduGetNext = 161;
+
+// Time-out of a request, in hundredths of a second, and its retries, unless a caller gives its
+// own (the switch sweep uses each hub's).
+inline constexpr uint16_t kSnmpRequestTimeoutCs = 500;
+inline constexpr uint16_t kSnmpRequestRetries = 0;
+
+// The waits of the polling threads, in milliseconds.
+inline constexpr uint32_t kSnmpAnswerWaitMs = 6000;
+inline constexpr uint32_t kSnmpWalkWaitMs = 18000;
+inline constexpr uint32_t kSnmpSlotWaitMs = 10000;
+inline constexpr uint32_t kSnmpSwitchSweepWaitMs = 60000;
+inline constexpr uint32_t kSnmpDeviceSweepWaitMs = 24000;
+
+// Results of the waits.
+inline constexpr uint32_t kSnmpWaitSignalled = 0;
+inline constexpr uint32_t kSnmpWaitTimedOut = 1;
+
+// The step of a sender that failed (0 when the request went out).
+enum SnmpSendStep : int {
+  kSnmpSent = 0,
+  kSnmpStepDestination = 4,  // the record's address text is no IPv4 address
+  kSnmpStepTimeout = 5,
+  kSnmpStepRetry = 6,
+  kSnmpStepContext = 7,  // the community does not fit a message
+  kSnmpStepVarbindList = 8,
+  kSnmpStepOid = 9,  // the OID text does not convert
+  kSnmpStepVarbind = 10,
+  kSnmpStepSend = 11,  // no session, or the socket refused the datagram
+  kSnmpStepPdu = 12,   // the request does not fit a datagram
+};
+
+// The error number a session callback gets when a request got no answer.
+inline constexpr uint32_t kSnmpErrorNoAnswer = 1460;
+
+// What a request is sent for: the record's state and its address text ("%d.%d.%d.%d").
+// failureMark, when set, is a byte the layer clears when the request fails (the device sweep's
+// SNMP-probe sent mark).
+struct SnmpTarget {
+  SnmpRequestState* request = nullptr;
+  const char* ipText = nullptr;
+  uint8_t* failureMark = nullptr;
+};
+
+// One answer, as a response handler receives it. agent and community are the request's own (the
+// answer matched them); a walk continues there.
+struct SnmpAnswer {
+  uint32_t requestId = 0;
+  SnmpRequestState* request = nullptr;  // the record the request was sent for
+  platform::SnmpEndpoint agent;
+  std::string_view community;
+  const platform::SnmpPdu* pdu = nullptr;
+  SnmpCompletionEvent* event = nullptr;  // the session's completion event
+  uint32_t slot = 0;                     // the slot whose session answered, or kSnmpSharedSlot
+};
+
+inline constexpr uint32_t kSnmpSharedSlot = 0xFFFFFFFFu;
+
+// A poll's response handler (its dispatcher). Runs on the reactor thread under the session's
+// lock.
+using SnmpResponseHandler = void (*)(const SnmpAnswer& answer);
+
+// What a session callback gets for each request: its answer (error 0) or the error that ended it.
+struct SnmpCallbackArgs {
+  uint32_t error = 0;  // 0: an answer; else kSnmpErrorNoAnswer
+  uint32_t requestId = 0;
+  SnmpRequestState* request = nullptr;
+  uint8_t* failureMark = nullptr;
+  platform::SnmpEndpoint agent;
+  size_t communityLength = 0;  // for the masked form in the log
+  const SnmpAnswer* answer = nullptr;
+  bool walkEnded = false;  // the answer ends a walk: endOfMibView, or v1 noSuchName on a next
+  SnmpCompletionEvent* event = nullptr;
+  SnmpResponseHandler handler = nullptr;
+};
+
+using SnmpSessionCallback = int (*)(const SnmpCallbackArgs& args);
+
+}  // namespace kestrin

@@ -1,0 +1,68 @@
+#pragma once
+// The engine's shared SNMP session: one per poll (the sysDescr sweeps of hubs and devices, the
+// hub poll, the printer and UPS polls, the host-resource poll of a search), opened at the
+// poll's start and closed at its end. The polls run under DataLock, so one owns it at a time.
+//
+// A request is asynchronous: its answer or its failure reaches the session callback on the
+// reactor thread, which hands answers to the response handler (the poll's dispatcher); the
+// polling thread waits on the completion event and then reads the record's request state.
+
+#include <atomic>
+#include <cstdint>
+#include <string_view>
+
+#include "engine/snmp/snmp_event.h"
+#include "engine/snmp/snmp_request.h"
+
+namespace kestrin {
+
+struct SnmpSharedSessionRecord {
+  SnmpCompletionEvent completionEvent;
+  std::atomic<SnmpResponseHandler> responseHandler{nullptr};
+  std::atomic<uint32_t> lastRequestId{0};    // the polls that walk set it to 1000 after opening
+  std::atomic<int32_t> outstandingCount{0};  // requests of a sysDescr sweep not yet answered
+  std::atomic<uint32_t> switchQueryCode{0};  // SnmpQueryCode of the request in flight, per poll
+  std::atomic<uint32_t> hostQueryCode{0};
+  std::atomic<uint32_t> printerQueryCode{0};
+  std::atomic<uint32_t> upsQueryCode{0};
+};
+
+extern SnmpSharedSessionRecord SnmpSharedSession;
+
+// Closes a session still open, puts every record of the engine's tables back to idle and opens
+// the session with the callback. 0; 1 when the session cannot be made (thread's last error set).
+int SnmpSessionOpen(SnmpSessionCallback callback);
+
+// Drops every request in flight (no callback comes for them), waits for a callback that runs,
+// and clears the record (the printer and UPS query codes keep their values).
+void SnmpSessionClose();
+
+// A first request for a hub or a device: next id of the session into the record, state 2 once
+// sent. Returns an SnmpSendStep; on failure the record's state is 1. The sweeps of hubs give each
+// hub's own time-out (hundredths of a second) and retries.
+int SnmpSwitchRequest(const SnmpTarget& hub, std::string_view community, std::string_view oidText,
+                      uint32_t pduType, uint16_t timeoutCs = kSnmpRequestTimeoutCs,
+                      uint16_t retries = kSnmpRequestRetries);
+int SnmpDeviceRequest(const SnmpTarget& device, std::string_view community,
+                      std::string_view oidText, uint32_t pduType,
+                      uint16_t timeoutCs = kSnmpRequestTimeoutCs,
+                      uint16_t retries = kSnmpRequestRetries);
+
+// The next step of a walk, from a parser that accepted an answer: a GETNEXT of oid to the agent
+// and in the community of that answer. 1 when sent; 0 (the record's state then 1) when not, and
+// the parser then sets the completion event itself.
+int SnmpSwitchNext(const SnmpTarget& hub, const SnmpAnswer& answer, const platform::SnmpOid& oid);
+int SnmpDeviceNext(const SnmpTarget& device, const SnmpAnswer& answer,
+                   const platform::SnmpOid& oid);
+
+// Waits on the completion event: kSnmpWaitSignalled, or kSnmpWaitTimedOut.
+uint32_t SnmpWaitAnswer();             // one GET: 6 s
+uint32_t SnmpWaitWalk();               // a whole walk: 18 s
+uint32_t SnmpWaitShared(uint32_t ms);  // the sweeps: kSnmpSwitchSweepWaitMs, kSnmpDeviceSweepWaitMs
+
+// After a wait that ran out: cancels the record's request in flight and sets its id to 0, under
+// the session's lock, so that a late answer is dropped whole (nothing stored, no walk continued,
+// no event set).
+void SnmpCancelRequest(SnmpRequestState& request);
+
+}  // namespace kestrin

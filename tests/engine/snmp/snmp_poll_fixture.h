@@ -1,0 +1,134 @@
+#pragma once
+// What the tests of the request layer share: records as the engine's tables hold them, a
+// dispatcher and parser written the way the polls write theirs, and a captured log.
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/snmp/snmp_layer.h"
+#include "engine/snmp/snmp_request.h"
+#include "engine/snmp/snmp_session.h"
+#include "engine/snmp/snmp_slot.h"
+#include "platform/snmp/snmp_oid.h"
+
+namespace kestrin::testing {
+
+// A polled record: its request state, its address text and what its parser stored.
+struct PolledRecord {
+  SnmpRequestState request;
+  char ipText[16] = "127.0.0.1";
+  uint8_t probeSentMark = 0;
+  platform::SnmpOid column;  // empty: a GET
+  std::vector<platform::SnmpVarBind> rows;
+  bool parsed = false;
+
+  SnmpTarget Target() { return {&request, ipText, &probeSentMark}; }
+};
+
+// The records a test polls; the dispatcher finds a record by the id it holds, as the polls do.
+inline std::vector<PolledRecord*> polledRecords;
+inline std::mutex polledMutex;
+
+inline PolledRecord* FindById(uint32_t id) {
+  std::lock_guard lock(polledMutex);
+  for (PolledRecord* r : polledRecords) {
+    if (r->request.requestId == id && id != 0) return r;
+  }
+  return nullptr;
+}
+
+// A dispatcher and its parser: a GET's answer is stored and ends the exchange; a walk stores
+// the rows of its column and continues until the answer leaves the column.
+inline void TestDispatch(const SnmpAnswer& answer) {
+  PolledRecord* record = FindById(answer.requestId);
+  if (!record) return;
+  record->request.requestId = 0;
+  const platform::SnmpPdu& pdu = *answer.pdu;
+  if (pdu.errorStatus != 0 || pdu.varbinds.empty()) {
+    record->request.state = kSnmpErrorStatus;
+    answer.event->Set();
+    return;
+  }
+  record->request.state = kSnmpAnswered;
+  record->parsed = true;
+  const platform::SnmpVarBind& vb = pdu.varbinds[0];
+  if (record->column.empty()) {
+    record->rows.push_back(vb);
+    answer.event->Set();
+    return;
+  }
+  if (!platform::SnmpOidStartsWith(vb.name, record->column)) {
+    answer.event->Set();  // the walk left its column
+    return;
+  }
+  record->rows.push_back(vb);
+  const int sent = answer.slot == kSnmpSharedSlot
+                       ? SnmpDeviceNext(record->Target(), answer, vb.name)
+                       : SnmpSlotNext(record->Target(), answer, vb.name);
+  if (!sent) answer.event->Set();
+}
+
+struct LogLine {
+  char level;
+  std::string function;
+  std::string text;
+};
+inline std::vector<LogLine> logLines;
+inline std::mutex logMutex;
+inline bool deviceErrorsLogged = true;
+inline int recordsReset = 0;
+
+inline void CaptureLog(char level, const char*, const char*, const char* function,
+                       std::string_view text) {
+  std::lock_guard lock(logMutex);
+  logLines.push_back({level, function, std::string(text)});
+}
+
+// Connects the hooks, points the layer at the agent's port and runs its clock divisor times
+// faster; closes every session at the end.
+class SnmpLayerFixture : public ::testing::Test {
+ protected:
+  void UseAgent(uint16_t port, uint32_t divisor,
+                platform::SnmpVersion version = platform::SnmpVersion::kV2c) {
+    SnmpSetLayerSettings({port, version, divisor});
+  }
+
+  void SetUp() override {
+    SnmpSetEngineHooks({CaptureLog, [] { return deviceErrorsLogged; }, [] { ++recordsReset; }});
+    std::lock_guard lock(logMutex);
+    logLines.clear();
+  }
+
+  void TearDown() override {
+    SnmpSessionClose();
+    for (uint32_t slot = 0; slot < kSnmpSlotCount; ++slot) SnmpSlotClose(slot);
+    std::lock_guard lock(polledMutex);
+    polledRecords.clear();
+    SnmpSetLayerSettings({});
+    SnmpSetEngineHooks({});
+  }
+
+  PolledRecord& Record(const std::string& column = {}) {
+    owned_.push_back(std::make_unique<PolledRecord>());
+    PolledRecord& r = *owned_.back();
+    if (!column.empty()) {
+      EXPECT_TRUE(platform::SnmpOidFromText(column, r.column));
+    }
+    std::lock_guard lock(polledMutex);
+    polledRecords.push_back(&r);
+    return r;
+  }
+
+  static std::vector<LogLine> Logged() {
+    std::lock_guard lock(logMutex);
+    return logLines;
+  }
+
+ private:
+  std::vector<std::unique_ptr<PolledRecord>> owned_;
+};
+
+}  // namespace kestrin::testing
