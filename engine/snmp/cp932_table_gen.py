@@ -89,8 +89,8 @@ def main():
         "",
         f"const std::array<Cp932Pair, {EXPECTED_PAIRS}> Cp932Table = {{{{",
     ]
-    for i in range(0, len(pairs), 4):
-        row = ", ".join(f"{{0x{u:04X}, 0x{s:04X}}}" for u, s in pairs[i:i + 4])
+    for i in range(0, len(pairs), 5):
+        row = ", ".join(f"{{0x{u:04X}, 0x{s:04X}}}" for u, s in pairs[i:i + 5])
         lines.append(f"    {row},")
     lines += ["}};", "", "}  // namespace kestrin", ""]
     with open("cp932_table.cpp", "w", encoding="ascii") as out:
