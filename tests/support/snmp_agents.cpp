@@ -10,44 +10,23 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <thread>
 
+#include "platform/snmp/snmp_exchange.h"
 #include "platform/snmp/snmp_oid.h"
 #include "platform/unique_fd.h"
 
 extern char** environ;
 
 namespace kestrin::testing {
-namespace {
-
-struct ExchangeWait {
-  std::mutex mutex;
-  std::condition_variable done;
-  bool finished = false;
-  std::optional<platform::SnmpMessage> answer;
-};
-
-void ExchangeReply(const platform::SnmpReply& reply, void* context) {
-  auto& wait = *static_cast<ExchangeWait*>(context);
-  std::lock_guard lock(wait.mutex);
-  if (reply.outcome == platform::SnmpOutcome::kAnswer) wait.answer = *reply.answer;
-  wait.finished = true;
-  wait.done.notify_all();
-}
-
-}  // namespace
-
 std::optional<platform::SnmpMessage> SnmpExchange(const platform::SnmpEndpoint& agent,
                                                   platform::SnmpVersion version,
                                                   const std::string& community,
                                                   platform::SnmpPduType type,
                                                   const std::string& oidText, uint32_t timeoutMs) {
-  ExchangeWait wait;
-  auto session = platform::SnmpSession::Open(ExchangeReply, &wait);
-  if (!session) return std::nullopt;
+  auto session = platform::SnmpBlockingSession::Open();
   platform::SnmpVarBind vb;
-  if (!platform::SnmpOidFromText(oidText, vb.name)) return std::nullopt;
+  if (!session || !platform::SnmpOidFromText(oidText, vb.name)) return std::nullopt;
   platform::SnmpRequest request;
   request.destination = agent;
   request.version = version;
@@ -56,10 +35,9 @@ std::optional<platform::SnmpMessage> SnmpExchange(const platform::SnmpEndpoint& 
   request.requestId = 4242;
   request.varbinds = {&vb, 1};
   request.timeoutMs = timeoutMs;
-  if (session->Send(request) != platform::kSnmpSendOk) return std::nullopt;
-  std::unique_lock lock(wait.mutex);
-  wait.done.wait(lock, [&] { return wait.finished; });
-  return wait.answer;
+  platform::SnmpMessage answer;
+  if (!session->Exchange(request, answer)) return std::nullopt;
+  return answer;
 }
 
 uint16_t FreeLoopbackPort() {
