@@ -1,0 +1,166 @@
+// A 5,000-row column walked from snmpsim on loopback, by the engine's GETNEXT walk and by
+// net-snmp's snmpwalk (GETNEXT, no bulk) in the same run. Target: ours takes at most 1.1 times
+// as long.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+
+#include "engine/snmp/snmp_callbacks.h"
+#include "engine/snmp/snmp_layer.h"
+#include "engine/snmp/snmp_session.h"
+#include "platform/snmp/snmp_oid.h"
+#include "tests/support/snmp_agents.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace kestrin;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRows = 5000;
+constexpr char kColumn[] = "1.3.6.1.2.1.2.2.1.2";
+constexpr char kCommunity[] = "bench";
+
+std::unique_ptr<testing::SnmpsimAgent> agent;
+double ourSeconds = 0, theirSeconds = 0;
+int ourRuns = 0, theirRuns = 0;
+
+std::string Snmprec() {
+  std::string text;
+  for (int i = 1; i <= kRows; ++i) {
+    text += std::string(kColumn) + "." + std::to_string(i) + "|4|GigabitEthernet1/0/" +
+            std::to_string(i) + "\n";
+  }
+  text += "1.3.6.1.2.1.2.2.1.3.1|2|6\n";  // the walk leaves its column here
+  return text;
+}
+
+// The engine's walk: a dispatcher that stores each row of the column and continues.
+struct WalkRecord {
+  SnmpRequestState request;
+  char ipText[16] = "127.0.0.1";
+  platform::SnmpOid column;
+  int rows = 0;
+} record;
+
+void WalkDispatch(const SnmpAnswer& answer) {
+  if (record.request.requestId != answer.requestId) return;
+  record.request.requestId = 0;
+  const platform::SnmpPdu& pdu = *answer.pdu;
+  if (pdu.errorStatus != 0 || pdu.varbinds.empty()) {
+    record.request.state = kSnmpErrorStatus;
+    answer.event->Set();
+    return;
+  }
+  record.request.state = kSnmpAnswered;
+  const platform::SnmpVarBind& vb = pdu.varbinds[0];
+  if (!platform::SnmpOidStartsWith(vb.name, record.column)) {
+    answer.event->Set();
+    return;
+  }
+  ++record.rows;
+  if (!SnmpDeviceNext({&record.request, record.ipText}, answer, vb.name)) answer.event->Set();
+}
+
+double OurWalk() {
+  SnmpSessionOpen(SnmpApiCallback6);
+  SnmpSharedSession.responseHandler = WalkDispatch;
+  SnmpSharedSession.lastRequestId = 1000;
+  record.rows = 0;
+  const auto start = Clock::now();
+  SnmpDeviceRequest({&record.request, record.ipText}, kCommunity, kColumn, kSnmpPduGetNext);
+  SnmpWaitShared(600000);
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  SnmpSessionClose();
+  return seconds;
+}
+
+double TheirWalk(int& rows) {
+  const std::string out = "/tmp/kestrin-bench-snmpwalk.out";
+  std::vector<std::string> args = {"snmpwalk", "-v2c", "-c",
+                                   kCommunity, "-On",  "127.0.0.1:" + std::to_string(agent->Port()),
+                                   kColumn};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const auto start = Clock::now();
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, "snmpwalk", &actions, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  posix_spawn_file_actions_destroy(&actions);
+  std::ifstream lines(out);
+  rows = 0;
+  for (std::string line; std::getline(lines, line);) ++rows;
+  std::remove(out.c_str());
+  return seconds;
+}
+
+void BM_KestrinGetNextWalk(benchmark::State& state) {
+  for (auto _ : state) {
+    const double seconds = OurWalk();
+    state.SetIterationTime(seconds);
+    ourSeconds += seconds;
+    ++ourRuns;
+  }
+  state.counters["rows"] = record.rows;
+  if (record.rows != kRows) state.SkipWithError("the walk did not return every row");
+}
+
+void BM_SnmpwalkGetNextWalk(benchmark::State& state) {
+  int rows = 0;
+  for (auto _ : state) {
+    const double seconds = TheirWalk(rows);
+    state.SetIterationTime(seconds);
+    theirSeconds += seconds;
+    ++theirRuns;
+  }
+  state.counters["rows"] = rows;
+  if (rows != kRows) state.SkipWithError("snmpwalk did not return every row");
+}
+
+BENCHMARK(BM_KestrinGetNextWalk)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SnmpwalkGetNextWalk)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  agent = std::make_unique<testing::SnmpsimAgent>(
+      std::map<std::string, std::string>{{kCommunity, Snmprec()}});
+  if (!agent->Running()) {
+    std::fprintf(stderr, "snmpsimd did not start:\n%s\n", agent->Log().c_str());
+    return 1;
+  }
+  platform::SnmpOidFromText(kColumn, record.column);
+  SnmpSetLayerSettings({agent->Port(), platform::SnmpVersion::kV2c, 1});
+  OurWalk();  // warms the agent's index up for both
+  benchmark::RunSpecifiedBenchmarks();
+  if (ourRuns && theirRuns) {
+    const double ours = ourSeconds / ourRuns, theirs = theirSeconds / theirRuns;
+    std::printf("walk of %d rows: ours %.3f s, snmpwalk %.3f s, ratio %.3f (target <= 1.1)\n",
+                kRows, ours, theirs, ours / theirs);
+  }
+  agent.reset();
+  benchmark::Shutdown();
+  return 0;
+}
