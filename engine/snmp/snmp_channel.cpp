@@ -42,7 +42,7 @@ bool EndsWalk(const platform::SnmpReply& reply, const SnmpTicket& ticket) {
 
 }  // namespace
 
-SnmpChannel::SnmpChannel(uint32_t slot, std::atomic<uint32_t>& counter, SnmpCompletionEvent& event,
+SnmpChannel::SnmpChannel(uint32_t slot, std::atomic<uint32_t>& counter, platform::StopEvent& event,
                          std::atomic<SnmpResponseHandler>& handler)
     : slot_(slot), counter_(counter), event_(event), handler_(handler) {}
 

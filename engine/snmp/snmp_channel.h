@@ -24,7 +24,7 @@ class SnmpChannel {
  public:
   // counter is the session's request counter, event its completion event, handler the place
   // its response handler is kept.
-  SnmpChannel(uint32_t slot, std::atomic<uint32_t>& counter, SnmpCompletionEvent& event,
+  SnmpChannel(uint32_t slot, std::atomic<uint32_t>& counter, platform::StopEvent& event,
               std::atomic<SnmpResponseHandler>& handler);
 
   // 0, or 1 with the thread's last error set when the transport session cannot be made.
@@ -52,7 +52,7 @@ class SnmpChannel {
 
   const uint32_t slot_;
   std::atomic<uint32_t>& counter_;
-  SnmpCompletionEvent& event_;
+  platform::StopEvent& event_;
   std::atomic<SnmpResponseHandler>& handler_;
   // Guarded by mutex:
   std::unique_ptr<platform::SnmpSession> session_;

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "platform/win_error.h"
+
 namespace kestrin {
 namespace {
 
@@ -50,6 +52,17 @@ SnmpLayerSettings SnmpGetLayerSettings() {
 uint32_t SnmpScaledMs(uint32_t ms) {
   const uint32_t scaled = ms / clockDivisor.load();
   return scaled == 0 ? 1 : scaled;
+}
+
+uint32_t SnmpWaitEvent(const platform::StopEvent& event, uint32_t ms) {
+  switch (event.Wait(static_cast<int>(SnmpScaledMs(ms)))) {
+    case platform::kErrorSuccess:
+      return 0;
+    case platform::kErrorWaitTimeout:
+      return 1;
+    default:
+      return 2;
+  }
 }
 
 }  // namespace kestrin

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/snmp/snmp_types.h"
+#include "platform/stop_event.h"
 
 namespace kestrin {
 
@@ -40,5 +41,9 @@ SnmpLayerSettings SnmpGetLayerSettings();
 
 // A duration of the design, in milliseconds, as the layer's clock runs it.
 uint32_t SnmpScaledMs(uint32_t ms);
+
+// Waits on a completion event for a duration of the design: kSnmpWaitSignalled (0), 1 when the
+// time ran out, 2 when the wait failed (no event).
+uint32_t SnmpWaitEvent(const platform::StopEvent& event, uint32_t ms);
 
 }  // namespace kestrin

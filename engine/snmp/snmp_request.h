@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/snmp/snmp_event.h"
 #include "engine/snmp/snmp_request_state.h"
 #include "platform/snmp/snmp_session.h"
 #include "platform/snmp/snmp_types.h"
+#include "platform/stop_event.h"
 
 namespace kestrin {
 
@@ -32,6 +32,7 @@ inline constexpr uint32_t kSnmpDeviceSweepWaitMs = 24000;
 // Results of the waits.
 inline constexpr uint32_t kSnmpWaitSignalled = 0;
 inline constexpr uint32_t kSnmpWaitTimedOut = 1;
+inline constexpr uint32_t kSnmpWaitFailed = 2;  // no event: the session is not open
 
 // The step of a sender that failed (0 when the request went out).
 enum SnmpSendStep : int {
@@ -67,7 +68,7 @@ struct SnmpAnswer {
   platform::SnmpEndpoint agent;
   std::string_view community;
   const platform::SnmpPdu* pdu = nullptr;
-  SnmpCompletionEvent* event = nullptr;  // the session's completion event
+  platform::StopEvent* event = nullptr;  // the session's completion event
   uint32_t slot = 0;                     // the slot whose session answered, or kSnmpSharedSlot
 };
 
@@ -87,7 +88,7 @@ struct SnmpCallbackArgs {
   size_t communityLength = 0;  // for the masked form in the log
   const SnmpAnswer* answer = nullptr;
   bool walkEnded = false;  // the answer ends a walk: endOfMibView, or v1 noSuchName on a next
-  SnmpCompletionEvent* event = nullptr;
+  platform::StopEvent* event = nullptr;
   SnmpResponseHandler handler = nullptr;
 };
 

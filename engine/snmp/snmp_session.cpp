@@ -3,6 +3,7 @@
 #include "engine/snmp/snmp_channel.h"
 #include "engine/snmp/snmp_layer.h"
 #include "platform/snmp/snmp_oid.h"
+#include "platform/win_error.h"
 
 namespace kestrin {
 
@@ -25,24 +26,22 @@ int SharedRequest(const SnmpTarget& target, std::string_view community, std::str
                         false, nullptr);
 }
 
-uint32_t WaitShared(uint32_t ms) {
-  return SnmpSharedSession.completionEvent.Wait(std::chrono::milliseconds(SnmpScaledMs(ms)))
-             ? kSnmpWaitSignalled
-             : kSnmpWaitTimedOut;
-}
+uint32_t WaitShared(uint32_t ms) { return SnmpWaitEvent(SnmpSharedSession.completionEvent, ms); }
 
 }  // namespace
 
 int SnmpSessionOpen(SnmpSessionCallback callback) {
   SnmpSessionClose();
   SnmpResetRecords();
+  if (Channel().Open(callback) != 0) return 1;
+  if (SnmpSharedSession.completionEvent.Create() != platform::kErrorSuccess) return 3;
   SnmpSharedSession.completionEvent.Set();
-  return Channel().Open(callback);
+  return 0;
 }
 
 void SnmpSessionClose() {
   Channel().Close();
-  SnmpSharedSession.completionEvent.Set();
+  SnmpSharedSession.completionEvent.Close();
   SnmpSharedSession.responseHandler = nullptr;
   SnmpSharedSession.lastRequestId = 0;
   SnmpSharedSession.outstandingCount = 0;

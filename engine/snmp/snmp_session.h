@@ -11,13 +11,12 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/snmp/snmp_event.h"
 #include "engine/snmp/snmp_request.h"
 
 namespace kestrin {
 
 struct SnmpSharedSessionRecord {
-  SnmpCompletionEvent completionEvent;
+  platform::StopEvent completionEvent;  // manual reset; made when the session opens
   std::atomic<SnmpResponseHandler> responseHandler{nullptr};
   std::atomic<uint32_t> lastRequestId{0};    // the polls that walk set it to 1000 after opening
   std::atomic<int32_t> outstandingCount{0};  // requests of a sysDescr sweep not yet answered
@@ -30,7 +29,8 @@ struct SnmpSharedSessionRecord {
 extern SnmpSharedSessionRecord SnmpSharedSession;
 
 // Closes a session still open, puts every record of the engine's tables back to idle and opens
-// the session with the callback. 0; 1 when the session cannot be made (thread's last error set).
+// the session with the callback and its completion event (set). 0; 1 when the session cannot be
+// made, 3 when the event cannot (thread's last error set).
 int SnmpSessionOpen(SnmpSessionCallback callback);
 
 // Drops every request in flight (no callback comes for them), waits for a callback that runs,
@@ -55,7 +55,7 @@ int SnmpSwitchNext(const SnmpTarget& hub, const SnmpAnswer& answer, const platfo
 int SnmpDeviceNext(const SnmpTarget& device, const SnmpAnswer& answer,
                    const platform::SnmpOid& oid);
 
-// Waits on the completion event: kSnmpWaitSignalled, or kSnmpWaitTimedOut.
+// Waits on the completion event: kSnmpWaitSignalled, kSnmpWaitTimedOut, or kSnmpWaitFailed.
 uint32_t SnmpWaitAnswer();             // one GET: 6 s
 uint32_t SnmpWaitWalk();               // a whole walk: 18 s
 uint32_t SnmpWaitShared(uint32_t ms);  // the sweeps: kSnmpSwitchSweepWaitMs, kSnmpDeviceSweepWaitMs

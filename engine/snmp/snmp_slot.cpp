@@ -38,8 +38,10 @@ int SnmpSlotOpen(uint32_t slot, SnmpRequestState& deviceCopy) {
   }
   deviceCopy = SnmpRequestState{};
   s.requestCounter = slot * kSlotIdSpacing + kSlotIdBase;
+  if (s.channel->Open(SnmpApiCallback8) != 0) return 1;
+  if (s.completionEvent.Create() != platform::kErrorSuccess) return 3;
   s.completionEvent.Set();
-  return s.channel->Open(SnmpApiCallback8);
+  return 0;
 }
 
 void SnmpSlotClose(uint32_t slot) {
@@ -47,7 +49,7 @@ void SnmpSlotClose(uint32_t slot) {
   SnmpSlot& s = SnmpSlots[slot];
   if (s.channel) s.channel->Close();
   s.requestCounter = 0;
-  s.completionEvent.Set();
+  s.completionEvent.Close();
   s.responseHandler = nullptr;
 }
 
@@ -76,11 +78,8 @@ int SnmpSlotNext(const SnmpTarget& deviceCopy, const SnmpAnswer& answer,
 }
 
 uint32_t SnmpSlotWait(uint32_t slot) {
-  if (slot >= kSnmpSlotCount) return kSnmpWaitTimedOut;
-  return SnmpSlots[slot].completionEvent.Wait(
-             std::chrono::milliseconds(SnmpScaledMs(kSnmpSlotWaitMs)))
-             ? kSnmpWaitSignalled
-             : kSnmpWaitTimedOut;
+  if (slot >= kSnmpSlotCount) return kSnmpWaitFailed;
+  return SnmpWaitEvent(SnmpSlots[slot].completionEvent, kSnmpSlotWaitMs);
 }
 
 void SnmpSlotCancel(uint32_t slot, SnmpRequestState& request) {

@@ -9,7 +9,6 @@
 #include <memory>
 #include <string_view>
 
-#include "engine/snmp/snmp_event.h"
 #include "engine/snmp/snmp_request.h"
 
 namespace kestrin {
@@ -25,7 +24,7 @@ struct SnmpSlot {
   ~SnmpSlot();
 
   std::atomic<uint32_t> requestCounter{0};
-  SnmpCompletionEvent completionEvent;
+  platform::StopEvent completionEvent;  // manual reset; made when the slot opens
   std::atomic<SnmpResponseHandler> responseHandler{nullptr};  // set by the monitor after opening
   std::unique_ptr<detail::SnmpChannel> channel;
 };
@@ -33,8 +32,8 @@ struct SnmpSlot {
 extern std::array<SnmpSlot, kSnmpSlotCount> SnmpSlots;
 
 // Closes the slot, puts the device copy's request state back to idle and opens the slot's
-// session with SnmpApiCallback8. 0; 1 when the session cannot be made or the slot number is out
-// of range (thread's last error set).
+// session with SnmpApiCallback8 and its event (set). 0; 1 when the session cannot be made or the
+// slot number is out of range, 3 when the event cannot (thread's last error set).
 int SnmpSlotOpen(uint32_t slot, SnmpRequestState& deviceCopy);
 void SnmpSlotClose(uint32_t slot);
 
@@ -44,7 +43,7 @@ int SnmpSlotRequest(std::string_view community, uint32_t slot, const SnmpTarget&
 // As SnmpDeviceNext; the slot is the one whose session gave the answer.
 int SnmpSlotNext(const SnmpTarget& deviceCopy, const SnmpAnswer& answer,
                  const platform::SnmpOid& oid);
-// Waits up to 10 s on the slot's event: kSnmpWaitSignalled or kSnmpWaitTimedOut.
+// Waits up to 10 s on the slot's event: as SnmpWaitAnswer.
 uint32_t SnmpSlotWait(uint32_t slot);
 // As SnmpCancelRequest, on the slot's session.
 void SnmpSlotCancel(uint32_t slot, SnmpRequestState& request);

@@ -289,6 +289,7 @@ TEST_F(SnmpLayerTest, CloseDropsWhatIsInFlight) {
   EXPECT_EQ(SnmpSharedSession.lastRequestId, 0u);
   EXPECT_EQ(SnmpSharedSession.switchQueryCode, 0u);
   EXPECT_EQ(SnmpSharedSession.printerQueryCode, 3u) << "the printer code keeps its value";
+  EXPECT_EQ(SnmpWaitAnswer(), kSnmpWaitFailed) << "no session, no event";
 }
 
 TEST(SnmpValuesTest, MacFromAnOctetStringOfSixBytes) {
