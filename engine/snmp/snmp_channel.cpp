@@ -46,6 +46,8 @@ SnmpChannel::SnmpChannel(uint32_t slot, std::atomic<uint32_t>& counter, platform
                          std::atomic<SnmpResponseHandler>& handler)
     : slot_(slot), counter_(counter), event_(event), handler_(handler) {}
 
+SnmpChannel::~SnmpChannel() { Close(); }
+
 int SnmpChannel::Open(SnmpSessionCallback callback) {
   Close();
   std::lock_guard lock(mutex);

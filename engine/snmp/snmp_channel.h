@@ -26,6 +26,10 @@ class SnmpChannel {
   // its response handler is kept.
   SnmpChannel(uint32_t slot, std::atomic<uint32_t>& counter, platform::StopEvent& event,
               std::atomic<SnmpResponseHandler>& handler);
+  // Closes first, so that no callback runs while the members go.
+  ~SnmpChannel();
+  SnmpChannel(const SnmpChannel&) = delete;
+  SnmpChannel& operator=(const SnmpChannel&) = delete;
 
   // 0, or 1 with the thread's last error set when the transport session cannot be made.
   int Open(SnmpSessionCallback callback);
