@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -29,8 +30,7 @@ constexpr char kColumn[] = "1.3.6.1.2.1.2.2.1.2";
 constexpr char kCommunity[] = "bench";
 
 std::unique_ptr<testing::SnmpsimAgent> agent;
-double ourSeconds = 0, theirSeconds = 0;
-int ourRuns = 0, theirRuns = 0;
+std::vector<double> ourTimes, theirTimes;
 
 std::string Snmprec() {
   std::string text;
@@ -107,38 +107,41 @@ double TheirWalk(int& rows) {
   return seconds;
 }
 
-void BM_KestrinGetNextWalk(benchmark::State& state) {
-  for (auto _ : state) {
-    const double seconds = OurWalk();
-    state.SetIterationTime(seconds);
-    ourSeconds += seconds;
-    ++ourRuns;
-  }
-  state.counters["rows"] = record.rows;
-  if (record.rows != kRows) state.SkipWithError("the walk did not return every row");
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
 }
 
-void BM_SnmpwalkGetNextWalk(benchmark::State& state) {
-  int rows = 0;
+// The two walks take turns, each going first every other round, so that whatever else the
+// machine does at a time weighs on both alike. The figures are the medians of the rounds.
+void BM_GetNextWalkAgainstSnmpwalk(benchmark::State& state) {
+  int round = 0, theirRows = 0;
   for (auto _ : state) {
-    const double seconds = TheirWalk(rows);
-    state.SetIterationTime(seconds);
-    theirSeconds += seconds;
-    ++theirRuns;
+    double ours = 0, theirs = 0;
+    if (round++ % 2 == 0) {
+      ours = OurWalk();
+      theirs = TheirWalk(theirRows);
+    } else {
+      theirs = TheirWalk(theirRows);
+      ours = OurWalk();
+    }
+    state.SetIterationTime(ours);
+    ourTimes.push_back(ours);
+    theirTimes.push_back(theirs);
+    if (record.rows != kRows || theirRows != kRows) {
+      state.SkipWithError("a walk did not return every row");
+      break;
+    }
   }
-  state.counters["rows"] = rows;
-  if (rows != kRows) state.SkipWithError("snmpwalk did not return every row");
+  if (ourTimes.empty() || theirTimes.empty()) return;
+  state.counters["ours_s"] = Median(ourTimes);
+  state.counters["snmpwalk_s"] = Median(theirTimes);
+  state.counters["ratio"] = Median(ourTimes) / Median(theirTimes);
 }
 
-BENCHMARK(BM_KestrinGetNextWalk)
+BENCHMARK(BM_GetNextWalkAgainstSnmpwalk)
     ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SnmpwalkGetNextWalk)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(3)
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
@@ -155,10 +158,12 @@ int main(int argc, char** argv) {
   SnmpSetLayerSettings({agent->Port(), platform::SnmpVersion::kV2c, 1});
   OurWalk();  // warms the agent's index up for both
   benchmark::RunSpecifiedBenchmarks();
-  if (ourRuns && theirRuns) {
-    const double ours = ourSeconds / ourRuns, theirs = theirSeconds / theirRuns;
-    std::printf("walk of %d rows: ours %.3f s, snmpwalk %.3f s, ratio %.3f (target <= 1.1)\n",
-                kRows, ours, theirs, ours / theirs);
+  if (!ourTimes.empty() && !theirTimes.empty()) {
+    const double ours = Median(ourTimes), theirs = Median(theirTimes);
+    std::printf(
+        "walk of %d rows, median of %zu rounds: ours %.3f s, snmpwalk %.3f s, ratio %.3f"
+        " (target <= 1.1)\n",
+        kRows, ourTimes.size(), ours, theirs, ours / theirs);
   }
   agent.reset();
   benchmark::Shutdown();
