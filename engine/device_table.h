@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <span>
 
+#include "engine/snmp/snmp_request_state.h"
 #include "engine/switch_entry.h"
 
 namespace kestrin {
@@ -138,10 +139,9 @@ struct DeviceEntry {
   uint8_t hostQueryCode;                // a server monitor's copy: the host-resource query step
   uint8_t hostResourceBytes[2];
   uint16_t snmpRetries;
-  uint16_t snmpTimeout;  // hundredths of a second
-  uint32_t snmpRequestState;
-  uint32_t snmpRequestId;
-  char community[24];  // empty: the built-in read community
+  uint16_t snmpTimeout;          // hundredths of a second
+  SnmpRequestState snmpRequest;  // state and id of the device's SNMP request in flight
+  char community[24];            // empty: the built-in read community
   char dnsName[48];
   char osText[32];       // a UPS's maker
   char netbiosName[16];  // a UPS's software version or serial

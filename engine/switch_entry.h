@@ -114,10 +114,10 @@ struct SwitchEntry {
   char writeCommunity[24];
   uint8_t bridgeMac[8];         // 6 used, then two 0 bytes
   uint8_t answeredDescription;  // 1 = the hub answered the description request
-  uint8_t snmpRequestState;     // SNMP request state of the request in flight
+  uint8_t snmpRequestState;     // the request state of the ".swh" image (see SwitchRequests)
   uint8_t recognised;           // 1 = recognised (virtual hubs always); the poll-now mark of A1
   uint8_t reserved195;
-  uint32_t snmpRequestId;
+  uint32_t snmpRequestId;  // the request id of the ".swh" image
   uint32_t hubGatewayNet;  // default gateway reported by the hub, network byte order
   uint32_t memoryFreeBytes;
   uint32_t searchWords208[4];  // cleared at each search start

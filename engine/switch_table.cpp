@@ -17,6 +17,7 @@ namespace kestrin {
 
 std::array<SwitchEntry, kSwitchTableCapacity> SwitchTable;
 int SwitchCount = 0;
+std::array<SnmpRequestState, kSwitchTableCapacity> SwitchRequests;
 
 namespace {
 
@@ -134,6 +135,7 @@ void EntryFill(SwitchEntry& e, const GroupRecord& group, const SwitchSlot& slot,
 void SwitchTableBuild() {
   SwitchCount = 0;
   std::memset(SwitchTable.data(), 0, sizeof(SwitchTable));
+  SwitchRequests.fill(SnmpRequestState{});
   const ControlRecord& settings = EngineSettings;
   for (int g = 0; g < GroupsInUse(settings); ++g) {
     const GroupRecord& group = settings.groups[g];

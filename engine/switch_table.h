@@ -9,12 +9,19 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/snmp/snmp_request_state.h"
 #include "engine/switch_entry.h"
 
 namespace kestrin {
 
 extern std::array<SwitchEntry, kSwitchTableCapacity> SwitchTable;
 extern int SwitchCount;
+
+// The live SNMP request state of each hub, by table position. The request layer keeps a state and
+// an id per polled record; a hub's entry cannot hold that record at its file offsets (a state byte
+// at 193 and the id at 196), so it lives here, and the entry's two fields are the image written to
+// the ".swh" file. Cleared with the table.
+extern std::array<SnmpRequestState, kSwitchTableCapacity> SwitchRequests;
 
 // SNMP limits of a table entry.
 inline constexpr uint16_t kSwitchMaxRetries = 3;

@@ -21,7 +21,7 @@ TEST_F(DeviceTableTest, HoldsTheCapacityAndTheOverflowSlots) {
 
 TEST_F(DeviceTableTest, CreatingAnEntryClearsItAndItsTextPool) {
   DeviceEntry& stale = DeviceTable[7];
-  std::memset(&stale, 0x5A, sizeof stale);
+  std::memset(static_cast<void*>(&stale), 0x5A, sizeof stale);
   DeviceEntry& entry = DeviceEntryCreate(7, 1000);
   EXPECT_EQ(&entry, &DeviceTable[7]);
   EXPECT_EQ(entry.deviceId, 7u + 1000u + 0x40000000u);
@@ -30,6 +30,8 @@ TEST_F(DeviceTableTest, CreatingAnEntryClearsItAndItsTextPool) {
   EXPECT_EQ(entry.texts.macText[35], 0);
   EXPECT_EQ(entry.alive, 0);
   EXPECT_EQ(entry.community[0], 0);
+  EXPECT_EQ(entry.snmpRequest.state, kSnmpIdle);
+  EXPECT_EQ(entry.snmpRequest.requestId, 0u);
 }
 
 TEST_F(DeviceTableTest, AnArpHarvestDeviceTakesTheFixedValues) {

@@ -204,12 +204,15 @@ TEST_F(SwitchTableTest, AnEmptySlotDoesNotEndItsGroup) {
   EngineSettings.groups[0].switches[2] = Hub(0, 2);
   EngineSettings.groups[0].switchCount = 1;  // the count does not limit the slots read
   EngineSettings.groups[1].switches[9] = Hub(1, 9);
+  SwitchRequests[1] = {kSnmpPending, 1234};  // left from a poll before the rebuild
   SwitchTableBuild();
   ASSERT_EQ(SwitchCount, 2);
   EXPECT_STREQ(SwitchTable[0].addressText, "198.18.0.3");
   EXPECT_STREQ(SwitchTable[1].addressText, "198.18.1.10");
   EXPECT_EQ(+SwitchTable[1].groupId, 2);
   EXPECT_EQ(+SwitchTable[2].key, 0u);  // the rest of the table is clear
+  EXPECT_EQ(SwitchRequests[1].state, kSnmpIdle);
+  EXPECT_EQ(SwitchRequests[1].requestId, 0u);
 }
 
 TEST_F(SwitchTableTest, TenGroupsOfTenHubsFillTheTable) {
