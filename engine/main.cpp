@@ -15,6 +15,7 @@
 #include "engine/engine_state.h"
 #include "engine/event_log.h"
 #include "engine/service_dispatch.h"
+#include "engine/snmp_hooks.h"
 #include "engine/work_buffers.h"
 #include "platform/creation_policy.h"
 #include "platform/service.h"
@@ -39,6 +40,7 @@ int HoldvaneMain(int argc, char** argv) {
   platform::CreationPolicyApply();
   platform::ServiceBlockSignals();
   OsVersionQuery();
+  SnmpHooksConnect();
 
   EngineLogWrite(kLogStatus, u"0001",
                  std::u16string(ResStringText(kStartString)) +
