@@ -11,11 +11,8 @@
 
 namespace kestrin {
 
-// Folder names inside ProjectLocation, and the name of the temporary folder.
-inline constexpr char16_t kAbcdFolderName[] = u"ABCD";    // the hubs' ".swh" files
-inline constexpr char16_t kBaseFolderName[] = u"Base";    // one "%05d" folder per group
-inline constexpr char16_t kDevsFolderName[] = u"Devs";    // per-device and per-hub files
-inline constexpr char16_t kSmartFolderName[] = u"Smart";  // client disk reports
+// The temporary folder's name; the folders inside ProjectLocation are named in
+// common/stored_data.h.
 inline constexpr char16_t kTmpFolderName[] = u"Tmp";
 
 // Paths as UTF-16, without a trailing "/".

@@ -23,12 +23,7 @@ std::u16string logFolder;
 // terminator and never splitting a double-byte character.
 void FieldCopy(char* field, size_t width, std::u16string_view text) {
   const std::string bytes = platform::Utf16ToCp932(text);
-  size_t length = 0;
-  while (length < bytes.size()) {
-    const size_t step = platform::IsSjisLeadByte(static_cast<unsigned char>(bytes[length])) ? 2 : 1;
-    if (length + step > width - 1 || length + step > bytes.size()) break;
-    length += step;
-  }
+  const size_t length = SjisTruncate(bytes, width - 1);
   std::memcpy(field, bytes.data(), length);
   field[length] = '\0';
 }
