@@ -5,6 +5,7 @@
 #include "engine/engine_log.h"
 #include "engine/engine_state.h"
 #include "engine/folder_wipe.h"
+#include "engine/locked_requests.h"
 #include "engine/work_buffers.h"
 #include "engine/worker_threads.h"
 
@@ -30,7 +31,7 @@ void EngineCleanup() {
   if (EngineMutex.Held() && !Folders.tmp.empty()) FolderWipe(PathArg(Folders.tmp));
   // A worker that did not end may still read the tables and wait on the stop event: those stay
   // until the process ends.
-  if (stillRunning == 0) {
+  if (stillRunning == 0 && !LockedRequestsRunning()) {
     EngineStopEvent.Close();
     AdapterBlock = AdapterInfoBlock{};
     WorkBuffersFree();

@@ -38,6 +38,15 @@ extern std::atomic<uint32_t> SearchReplyPending;
 // The stop event: set once when the engine stops; the command loop and the idle workers wait on it.
 extern platform::StopEvent EngineStopEvent;
 
+// Clears the bits `clear` and sets the bits `set` of a control word in one atomic step, so that a
+// bit another thread changes meanwhile is never lost. Returns the word as it was before.
+inline uint32_t ControlWordChange(std::atomic<uint32_t>& word, uint32_t clear, uint32_t set) {
+  uint32_t old = word.load();
+  while (!word.compare_exchange_weak(old, (old & ~clear) | set)) {
+  }
+  return old;
+}
+
 // True once bit 0 of EngineStopping is set.
 inline bool EngineIsStopping() { return (EngineStopping.load() & kEngineStoppingBit) != 0; }
 

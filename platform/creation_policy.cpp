@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,6 +59,26 @@ void SetSharedGroupForTest(std::optional<gid_t> group) {
 }
 
 void ResetSharedGroupForTest() { groupOverride.store(kNotOverridden); }
+
+bool PolicyUserAllowed(uid_t uid, gid_t gid) {
+  if (uid == 0 || uid == ::geteuid()) return true;
+  const std::optional<gid_t> shared = SharedGroup();
+  if (!shared) return false;
+  if (gid == *shared) return true;
+  const passwd* pw = ::getpwuid(uid);
+  if (pw == nullptr) return false;
+  int count = 64;
+  std::vector<gid_t> groups(static_cast<size_t>(count));
+  if (::getgrouplist(pw->pw_name, pw->pw_gid, groups.data(), &count) < 0) {
+    groups.resize(static_cast<size_t>(count));
+    if (::getgrouplist(pw->pw_name, pw->pw_gid, groups.data(), &count) < 0) return false;
+  }
+  groups.resize(static_cast<size_t>(count));
+  for (gid_t g : groups) {
+    if (g == *shared) return true;
+  }
+  return false;
+}
 
 uint32_t PolicyApplyToFd(int fd, mode_t mode) {
   // The group first: a group change by an unprivileged owner clears the set-group-id bit.

@@ -31,6 +31,11 @@ std::optional<gid_t> SharedGroup();
 void SetSharedGroupForTest(std::optional<gid_t> group);
 void ResetSharedGroupForTest();
 
+// Whether a user may use what the policy shares: root, this process's own user, or a member of
+// the shared group (by primary group `gid` or by the group list of the user's account). Peers and
+// senders whose user the kernel names are checked with it.
+bool PolicyUserAllowed(uid_t uid, gid_t gid);
+
 // Gives an object that this process has just created the shared group (when it exists and the
 // process may give it) and `mode`. Returns 0 or the Windows error of the mode change.
 uint32_t PolicyApplyToFd(int fd, mode_t mode);

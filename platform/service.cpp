@@ -1,8 +1,6 @@
 #include "platform/service.h"
 
-#include <grp.h>
 #include <poll.h>
-#include <pwd.h>
 #include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/signalfd.h>
@@ -16,9 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <optional>
 #include <thread>
-#include <vector>
 
 #include "platform/creation_policy.h"
 #include "platform/unique_fd.h"
@@ -84,31 +80,12 @@ bool SendAll(int fd, const void* data, size_t size) {
   return true;
 }
 
-bool UserInGroup(uid_t uid, gid_t primary, std::optional<gid_t> sharedGroup) {
-  if (!sharedGroup) return false;
-  const gid_t group = *sharedGroup;
-  if (primary == group) return true;
-  const passwd* pw = ::getpwuid(uid);
-  if (pw == nullptr) return false;
-  int count = 64;
-  std::vector<gid_t> groups(static_cast<size_t>(count));
-  if (::getgrouplist(pw->pw_name, pw->pw_gid, groups.data(), &count) < 0) {
-    groups.resize(static_cast<size_t>(count));
-    if (::getgrouplist(pw->pw_name, pw->pw_gid, groups.data(), &count) < 0) return false;
-  }
-  groups.resize(static_cast<size_t>(count));
-  for (gid_t g : groups) {
-    if (g == group) return true;
-  }
-  return false;
-}
-
 // Root, the daemon's own user and members of the allowed group may control the service.
 bool PeerAllowed(int fd) {
   ucred cred{};
   socklen_t len = sizeof cred;
   if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
-  return cred.uid == 0 || cred.uid == ::geteuid() || UserInGroup(cred.uid, cred.gid, SharedGroup());
+  return PolicyUserAllowed(cred.uid, cred.gid);
 }
 
 // Calls the handler on the dispatcher's thread, as the service control manager would.

@@ -61,6 +61,29 @@ TEST(CreationPolicyTest, WithoutTheGroupTheCreatorsGroupStays) {
   EXPECT_EQ(StatOf(folder).st_mode & 0777, kSharedFolderMode & 0777);
 }
 
+TEST(CreationPolicyTest, RootTheOwnUserAndGroupMembersAreAllowed) {
+  if (::geteuid() == 65534) GTEST_SKIP() << "the test takes nobody for another user";
+  struct Case {
+    uid_t uid;
+    gid_t gid;
+    std::optional<gid_t> sharedGroup;
+    bool allowed;
+  } cases[] = {
+      {0, 0, std::nullopt, true},
+      {::geteuid(), ::getegid(), std::nullopt, true},
+      {65534, 65534, std::nullopt, false},
+      {65534, 65534, 65534, true},        // primary group is the shared one
+      {65534, 65534, 1234567, false},     // neither primary nor in the account's group list
+      {4000001, 4000001, 4000001, true},  // no account, but the kernel names the group
+      {4000001, 4000002, 4000001, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.uid << "/" << c.gid);
+    SharedGroupGuard guard(c.sharedGroup);
+    EXPECT_EQ(PolicyUserAllowed(c.uid, c.gid), c.allowed);
+  }
+}
+
 TEST(CreationPolicyTest, UmaskShutsOthersOut) {
   const mode_t before = ::umask(022);
   CreationPolicyApply();

@@ -1,0 +1,34 @@
+#pragma once
+// The requests that need DataLock: the stored-data changes of the "S4" family and the hub poll
+// "A1". A search holds DataLock from its start to its end, so these requests run, in the order
+// they came, on one worker thread of their own; the command loop only queues them and goes on
+// reading, so that "S2", "I1" and "E" are answered while a search holds the lock.
+
+#include <chrono>
+
+#include "common/mailslot_message.h"
+
+namespace kestrin {
+
+// At most this many requests wait; a request beyond them is dropped and logged.
+inline constexpr size_t kLockedRequestsCapacity = 256;
+
+// Starts the worker. When it cannot be started, queued requests run at once on the caller's
+// thread. Returns whether the worker runs.
+bool LockedRequestsStart();
+
+// Queues one request ("S4x" or "A1") for the worker.
+void LockedRequestQueue(const MailslotMessage& request);
+
+// Lets the worker finish the requests that wait and waits up to `wait` for it to end. Returns
+// true when it ended (or never ran); a worker that did not end is left running and
+// LockedRequestsRunning stays true.
+bool LockedRequestsStop(std::chrono::milliseconds wait);
+
+// Whether a worker is still running (after a stop that timed out: it may still use the tables).
+bool LockedRequestsRunning();
+
+// Runs one queued request on the calling thread (the worker's body).
+void LockedRequestRun(const MailslotMessage& request);
+
+}  // namespace kestrin
