@@ -185,7 +185,8 @@ bool NotifySystemd(const ServiceStatus& status) {
       message = "STOPPING=1\nSTATUS=stopping";
       break;
     default:
-      message = "STATUS=stopped";
+      // A service may reach STOPPED without a STOP_PENDING first; systemd hears of the stop anyway.
+      message = "STOPPING=1\nSTATUS=stopped";
       break;
   }
   if (status.waitHint > 0 && status.currentState != kServiceRunning) {
