@@ -77,6 +77,7 @@ void HubPollRun(const MailslotMessage& request) {
     if (!HubPollHeldBack()) {
       for (int i = 0; i < SwitchCount; ++i) {
         SwitchEntry& entry = SwitchTable[static_cast<size_t>(i)];
+        SwitchRequests[static_cast<size_t>(i)] = {};
         entry.snmpRequestState = 0;
         entry.snmpRequestId = 0;
         entry.recognised = entry.switchNumber == switchId ? 1 : 0;

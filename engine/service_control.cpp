@@ -66,6 +66,23 @@ bool WorkerExists(ControlledWorker worker) {
   return ThreadControlWord[worker].load() != kWorkerEnded;
 }
 
+// Clears `clear` and sets `set` in the control word of each worker that exists, reporting
+// `pendingState` first and again before the second and third worker, until a report fails; the
+// words change in any case. Returns whether every report was made.
+bool WorkersChange(uint32_t pendingState, uint32_t waitHint, std::u16string_view caller,
+                   uint32_t clear, uint32_t set) {
+  CheckPointSet(1);
+  bool reported = ServiceStatusReport(pendingState, waitHint, caller) == 0;
+  bool first = true;
+  for (ControlledWorker worker : kControlledWorkers) {
+    if (!WorkerExists(worker)) continue;
+    if (!first && reported) reported = ServiceStatusReport(pendingState, waitHint, caller) == 0;
+    first = false;
+    ControlWordChange(ThreadControlWord[worker], clear, set);
+  }
+  return reported;
+}
+
 void HandlerLog(uint32_t stringId, std::u16string_view messageNumber) {
   EngineLogWrite(kLogStatus, u"9001", ResStringText(stringId), messageNumber, kHandlerName);
 }
@@ -105,35 +122,18 @@ void ServiceStatusReset() {
 }
 
 int ThreadsResume(uint32_t pendingState, std::u16string_view caller) {
-  CheckPointSet(1);
-  bool reported = ServiceStatusReport(pendingState, kResumeWaitHintMs, caller) == 0;
-  bool first = true;
-  for (ControlledWorker worker : kControlledWorkers) {
-    if (!WorkerExists(worker)) continue;
-    if (!first && reported) {
-      reported = ServiceStatusReport(pendingState, kResumeWaitHintMs, caller) == 0;
-    }
-    first = false;
-    ControlWordChange(ThreadControlWord[worker], kWorkerPausePending, kWorkerRunning);
+  if (!WorkersChange(pendingState, kResumeWaitHintMs, caller, kWorkerPausePending,
+                     kWorkerRunning)) {
+    return -1;
   }
-  if (!reported) return -1;
   const int result = ServiceStatusReport(kServiceRunning, 0, caller);
   EngineRunning = 1;
   return result;
 }
 
 int Service_Stop(uint32_t pendingState, std::u16string_view caller, uint32_t code) {
-  CheckPointSet(1);
-  bool reported = ServiceStatusReport(pendingState, kStopWaitHintMs, caller) == 0;
-  bool first = true;
-  for (ControlledWorker worker : kControlledWorkers) {
-    if (!WorkerExists(worker)) continue;
-    if (!first && reported) {
-      reported = ServiceStatusReport(pendingState, kStopWaitHintMs, caller) == 0;
-    }
-    first = false;
-    ControlWordChange(ThreadControlWord[worker], 0, kWorkerPausePending);
-  }
+  const bool reported =
+      WorkersChange(pendingState, kStopWaitHintMs, caller, 0, kWorkerPausePending);
   EngineRunning = 0;
   EngineLogWrite(kLogFailure, u"9004", FormatWindows(u"[%s](%d)", caller, code), u"0001",
                  u"Service_Stop");

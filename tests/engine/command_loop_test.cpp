@@ -373,6 +373,7 @@ TEST_F(CommandLoopTest, HubPollMarksTheHubPollsAndWritesTheMarker) {
     entry.recognised = 1;
     entry.snmpRequestState = 3;
     entry.snmpRequestId = 77;
+    SwitchRequests[size_t(i)].requestId = 77;
   }
   Start();
   ASSERT_EQ(manager->NextCode(), "R1..00");
@@ -403,6 +404,7 @@ TEST_F(CommandLoopTest, HubPollMarksTheHubPollsAndWritesTheMarker) {
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(SwitchTable[size_t(i)].snmpRequestState, 0);
     EXPECT_EQ(SwitchTable[size_t(i)].snmpRequestId, 0u);
+    EXPECT_EQ(SwitchRequests[size_t(i)].requestId, 0u);
   }
 }
 
@@ -438,37 +440,13 @@ TEST_F(CommandLoopTest, StopIsObeyedWhileARequestWaitsForDataLock) {
 
 TEST_F(CommandLoopTest, StopAndStoredDataChangesAreObeyedOnlyFromAllowedSenders) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to send as another user";
-  ::chmod(dir.Path().c_str(), 0755);
-  ::chmod(dir.File("run").c_str(), 02775);
-  ::chmod(platform::RunObjectPath(kEngineSlotName).c_str(), 0666);
+  testing::EngineSlotOpenToAll(dir.Path());
   Start();
   ASSERT_EQ(manager->NextCode(), "R1..00");
 
-  // Sends as user and group 65534 ("nobody"). The datagram is made here; the child only sends it.
-  const auto sendAsNobody = [](const char* code) {
-    MailslotMessage request = Request(code);
-    std::memcpy(request.sender, "Kestrin-Mgr", 11);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string path = platform::RunObjectPath(kEngineSlotName);
-    std::memcpy(address.sun_path, path.c_str(), path.size());
-    const pid_t child = ::fork();
-    if (child == 0) {
-      const int fd = ::socket(AF_UNIX, SOCK_DGRAM, 0);
-      const bool sent =
-          ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0 &&
-          ::sendto(fd, &request, sizeof request, 0, reinterpret_cast<const sockaddr*>(&address),
-                   sizeof address) == sizeof request;
-      ::_exit(sent ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  };
-
   platform::SetSharedGroupForTest(std::nullopt);
-  ASSERT_EQ(sendAsNobody("S410"), 0);
-  ASSERT_EQ(sendAsNobody("E1"), 0);
+  ASSERT_TRUE(testing::SendAsNobody(Request("S410")));
+  ASSERT_TRUE(testing::SendAsNobody(Request("E1")));
   EXPECT_EQ(manager->UntilStateReply(), "");  // still running and answering
   WorkerFence();
   EXPECT_EQ(WorkCalls(), "");
@@ -477,10 +455,10 @@ TEST_F(CommandLoopTest, StopAndStoredDataChangesAreObeyedOnlyFromAllowedSenders)
             std::string::npos);
 
   platform::SetSharedGroupForTest(65534);
-  ASSERT_EQ(sendAsNobody("S410"), 0);
+  ASSERT_TRUE(testing::SendAsNobody(Request("S410")));
   WorkerFence();
   EXPECT_EQ(WorkCalls(), "maintain 0 S410");
-  ASSERT_EQ(sendAsNobody("E1"), 0);
+  ASSERT_TRUE(testing::SendAsNobody(Request("E1")));
   EXPECT_EQ(manager->NextOutsideCode(), "S41000");
   EXPECT_EQ(manager->NextOutsideCode(), "E1..00");
   service.join();

@@ -277,29 +277,8 @@ TEST_F(EngineServiceTest, ASenderOutsideTheSharedGroupCannotStopTheEngine) {
   Start();
   if (IsSkipped() || HasFatalFailure()) return;
   // Let the folder and the socket's mode pass, so that only the engine's own check remains.
-  ::chmod(dir.Path().c_str(), 0755);
-  ::chmod(dir.File("run").c_str(), 02775);
-  ::chmod(platform::RunObjectPath(kEngineSlotName).c_str(), 0666);
-
-  for (const char* code : {"E1", "S410"}) {
-    MailslotMessage request = Request(code);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string path = platform::RunObjectPath(kEngineSlotName);
-    std::memcpy(address.sun_path, path.c_str(), path.size());
-    const pid_t child = ::fork();
-    if (child == 0) {
-      const int fd = ::socket(AF_UNIX, SOCK_DGRAM, 0);
-      const bool sent =
-          ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0 &&
-          ::sendto(fd, &request, sizeof request, 0, reinterpret_cast<const sockaddr*>(&address),
-                   sizeof address) == sizeof request;
-      ::_exit(sent ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << code;
-  }
+  testing::EngineSlotOpenToAll(dir.Path());
+  for (const char* code : {"E1", "S410"}) ASSERT_TRUE(testing::SendAsNobody(Request(code))) << code;
   EXPECT_EQ(manager->UntilStateReply(), "");  // still running
   const std::string fence = PollMarkerFolderPath() + "/fence";
   ASSERT_EQ(manager->Send(PollRequest(fence)), 0);

@@ -1,10 +1,13 @@
 #include "tests/engine/test_manager.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -32,6 +35,32 @@ uint32_t SendRawToEngine(const void* data, size_t size) {
   uint32_t error = 0;
   platform::MailslotSend(platform::RunObjectPath(kEngineSlotName), data, size, error);
   return error;
+}
+
+void EngineSlotOpenToAll(const std::string& tempFolder) {
+  ::chmod(tempFolder.c_str(), 0755);
+  ::chmod(platform::RunFolderPath().c_str(), 02775);
+  ::chmod(platform::RunObjectPath(kEngineSlotName).c_str(), 0666);
+}
+
+bool SendAsNobody(const MailslotMessage& request) {
+  // Everything is made before the fork; the child only changes its user and sends.
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string path = platform::RunObjectPath(kEngineSlotName);
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int fd = ::socket(AF_UNIX, SOCK_DGRAM, 0);
+    const bool sent =
+        ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0 &&
+        ::sendto(fd, &request, sizeof request, 0, reinterpret_cast<const sockaddr*>(&address),
+                 sizeof address) == static_cast<ssize_t>(sizeof request);
+    ::_exit(sent ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 TestManager::TestManager(bool present) {

@@ -33,6 +33,15 @@ MailslotMessage Request(std::string_view code);
 // Sends raw bytes as one datagram to the engine's slot. Returns the send's Windows error.
 uint32_t SendRawToEngine(const void* data, size_t size);
 
+// Opens the engine's slot to user and group 65534 ("nobody"): the folders on the way may be
+// entered and the socket's mode lets anybody send, so that only the engine's own check of the
+// sender remains. Needs root.
+void EngineSlotOpenToAll(const std::string& tempFolder);
+
+// Sends `request` to the engine's slot from a child process running as user and group 65534,
+// outside every supplementary group. Returns true when the datagram went out. Needs root.
+bool SendAsNobody(const MailslotMessage& request);
+
 class TestManager {
  public:
   // Binds both slots; holds the mutex unless `present` is false.
