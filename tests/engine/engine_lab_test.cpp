@@ -178,12 +178,13 @@ class EngineDaemonTest : public lab::LabTest {
     EXPECT_GT(pid, 0) << error;
     return pid;
   }
-  // Waits until the engine has made its mailslot and its control socket.
+  // Waits until the engine has made its mailslot and its control socket and marked itself ready.
   bool WaitReady(pid_t pid) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline) {
       if (IsSocket(dir.File("run/Kestrin_engine")) &&
-          IsSocket(dir.File("run/Velkarno-HoldvaneEngine.ctl"))) {
+          IsSocket(dir.File("run/Velkarno-HoldvaneEngine.ctl")) &&
+          ReadWholeFile(dir.File("Install/EngSignal.ctl")) == "1") {
         return true;
       }
       if (::waitpid(pid, nullptr, WNOHANG) == pid) return false;
@@ -222,7 +223,7 @@ TEST_F(EngineDaemonTest, StartsRefusesASecondInstanceAndStopsCleanly) {
   // What a crashed engine leaves: its ready mark and a mail argument file in Tmp.
   ::mkdir(dir.File("Install").c_str(), 0770);
   ::mkdir(dir.File("Tmp").c_str(), 0770);
-  WriteWholeFile(dir.File("Install/EngSignal.ctl"), "1");
+  WriteWholeFile(dir.File("Install/EngSignal.ctl"), "stale");
   WriteWholeFile(dir.File("Tmp/mail.arg"), "x");
 
   first = Start();
@@ -237,7 +238,6 @@ TEST_F(EngineDaemonTest, StartsRefusesASecondInstanceAndStopsCleanly) {
   EXPECT_EQ(ReadWholeFile(dir.File("Install/KestrinBase.ctl")).size(), 17872u);
   EXPECT_EQ(ReadWholeFile(dir.File("Project/groups_list.reg")).size(), 2u * 56);
   EXPECT_TRUE(FileExists(dir.File("run/HoldvaneMultexQX.lock")));
-  EXPECT_FALSE(FileExists(dir.File("Install/EngSignal.ctl")));
   platform::ServiceStatus status{};
   EXPECT_EQ(platform::ServiceControlSend(dir.File("run/Velkarno-HoldvaneEngine.ctl"),
                                          platform::kServiceControlInterrogate, &status),
