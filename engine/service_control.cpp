@@ -149,6 +149,9 @@ void EngineStopRequest() {
 }
 
 uint32_t Handler_FuncEx(uint32_t control, uint32_t eventType, void*, void*) {
+  // A stop is final: once it has begun, a late pause or continue must not set the workers going
+  // again or tell systemd that the engine runs. Only the state can still be asked for.
+  if (EngineIsStopping() && control != kServiceControlInterrogate) return 0;
   switch (control) {
     case kServiceControlStop:
       HandlerLog(kStopString, u"0001");

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -83,7 +84,7 @@ void MaintainRecorded(int mode, const MailslotMessage& request) {
 
 void WhiteListRecorded() { Note("white list"); }
 
-uint32_t lastScanTime = 0;
+std::atomic<uint32_t> lastScanTime{0};
 
 // A poll notes the recognised marks of the table. A poll that marks no hub is a fence's (below)
 // and is not noted.
@@ -403,7 +404,7 @@ TEST_F(CommandLoopTest, HubPollMarksTheHubPollsAndWritesTheMarker) {
   EXPECT_GE(lastScanTime, before);
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(SwitchTable[size_t(i)].snmpRequestState, 0);
-    EXPECT_EQ(SwitchTable[size_t(i)].snmpRequestId, 0u);
+    EXPECT_EQ(uint32_t{SwitchTable[size_t(i)].snmpRequestId}, 0u);
     EXPECT_EQ(SwitchRequests[size_t(i)].requestId, 0u);
   }
 }
@@ -427,13 +428,18 @@ TEST_F(CommandLoopTest, StopIsObeyedWhileARequestWaitsForDataLock) {
     EXPECT_EQ(SearchAbort, 1u);  // the search is told to end
     EXPECT_FALSE(FileExists(marker));
     EXPECT_EQ(WorkCalls(), "");
+    // While the service waits to end, a late pause and continue change nothing.
+    Control(platform::kServiceControlPause);
+    Control(platform::kServiceControlContinue);
+    EXPECT_EQ(EngineRunning, 1u);
+    EXPECT_EQ(ThreadControlWord[kNetworkScannerWord] & kWorkerPausePending, 0u);
   }
   // The search ended: the waiting requests run in order, the poll no longer (the engine stops),
   // and only then does the service end.
   EXPECT_EQ(manager->NextOutsideCode(), "E1..00");
   EXPECT_TRUE(FileExists(marker));
   EXPECT_EQ(WorkCalls(), "maintain 1 S4F0");
-  EXPECT_EQ(manager->NextCode(), "E1....");  // the last reply: the request's code
+  EXPECT_EQ(manager->NextCode(), "E1....");  // the last reply, and no notice before it
   service.join();
   EXPECT_FALSE(FileExists(dir.File("Install/EngSignal.ctl")));
 }
