@@ -195,7 +195,7 @@ bool NotifySystemd(const ServiceStatus& status) {
   socklen_t len = 0;
   const sockaddr_un addr = UnixAddress(socketPath, len);
   UniqueFd fd(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-  if (!fd || ::sendto(fd.Get(), message.data(), message.size(), MSG_NOSIGNAL,
+  if (!fd || ::sendto(fd.Get(), message.data(), message.size(), MSG_NOSIGNAL | MSG_DONTWAIT,
                       reinterpret_cast<const sockaddr*>(&addr), len) < 0) {
     SetLastErrorFromErrno(errno);
     return false;
