@@ -197,6 +197,9 @@ bool NotifySystemd(const ServiceStatus& status) {
   UniqueFd fd(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
   if (!fd || ::sendto(fd.Get(), message.data(), message.size(), MSG_NOSIGNAL | MSG_DONTWAIT,
                       reinterpret_cast<const sockaddr*>(&addr), len) < 0) {
+    // A full queue only means systemd has not read the previous report yet; the status is
+    // recorded all the same, and a report must never hold the service up.
+    if (errno == EAGAIN) return true;
     SetLastErrorFromErrno(errno);
     return false;
   }
