@@ -102,11 +102,4 @@ void MailslotErrorSet(MailslotMessage& message, int64_t value) {
   std::memcpy(message.errorCode, text, 4);
 }
 
-bool MailslotTextPut(char* field, size_t fieldSize, std::string_view text) {
-  if (fieldSize == 0 || text.size() >= fieldSize) return false;
-  std::memset(field, 0, fieldSize);
-  std::memcpy(field, text.data(), text.size());
-  return true;
-}
-
 }  // namespace kestrin

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "common/text_field.h"
 #include "platform/mailslot.h"
 
 namespace kestrin {
@@ -150,19 +151,5 @@ void MailslotCodeSet(MailslotMessage& message, std::string_view code, std::strin
 // four characters is written as the nearest one that does ("9999" or "-999"), so nothing ever
 // reaches past the field.
 void MailslotErrorSet(MailslotMessage& message, int64_t value);
-
-// Copies `text` into a text field with its terminator. A text that does not fit is refused
-// (false) and the field is left as it was: a cut path or name would be a different one.
-bool MailslotTextPut(char* field, size_t fieldSize, std::string_view text);
-template <size_t N>
-bool MailslotTextPut(char (&field)[N], std::string_view text) {
-  return MailslotTextPut(field, N, text);
-}
-
-// A text field as read, bounded by its field whether or not it holds a terminator.
-template <size_t N>
-std::string_view MailslotText(const char (&field)[N]) {
-  return std::string_view(field, ::strnlen(field, N));
-}
 
 }  // namespace kestrin

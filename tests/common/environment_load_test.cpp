@@ -266,7 +266,7 @@ TEST_F(EnvironmentLoadTest, RunningEngineIsToldOfAFirstStartOnly) {
   EXPECT_EQ(message.letter, 'S');
   EXPECT_EQ(message.subCode, '4');
   EXPECT_EQ(message.third, 0);
-  EXPECT_EQ(MailslotText(message.sender), "Kestrin-Mgr");
+  EXPECT_EQ(FieldText(message.sender), "Kestrin-Mgr");
 
   // The record exists now: a second start sends nothing, nor does a first start without engine.
   ASSERT_EQ(Load(true), 0);

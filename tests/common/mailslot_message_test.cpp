@@ -109,7 +109,7 @@ TEST_F(MailslotMessageTest, EngineNoticeReachesTheManagerSlotWithItsSender) {
   platform::MailslotSender from;
   ASSERT_EQ(MailslotRead(managerSlot, got, 5000, &from, &err), 0);
   EXPECT_EQ(engine.Wait(), 0);
-  EXPECT_EQ(MailslotText(got.sender), "Holdvane");
+  EXPECT_EQ(FieldText(got.sender), "Holdvane");
   EXPECT_EQ(std::string(&got.letter, 4), "S5M0");
   EXPECT_EQ(got.body.searchEnd.counters[9], 10u);
   EXPECT_TRUE(from.known);
@@ -209,9 +209,9 @@ TEST_F(MailslotMessageTest, TextThatDoesNotFitIsRefusedAndFieldKept) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text.size());
     MailslotMessage m{};
-    ASSERT_TRUE(MailslotTextPut(m.body.pollRequest.community, "public"));
-    EXPECT_EQ(MailslotTextPut(m.body.pollRequest.community, c.text), c.fits);
-    EXPECT_EQ(MailslotText(m.body.pollRequest.community), c.fits ? c.text : "public");
+    ASSERT_TRUE(SetFieldText(m.body.pollRequest.community, "public"));
+    EXPECT_EQ(SetFieldText(m.body.pollRequest.community, c.text), c.fits);
+    EXPECT_EQ(FieldText(m.body.pollRequest.community), c.fits ? c.text : "public");
     EXPECT_EQ(m.body.pollRequest.markerPath[0], '\0');
   }
 }

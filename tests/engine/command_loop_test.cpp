@@ -190,7 +190,7 @@ class CommandLoopTest : public ::testing::Test {
   static MailslotMessage PollRequest(uint32_t switchId, const std::string& markerPath) {
     MailslotMessage request = Request("A1");
     request.body.pollRequest.switchId = switchId;
-    EXPECT_TRUE(MailslotTextPut(request.body.pollRequest.markerPath, markerPath));
+    EXPECT_TRUE(SetFieldText(request.body.pollRequest.markerPath, markerPath));
     return request;
   }
   static std::string MarkerPath(const std::string& name) {

@@ -44,12 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (result == 0) {
     if (size != sizeof m || std::memcmp(&m, data, size) != 0) ::abort();
     size_t total = 0;
-    total += kestrin::MailslotText(m.sender).size();
-    total += kestrin::MailslotText(m.errorCode).size();
-    total += kestrin::MailslotText(m.body.storedChange.newGroupName).size();
-    total += kestrin::MailslotText(m.body.pollRequest.agentAddress).size();
-    total += kestrin::MailslotText(m.body.pollRequest.community).size();
-    total += kestrin::MailslotText(m.body.pollRequest.markerPath).size();
+    total += kestrin::FieldText(m.sender).size();
+    total += kestrin::FieldText(m.errorCode).size();
+    total += kestrin::FieldText(m.body.storedChange.newGroupName).size();
+    total += kestrin::FieldText(m.body.pollRequest.agentAddress).size();
+    total += kestrin::FieldText(m.body.pollRequest.community).size();
+    total += kestrin::FieldText(m.body.pollRequest.markerPath).size();
     if (total > sizeof m) ::abort();
   } else if (size == sizeof m && sent == kestrin::platform::MailslotSendResult::kSent) {
     ::abort();
