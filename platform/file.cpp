@@ -128,10 +128,8 @@ uint32_t FileOpenOnce(const std::string& path, uint32_t access, uint32_t shareMo
     if (::fstat(fd.Get(), &opened) != 0) return Fail(errno, path);
     if (S_ISDIR(opened.st_mode)) return Fail(EACCES, path);
     if (takesLock) {
-      if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
-        const int err = errno;
-        return Fail(err == EWOULDBLOCK ? EWOULDBLOCK : err, path);
-      }
+      // A conflict (EWOULDBLOCK) maps to the sharing violation that the retrying open waits on.
+      if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) return Fail(errno, path);
       struct stat named {};
       if (::stat(path.c_str(), &named) != 0 || !SameFile(opened, named)) continue;
     }
