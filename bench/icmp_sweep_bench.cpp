@@ -17,12 +17,12 @@
 #include <sstream>
 #include <string>
 
-#include "engine/arp_probe.h"
-#include "engine/engine_settings.h"
-#include "engine/engine_state.h"
-#include "engine/icmp_probe.h"
-#include "engine/ping_lists.h"
-#include "engine/switch_table.h"
+#include "engine/core/ping_lists.h"
+#include "engine/core/settings.h"
+#include "engine/core/state.h"
+#include "engine/core/switch_table.h"
+#include "engine/probes/arp_probe.h"
+#include "engine/probes/icmp_probe.h"
 #include "tests/lab/lab.h"
 #include "tests/lab/lab_fixture.h"
 

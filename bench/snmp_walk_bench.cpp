@@ -12,9 +12,9 @@
 #include <cstdio>
 #include <fstream>
 
+#include "engine/snmp/shared_session.h"
 #include "engine/snmp/snmp_callbacks.h"
 #include "engine/snmp/snmp_layer.h"
-#include "engine/snmp/snmp_session.h"
 #include "platform/snmp/snmp_oid.h"
 #include "tests/support/snmp_agents.h"
 

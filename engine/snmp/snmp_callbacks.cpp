@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/snmp/shared_session.h"
 #include "engine/snmp/snmp_layer.h"
-#include "engine/snmp/snmp_session.h"
 
 namespace kestrin {
 namespace {

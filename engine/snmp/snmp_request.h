@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/snmp/snmp_request_state.h"
+#include "engine/core/snmp_request_state.h"
 #include "platform/snmp/snmp_session.h"
 #include "platform/snmp/snmp_types.h"
 #include "platform/stop_event.h"

@@ -13,9 +13,9 @@
 
 #include "common/mailslot_message.h"
 #include "common/poll_marker.h"
-#include "engine/command_dispatch.h"
-#include "engine/command_work.h"
-#include "engine/engine_state.h"
+#include "engine/core/state.h"
+#include "engine/service/command_dispatch.h"
+#include "engine/service/command_work.h"
 #include "platform/run_folder.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/snmp/text_encoding_convert.h"
-#include "engine/snmp/text_encoding_detect.h"
+#include "engine/text/text_encoding_convert.h"
+#include "engine/text/text_encoding_detect.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kestrin;

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/snmp/shared_session.h"
 #include "engine/snmp/snmp_layer.h"
 #include "engine/snmp/snmp_request.h"
-#include "engine/snmp/snmp_session.h"
 #include "engine/snmp/snmp_slot.h"
 #include "platform/snmp/snmp_oid.h"
 

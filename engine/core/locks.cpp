@@ -1,0 +1,8 @@
+#include "engine/core/locks.h"
+
+namespace kestrin {
+
+std::mutex DataLock;
+std::mutex InfoFileLock;
+
+}  // namespace kestrin

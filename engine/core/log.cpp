@@ -1,0 +1,120 @@
+#include "engine/core/log.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+#include "common/record_file.h"
+#include "common/registry.h"
+#include "common/sjis_text.h"
+#include "common/stamp.h"
+#include "engine/core/folders.h"
+#include "platform/codepage.h"
+
+namespace kestrin {
+namespace {
+
+// The log lock: serialises this process's writes and guards logFolder. It is the innermost
+// engine lock: any thread may log while it holds another.
+std::mutex logLock;
+std::u16string logFolder;
+
+// Copies the Shift_JIS form of `text` into a field of `width` bytes, leaving room for the
+// terminator and never splitting a double-byte character.
+void FieldCopy(char* field, size_t width, std::u16string_view text) {
+  const std::string bytes = platform::Utf16ToCp932(text);
+  const size_t length = SjisTruncate(bytes, width - 1);
+  std::memcpy(field, bytes.data(), length);
+  field[length] = '\0';
+}
+
+// Four characters without terminator, right-aligned with '0' when shorter.
+void NumberCopy(char* field, std::u16string_view number) {
+  const std::string bytes = platform::Utf16ToCp932(number.substr(0, 4));
+  const size_t length = std::min<size_t>(bytes.size(), 4);
+  std::memset(field, '0', 4);
+  std::memcpy(field + 4 - length, bytes.data(), length);
+}
+
+void HeaderRecordFill(char (&record)[kEngineLogLineBytes], uint32_t nextIndex) {
+  std::memset(record, ' ', sizeof record);
+  const EngineLogHeader header{kEngineLogCapacity, nextIndex, 0};
+  std::memcpy(record, &header, sizeof header);
+  record[318] = '\r';
+  record[319] = '\n';
+}
+
+// Writes `line` into the open, locked log file and advances the header.
+void LineAppend(int fd, const EngineLogRecord& line) {
+  uint32_t error = 0;
+  uint32_t size = 0;
+  if (FileGetSize(fd, &size, &error) != kLibSuccess) return;
+
+  uint32_t next = 0;
+  EngineLogHeader header{};
+  uint32_t done = 0;
+  const bool haveHeader = size >= kEngineLogLineBytes && FileSeek(fd, 0, 0, &error) == 0 &&
+                          FileReadExact(fd, &header, sizeof header, &done, &error) == 0;
+  if (haveHeader) {
+    // The capacity is ours, never the file's; an index beyond it restarts the ring.
+    next = header.nextIndex <= kEngineLogCapacity ? header.nextIndex : 0;
+  } else {
+    // No file yet, or one too short to hold its header record: start it afresh.
+    char record[kEngineLogLineBytes];
+    HeaderRecordFill(record, 0);
+    if (FileSetEnd(fd, 0, 1, &size, &error) != 0 || FileSeek(fd, 0, 0, &error) != 0 ||
+        FileWriteExact(fd, record, sizeof record, &done, &error) != 0) {
+      return;
+    }
+    size = kEngineLogLineBytes;
+  }
+  if (next + 1 > kEngineLogCapacity) next = 0;
+  // A file cut short since its header was written: go on after its last whole line rather than
+  // leave a hole of NUL bytes.
+  if ((next + 1) * kEngineLogLineBytes > size) next = size / kEngineLogLineBytes - 1;
+
+  if (FileSeek(fd, int64_t{next + 1} * kEngineLogLineBytes, 0, &error) != 0 ||
+      FileWriteExact(fd, &line, sizeof line, &done, &error) != 0) {
+    return;
+  }
+  header = EngineLogHeader{kEngineLogCapacity, next + 1, 0};
+  if (FileSeek(fd, 0, 0, &error) == 0) FileWriteExact(fd, &header, sizeof header, &done, &error);
+}
+
+}  // namespace
+
+void EngineLogWrite(char16_t level, std::u16string_view functionNumber, std::u16string_view text,
+                    std::u16string_view messageNumber, std::u16string_view functionName) {
+  EngineLogRecord line;
+  std::memset(&line, ' ', sizeof line);
+  StampRecordA now{};
+  StampNowA(&now);
+  std::memcpy(line.time, now.text, sizeof line.time);
+  NumberCopy(line.functionNumber, functionNumber);
+  NumberCopy(line.messageNumber, messageNumber);
+  line.level = level < 0x80 ? static_cast<char>(level) : '?';
+  std::memcpy(line.program, kEngineProgramName, sizeof kEngineProgramName);
+  FieldCopy(line.functionName, sizeof line.functionName, functionName);
+  FieldCopy(line.text, sizeof line.text, text);
+  line.lineEnd[0] = '\r';
+  line.lineEnd[1] = '\n';
+
+  std::lock_guard lock(logLock);
+  if (logFolder.empty()) logFolder = RegistryFolderRead(kValueApplicationLog);
+  if (logFolder.empty()) return;
+  const std::u16string path = logFolder + u"/" + kEngineLogFileName;
+  UniqueFd fd;
+  uint32_t error = 0;
+  const int opened =
+      FileOpenRetry(PathArg(path), fd, platform::kGenericRead | platform::kGenericWrite,
+                    platform::kFileShareRead, platform::kOpenAlways, &error, true, 3);
+  if (opened < 0) return;
+  LineAppend(fd.Get(), line);
+}
+
+void EngineLogForgetFolder() {
+  std::lock_guard lock(logLock);
+  logFolder.clear();
+}
+
+}  // namespace kestrin

@@ -1,0 +1,7 @@
+#include "engine/core/settings.h"
+
+namespace kestrin {
+
+ControlRecord EngineSettings;
+
+}  // namespace kestrin

@@ -1,8 +1,0 @@
-#include "engine/engine_locks.h"
-
-namespace kestrin {
-
-std::mutex DataLock;
-std::mutex InfoFileLock;
-
-}  // namespace kestrin

@@ -1,0 +1,8 @@
+#include "engine/host/local_network.h"
+
+namespace kestrin {
+
+LocalNetworkValues LocalNetwork;
+AdapterInfoBlock AdapterBlock;
+
+}  // namespace kestrin

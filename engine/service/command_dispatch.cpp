@@ -1,0 +1,150 @@
+#include "engine/service/command_dispatch.h"
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "common/win_format.h"
+#include "engine/core/log.h"
+#include "engine/core/messages.h"
+#include "engine/core/state.h"
+#include "engine/service/locked_requests.h"
+#include "engine/service/service_control.h"
+#include "platform/creation_policy.h"
+
+namespace kestrin {
+namespace {
+
+constexpr uint32_t kSearchBits = kWorkerTimerSearch | kWorkerManualSearch;
+
+bool Paused() { return EngineRunning.load() == 0; }
+
+void ReplyCode(MailslotMessage& reply, char letter, char subCode, char third, char fourth,
+               std::string_view result) {
+  reply.letter = letter;
+  reply.subCode = subCode;
+  reply.third = third;
+  reply.fourth = fourth;
+  MailslotCodeSet(reply, {}, result);
+}
+
+// The reply repeats the request's four code bytes as they came.
+void CopyCode(MailslotMessage& reply, const MailslotMessage& request, std::string_view result) {
+  ReplyCode(reply, request.letter, request.subCode, request.third, request.fourth, result);
+}
+
+// The sender's socket file already limits who may send; a request that changes stored data or
+// stops the engine is checked once more against the sender's user, as the kernel names it.
+bool SenderAllowed(const MailslotMessage& request, const platform::MailslotSender& sender) {
+  if (!sender.known || platform::PolicyUserAllowed(sender.uid, sender.gid)) return true;
+  EngineLogWrite(kLogWarning, u"0003",
+                 FormatWindows(u" Request refused: sender user %u, group %u ([%s])", sender.uid,
+                               sender.gid, RequestText(&request.letter, 2)),
+                 u"0009", u"Service_Main");
+  return false;
+}
+
+// "S1": request a search unless one is requested or running. The bit is set with one
+// compare-and-swap, so that it never overwrites what Network_Scanner clears meanwhile.
+void SearchStart(const MailslotMessage& request, MailslotMessage& reply) {
+  const uint32_t bit = request.third == kManualSearch ? kWorkerManualSearch : kWorkerTimerSearch;
+  std::atomic<uint32_t>& word = ThreadControlWord[kNetworkScannerWord];
+  uint32_t old = word.load();
+  bool requested = false;
+  while ((old & kSearchBits) == 0 && !Paused()) {
+    if (word.compare_exchange_weak(old, old | bit)) {
+      requested = true;
+      break;
+    }
+  }
+  if ((old & kSearchBits) != 0) {
+    const char running = (old & kWorkerTimerSearch) != 0 ? kTimerSearch : kManualSearch;
+    SearchReplyPending = 1;
+    ReplyCode(reply, kRequestSearch, '1', running, request.fourth, kResultSearching);
+    return;
+  }
+  if (requested) SearchReplyPending = 1;
+  CopyCode(reply, request, kResultSearchAccepted);
+}
+
+bool SearchRequest(const MailslotMessage& request, const platform::MailslotSender& sender,
+                   MailslotMessage& reply) {
+  switch (request.subCode) {
+    case '1':
+      SearchStart(request, reply);
+      break;
+    case '2': {
+      uint32_t expected = 0;
+      const bool accepted = SearchAbort.compare_exchange_strong(expected, 1);
+      CopyCode(reply, request, accepted ? kResultAbortAccepted : kResultDone);
+      break;
+    }
+    case '3':
+      // Network_Scanner's notice that a timer search did not start, relayed to the manager.
+      std::this_thread::sleep_for(std::chrono::milliseconds(kRelayDelayMs));
+      CopyCode(reply, request, std::string_view(request.result, sizeof request.result));
+      std::memcpy(reply.errorCode, request.errorCode, 4);
+      break;
+    case '4':
+      if ((request.third == '1' || request.third == '2' ||
+           (request.third >= 'A' && request.third <= 'I')) &&
+          SenderAllowed(request, sender)) {
+        LockedRequestQueue(request);
+      }
+      return false;
+    default:
+      return false;
+  }
+  if (Paused()) MailslotCodeSet(reply, {}, kResultPaused);
+  return true;
+}
+
+bool StateRequest(const MailslotMessage& request, MailslotMessage& reply) {
+  if (request.subCode != '1') return false;
+  const uint32_t word = ThreadControlWord[kNetworkScannerWord].load();
+  if ((word & kSearchBits) != 0) {
+    const char running = (word & kWorkerTimerSearch) != 0 ? kTimerSearch : kManualSearch;
+    ReplyCode(reply, kRequestState, '1', running, '0', kResultSearching);
+  } else if (!Paused()) {
+    ReplyCode(reply, kRequestState, '1', '0', '0', kResultDone);
+  } else {
+    CopyCode(reply, request, kResultPaused);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string RequestText(const char* field, size_t size) {
+  std::string text;
+  for (size_t i = 0; i < size && field[i] != '\0'; ++i) {
+    const char c = field[i];
+    text += (c >= 0x20 && c < 0x7F) ? c : '?';
+  }
+  return text;
+}
+
+bool CommandDispatch(const MailslotMessage& request, const platform::MailslotSender& sender,
+                     MailslotMessage& reply) {
+  reply = MailslotMessage{};
+  switch (request.letter) {
+    case kRequestSearch:
+      return SearchRequest(request, sender, reply);
+    case kRequestState:
+      return StateRequest(request, reply);
+    case kRequestHubPoll:
+      if (request.subCode == '1') LockedRequestQueue(request);
+      return false;
+    case kRequestEnd:
+      if (!SenderAllowed(request, sender)) return false;
+      // Told to the manager at the exit, as the last reply.
+      CopyCode(reply, request, {});
+      EngineStopRequest();
+      return false;
+    default:
+      return false;
+  }
+}
+
+}  // namespace kestrin

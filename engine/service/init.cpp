@@ -1,0 +1,161 @@
+#include "engine/service/init.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "common/engine_files.h"
+#include "common/instance_mutex.h"
+#include "common/mailslot_message.h"
+#include "common/registry.h"
+#include "common/res_string.h"
+#include "common/security.h"
+#include "common/settings_files.h"
+#include "common/stamp.h"
+#include "engine/core/event_log.h"
+#include "engine/core/folders.h"
+#include "engine/core/log.h"
+#include "engine/core/settings.h"
+#include "engine/core/state.h"
+#include "engine/core/switch_table.h"
+#include "engine/host/local_network.h"
+#include "engine/host/resolver_files.h"
+#include "engine/service/process_objects.h"
+#include "engine/service/settings_load.h"
+#include "engine/service/worker_threads.h"
+#include "platform/run_folder.h"
+#include "platform/win_error.h"
+
+namespace kestrin {
+
+namespace {
+
+// String ids: step n of Holdvane_Init is kInitStepStrings + n; the others as named.
+constexpr uint32_t kInitStepStrings = 2005;
+constexpr uint32_t kAlreadyRunningString = 2042;
+
+// Logs and reports a failed step and returns the process's exit status for it.
+int InitFail(int step, const char16_t* operation, int code, uint32_t error, int messageNumber = 0) {
+  const std::u16string text =
+      std::u16string(ResStringText(kInitStepStrings + static_cast<uint32_t>(step))) +
+      FormatWindows(u" (%d, %d)", code, error);
+  EngineLogWrite(kLogFailure, u"0002", text,
+                 FormatWindows(u"%04d", messageNumber != 0 ? messageNumber : step),
+                 u"Holdvane_Init");
+  EventLogReport(kEventError, kEventIdStartFailure, u"( %s - %d ) %s failed: %d - %08X",
+                 u"Func_Init", step, operation, error, error);
+  return step + kInitStepOffset;
+}
+
+bool IsFolder(const std::u16string& path) {
+  std::string utf8;
+  struct stat st {};
+  return PathArg(path).ToUtf8(utf8) && ::stat(utf8.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void FolderMake(const std::u16string& path) {
+  uint32_t error = 0;
+  FolderCreate(PathArg(path), kFolderCreateLevels, &error);
+}
+
+// The chosen adapter's server addresses and this host's address and MAC.
+void LocalNetworkTake() {
+  LocalNetwork = LocalNetworkValues{};
+  LocalNetwork.addressNet = Ipv4TextToNet(AdapterBlock.addressText);
+  if (AdapterBlock.records.empty()) return;
+  const AdapterRecord& chosen = AdapterBlock.records.front();
+  LocalNetwork.gatewayNet = Ipv4TextToNet(chosen.gateway);
+  LocalNetwork.dhcpServerNet = Ipv4TextToNet(chosen.dhcpServer);
+  LocalNetwork.dns1Net = Ipv4TextToNet(chosen.dnsServer1);
+  LocalNetwork.dns2Net = Ipv4TextToNet(chosen.dnsServer2);
+  std::memcpy(LocalNetwork.mac, chosen.mac, sizeof LocalNetwork.mac);
+}
+
+}  // namespace
+
+int Holdvane_Init(uint32_t /*osVersionCode*/) {
+  const uint32_t now = StampNowSeconds();
+  std::memset(&EngineSettings, 0, sizeof EngineSettings);
+
+  // One engine per machine. A second one leaves without touching the first one's files.
+  uint32_t error = InstanceMutexCreate(kEngineMutexName, EngineMutex);
+  if (error == platform::kErrorAlreadyExists) {
+    EngineLogWrite(
+        kLogWarning, u"0002",
+        std::u16string(ResStringText(kAlreadyRunningString)) + FormatWindows(u" - %d", ::getpid()),
+        u"9999", u"Holdvane_Init");
+    return kExitAlreadyRunning;
+  }
+  if (error != 0) return InitFail(kInitMutex, u"CreateMutex", 0, error);
+  KernelObjectGrantAccess(EngineMutex.Fd(), kDaclShared);
+
+  if (!EngineFoldersRead(Folders)) {
+    return InitFail(kInitFolders, u"EnvEntry", 0, platform::GetLastError());
+  }
+  // The mark of a finished start, left behind by an engine that did not end cleanly, would tell
+  // the manager that this engine is ready before it is.
+  SettingsFileDelete(SettingsFilePath(PathArg(Folders.install), kEngineSignalFileName));
+
+  // The installation and log folders come first: the settings file and the engine's own log live
+  // there, and a new installation may not have made them yet.
+  FolderMake(Folders.install);
+  if (const std::u16string log = RegistryFolderRead(kValueApplicationLog); !log.empty()) {
+    FolderMake(log);
+  }
+  FolderMake(Folders.tmp);
+  platform::RunFolderEnsure();
+  FolderMake(Folders.abcd);
+  const bool devsExisted = IsFolder(Folders.devs);
+  FolderMake(Folders.base);
+  FolderMake(Folders.devs);
+  FolderMake(Folders.smart);
+
+  uint32_t count = 0;
+  int result = AdapterInfoRead(kAdapterModeAll, 0, &count, nullptr, &error);
+  if (result != 0) return InitFail(kInitAdapterCount, u"IF-Entry", result, error);
+  try {
+    AdapterBlock = AdapterInfoBlock{};
+    AdapterBlock.records.reserve(count);
+  } catch (const std::bad_alloc&) {
+    return InitFail(kInitAdapterBlock, u"LocalAlloc", 0, platform::kErrorNotEnoughMemory);
+  }
+  result = AdapterInfoRead(kAdapterModeAll, count, &count, &AdapterBlock, &error);
+  if (result != 0) return InitFail(kInitAdapterRead, u"IF-Entry", result, error);
+  std::string address, mask;
+  result = AdapterAddressGet(address, mask);
+  if (result != 0) return InitFail(kInitAdapterAddress, u"IP-Entry", result, 0);
+  LocalNetworkTake();
+
+  if (MailslotCreate(MailslotOwner::kEngine, EngineSlot, &error) != 0) {
+    return InitFail(kInitMailslot, u"Mailslot", 1, error);
+  }
+  error = EngineStopEvent.Create();
+  if (error != 0) return InitFail(kInitStopEvent, u"CreateEvent", 0, error);
+
+  switch (WorkersStart()) {
+    case kRemoteConnect:
+      return InitFail(kInitRemoteConnect, u"beginthread", 0, platform::kErrorNotEnoughMemory);
+    case kTimerScanner:
+      return InitFail(kInitTimerScanner, u"beginthread", 0, platform::kErrorNotEnoughMemory);
+    case kNetworkScanner:
+      return InitFail(kInitScannerOrReports, u"beginthread", 0, platform::kErrorNotEnoughMemory,
+                      11);
+    case kReportsPrint:
+      return InitFail(kInitScannerOrReports, u"beginthread", 0, platform::kErrorNotEnoughMemory,
+                      12);
+    default:
+      break;
+  }
+
+  result = EngineSettingsLoad(now, devsExisted, &error);
+  if (result != 0) return InitFail(kInitSettings, u"ReadFile", result, error);
+
+  SwitchTableBuild();
+  WorkersRelease();
+  return 0;
+}
+
+}  // namespace kestrin

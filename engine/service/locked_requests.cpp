@@ -1,0 +1,177 @@
+#include "engine/service/locked_requests.h"
+
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <string_view>
+#include <system_error>
+#include <thread>
+
+#include "common/poll_marker.h"
+#include "common/stamp.h"
+#include "common/win_format.h"
+#include "engine/core/locks.h"
+#include "engine/core/log.h"
+#include "engine/core/messages.h"
+#include "engine/core/state.h"
+#include "engine/core/switch_table.h"
+#include "engine/service/command_work.h"
+#include "platform/win_error.h"
+
+namespace kestrin {
+namespace {
+
+constexpr char16_t kFunctionNumber[] = u"0004";
+constexpr char16_t kFunctionName[] = u"LockedRequests";
+
+// The queue and the worker's life. `queueLock` guards queue, stopping and running.
+std::mutex queueLock;
+std::condition_variable queueSignal;  // a request came, or the worker is to end
+std::condition_variable endedSignal;  // the worker ended
+std::deque<MailslotMessage> queue;
+bool stopping = false;
+bool running = false;
+std::thread worker;
+
+void WorkerLoop() {
+  for (;;) {
+    MailslotMessage request;
+    {
+      std::unique_lock guard(queueLock);
+      queueSignal.wait(guard, [] { return stopping || !queue.empty(); });
+      if (queue.empty()) break;  // told to end, and nothing waits any more
+      request = queue.front();
+      queue.pop_front();
+    }
+    LockedRequestRun(request);
+  }
+  {
+    std::lock_guard guard(queueLock);
+    running = false;
+  }
+  endedSignal.notify_all();
+}
+
+bool SearchRequestedOrRunning() {
+  return (ThreadControlWord[kNetworkScannerWord].load() &
+          (kWorkerTimerSearch | kWorkerManualSearch)) != 0;
+}
+
+// A poll waits for no search: while one is requested or running, or the engine pauses or stops,
+// the hub is not polled (the search polls every hub anyway).
+bool HubPollHeldBack() {
+  return SearchRequestedOrRunning() ||
+         (ThreadControlWord[kNetworkScannerWord].load() & kWorkerPausePending) != 0 ||
+         EngineIsStopping();
+}
+
+// "A1": poll the one hub again, then tell the manager through its marker file that the poll is
+// over, whether or not it ran.
+void HubPollRun(const MailslotMessage& request) {
+  const PollRequestBody& body = request.body.pollRequest;
+  const uint32_t switchId = body.switchId;
+  if (!HubPollHeldBack()) {
+    std::lock_guard guard(DataLock);
+    // A search may have been requested while this request waited for the lock.
+    if (!HubPollHeldBack()) {
+      for (int i = 0; i < SwitchCount; ++i) {
+        SwitchEntry& entry = SwitchTable[static_cast<size_t>(i)];
+        SwitchRequests[static_cast<size_t>(i)] = {};
+        entry.snmpRequestState = 0;
+        entry.snmpRequestId = 0;
+        entry.recognised = entry.switchNumber == switchId ? 1 : 0;
+      }
+      EngineCommandWork.switchPollScan(StampNowSeconds(), 1);
+    }
+  }
+
+  const size_t length = ::strnlen(body.markerPath, sizeof body.markerPath);
+  const uint32_t error = length < sizeof body.markerPath
+                             ? PollMarkerWrite(std::string_view(body.markerPath, length))
+                             : platform::kErrorInvalidName;
+  if (error != 0) {
+    // The path is logged only as far as it is plain text, and never beyond its field.
+    std::u16string shown;
+    for (size_t i = 0; i < length; ++i) {
+      const char c = body.markerPath[i];
+      shown += (c >= 0x20 && c < 0x7F) ? static_cast<char16_t>(c) : u'?';
+    }
+    EngineLogWrite(kLogWarning, kFunctionNumber,
+                   FormatWindows(u" Poll marker not written (%d): %s", error, shown), u"0001",
+                   kFunctionName);
+  }
+}
+
+}  // namespace
+
+void LockedRequestRun(const MailslotMessage& request) {
+  if (request.letter == kRequestHubPoll && request.subCode == '1') {
+    HubPollRun(request);
+    return;
+  }
+  if (request.letter != kRequestSearch || request.subCode != '4') return;
+  const char item = request.third;
+  if (item == '1') {
+    EngineCommandWork.storedDataMaintain(kMaintainSettings, request);
+    EngineNoticeSend(kNoticeSettingsChanged, "00", kOutsideSlotName);
+  } else if (item == '2') {
+    if (!SearchRequestedOrRunning()) EngineCommandWork.whiteListApply();
+  } else if (item >= 'A' && item <= 'I') {
+    EngineCommandWork.storedDataMaintain(kMaintainRegistration, request);
+  }
+}
+
+bool LockedRequestsStart() {
+  std::lock_guard guard(queueLock);
+  if (running) return true;
+  queue.clear();
+  stopping = false;
+  try {
+    worker = std::thread(WorkerLoop);
+  } catch (const std::system_error&) {
+    return false;
+  }
+  running = true;
+  return true;
+}
+
+void LockedRequestQueue(const MailslotMessage& request) {
+  {
+    std::lock_guard guard(queueLock);
+    if (running && !stopping) {
+      if (queue.size() < kLockedRequestsCapacity) {
+        queue.push_back(request);
+        queueSignal.notify_one();
+        return;
+      }
+      EngineLogWrite(kLogWarning, kFunctionNumber,
+                     FormatWindows(u" Request dropped: %d requests wait", queue.size()), u"0002",
+                     kFunctionName);
+      return;
+    }
+  }
+  // No worker: the request runs here, in order with the others.
+  LockedRequestRun(request);
+}
+
+bool LockedRequestsStop(std::chrono::milliseconds wait) {
+  std::unique_lock guard(queueLock);
+  stopping = true;
+  queueSignal.notify_all();
+  if (!endedSignal.wait_for(guard, wait, [] { return !running; })) {
+    // Left to end by itself; the tables stay until the process ends.
+    worker.detach();
+    return false;
+  }
+  guard.unlock();
+  if (worker.joinable()) worker.join();
+  return true;
+}
+
+bool LockedRequestsRunning() {
+  std::lock_guard guard(queueLock);
+  return running;
+}
+
+}  // namespace kestrin

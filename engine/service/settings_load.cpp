@@ -1,0 +1,66 @@
+#include "engine/service/settings_load.h"
+
+#include <cstring>
+#include <string>
+
+#include "common/control_file.h"
+#include "common/control_seal.h"
+#include "common/res_string.h"
+#include "common/settings_files.h"
+#include "common/text_field.h"
+#include "engine/core/event_log.h"
+#include "engine/core/folders.h"
+#include "engine/core/log.h"
+#include "engine/core/settings.h"
+#include "engine/store/management_reset.h"
+
+namespace kestrin {
+namespace {
+
+constexpr uint32_t kSettingsMissingString = 2018;
+constexpr uint32_t kDevsMissingString = 2019;
+constexpr uint32_t kSettingsDamagedString = 2020;
+
+// A reset deletes stored data: say so in the engine's log and in the system log.
+void ResetAnnounce(uint32_t stringId, char16_t level, const char16_t* messageNumber) {
+  const std::u16string_view text = ResStringText(stringId);
+  EngineLogWrite(level, u"0002", text, messageNumber, u"Holdvane_Init");
+  EventLogReport(level == kLogFailure ? kEventError : kEventWarning, kEventIdStartFailure, u"%s",
+                 text);
+}
+
+}  // namespace
+
+int EngineSettingsLoad(uint32_t now, bool devsExisted, uint32_t* errOut) {
+  const std::u16string path = SettingsFilePath(PathArg(Folders.install), kControlFileName);
+  const int loaded = ControlFileLoad(PathArg(path), EngineSettings, errOut);
+  switch (loaded) {
+    case kControlFileMissing:
+      ResetAnnounce(kSettingsMissingString, kLogWarning, u"0013");
+      ManagementDataReset(now, kResetSettingsMissing);
+      break;
+    case kControlFileDamaged:
+      ResetAnnounce(kSettingsDamagedString, kLogFailure, u"0014");
+      ManagementDataReset(now, kResetSettingsMissing);
+      break;
+    case kControlFileLoaded:
+      if (!devsExisted) {
+        ResetAnnounce(kDevsMissingString, kLogFailure, u"0015");
+        ManagementDataReset(now, kResetDevsMissing);
+      }
+      break;
+    default:
+      return loaded;
+  }
+
+  if (static_cast<unsigned char>(EngineSettings.siteName[0]) <= 0x20) {
+    SetFieldText(EngineSettings.siteName, kDefaultSiteName);
+    SealControlRecordCrc(EngineSettings);
+    uint32_t error = 0;
+    ControlFileWrite(PathArg(path), EngineSettings, &error);
+  }
+  if (errOut != nullptr) *errOut = 0;
+  return 0;
+}
+
+}  // namespace kestrin

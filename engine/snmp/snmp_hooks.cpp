@@ -1,0 +1,36 @@
+#include "engine/snmp/snmp_hooks.h"
+
+#include <string_view>
+
+#include "engine/core/device_table.h"
+#include "engine/core/log.h"
+#include "engine/core/settings.h"
+#include "engine/core/switch_table.h"
+#include "engine/snmp/snmp_layer.h"
+#include "platform/codepage.h"
+
+namespace kestrin {
+namespace {
+
+void LogThroughEngine(char level, const char* functionNumber, const char* messageNumber,
+                      const char* functionName, std::string_view text) {
+  EngineLogWrite(static_cast<char16_t>(level), platform::Cp932ToUtf16(functionNumber),
+                 platform::Cp932ToUtf16(text), platform::Cp932ToUtf16(messageNumber),
+                 platform::Cp932ToUtf16(functionName));
+}
+
+// Failures of the device description sweep are logged only when the settings ask for it.
+bool DeviceErrorsLogged() { return EngineSettings.logSnmpSweepErrors != 0; }
+
+void ResetRecords() {
+  for (SnmpRequestState& request : SwitchRequests) request = {};
+  for (DeviceEntry& device : DeviceTable) device.snmpRequest = {};
+}
+
+}  // namespace
+
+void SnmpHooksConnect() {
+  SnmpSetEngineHooks({&LogThroughEngine, &DeviceErrorsLogged, &ResetRecords});
+}
+
+}  // namespace kestrin

@@ -1,0 +1,590 @@
+// The service main, its control handler and the command loop, run in this process by the real
+// dispatcher (control socket and $NOTIFY_SOCKET included), with a test manager on the other end of
+// the mailslots and the work of later parts replaced by recorders. Here the engine's control words
+// and flags can be set and read directly; engine_service_test drives the real holdvane.
+
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/mailslot_message.h"
+#include "common/poll_marker.h"
+#include "common/stamp.h"
+#include "engine/core/folders.h"
+#include "engine/core/locks.h"
+#include "engine/core/log.h"
+#include "engine/core/state.h"
+#include "engine/core/switch_table.h"
+#include "engine/service/command_work.h"
+#include "engine/service/init.h"
+#include "engine/service/process_objects.h"
+#include "engine/service/service_control.h"
+#include "engine/service/service_dispatch.h"
+#include "platform/creation_policy.h"
+#include "platform/run_folder.h"
+#include "platform/service.h"
+#include "tests/engine/service/test_manager.h"
+#include "tests/support/engine_config.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/temp_dir.h"
+
+namespace kestrin {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::CodeOf;
+using testing::EngineConfig;
+using testing::FileExists;
+using testing::NotifyListener;
+using testing::ReadWholeFile;
+using testing::Request;
+using testing::ScopedEnv;
+using testing::TempDir;
+using testing::TestManager;
+
+// ---- The work of later parts, recorded -------------------------------------------------------
+
+std::mutex workLock;  // guards workCalls
+std::vector<std::string> workCalls;
+
+void Note(const std::string& call) {
+  std::lock_guard guard(workLock);
+  workCalls.push_back(call);
+}
+
+std::string WorkCalls() {
+  std::lock_guard guard(workLock);
+  std::string all;
+  for (const std::string& call : workCalls) all += (all.empty() ? "" : "; ") + call;
+  workCalls.clear();
+  return all;
+}
+
+void MaintainRecorded(int mode, const MailslotMessage& request) {
+  // Moving and removing stored data takes DataLock, as the maintenance itself does.
+  if (request.third == 'B' || request.third == 'F' || request.third == 'G') {
+    std::lock_guard guard(DataLock);
+    Note("maintain " + std::to_string(mode) + " " + CodeOf(request).substr(0, 4));
+    return;
+  }
+  Note("maintain " + std::to_string(mode) + " " + CodeOf(request).substr(0, 4));
+}
+
+void WhiteListRecorded() { Note("white list"); }
+
+std::atomic<uint32_t> lastScanTime{0};
+
+// A poll notes the recognised marks of the table. A poll that marks no hub is a fence's (below)
+// and is not noted.
+int PollRecorded(uint32_t scanTime, uint32_t noLink) {
+  std::string marks;
+  for (int i = 0; i < SwitchCount; ++i) marks += char('0' + SwitchTable[size_t(i)].recognised);
+  if (marks.find('1') == std::string::npos) return 0;
+  lastScanTime = scanTime;
+  Note("poll " + std::to_string(noLink) + " " + marks);
+  return 0;
+}
+
+// ---- The fixture ------------------------------------------------------------------------------
+
+constexpr uint32_t kBothSearchBits = kWorkerTimerSearch | kWorkerManualSearch;
+
+class CommandLoopTest : public ::testing::Test {
+ protected:
+  CommandLoopTest()
+      : config(dir.File("Install"), dir.File("Project"), dir.File("Log")),
+        runFolder(platform::kRunFolderEnvVar, dir.File("run")) {}
+
+  void SetUp() override {
+    EngineLogForgetFolder();
+    ASSERT_TRUE(EngineFoldersRead(Folders));
+    ASSERT_EQ(::mkdir(dir.File("Install").c_str(), 0770), 0);
+    ASSERT_EQ(::mkdir(dir.File("Log").c_str(), 0770), 0);
+    ResetEngineState();
+    ASSERT_EQ(EngineStopEvent.Create(), 0u);
+    uint32_t error = 0;
+    ASSERT_EQ(MailslotCreate(MailslotOwner::kEngine, EngineSlot, &error), 0) << error;
+    manager = std::make_unique<TestManager>();
+    EngineCommandWork = {MaintainRecorded, WhiteListRecorded, PollRecorded};
+    WorkCalls();
+  }
+
+  void TearDown() override {
+    Stop();
+    EngineCommandWork = CommandWorkDefaults();
+    manager.reset();
+    EngineSlot.Close();
+    EngineStopEvent.Close();
+    ResetEngineState();
+    Folders = EngineFolders{};
+    platform::ResetSharedGroupForTest();
+    EngineLogForgetFolder();
+  }
+
+  static void ResetEngineState() {
+    EngineStopping = 0;
+    EngineRunning = 0;
+    SearchAbort = 0;
+    SearchReplyPending = 0;
+    for (auto& word : ThreadControlWord) word = 0;
+    SwitchCount = 0;
+    if (EngineStopEvent.Valid()) EngineStopEvent.Reset();
+  }
+
+  // Runs the service through the dispatcher, as holdvane's main does, with its status reports
+  // going to a listener of our own, and waits until it reports RUNNING.
+  void Start(int argc = 1) {
+    notify = std::make_unique<NotifyListener>(dir.File("notify." + std::to_string(++starts)));
+    notifyEnv = std::make_unique<ScopedEnv>("NOTIFY_SOCKET", notify->Path());
+    static char program[] = "holdvane", first[] = "a", second[] = "b";
+    static char* argv[] = {program, first, second, nullptr};
+    service = std::thread([argc] { ServiceDispatch(argc, argv); });
+    for (int i = 0; i < 2000; ++i) {
+      platform::ServiceStatus status{};
+      if (platform::ServiceControlSend(ControlSocket(), platform::kServiceControlInterrogate,
+                                       &status) == 0 &&
+          status.currentState == platform::kServiceRunning) {
+        EXPECT_TRUE(notify->Sync());
+        notify->TakeStates();
+        return;
+      }
+      std::this_thread::sleep_for(10ms);
+    }
+    FAIL() << "the service did not report RUNNING";
+  }
+
+  // Stops the service when it still runs and waits for its end.
+  void Stop() {
+    if (service.joinable()) {
+      if (!EngineIsStopping()) Control(platform::kServiceControlStop);
+      service.join();
+    }
+    if (manager) manager->Drain();
+    notifyEnv.reset();
+    notify.reset();
+  }
+
+  // Sends a control code and returns the status the service reported afterwards.
+  platform::ServiceStatus Control(uint32_t control) {
+    platform::ServiceStatus status{};
+    EXPECT_EQ(platform::ServiceControlSend(ControlSocket(), control, &status), 0u) << control;
+    return status;
+  }
+
+  std::string ControlSocket() const { return platform::RunObjectPath(kServiceControlSocketName); }
+  std::string Log() const { return ReadWholeFile(dir.File("Log/Holdvane.log")); }
+
+  // An "A1" request for hub `switchId` with a marker in the markers folder.
+  static MailslotMessage PollRequest(uint32_t switchId, const std::string& markerPath) {
+    MailslotMessage request = Request("A1");
+    request.body.pollRequest.switchId = switchId;
+    EXPECT_TRUE(SetFieldText(request.body.pollRequest.markerPath, markerPath));
+    return request;
+  }
+  static std::string MarkerPath(const std::string& name) {
+    return PollMarkerFolderPath() + "/" + name;
+  }
+  static bool WaitForFile(const std::string& path) {
+    for (int i = 0; i < 2000; ++i) {
+      if (FileExists(path)) return true;
+      std::this_thread::sleep_for(10ms);
+    }
+    return false;
+  }
+
+  // Waits until the DataLock worker has run every request sent before: it runs them in order, so
+  // the marker of a poll request sent now appears after all of them.
+  void WorkerFence() {
+    const std::string marker = MarkerPath("fence");
+    ASSERT_EQ(manager->Send(PollRequest(0xFFFFFFFF, marker)), 0);
+    ASSERT_TRUE(WaitForFile(marker));
+    ::unlink(marker.c_str());
+  }
+
+  TempDir dir;
+  EngineConfig config;
+  ScopedEnv runFolder;
+  std::unique_ptr<TestManager> manager;
+  std::unique_ptr<NotifyListener> notify;
+  std::unique_ptr<ScopedEnv> notifyEnv;
+  std::thread service;
+  int starts = 0;
+};
+
+// ---- Requests ---------------------------------------------------------------------------------
+
+struct RequestCase {
+  const char* name;
+  bool paused;
+  uint32_t scannerBits;  // Network_Scanner's search bits before the request
+  uint32_t abortBefore;
+  const char* request;  // code and result bytes
+  const char* reply;    // CodeOf the reply; "" when none is due
+  uint32_t scannerBitsAfter;
+  uint32_t abortAfter;
+  const char* work;     // the work handed on, in order
+  const char* outside;  // CodeOf what reached the outside slot; "" nothing
+};
+
+TEST_F(CommandLoopTest, EveryRequestGetsItsReplyFlagsAndWork) {
+  const RequestCase cases[] = {
+      {"manual search", false, 0, 0, "S1M0", "S1M050", kWorkerManualSearch, 0, "", ""},
+      {"timer search", false, 0, 0, "S1T0", "S1T050", kWorkerTimerSearch, 0, "", ""},
+      {"any third but M is a timer search", false, 0, 0, "S1X0", "S1X050", kWorkerTimerSearch, 0,
+       "", ""},
+      {"manual search while paused", true, 0, 0, "S1M0", "S1M001", 0, 0, "", ""},
+      {"manual while manual runs", false, kWorkerManualSearch, 0, "S1M0", "S1M002",
+       kWorkerManualSearch, 0, "", ""},
+      {"manual while a timer search runs", false, kWorkerTimerSearch, 0, "S1M0", "S1T002",
+       kWorkerTimerSearch, 0, "", ""},
+      {"timer while manual runs", false, kWorkerManualSearch, 0, "S1T0", "S1M002",
+       kWorkerManualSearch, 0, "", ""},
+      {"manual while a timer search runs, paused", true, kWorkerTimerSearch, 0, "S1M0", "S1T001",
+       kWorkerTimerSearch, 0, "", ""},
+      {"abort", false, kWorkerManualSearch, 0, "S2M0", "S2M003", kWorkerManualSearch, 1, "", ""},
+      {"abort again", false, kWorkerManualSearch, 1, "S2M0", "S2M000", kWorkerManualSearch, 1, "",
+       ""},
+      {"abort with no search stays set", false, 0, 0, "S200", "S20003", 0, 1, "", ""},
+      {"abort while paused", true, kWorkerManualSearch, 0, "S2M0", "S2M001", kWorkerManualSearch, 1,
+       "", ""},
+      {"relay of a timer start failure", false, 0, 0, "S3T091", "S3T091", 0, 0, "", ""},
+      {"relay while paused", true, 0, 0, "S3T091", "S3T001", 0, 0, "", ""},
+      {"search conditions saved", false, 0, 0, "S410", "", 0, 0, "maintain 0 S410", "S41000"},
+      {"white list", false, 0, 0, "S420", "", 0, 0, "white list", ""},
+      {"white list during a search", false, kWorkerManualSearch, 0, "S420", "", kWorkerManualSearch,
+       0, "", ""},
+      {"S43 does nothing", false, 0, 0, "S430", "", 0, 0, "", ""},
+      {"S4A", false, 0, 0, "S4A0", "", 0, 0, "maintain 1 S4A0", ""},
+      {"S4B", false, 0, 0, "S4B0", "", 0, 0, "maintain 1 S4B0", ""},
+      {"S4C", false, 0, 0, "S4C0", "", 0, 0, "maintain 1 S4C0", ""},
+      {"S4D", false, 0, 0, "S4D0", "", 0, 0, "maintain 1 S4D0", ""},
+      {"S4E", false, 0, 0, "S4E0", "", 0, 0, "maintain 1 S4E0", ""},
+      {"S4F during a search waits its turn", false, kWorkerManualSearch, 0, "S4F0", "",
+       kWorkerManualSearch, 0, "maintain 1 S4F0", ""},
+      {"S4G", false, 0, 0, "S4G0", "", 0, 0, "maintain 1 S4G0", ""},
+      {"S4H while paused", true, 0, 0, "S4H0", "", 0, 0, "maintain 1 S4H0", ""},
+      {"S4I", false, 0, 0, "S4I0", "", 0, 0, "maintain 1 S4I0", ""},
+      {"S4J is no change", false, 0, 0, "S4J0", "", 0, 0, "", ""},
+      {"S5 is nothing", false, 0, 0, "S500", "", 0, 0, "", ""},
+      {"state, idle", false, 0, 0, "I1XY", "I10000", 0, 0, "", ""},
+      {"state, manual search", false, kWorkerManualSearch, 0, "I100", "I1M002", kWorkerManualSearch,
+       0, "", ""},
+      {"state, timer search", false, kWorkerTimerSearch, 0, "I100", "I1T002", kWorkerTimerSearch, 0,
+       "", ""},
+      {"state, paused", true, 0, 0, "I1XY", "I1XY01", 0, 0, "", ""},
+      {"I2 is nothing", false, 0, 0, "I200", "", 0, 0, "", ""},
+      {"A2 is nothing", false, 0, 0, "A200", "", 0, 0, "", ""},
+      {"R is only logged", false, 0, 0, "R100", "", 0, 0, "", ""},
+      {"unknown letter", false, 0, 0, "B100", "", 0, 0, "", ""},
+  };
+  Start();
+  ASSERT_EQ(manager->NextCode(), "R1..00");
+  EXPECT_EQ(manager->UntilStateReply(), "");  // the manager is told, so no timer notice comes
+
+  for (const RequestCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineRunning = c.paused ? 0 : 1;
+    ThreadControlWord[kNetworkScannerWord] = kWorkerRunning | c.scannerBits;
+    SearchAbort = c.abortBefore;
+
+    MailslotMessage request = Request(c.request);
+    MailslotErrorSet(request, 5);
+    ASSERT_EQ(manager->Send(request), 0);
+    if (c.reply[0] != '\0') {
+      const auto reply = manager->Next();
+      ASSERT_TRUE(reply.has_value());
+      EXPECT_EQ(CodeOf(*reply), c.reply);
+      EXPECT_EQ(std::string(reply->sender), "Holdvane");
+      // Only the relay carries the request's error code on.
+      EXPECT_EQ(std::string(reply->errorCode), c.request[1] == '3' ? "0005" : "");
+    }
+    EXPECT_EQ(manager->UntilStateReply(), "");  // nothing else, and no reply where none is due
+    WorkerFence();
+    EXPECT_EQ(ThreadControlWord[kNetworkScannerWord], kWorkerRunning | c.scannerBitsAfter);
+    EXPECT_EQ(SearchAbort, c.abortAfter);
+    EXPECT_EQ(SearchReplyPending, 0u);  // set by S1, cleared when the reply went out
+    EXPECT_EQ(WorkCalls(), c.work);
+    EXPECT_EQ(manager->NextOutsideCode(c.outside[0] != '\0' ? 20s : 0ms),
+              c.outside[0] != '\0' ? c.outside : "none");
+  }
+
+  const std::string log = Log();
+  EXPECT_NE(log.find("Request([S1-M][50])"), std::string::npos);
+  EXPECT_NE(log.find("Request([S4-B][])"), std::string::npos);
+  EXPECT_NE(log.find("Request([R1])"), std::string::npos);
+  EXPECT_NE(log.find("Unknown request????? ([B1])"), std::string::npos);
+  EXPECT_EQ(log.find("([I1"), std::string::npos);  // "I" and "A" are not logged
+  EXPECT_EQ(log.find("([A"), std::string::npos);
+}
+
+TEST_F(CommandLoopTest, RepliesReachAManagerThatAppearsAfterTheEngine) {
+  manager->Leave();
+  Start();
+  EngineRunning = 1;
+  // No manager: the request is carried out, the reply is lost, and the search waits for it.
+  ASSERT_EQ(manager->Send("S1M0"), 0);
+  WorkerFence();
+  EXPECT_EQ(ThreadControlWord[kNetworkScannerWord] & kBothSearchBits, kWorkerManualSearch);
+  EXPECT_EQ(SearchReplyPending, 1u);
+  // The manager starts and asks at once: it is answered without waiting for a presence check.
+  ASSERT_TRUE(manager->Enter());
+  ASSERT_EQ(manager->Send("I100"), 0);
+  EXPECT_EQ(manager->NextCode(), "I1M002");  // nothing came before it: no R1, no reply to S1
+  EXPECT_EQ(manager->UntilStateReply(), "");
+  EXPECT_EQ(SearchReplyPending, 0u);
+}
+
+TEST_F(CommandLoopTest, StartedByTheManagerTellsItAtOnce) {
+  manager->Leave();  // its slot is there, its mutex not yet
+  Start(3);
+  EXPECT_EQ(manager->NextCode(), "R1..00");
+  EXPECT_EQ(ReadWholeFile(dir.File("Install/EngSignal.ctl")), "1");
+  EXPECT_TRUE(platform::IsFolder(PollMarkerFolderPath()));
+}
+
+TEST_F(CommandLoopTest, TimerSearchIsToldOnTheFiveSecondClockAgainAfterARelay) {
+  ThreadControlWord[kNetworkScannerWord] = kWorkerTimerSearch;
+  Start();
+  ASSERT_EQ(manager->NextCode(), "R1..00");
+  EXPECT_EQ(manager->NextCode(), "I1T002");  // within one period of the clock
+  // The relay of a failed timer start clears the mark; the next check tells it again.
+  ASSERT_EQ(manager->Send("S3T091"), 0);
+  EXPECT_EQ(manager->NextCode(), "S3T091");
+  EXPECT_EQ(manager->NextCode(), "I1T002");
+}
+
+TEST_F(CommandLoopTest, HubPollMarksTheHubPollsAndWritesTheMarker) {
+  SwitchCount = 3;
+  for (int i = 0; i < 3; ++i) {
+    SwitchEntry& entry = SwitchTable[size_t(i)];
+    entry = SwitchEntry{};
+    entry.switchNumber = uint16_t(i + 1);
+    entry.recognised = 1;
+    entry.snmpRequestState = 3;
+    entry.snmpRequestId = 77;
+    SwitchRequests[size_t(i)].requestId = 77;
+  }
+  Start();
+  ASSERT_EQ(manager->NextCode(), "R1..00");
+  const uint32_t before = StampNowSeconds();
+
+  struct Case {
+    const char* name;
+    uint32_t scannerWord;
+    const char* work;
+  } cases[] = {
+      {"idle: the hub is polled", kWorkerRunning, "poll 1 010"},
+      {"during a manual search: no poll", kWorkerRunning | kWorkerManualSearch, ""},
+      {"during a timer search: no poll", kWorkerRunning | kWorkerTimerSearch, ""},
+      {"pause pending: no poll", kWorkerRunning | kWorkerPausePending, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ThreadControlWord[kNetworkScannerWord] = c.scannerWord;
+    const std::string marker = MarkerPath("snmp_set.0000ABCD.tmp");
+    ASSERT_EQ(manager->Send(PollRequest(2, marker)), 0);
+    ASSERT_TRUE(WaitForFile(marker));
+    EXPECT_EQ(ReadWholeFile(marker), "1");
+    ::unlink(marker.c_str());
+    EXPECT_EQ(WorkCalls(), c.work);
+    EXPECT_EQ(manager->UntilStateReply(), "");  // no reply
+  }
+  EXPECT_GE(lastScanTime, before);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(SwitchTable[size_t(i)].snmpRequestState, 0);
+    EXPECT_EQ(uint32_t{SwitchTable[size_t(i)].snmpRequestId}, 0u);
+    EXPECT_EQ(SwitchRequests[size_t(i)].requestId, 0u);
+  }
+}
+
+// ---- The stop through "E", and DataLock -------------------------------------------------------
+
+TEST_F(CommandLoopTest, StopIsObeyedWhileARequestWaitsForDataLock) {
+  Start();
+  ASSERT_EQ(manager->NextCode(), "R1..00");
+  const std::string marker = MarkerPath("held");
+  {
+    // A search holds DataLock: the stored-data change and the poll behind it wait for it.
+    std::unique_lock search(DataLock);
+    ASSERT_EQ(manager->Send("S4F0"), 0);
+    ASSERT_EQ(manager->Send(PollRequest(1, marker)), 0);
+    // The loop still reads and answers.
+    EXPECT_EQ(manager->UntilStateReply(), "");
+    ASSERT_EQ(manager->Send("E1"), 0);
+    for (int i = 0; i < 2000 && !EngineIsStopping(); ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(EngineIsStopping());
+    EXPECT_EQ(SearchAbort, 1u);  // the search is told to end
+    EXPECT_FALSE(FileExists(marker));
+    EXPECT_EQ(WorkCalls(), "");
+    // While the service waits to end, a late pause and continue change nothing.
+    Control(platform::kServiceControlPause);
+    Control(platform::kServiceControlContinue);
+    EXPECT_EQ(EngineRunning, 1u);
+    EXPECT_EQ(ThreadControlWord[kNetworkScannerWord] & kWorkerPausePending, 0u);
+  }
+  // The search ended: the waiting requests run in order, the poll no longer (the engine stops),
+  // and only then does the service end.
+  EXPECT_EQ(manager->NextOutsideCode(), "E1..00");
+  EXPECT_TRUE(FileExists(marker));
+  EXPECT_EQ(WorkCalls(), "maintain 1 S4F0");
+  EXPECT_EQ(manager->NextCode(), "E1....");  // the last reply, and no notice before it
+  service.join();
+  EXPECT_FALSE(FileExists(dir.File("Install/EngSignal.ctl")));
+}
+
+TEST_F(CommandLoopTest, StopAndStoredDataChangesAreObeyedOnlyFromAllowedSenders) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to send as another user";
+  testing::EngineSlotOpenToAll(dir.Path());
+  Start();
+  ASSERT_EQ(manager->NextCode(), "R1..00");
+
+  platform::SetSharedGroupForTest(std::nullopt);
+  ASSERT_TRUE(testing::SendAsNobody(Request("S410")));
+  ASSERT_TRUE(testing::SendAsNobody(Request("E1")));
+  EXPECT_EQ(manager->UntilStateReply(), "");  // still running and answering
+  WorkerFence();
+  EXPECT_EQ(WorkCalls(), "");
+  EXPECT_FALSE(EngineIsStopping());
+  EXPECT_NE(Log().find("Request refused: sender user 65534, group 65534 ([E1])"),
+            std::string::npos);
+
+  platform::SetSharedGroupForTest(65534);
+  ASSERT_TRUE(testing::SendAsNobody(Request("S410")));
+  WorkerFence();
+  EXPECT_EQ(WorkCalls(), "maintain 0 S410");
+  ASSERT_TRUE(testing::SendAsNobody(Request("E1")));
+  EXPECT_EQ(manager->NextOutsideCode(), "S41000");
+  EXPECT_EQ(manager->NextOutsideCode(), "E1..00");
+  service.join();
+}
+
+// ---- Control codes ----------------------------------------------------------------------------
+
+struct ControlCase {
+  const char* name;
+  bool paused;       // paused first
+  bool reportsFail;  // systemd's socket gone before the control
+  uint32_t control;
+  const char* notice;  // CodeOf the notice to the manager; "" none
+  bool stops;
+  uint32_t state;       // state reported afterwards
+  uint32_t checkPoint;  // its check point
+  uint32_t waitHint;
+  const char* reports;  // the STATUS values sent to systemd for this control, comma-separated
+  uint32_t workerBits;  // bits 0x02 and 0x04 of each worker's control word afterwards
+  uint32_t running;     // EngineRunning afterwards
+};
+
+TEST_F(CommandLoopTest, ControlCodesInRunningAndPausedStates) {
+  using namespace platform;
+  constexpr uint32_t kRun = kWorkerRunning;
+  constexpr uint32_t kHeld = kWorkerRunning | kWorkerPausePending;
+  const ControlCase cases[] = {
+      {"stop", false, false, kServiceControlStop, "C1..01", true, kServiceStopPending, 3, 2000,
+       "stopping,stopping,stopping", kHeld, 0},
+      {"stop, paused", true, false, kServiceControlStop, "C1..01", true, kServiceStopPending, 3,
+       2000, "stopping,stopping,stopping", kHeld, 0},
+      {"pause", false, false, kServiceControlPause, "C2..01", false, kServicePaused, 4, 3000,
+       "pausing,pausing,pausing,paused", kHeld, 0},
+      {"pause, paused", true, false, kServiceControlPause, "C2..01", false, kServicePaused, 5, 3000,
+       "paused", kHeld, 0},
+      {"continue, running", false, false, kServiceControlContinue, "C3..00", false, kServiceRunning,
+       0, 0, "running", kRun, 1},
+      {"continue", true, false, kServiceControlContinue, "C3..00", false, kServiceRunning, 0, 0,
+       "continuing,continuing,continuing,running,running", kRun, 1},
+      {"continue that cannot be reported", true, true, kServiceControlContinue, "C1..01", true,
+       kServiceStopPending, 1, 2000, "", kHeld, 0},
+      {"interrogate", false, false, kServiceControlInterrogate, "", false, kServiceRunning, 0, 0,
+       "running", kRun, 1},
+      {"interrogate, paused", true, false, kServiceControlInterrogate, "", false, kServicePaused, 4,
+       3000, "paused", kHeld, 0},
+      {"shutdown", false, false, kServiceControlShutdown, "", true, kServiceStopPending, 3, 2000,
+       "stopping,stopping,stopping", kHeld, 0},
+      {"shutdown, paused", true, false, kServiceControlShutdown, "", true, kServicePaused, 4, 3000,
+       "", kHeld, 0},
+      {"stop from the manager screen", false, false, kControlStopFromManager, "", true,
+       kServiceStopPending, 3, 2000, "stopping,stopping,stopping", kHeld, 0},
+      {"stop from the manager screen, paused", true, false, kControlStopFromManager, "", true,
+       kServicePaused, 4, 3000, "", kHeld, 0},
+      {"device event", false, false, kServiceControlDeviceEvent, "", false, kServiceRunning, 0, 0,
+       "", kRun, 1},
+      {"session change", true, false, kServiceControlSessionChange, "", false, kServicePaused, 5,
+       3000, "paused", kHeld, 0},
+      {"any other code", true, false, 200, "", false, kServicePaused, 0, 3000, "paused", kHeld, 0},
+  };
+  for (const ControlCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetEngineState();
+    Start();
+    ASSERT_EQ(manager->NextCode(), "R1..00");
+    if (c.paused) {
+      ASSERT_EQ(Control(kServiceControlPause).currentState, kServicePaused);
+      ASSERT_EQ(manager->NextCode(), "C2..01");
+    }
+    EXPECT_EQ(manager->UntilStateReply(), "");
+    const std::string lastReply = c.paused ? "I1..01" : "I10000";
+    ASSERT_TRUE(notify->Sync());
+    notify->TakeStates();
+    if (c.reportsFail) ::unlink(notify->Path().c_str());
+
+    const ServiceStatus status = Control(c.control);
+    if (c.stops && status.currentState == kServiceStopped) {
+      // The service may already have ended by the time the dispatcher answered.
+    } else {
+      EXPECT_EQ(status.currentState, c.state);
+      EXPECT_EQ(status.checkPoint, c.checkPoint);
+      EXPECT_EQ(status.waitHint, c.waitHint);
+      EXPECT_EQ(status.controlsAccepted, kControlsAccepted);
+    }
+    // The reports of the control are in once the stopped service's report is, or, for a service
+    // that goes on, once the listener is in step with its socket.
+    if (c.reportsFail) {
+      // Nothing can reach systemd.
+    } else if (c.stops) {
+      EXPECT_TRUE(notify->WaitFor("STATUS=stopped"));
+    } else {
+      EXPECT_TRUE(notify->Sync());
+    }
+    std::string reports;
+    for (const std::string& s : notify->TakeStates()) {
+      if (s != "stopped") reports += (reports.empty() ? "" : ",") + s;
+    }
+    EXPECT_EQ(reports, c.reports);
+    for (uint32_t word :
+         {ThreadControlWord[0].load(), ThreadControlWord[1].load(), ThreadControlWord[2].load()}) {
+      EXPECT_EQ(word & (kWorkerRunning | kWorkerPausePending), c.workerBits);
+    }
+    EXPECT_EQ(EngineRunning, c.running);
+    EXPECT_EQ(EngineIsStopping(), c.stops);
+    EXPECT_EQ(SearchAbort, c.stops ? 1u : 0u);  // every stop ends a running search
+
+    if (c.notice[0] != '\0') {
+      EXPECT_EQ(manager->NextCode(), c.notice);
+    }
+    if (c.stops) {
+      EXPECT_EQ(manager->NextCode(), lastReply);
+      EXPECT_EQ(manager->NextOutsideCode(), "E1..00");
+      service.join();
+    } else {
+      EXPECT_EQ(manager->UntilStateReply(), "");
+    }
+    Stop();
+  }
+  EXPECT_NE(Log().find("?\?\?(3, "), std::string::npos);  // the failed reports are logged
+}
+
+}  // namespace
+}  // namespace kestrin

@@ -1,0 +1,217 @@
+#include "engine/service/settings_load.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/control_record.h"
+#include "common/control_seal.h"
+#include "common/registration_lists.h"
+#include "common/text_field.h"
+#include "engine/core/folders.h"
+#include "engine/core/settings.h"
+#include "engine/store/management_reset.h"
+#include "tests/support/engine_config.h"
+#include "tests/support/temp_dir.h"
+
+namespace kestrin {
+namespace {
+
+using testing::EngineConfig;
+using testing::FileExists;
+using testing::ReadWholeFile;
+using testing::TempDir;
+using testing::WriteWholeFile;
+
+constexpr uint32_t kNow = 626869800;  // 2019-11-12 10:30
+
+void MakeFolders(const std::string& path) {
+  for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+    ::mkdir(path.substr(0, slash).c_str(), 0755);
+    if (slash == std::string::npos) break;
+  }
+}
+
+ControlRecord RecordOf(const std::string& bytes) {
+  ControlRecord record;
+  EXPECT_EQ(bytes.size(), sizeof record);
+  std::memcpy(&record, bytes.data(), std::min(bytes.size(), sizeof record));
+  return record;
+}
+
+// An installation with stored data everywhere the reset reaches, and files it must leave alone.
+class StoredDataTest : public ::testing::Test {
+ protected:
+  StoredDataTest() : config(Install(), Project(), Log()) {
+    for (const char* folder :
+         {"Install", "Project/ABCD", "Project/Base/00001", "Project/Base/00007/a", "Project/Devs",
+          "Project/Smart/02-00-00-00-00-01", "Log"}) {
+      MakeFolders(dir.File(folder));
+    }
+    const char* files[] = {"Project/ABCD/00003.swh",
+                           "Project/Base/00007/a/x",
+                           "Project/Devs/02-00-00-00-00-01.name.dev",
+                           "Project/Devs/C6120001.SW.OCTETS",
+                           "Project/Smart/02-00-00-00-00-01/drive.dat",
+                           "Project/alert_dev.List",
+                           "Project/groups_list.reg",
+                           "Project/switch_list.reg",
+                           "Install/device_list.all",
+                           "Install/alert_env.ctl",
+                           "Log/Scan0.log",
+                           "Log/Scan5.report",
+                           "Log/Scan301.log",
+                           "Log/Scan512.report"};
+    for (const char* file : files) WriteWholeFile(dir.File(file), "old data");
+    for (const char* file : kept) WriteWholeFile(dir.File(file), "keep");
+    EXPECT_TRUE(EngineFoldersRead(Folders));
+  }
+  ~StoredDataTest() override { Folders = EngineFolders{}; }
+
+  std::string Install() const { return dir.File("Install"); }
+  std::string Project() const { return dir.File("Project"); }
+  std::string Log() const { return dir.File("Log"); }
+
+  void ExpectStoredDataReset() {
+    for (const char* gone :
+         {"Project/ABCD/00003.swh", "Project/Base/00007", "Project/Devs/02-00-00-00-00-01.name.dev",
+          "Project/Devs/C6120001.SW.OCTETS", "Project/Smart/02-00-00-00-00-01",
+          "Project/alert_dev.List", "Project/switch_list.reg", "Install/device_list.all",
+          "Install/alert_env.ctl", "Log/Scan0.log", "Log/Scan5.report", "Log/Scan301.log",
+          "Log/Scan512.report"}) {
+      EXPECT_FALSE(FileExists(dir.File(gone))) << gone;
+    }
+    for (const char* file : kept) EXPECT_EQ(ReadWholeFile(dir.File(file)), "keep") << file;
+    struct stat st {};
+    EXPECT_EQ(::stat(dir.File("Project/Base/00001").c_str(), &st), 0);
+    EXPECT_EQ(::stat(dir.File("Project/Base/00002").c_str(), &st), 0);
+
+    std::vector<GroupListRecord> groups;
+    ASSERT_EQ(GroupListRead(dir.File("Project/groups_list.reg").c_str(), groups, nullptr), 0);
+    ASSERT_EQ(groups.size(), 2u);  // the old history is gone, the two default groups written
+    EXPECT_EQ(groups[0].groupId, 1);
+    EXPECT_EQ(groups[1].groupId, 2);
+    EXPECT_EQ(groups[1].registeredAt, kNow);
+    EXPECT_EQ(FieldText(groups[1].name), "Group2");
+  }
+
+  static constexpr const char* kept[] = {"Project/keep.txt", "Install/other.ctl",
+                                         "Log/Holdvane.log", "Log/Scan6.log"};
+  TempDir dir;
+  EngineConfig config;
+};
+
+TEST_F(StoredDataTest, ResetForAMissingSettingsFileKeepsUnnamedBytes) {
+  std::memset(&EngineSettings, 0, sizeof EngineSettings);
+  EngineSettings.serviceEnables[3] = 1;
+  EngineSettings.reserved0[0] = 0x5A;
+  EngineSettings.groupCount = 7;
+  EXPECT_EQ(ManagementDataReset(kNow, kResetSettingsMissing), 0);
+  ExpectStoredDataReset();
+
+  const ControlRecord written = RecordOf(ReadWholeFile(dir.File("Install/KestrinBase.ctl")));
+  EXPECT_EQ(std::memcmp(&written, &EngineSettings, sizeof written), 0);
+  EXPECT_EQ(written.groupCount, 2);
+  EXPECT_EQ(written.sealedAt, kNow);
+  EXPECT_EQ(written.nextTimerSearch, kNow);
+  EXPECT_EQ(written.crc, 0u);
+  EXPECT_EQ(written.serviceEnables[3], 1);  // not named by the defaults: kept
+  EXPECT_EQ(written.reserved0[0], 0x5A);
+  EXPECT_EQ(FieldText(written.siteName), "Local Kestrin");
+  EXPECT_EQ(FieldText(written.readCommunity), "quorly");
+}
+
+TEST_F(StoredDataTest, ResetForAMissingDevsFolderClearsAndSealsTheRecord) {
+  std::memset(&EngineSettings, 0, sizeof EngineSettings);
+  EngineSettings.serviceEnables[3] = 1;
+  EngineSettings.reserved0[0] = 0x5A;
+  EXPECT_EQ(ManagementDataReset(kNow, kResetDevsMissing), 0);
+  ExpectStoredDataReset();
+
+  const ControlRecord written = RecordOf(ReadWholeFile(dir.File("Install/KestrinBase.ctl")));
+  EXPECT_EQ(written.serviceEnables[3], 0);
+  EXPECT_EQ(written.reserved0[0], 0);
+  EXPECT_EQ(written.crc, ControlRecordCrc(written));
+  EXPECT_NE(written.crc, 0u);
+  EXPECT_EQ(written.groups[0].groupId, 1);
+}
+
+TEST_F(StoredDataTest, LoadResetsOnlyForAReason) {
+  const ControlRecord stored = [] {
+    ControlRecord r = ControlRecordDefaults(5);
+    SetFieldText(r.siteName, "Head office");
+    r.groups[0].switches[0].address[0] = 198;
+    SealControlRecordCrc(r);
+    return r;
+  }();
+  const std::string storedBytes(reinterpret_cast<const char*>(&stored), sizeof stored);
+  const std::string settingsPath = dir.File("Install/KestrinBase.ctl");
+  struct Case {
+    const char* name;
+    std::string file;  // "" no file; "<dir>" a folder in its place
+    bool devsExisted;
+    bool loaded;   // the load succeeds
+    bool reset;    // stored data was reset
+    bool keptBad;  // the old file lies at .bad
+  };
+  const Case cases[] = {
+      {"a sound file", storedBytes, true, true, false, false},
+      {"no settings file: a first start", "", true, true, true, false},
+      {"the Devs folder missing", storedBytes, false, true, true, false},
+      {"a damaged file is kept", storedBytes.substr(1), true, true, true, true},
+      {"a file that cannot be read resets nothing", "<dir>", true, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteWholeFile(dir.File("Project/Devs/02-00-00-00-00-01.name.dev"), "old data");
+    std::remove((settingsPath + ".bad").c_str());
+    ::rmdir(settingsPath.c_str());
+    std::remove(settingsPath.c_str());
+    if (c.file == "<dir>") {
+      ::mkdir(settingsPath.c_str(), 0755);
+    } else if (!c.file.empty()) {
+      WriteWholeFile(settingsPath, c.file);
+    }
+    std::memset(&EngineSettings, 0, sizeof EngineSettings);
+
+    uint32_t error = 0;
+    const int result = EngineSettingsLoad(kNow, c.devsExisted, &error);
+    EXPECT_EQ(result == 0, c.loaded) << result;
+    EXPECT_EQ(FileExists(dir.File("Project/Devs/02-00-00-00-00-01.name.dev")), !c.reset);
+    EXPECT_EQ(FileExists(settingsPath + ".bad"), c.keptBad);
+    if (c.keptBad) {
+      EXPECT_EQ(ReadWholeFile(settingsPath + ".bad"), c.file);
+    }
+    if (!c.loaded) {
+      EXPECT_NE(error, 0u);
+      continue;
+    }
+    const ControlRecord written = RecordOf(ReadWholeFile(settingsPath));
+    EXPECT_EQ(std::memcmp(&written, &EngineSettings, sizeof written), 0);
+    EXPECT_EQ(FieldText(written.siteName), c.reset ? "Local Kestrin" : "Head office");
+  }
+  ::rmdir(settingsPath.c_str());
+}
+
+TEST_F(StoredDataTest, AnEmptySiteNameIsRepairedAndSealed) {
+  ControlRecord stored = ControlRecordDefaults(5);
+  std::memset(stored.siteName, 0, sizeof stored.siteName);
+  stored.siteName[0] = ' ';
+  stored.siteName[1] = 'x';
+  SealControlRecordCrc(stored);
+  WriteWholeFile(dir.File("Install/KestrinBase.ctl"),
+                 std::string(reinterpret_cast<const char*>(&stored), sizeof stored));
+  ASSERT_EQ(EngineSettingsLoad(kNow, true, nullptr), 0);
+  const ControlRecord written = RecordOf(ReadWholeFile(dir.File("Install/KestrinBase.ctl")));
+  EXPECT_EQ(std::string(written.siteName, sizeof written.siteName),
+            std::string("Local Kestrin") + std::string(27, '\0'));
+  EXPECT_EQ(written.crc, ControlRecordCrc(written));
+  EXPECT_EQ(written.sealedAt, 5u);  // the repair keeps the time of the last change
+  EXPECT_TRUE(FileExists(dir.File("Project/Devs/02-00-00-00-00-01.name.dev")));
+}
+
+}  // namespace
+}  // namespace kestrin
