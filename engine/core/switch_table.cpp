@@ -18,6 +18,7 @@ namespace kestrin {
 std::array<SwitchEntry, kSwitchTableCapacity> SwitchTable;
 int SwitchCount = 0;
 std::array<SnmpRequestState, kSwitchTableCapacity> SwitchRequests;
+std::array<SwitchTexts, kSwitchTableCapacity> SwitchTextTable;
 
 namespace {
 
@@ -136,6 +137,7 @@ void SwitchTableBuild() {
   SwitchCount = 0;
   std::memset(SwitchTable.data(), 0, sizeof(SwitchTable));
   SwitchRequests.fill(SnmpRequestState{});
+  std::memset(SwitchTextTable.data(), 0, sizeof(SwitchTextTable));
   const ControlRecord& settings = EngineSettings;
   for (int g = 0; g < GroupsInUse(settings); ++g) {
     const GroupRecord& group = settings.groups[g];

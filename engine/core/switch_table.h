@@ -23,6 +23,19 @@ extern int SwitchCount;
 // the ".swh" file. Cleared with the table.
 extern std::array<SnmpRequestState, kSwitchTableCapacity> SwitchRequests;
 
+// The texts that an entry's reserved text words stand for, by table position, each
+// NUL-terminated, empty when the hub has none: its model (the decoded system description that the
+// discovery takes), its maker's name (the vendor lookup) and the community the poller uses.
+// Cleared with the table; the search clears model and vendor at its start.
+inline constexpr size_t kSwitchModelTextBytes = 1024;
+inline constexpr size_t kSwitchVendorTextBytes = 128;
+struct SwitchTexts {
+  char model[kSwitchModelTextBytes];
+  char vendor[kSwitchVendorTextBytes];
+  char communityInUse[24];
+};
+extern std::array<SwitchTexts, kSwitchTableCapacity> SwitchTextTable;
+
 // SNMP limits of a table entry.
 inline constexpr uint16_t kSwitchMaxRetries = 3;
 inline constexpr uint16_t kSwitchMinTimeout = 200;

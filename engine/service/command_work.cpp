@@ -1,17 +1,23 @@
 #include "engine/service/command_work.h"
 
+#include "engine/search/search_phases.h"
+
 namespace kestrin {
 namespace {
 
 // Until the parts that do this work are built, a request for it changes nothing.
 void StoredDataMaintainNotBuilt(int, const MailslotMessage&) {}
 void WhiteListApplyNotBuilt() {}
-int SwitchPollScanNotBuilt(uint32_t, uint32_t) { return 0; }
+
+// The hub poll is the search's phase; the "A1" request runs the same function.
+int SwitchPollScanOfSearch(uint32_t scanTime, uint32_t noLink) {
+  return SearchPhaseTable.switchPollScan(scanTime, noLink);
+}
 
 }  // namespace
 
 CommandWork CommandWorkDefaults() {
-  return {StoredDataMaintainNotBuilt, WhiteListApplyNotBuilt, SwitchPollScanNotBuilt};
+  return {StoredDataMaintainNotBuilt, WhiteListApplyNotBuilt, SwitchPollScanOfSearch};
 }
 
 CommandWork EngineCommandWork = CommandWorkDefaults();

@@ -20,7 +20,8 @@ struct CommandWork {
   // WhiteListApply (): holds DataLock throughout.
   void (*whiteListApply)();
   // SwitchPollScan (scan time in seconds since 2000, no-link flag) -> 0, or 1 when the SNMP
-  // session cannot be opened. Called with DataLock held.
+  // session cannot be opened. Called with DataLock held. The default runs the search's hub poll
+  // (SearchPhaseTable.switchPollScan, engine/search/search_phases.h): the poll plugs in there.
   int (*switchPollScan)(uint32_t scanTime, uint32_t noLink);
 };
 

@@ -1,0 +1,45 @@
+#pragma once
+// The counters of one search and the hubs on which it saw new alert devices. The search sets the
+// three table counts; the alert list build counts the other seven and fills the hub list; both
+// are reset at the start of every search. Network_Scanner reads them after the search thread has
+// ended and sends the counters in the end notice (bytes 48..87 of the message, in this order).
+//
+// Written only by the search thread under DataLock; read by Network_Scanner between searches.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/core/switch_entry.h"
+
+namespace kestrin {
+
+struct SearchCounters {
+  uint32_t registeredHubs;    // entries of the switch table
+  uint32_t recognisedHubs;    // hubs whose agent answered, and the virtual hubs
+  uint32_t devices;           // entries of the device table
+  uint32_t newlyWhiteListed;  // devices white-listed in this search
+  uint32_t knownDevices;      // devices found in the stored device list
+  uint32_t alertDevices;      // alert devices in total
+  uint32_t countedDevices;    // devices neither a hub's own entry nor marked deleted
+  uint32_t newDevices;        // devices never stored before
+  uint32_t newAlertDevices;   // new devices that are alert devices
+  uint32_t withoutAddress;    // devices without an IPv4 address
+};
+static_assert(sizeof(SearchCounters) == 40);
+static_assert(offsetof(SearchCounters, newlyWhiteListed) == 12);
+static_assert(offsetof(SearchCounters, withoutAddress) == 36);
+
+extern SearchCounters SearchCounts;
+
+// The switch numbers of the hubs on which new alert devices were seen in this search, ended by a
+// 0 entry: room for every hub of the switch table and the end mark.
+extern std::array<uint32_t, kSwitchTableCapacity + 1> NewAlertSwitchList;
+
+// Adds a switch number to NewAlertSwitchList unless it is there or the list is full.
+void NewAlertSwitchAdd(uint32_t switchNumber);
+
+// Start of a search: every counter 0, the hub list empty.
+void SearchCountersReset();
+
+}  // namespace kestrin
