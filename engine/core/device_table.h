@@ -47,6 +47,15 @@ inline constexpr uint8_t kStoredNotSeen = 2;
 
 // Index of DeviceEntry::probeResults and of the probe pairs in probeMarks.
 enum DeviceProbe : int { kProbeIcmp, kProbeNetbios, kProbeServerInfo, kProbeSnmp, kProbeCount };
+// Index of DeviceEntry::selectionMarks: what a later phase of the search is to do with the device.
+enum DeviceSelection : int {
+  kSelectSysDescr = 2,    // send the SNMP system-description request
+  kSelectSnmpPoll = 3,    // poll by SNMP (printer, UPS, host resources)
+  kSelectUnixBanner = 4,  // probe the telnet port for a UNIX banner
+  kSelectHostAnswered = 5,
+  kSelectClientReport = 6,
+  kSelectionCount = 7
+};
 // Values of DeviceEntry::probeResults.
 inline constexpr uint8_t kProbeAnswered = 1;
 inline constexpr uint8_t kProbeNoAnswer = 2;
@@ -115,7 +124,7 @@ struct DeviceEntry {
   uint16_t sizeUnit;       // 1000 or 1024
   uint8_t valueBlock[16];  // printer counters, UPS values or host-resource values
   uint8_t alive;           // 1 = answered a probe or is in the ARP table
-  uint8_t selectionMarks[7];
+  uint8_t selectionMarks[kSelectionCount];
   uint8_t tcpResults[8];  // one per service slot
   uint32_t searchTime;    // start of the search that built the table
   uint32_t deviceId;      // index + searchTime + kDeviceIdBase
@@ -143,9 +152,14 @@ struct DeviceEntry {
   SnmpRequestState snmpRequest;  // state and id of the device's SNMP request in flight
   char community[24];            // empty: the built-in read community
   char dnsName[48];
-  char osText[32];       // a UPS's maker
-  char netbiosName[16];  // a UPS's software version or serial
-  char workgroup[32];    // a UPS's model
+  // The server information a Windows or Samba host gave (valid when its answer mark is 1).
+  uint16_t serverPlatformId;  // 500 for NT-based servers
+  uint8_t serverVersionMajor;
+  uint8_t serverVersionMinor;
+  uint32_t serverTypeBits;  // SV_TYPE_* bits
+  char osText[32];          // a UPS's maker
+  char netbiosName[16];     // a UPS's software version or serial
+  char workgroup[32];       // a UPS's model
   DeviceTextPool texts;
   uint32_t slotFields[4];  // a server monitor's copy: request counter, session, entity, event
 };

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "engine/text/agent_text.h"
 #include "engine/text/cp932_table.h"
 #include "engine/text/text_encoding_convert.h"
 #include "engine/text/text_encoding_detect.h"
@@ -226,6 +227,27 @@ TEST(TextEncodingConvertTest, LineEndFlagsRewriteEveryLineEnd) {
   std::string out;
   EXPECT_EQ(Utf8ToSjis(std::string(1023, '\n'), out, 0), 0);
   EXPECT_EQ(out.size(), 2046u);
+}
+
+// An agent's text: plain bytes (0x80 counts as plain) are kept; Japanese in UTF-8 or EUC-JP
+// becomes Shift_JIS; a text whose conversion fails is kept as it came.
+TEST(AgentTextTest, ConvertsOnlyWhatIsNotPlainAndKeepsWhatCannotBeConverted) {
+  using namespace std::string_literals;
+  const struct {
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"Linux lab 6.1.0 #1 SMP x86_64", "Linux lab 6.1.0 #1 SMP x86_64"},
+      {"price \x80 list"s, "price \x80 list"s},
+      {"", ""},
+      {"Router " + kTwelveKanjiEuc, "Router " + kTwelveKanjiSjis},
+      {"Hub " + Repeat(kAUtf8, 60), "Hub " + Repeat("\x82\xA0", 60)},
+      {"Hub \xF0\x9F\x98\x80\xF0\x9F\x98\x80 lab"s, "Hub \xF0\x9F\x98\x80\xF0\x9F\x98\x80 lab"s},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(AgentTextToSjis(c.in), c.out);
+  }
 }
 
 }  // namespace
