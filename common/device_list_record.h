@@ -1,8 +1,12 @@
 #pragma once
 // DeviceListRecord: one device of "device_list.all" (kDeviceListFileName, installation folder),
 // a plain array of 340-byte records sorted ascending by the host-order address at byte 52. The
-// alert list uses the first 296 bytes of the same layout. Little-endian; texts Shift_JIS,
-// NUL-terminated inside their fields; times are seconds since 2000-01-01 local time.
+// alert list ("alert_dev.List") uses the first 296 bytes of the same layout as the head of each
+// of its records, with bytes 0..7 filled (common/alert_device_record.h). Little-endian; texts
+// Shift_JIS, NUL-terminated inside their fields; times are seconds since 2000-01-01 local time.
+//
+// Writers: the engine's search (every field) and white-list application (bytes 10 and 32); the
+// manager sets bytes 10 and 32 when it makes a device regular.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,13 +14,38 @@
 namespace kestrin {
 
 inline constexpr uint32_t kDeviceListRecordBytes = 340;
+// Files of this size or less hold no record.
+inline constexpr uint32_t kDeviceListEmptyBytes = 304;
+
+// Values of the status byte.
+enum DeviceStatus : uint8_t {
+  kStatusAlive = 1,
+  kStatusNotAlive = 2,
+  kStatusNotSeen = 3,          // stored earlier, not seen in this search
+  kStatusNoAddress = 4,        // not alive, and the hub poll found no address for it
+  kStatusAddressTaken = 5,     // its stored address is now held by another device
+  kStatusHubNotAnswering = 6,  // its hub did not answer in this search
+  kStatusAddressReused = 7,    // alert list only: not seen, its address used by another device
+};
+
+// Bits of the service bytes (88, 89).
+inline constexpr uint8_t kServiceGateway = 0x01;
+inline constexpr uint8_t kServiceDhcp = 0x02;
+inline constexpr uint8_t kServiceDns1 = 0x04;
+inline constexpr uint8_t kServiceDns2 = 0x08;
+inline constexpr uint8_t kServiceFtp = 0x10;
+inline constexpr uint8_t kServiceSmtp = 0x20;
+inline constexpr uint8_t kServicePop3 = 0x40;
+inline constexpr uint8_t kServiceHttp = 0x80;
+inline constexpr uint8_t kService2Telnet = 0x01;
 
 #pragma pack(push, 1)
 struct DeviceListRecord {
-  uint8_t alertBytes[3];   // 0 (the alert list uses them)
-  uint8_t firstStoredNow;  // 1 = first stored by the latest search
-  uint8_t alertBytes2[4];  // 0 (the alert list uses them)
-  uint8_t status;          // 1..6
+  uint16_t alertLength;    // 0; in the alert list the record's length (head and text)
+  uint8_t alertFoundBy;    // 0; in the alert list the device's found-by bits
+  uint8_t firstStoredNow;  // 1 = first stored by the latest search (alert list: new to the list)
+  uint32_t alertSizeWord;  // 0; in the alert list the device's host-resource size word
+  uint8_t status;          // DeviceStatus
   uint8_t flags;           // 0x80 excluded, 1 classified by maker
   uint8_t registration;    // 0 alert device, 1/2/3 white-listed or regular, 8 a hub's own MAC
   uint8_t createdNow;      // 1 = created by the latest search and not stored before
@@ -67,7 +96,14 @@ struct DeviceListRecord {
 };
 #pragma pack(pop)
 static_assert(sizeof(DeviceListRecord) == kDeviceListRecordBytes);
+static_assert(offsetof(DeviceListRecord, alertFoundBy) == 2);
+static_assert(offsetof(DeviceListRecord, firstStoredNow) == 3);
+static_assert(offsetof(DeviceListRecord, alertSizeWord) == 4);
 static_assert(offsetof(DeviceListRecord, status) == 8);
+static_assert(offsetof(DeviceListRecord, registration) == 10);
+static_assert(offsetof(DeviceListRecord, createdNow) == 11);
+static_assert(offsetof(DeviceListRecord, deviceId) == 20);
+static_assert(offsetof(DeviceListRecord, whiteListedAt) == 32);
 static_assert(offsetof(DeviceListRecord, virtualNic) == 15);
 static_assert(offsetof(DeviceListRecord, registeredAt) == 16);
 static_assert(offsetof(DeviceListRecord, groupId) == 40);
@@ -80,6 +116,7 @@ static_assert(offsetof(DeviceListRecord, portList) == 70);
 static_assert(offsetof(DeviceListRecord, clientReports) == 83);
 static_assert(offsetof(DeviceListRecord, probeResults) == 84);
 static_assert(offsetof(DeviceListRecord, serviceBits) == 88);
+static_assert(offsetof(DeviceListRecord, mergeMark) == 90);
 static_assert(offsetof(DeviceListRecord, hubCount) == 91);
 static_assert(offsetof(DeviceListRecord, switchNumbers) == 92);
 static_assert(offsetof(DeviceListRecord, currentValues) == 144);
@@ -88,6 +125,7 @@ static_assert(offsetof(DeviceListRecord, mac) == 176);
 static_assert(offsetof(DeviceListRecord, addressText) == 184);
 static_assert(offsetof(DeviceListRecord, secondText) == 200);
 static_assert(offsetof(DeviceListRecord, hostResourceValue1) == 216);
+static_assert(offsetof(DeviceListRecord, hostResourceValue2) == 220);
 static_assert(offsetof(DeviceListRecord, hostResourcesAnswered) == 224);
 static_assert(offsetof(DeviceListRecord, firstSeenText) == 256);
 static_assert(offsetof(DeviceListRecord, lastAliveText) == 276);

@@ -36,9 +36,19 @@ inline constexpr uint8_t kFoundHubNotRecognised = 0x40;
 // Bits of DeviceEntry::addressFlags.
 inline constexpr uint8_t kAddressFromList = 0x80;
 inline constexpr uint8_t kAddressHeldByOther = 0x40;
+inline constexpr uint8_t kAddressChanged = 0x01;  // differs from the stored address
 
 // Bit of DeviceEntry::flags: an excluded device or a hub's own entry, never probed.
 inline constexpr uint8_t kDeviceExcluded = 0x80;
+// Bit of DeviceEntry::flags: classified by its maker or by its SNMP description.
+inline constexpr uint8_t kDeviceClassified = 0x01;
+
+// DeviceEntry::registration, stored as the device list record's registration byte.
+inline constexpr uint8_t kRegistrationAlert = 0;        // not registered: an alert device
+inline constexpr uint8_t kRegistrationWhiteListed = 1;  // white-listed by a search
+inline constexpr uint8_t kRegistrationRegular = 2;      // made regular in the manager
+inline constexpr uint8_t kRegistrationApplied = 3;      // white-listed on request ("S42")
+inline constexpr uint8_t kRegistrationHubMac = 8;       // a registered hub's own MAC
 
 // DeviceEntry::storedState.
 inline constexpr uint8_t kStoredNew = 0;
@@ -134,11 +144,13 @@ struct DeviceEntry {
   uint32_t firstSeen;     // seconds since 2000
   uint32_t lastSeen;
   uint32_t whiteListedAt;
-  uint32_t seenCount;  // searches that saw the device, 1 when new
-  uint8_t status;      // 1..6
-  uint8_t flags;       // 0x80 excluded or a hub's own entry; 1 classified; 'A' printer or UPS
-  uint8_t whiteListed;
-  uint8_t statusCopies[4];              // the first is 1 for devices created by a search
+  uint32_t seenCount;    // searches that saw the device, 1 when new
+  uint8_t status;        // 1..6
+  uint8_t flags;         // 0x80 excluded or a hub's own entry; 1 classified; 'A' printer or UPS
+  uint8_t registration;  // kRegistration*
+  // Bytes 11..14 of the device list record: the first is 1 for devices created by this search
+  // and not stored before, the other three are carried from the stored record.
+  uint8_t statusCopies[4];
   uint16_t workerNumber;                // probe worker, kNotEligible
   uint8_t printerMaker;                 // 1 = the vendor name names a printer maker
   uint8_t netbiosFoundBy;               // 2 = the MAC came from a NetBIOS answer
