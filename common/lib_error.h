@@ -3,7 +3,14 @@
 // negative code per failing step. The Windows error of the failing call goes to the caller's
 // errOut word.
 
+#include <cstdint>
+
 namespace kestrin {
+
+// Stores `value` in the caller's errOut word; a caller that passed no word (null) wants none.
+inline void ErrOutStore(uint32_t* errOut, uint32_t value) {
+  if (errOut != nullptr) *errOut = value;
+}
 
 enum LibErrorCode : int {
   kLibSuccess = 0,

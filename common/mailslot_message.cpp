@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/lib_error.h"
 #include "common/stamp.h"
 #include "platform/codepage.h"
 #include "platform/run_folder.h"
@@ -12,10 +13,6 @@ namespace kestrin {
 namespace {
 
 using platform::MailslotSendResult;
-
-void Store(uint32_t* errOut, uint32_t value) {
-  if (errOut != nullptr) *errOut = value;
-}
 
 }  // namespace
 
@@ -27,7 +24,7 @@ int MailslotCreate(MailslotOwner owner, platform::MailslotReceiver& slot, uint32
         owner == MailslotOwner::kEngine ? kEngineSlotName : kManagerSlotName);
     winError = slot.Create(path, kMailslotMessageSize);
   }
-  Store(errOut, winError);
+  ErrOutStore(errOut, winError);
   return winError == platform::kErrorSuccess ? 0 : 1;
 }
 
@@ -37,13 +34,13 @@ int MailslotWriteAs(const MailslotMessage& message, std::string_view slotName,
   const std::string sender = platform::Utf16ToCp932(senderName);
   // A sender name may fill its field without a terminator, but is never cut.
   if (sender.size() > sizeof outgoing.sender) {
-    Store(errOut, platform::kErrorInvalidParameter);
+    ErrOutStore(errOut, platform::kErrorInvalidParameter);
     platform::SetLastError(platform::kErrorInvalidParameter);
     return 2;
   }
   const std::string path = platform::RunObjectPath(slotName);
   if (path.empty()) {
-    Store(errOut, platform::kErrorInvalidName);
+    ErrOutStore(errOut, platform::kErrorInvalidName);
     platform::SetLastError(platform::kErrorInvalidName);
     return 1;
   }
@@ -57,7 +54,7 @@ int MailslotWriteAs(const MailslotMessage& message, std::string_view slotName,
   uint32_t winError = 0;
   const MailslotSendResult result =
       platform::MailslotSend(path, &outgoing, sizeof outgoing, winError);
-  Store(errOut, winError);
+  ErrOutStore(errOut, winError);
   switch (result) {
     case MailslotSendResult::kSent:
       return 0;
@@ -80,7 +77,7 @@ int MailslotWrite(const MailslotMessage& message, std::string_view slotName, uin
 int MailslotRead(platform::MailslotReceiver& slot, MailslotMessage& message, int timeoutMs,
                  platform::MailslotSender* from, uint32_t* errOut) {
   const uint32_t winError = slot.Read(&message, timeoutMs, from);
-  Store(errOut, winError);
+  ErrOutStore(errOut, winError);
   if (winError == platform::kErrorSuccess) return 0;
   return winError == platform::kErrorWaitTimeout ? 1 : 2;
 }

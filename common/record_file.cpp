@@ -25,14 +25,10 @@ using namespace platform;
 void RealSleep(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 std::atomic<RetrySleepFn> retrySleep{&RealSleep};
 
-void Store(uint32_t* errOut, uint32_t value) {
-  if (errOut != nullptr) *errOut = value;
-}
-
 // Stores errno as a Windows error (thread's last error and errOut) and returns it.
 uint32_t StoreErrno(uint32_t* errOut, int err, const std::string& path = {}) {
   const uint32_t winError = SetLastErrorFromErrno(err, path);
-  Store(errOut, winError);
+  ErrOutStore(errOut, winError);
   return winError;
 }
 
@@ -69,10 +65,10 @@ int OpenUtf8(const std::string& path, UniqueFd& out, uint32_t access, uint32_t s
   for (int attempt = 1;; ++attempt) {
     const uint32_t winError =
         FileOpenOnce(path, access, shareMode, disposition, mode, out, existed);
-    Store(errOut, winError);
+    ErrOutStore(errOut, winError);
     if (winError == kErrorSuccess) {
       if (existed && (disposition == kCreateAlways || disposition == kOpenAlways)) {
-        Store(errOut, kErrorSuccess);
+        ErrOutStore(errOut, kErrorSuccess);
         SetLastError(kErrorSuccess);
         return 1;
       }
@@ -163,7 +159,7 @@ int FileSeek(int fd, int64_t offset, uint32_t method, uint32_t* errOut) {
   static constexpr int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
   if (method > 2) {
     SetLastError(kErrorInvalidParameter);
-    Store(errOut, kErrorInvalidParameter);
+    ErrOutStore(errOut, kErrorInvalidParameter);
     return kLibSeekInvalid;
   }
   if (fd < 0) {
@@ -174,12 +170,12 @@ int FileSeek(int fd, int64_t offset, uint32_t method, uint32_t* errOut) {
     const off_t base = ::lseek(fd, 0, kWhence[method]);
     if (base >= 0 && base + offset < 0) {
       SetLastError(kErrorNegativeSeek);
-      Store(errOut, kErrorNegativeSeek);
+      ErrOutStore(errOut, kErrorNegativeSeek);
       return kLibSeekNegative;
     }
   } else if (offset < 0) {
     SetLastError(kErrorNegativeSeek);
-    Store(errOut, kErrorNegativeSeek);
+    ErrOutStore(errOut, kErrorNegativeSeek);
     return kLibSeekNegative;
   }
   if (::lseek(fd, offset, kWhence[method]) < 0) {
@@ -200,7 +196,7 @@ int FileGetSize(int fd, uint32_t* size, uint32_t* errOut) {
   // 0xFFFFFFFF is the failure value of a size, so files stop one byte short of 4 GiB.
   if (st.st_size >= 0xFFFFFFFFLL) {
     SetLastError(kErrorInvalidData);
-    Store(errOut, kErrorInvalidData);
+    ErrOutStore(errOut, kErrorInvalidData);
     return kLibSizeFailed;
   }
   if (size != nullptr) *size = static_cast<uint32_t>(st.st_size);
@@ -260,7 +256,7 @@ int RecordFileRead(const PathArg& path, uint32_t recordSize, int32_t index, void
   if (whole) {
     if (size > bufferSize) {
       SetLastError(kErrorInsufficientBuffer);
-      Store(errOut, kErrorInsufficientBuffer);
+      ErrOutStore(errOut, kErrorInsufficientBuffer);
       return kLibBadArgument;
     }
     length = size;
@@ -269,7 +265,7 @@ int RecordFileRead(const PathArg& path, uint32_t recordSize, int32_t index, void
   if (rc != kLibSuccess) return rc;
   uint32_t got = 0;
   rc = FileReadExact(fd.Get(), buffer, length, &got, errOut);
-  if (rc == kLibShortRead && got > 0) Store(errOut, got);
+  if (rc == kLibShortRead && got > 0) ErrOutStore(errOut, got);
   if (rc != kLibSuccess) return rc;
   return whole ? static_cast<int>(got) : kLibSuccess;
 }
@@ -315,7 +311,7 @@ int RecordFileWrite(const PathArg& path, uint32_t recordSize, int32_t mode, cons
     // The writers' lock on the current file (when there is one) is held until the new file has
     // been renamed over it, so two writers never interleave.
     const uint32_t winError = FileReplaceContents(utf8, buffer, length, kSharedFileMode, fd.Get());
-    Store(errOut, winError);
+    ErrOutStore(errOut, winError);
     if (winError != kErrorSuccess) {
       return winError == kErrorHandleDiskFull ? kLibDiskFull : OpenCode(winError, kCreateAlways);
     }
@@ -411,7 +407,7 @@ int FileQueryInfo(const PathArg& path, uint32_t* size, uint32_t* attributes, uin
     ::closedir(dir);
     if (matches.empty()) {
       SetLastError(kErrorFileNotFound);
-      Store(errOut, kErrorFileNotFound);
+      ErrOutStore(errOut, kErrorFileNotFound);
       return kLibOpenFileNotFound;
     }
     std::sort(matches.begin(), matches.end());
@@ -439,7 +435,7 @@ int FileQueryInfo(const PathArg& path, uint32_t* size, uint32_t* attributes, uin
     if ((st.st_mode & 0222) == 0) word |= kFileAttributeReadOnly;
     *attributes = word;
   }
-  Store(errOut, kErrorSuccess);
+  ErrOutStore(errOut, kErrorSuccess);
   return kLibSuccess;
 }
 
@@ -461,7 +457,7 @@ int FileCheck(const PathArg& folder, const PathArg& name, int mode, uint32_t* er
   bool existed = false;
   const uint32_t winError = FileOpenOnce(utf8, kGenericRead | kGenericWrite, kFileShareRead,
                                          kOpenExisting, kDefaultFileMode, locked, existed);
-  Store(errOut, winError);
+  ErrOutStore(errOut, winError);
   if (winError == kErrorSharingViolation) return kLibDeleteSharing;
   if (winError == kErrorFileNotFound) return 1;  // somebody else deleted it meanwhile
   if (winError != kErrorSuccess) return kLibDeleteFailed;

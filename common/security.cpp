@@ -19,10 +19,6 @@ namespace {
 
 using namespace platform;
 
-void Store(uint32_t* errOut, uint32_t value) {
-  if (errOut != nullptr) *errOut = value;
-}
-
 int FolderCode(uint32_t winError) {
   switch (winError) {
     case kErrorPathNotFound:
@@ -119,7 +115,7 @@ int FolderCreate(const PathArg& path, uint32_t flags, uint32_t* errOut) {
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
 
   uint32_t winError = PolicyMakeFolder(folder);
-  Store(errOut, winError);
+  ErrOutStore(errOut, winError);
   if (winError == kErrorSuccess) return kLibSuccess;
   const bool levelsWanted = (flags & kFolderCreateLevels) != 0;
   const size_t slashes = static_cast<size_t>(std::count(folder.begin(), folder.end(), '/'));
@@ -127,7 +123,7 @@ int FolderCreate(const PathArg& path, uint32_t flags, uint32_t* errOut) {
 
   winError = PolicyMakeLevelsAbove(folder);
   if (winError == kErrorSuccess) winError = PolicyMakeFolder(folder);
-  Store(errOut, winError);
+  ErrOutStore(errOut, winError);
   return winError == kErrorSuccess ? kLibSuccess : kLibFolderPathNotFound;
 }
 
@@ -143,7 +139,7 @@ int FolderDeleteFiles(const PathArg& pattern, uint32_t flags, const FolderDelete
   UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!fd) {
     const int err = errno;
-    Store(errOut, err == ENOENT ? kErrorPathNotFound : SetLastErrorFromErrno(err, folder));
+    ErrOutStore(errOut, err == ENOENT ? kErrorPathNotFound : SetLastErrorFromErrno(err, folder));
     return kLibSuccess;
   }
   EmptyFolder(fd.Get(), flags, filter);

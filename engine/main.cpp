@@ -1,6 +1,6 @@
 // holdvane, the Kestrin engine: prepares the process, starts the engine (Holdvane_Init), hands the
 // main thread to the service dispatcher until the service stops, and cleans up. The exit status
-// tells how it ended (engine/engine_init.h, README).
+// tells how it ended (engine/service/init.h, README).
 
 #include <unistd.h>
 

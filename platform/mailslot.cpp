@@ -11,39 +11,24 @@
 #include <cstring>
 
 #include "platform/creation_policy.h"
+#include "platform/poll_wait.h"
+#include "platform/unix_address.h"
 #include "platform/win_error.h"
 
 namespace kestrin::platform {
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-bool MakeAddress(const std::string& path, sockaddr_un& address) {
-  address = {};
-  address.sun_family = AF_UNIX;
-  if (path.empty() || path.size() >= sizeof address.sun_path) return false;
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  return true;
-}
 
 uint32_t Fail(uint32_t winError) {
   SetLastError(winError);
   return winError;
 }
 
-// Milliseconds left until `deadline` for poll(2); -1 waits without end.
-int MillisecondsLeft(Clock::time_point deadline, bool endless) {
-  if (endless) return -1;
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-}
-
 // Whether a receiver is bound to the socket file at `address`: 1 yes, 0 no (a stale file), or
 // -1 when that cannot be told (errno set).
-int ReceiverAnswers(const sockaddr_un& address) {
+int ReceiverAnswers(const sockaddr_un& address, socklen_t length) {
   UniqueFd probe(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
   if (!probe) return -1;
-  if (::connect(probe.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+  if (::connect(probe.Get(), reinterpret_cast<const sockaddr*>(&address), length) == 0) {
     return 1;
   }
   return errno == ECONNREFUSED ? 0 : -1;
@@ -83,8 +68,9 @@ void TakeSender(msghdr& header, MailslotSender* from) {
 uint32_t MailslotReceiver::Create(const std::string& path, size_t messageSize) {
   Close();
   sockaddr_un address;
+  socklen_t length = 0;
   if (messageSize == 0) return Fail(kErrorInvalidParameter);
-  if (!MakeAddress(path, address)) return Fail(kErrorInvalidName);
+  if (!UnixAddressMake(path, address, length)) return Fail(kErrorInvalidName);
   UniqueFd fd(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
   if (!fd) return SetLastErrorFromErrno(errno);
   const int on = 1;
@@ -92,17 +78,17 @@ uint32_t MailslotReceiver::Create(const std::string& path, size_t messageSize) {
     return SetLastErrorFromErrno(errno);
   }
   const auto* raw = reinterpret_cast<const sockaddr*>(&address);
-  if (::bind(fd.Get(), raw, sizeof address) != 0) {
+  if (::bind(fd.Get(), raw, length) != 0) {
     if (errno != EADDRINUSE) return SetLastErrorFromErrno(errno, path);
     // Something lies at the path. Only a socket file that no receiver answers on is taken over.
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return SetLastErrorFromErrno(errno, path);
     if (!S_ISSOCK(st.st_mode)) return Fail(kErrorAlreadyExists);
-    const int answers = ReceiverAnswers(address);
+    const int answers = ReceiverAnswers(address, length);
     if (answers < 0) return SetLastErrorFromErrno(errno, path);
     if (answers > 0) return Fail(kErrorAlreadyExists);
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) return SetLastErrorFromErrno(errno, path);
-    if (::bind(fd.Get(), raw, sizeof address) != 0) {
+    if (::bind(fd.Get(), raw, length) != 0) {
       return errno == EADDRINUSE ? Fail(kErrorAlreadyExists) : SetLastErrorFromErrno(errno, path);
     }
   }
@@ -164,7 +150,7 @@ uint32_t MailslotReceiver::Read(void* buffer, int timeoutMs, MailslotSender* fro
   std::memset(buffer, 0, messageSize_);
   if (from != nullptr) *from = {};
   const bool endless = timeoutMs < 0;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(endless ? 0 : timeoutMs);
+  const auto deadline = PollClock::now() + std::chrono::milliseconds(endless ? 0 : timeoutMs);
   for (;;) {
     iovec part{buffer, messageSize_};
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred)) + CMSG_SPACE(sizeof(int) * 8)];
@@ -187,10 +173,10 @@ uint32_t MailslotReceiver::Read(void* buffer, int timeoutMs, MailslotSender* fro
     }
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) return SetLastErrorFromErrno(errno);
-    const int left = MillisecondsLeft(deadline, endless);
-    if (left == 0) return Fail(kErrorWaitTimeout);
+    if (!endless && PollClock::now() >= deadline) return Fail(kErrorWaitTimeout);
     pollfd p{fd_.Get(), POLLIN, 0};
-    if (::poll(&p, 1, left) < 0 && errno != EINTR) return SetLastErrorFromErrno(errno);
+    const int ready = endless ? PollForever(&p, 1) : PollUntil(&p, 1, deadline);
+    if (ready < 0) return SetLastErrorFromErrno(errno);
   }
 }
 
@@ -202,16 +188,19 @@ MailslotSendResult MailslotSend(const std::string& path, const void* data, size_
     return result;
   };
   sockaddr_un address;
-  if (!MakeAddress(path, address)) return stop(MailslotSendResult::kNoReceiver, kErrorInvalidName);
+  socklen_t length = 0;
+  if (!UnixAddressMake(path, address, length)) {
+    return stop(MailslotSendResult::kNoReceiver, kErrorInvalidName);
+  }
   UniqueFd fd(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
   if (!fd) return stop(MailslotSendResult::kNoReceiver, WinErrorFromErrno(errno));
-  if (::connect(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+  if (::connect(fd.Get(), reinterpret_cast<const sockaddr*>(&address), length) != 0) {
     // No file, or a file that no receiver is bound to: the receiving program is not running.
     const uint32_t error =
         errno == ECONNREFUSED ? kErrorFileNotFound : WinErrorFromErrno(errno, path);
     return stop(MailslotSendResult::kNoReceiver, error);
   }
-  const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs > 0 ? waitMs : 0);
+  const auto deadline = PollClock::now() + std::chrono::milliseconds(waitMs > 0 ? waitMs : 0);
   for (;;) {
     const ssize_t n = ::send(fd.Get(), data, size, MSG_DONTWAIT | MSG_NOSIGNAL);
     if (n >= 0) {
@@ -227,10 +216,9 @@ MailslotSendResult MailslotSend(const std::string& path, const void* data, size_
     }
     // The receiver's queue is full. A connected datagram socket polls writable once the
     // receiver has taken a message, so wait for that, but only as long as allowed.
-    const int left = MillisecondsLeft(deadline, false);
-    if (left == 0) return stop(MailslotSendResult::kWriteFailed, kErrorTimeout);
+    if (PollClock::now() >= deadline) return stop(MailslotSendResult::kWriteFailed, kErrorTimeout);
     pollfd p{fd.Get(), POLLOUT, 0};
-    if (::poll(&p, 1, left) < 0 && errno != EINTR) {
+    if (PollUntil(&p, 1, deadline) < 0) {
       return stop(MailslotSendResult::kWriteFailed, WinErrorFromErrno(errno));
     }
   }

@@ -9,15 +9,20 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/creation_policy.h"
+#include "platform/poll_wait.h"
 #include "platform/unique_fd.h"
+#include "platform/unix_address.h"
 #include "platform/win_error.h"
 
 namespace kestrin::platform {
@@ -50,15 +55,14 @@ sigset_t StopSignalSet() {
 
 enum class ReadResult { kDone, kClosed, kTimedOut };
 
-ReadResult ReadWithin(int fd, void* data, size_t size, int timeoutMs) {
+// Reads `size` bytes, waiting at most until `deadline` for all of them.
+ReadResult ReadUntil(int fd, void* data, size_t size, PollClock::time_point deadline) {
   auto* p = static_cast<unsigned char*>(data);
   while (size > 0) {
     pollfd pfd{fd, POLLIN, 0};
-    const int ready = ::poll(&pfd, 1, timeoutMs);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return ReadResult::kTimedOut;
-    const ssize_t n = ::recv(fd, p, size, 0);
-    if (n < 0 && errno == EINTR) continue;
+    if (PollUntil(&pfd, 1, deadline) <= 0) return ReadResult::kTimedOut;
+    const ssize_t n = ::recv(fd, p, size, MSG_DONTWAIT);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) return ReadResult::kClosed;
     p += n;
     size -= static_cast<size_t>(n);
@@ -102,44 +106,77 @@ uint32_t Deliver(uint32_t control) {
   return kErrorSuccess;
 }
 
-void ServeControlClient(int listenFd) {
-  UniqueFd client(::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC));
-  if (!client) return;
-  if (!PeerAllowed(client.Get())) return;  // closed without an answer
+// A control connection that has not yet sent its whole code. The dispatcher's thread serves
+// every connection without waiting on any one of them, so that a peer that connects and sends
+// nothing cannot hold up the controls of the others, or a stop signal.
+struct ControlClient {
+  UniqueFd fd;
   uint32_t control = 0;
-  if (ReadWithin(client.Get(), &control, sizeof control, 1000) != ReadResult::kDone) return;
-  const uint32_t result = Deliver(control);
+  size_t received = 0;
+  PollClock::time_point deadline;
+};
+
+// How long a connection may take to send its code, and how many may wait at once; beyond that
+// the one that has waited longest is closed.
+constexpr auto kControlCodeWait = std::chrono::milliseconds(1000);
+constexpr size_t kControlClientsMax = 8;
+
+// Reads what the peer has sent so far and serves its code once it is whole. Returns true when the
+// connection is done with: served, closed, failed, or out of time.
+bool ControlClientAdvance(ControlClient& client) {
+  auto* bytes = reinterpret_cast<unsigned char*>(&client.control);
+  while (client.received < sizeof client.control) {
+    const ssize_t n = ::recv(client.fd.Get(), bytes + client.received,
+                             sizeof client.control - client.received, MSG_DONTWAIT);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      return PollClock::now() >= client.deadline;
+    }
+    if (n <= 0) return true;
+    client.received += static_cast<size_t>(n);
+  }
+  const uint32_t result = Deliver(client.control);
   unsigned char reply[4 + sizeof(ServiceStatus)];
   std::memcpy(reply, &result, 4);
   {
     std::lock_guard guard(dispatcher.lock);
     std::memcpy(reply + 4, &dispatcher.status, sizeof(ServiceStatus));
   }
-  SendAll(client.Get(), reply, sizeof reply);
+  // The answer is the first thing sent on a fresh connection, so it fits the socket's buffer; a
+  // peer that does not read it loses it rather than hold the dispatcher up.
+  [[maybe_unused]] const ssize_t sent =
+      ::send(client.fd.Get(), reply, sizeof reply, MSG_DONTWAIT | MSG_NOSIGNAL);
+  return true;
 }
 
-sockaddr_un UnixAddress(const std::string& path, socklen_t& len) {
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  std::memcpy(addr.sun_path, path.data(), std::min(path.size(), sizeof addr.sun_path - 1));
-  len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + 1);
-  if (!path.empty() && path[0] == '@') {  // abstract name, as systemd may give it
-    addr.sun_path[0] = '\0';
-    len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size());
+// Takes every connection that waits on the listener. A peer the policy refuses is closed at once,
+// without an answer.
+void ControlClientsAccept(int listenFd, std::vector<ControlClient>& clients) {
+  for (;;) {
+    UniqueFd fd(::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+    if (!fd) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      return;
+    }
+    if (!PeerAllowed(fd.Get())) continue;
+    ControlClient client{std::move(fd), 0, 0, PollClock::now() + kControlCodeWait};
+    // A peer usually sends its code right after connecting: serve it at once.
+    if (ControlClientAdvance(client)) continue;
+    if (clients.size() >= kControlClientsMax) clients.erase(clients.begin());
+    clients.push_back(std::move(client));
   }
-  return addr;
 }
 
 // A listening socket at `path`. A socket file left by a daemon that died is replaced; one that a
 // live daemon still answers on is not.
 UniqueFd ListenAt(const ServiceDispatchOptions& options, uint32_t& error) {
   const std::string& path = options.controlSocketPath;
-  if (path.size() >= sizeof(sockaddr_un::sun_path)) {
+  sockaddr_un addr;
+  socklen_t len = 0;
+  if (!UnixAddressMake(path, addr, len)) {
     error = kErrorInvalidName;
     return {};
   }
-  socklen_t len = 0;
-  const sockaddr_un addr = UnixAddress(path, len);
   {
     UniqueFd probe(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (probe && ::connect(probe.Get(), reinterpret_cast<const sockaddr*>(&addr), len) == 0) {
@@ -192,8 +229,12 @@ bool NotifySystemd(const ServiceStatus& status) {
   if (status.waitHint > 0 && status.currentState != kServiceRunning) {
     message += "\nEXTEND_TIMEOUT_USEC=" + std::to_string(uint64_t{status.waitHint} * 1000);
   }
+  sockaddr_un addr;
   socklen_t len = 0;
-  const sockaddr_un addr = UnixAddress(socketPath, len);
+  if (!UnixAddressMake(socketPath, addr, len, UnixNameKind::kPathOrAbstract)) {
+    SetLastError(kErrorInvalidName);
+    return false;
+  }
   UniqueFd fd(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
   if (!fd || ::sendto(fd.Get(), message.data(), message.size(), MSG_NOSIGNAL | MSG_DONTWAIT,
                       reinterpret_cast<const sockaddr*>(&addr), len) < 0) {
@@ -246,19 +287,32 @@ uint32_t ServiceDispatcherRun(const ServiceDispatchOptions& options, ServiceMain
 
   // A stop signal that comes before the service registered its handler is kept until it does.
   bool stopPending = false;
+  std::vector<ControlClient> clients;
+  std::vector<pollfd> fds;
   for (;;) {
-    pollfd fds[3] = {
-        {mainDone.Get(), POLLIN, 0}, {signals.Get(), POLLIN, 0}, {listener.Get(), POLLIN, 0}};
-    const int n = ::poll(fds, listener ? 3 : 2, stopPending ? 50 : -1);
-    if (n < 0 && errno != EINTR) break;
+    // Without a control socket its slot holds -1, which poll(2) passes over.
+    fds.assign(
+        {{mainDone.Get(), POLLIN, 0}, {signals.Get(), POLLIN, 0}, {listener.Get(), POLLIN, 0}});
+    PollClock::time_point wake = PollClock::time_point::max();
+    if (stopPending) wake = PollClock::now() + std::chrono::milliseconds(50);
+    for (const ControlClient& client : clients) {
+      fds.push_back({client.fd.Get(), POLLIN, 0});
+      wake = std::min(wake, client.deadline);
+    }
+    const int n = wake == PollClock::time_point::max() ? PollForever(fds.data(), fds.size())
+                                                       : PollUntil(fds.data(), fds.size(), wake);
+    if (n < 0) break;
     if (fds[0].revents & POLLIN) break;
     if (fds[1].revents & POLLIN) {
       signalfd_siginfo info{};
       while (::read(signals.Get(), &info, sizeof info) == sizeof info) stopPending = true;
     }
     if (stopPending && Deliver(kServiceControlStop) == kErrorSuccess) stopPending = false;
-    if (listener && (fds[2].revents & POLLIN)) ServeControlClient(listener.Get());
+    // Connections that were waiting are served (or given up) before new ones are taken.
+    std::erase_if(clients, [](ControlClient& client) { return ControlClientAdvance(client); });
+    if (listener && (fds[2].revents & POLLIN)) ControlClientsAccept(listener.Get(), clients);
   }
+  clients.clear();
   mainThread.join();
   if (listener) ::unlink(options.controlSocketPath.c_str());
   std::lock_guard guard(dispatcher.lock);
@@ -294,9 +348,12 @@ bool SetServiceStatus(uintptr_t handle, const ServiceStatus& status) {
 
 uint32_t ServiceControlSend(const std::string& controlSocketPath, uint32_t control,
                             ServiceStatus* status) {
+  sockaddr_un addr;
   socklen_t len = 0;
-  if (controlSocketPath.size() >= sizeof(sockaddr_un::sun_path)) return kErrorInvalidName;
-  const sockaddr_un addr = UnixAddress(controlSocketPath, len);
+  if (!UnixAddressMake(controlSocketPath, addr, len)) {
+    SetLastError(kErrorInvalidName);
+    return kErrorInvalidName;
+  }
   UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (!fd) return SetLastErrorFromErrno(errno);
   if (::connect(fd.Get(), reinterpret_cast<const sockaddr*>(&addr), len) != 0) {
@@ -315,7 +372,7 @@ uint32_t ServiceControlSend(const std::string& controlSocketPath, uint32_t contr
     return SetLastErrorFromErrno(errno);
   }
   unsigned char reply[4 + sizeof(ServiceStatus)];
-  switch (ReadWithin(fd.Get(), reply, sizeof reply, 30000)) {
+  switch (ReadUntil(fd.Get(), reply, sizeof reply, PollClock::now() + std::chrono::seconds(30))) {
     case ReadResult::kDone:
       break;
     case ReadResult::kClosed:  // the daemon refused this peer

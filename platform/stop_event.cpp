@@ -4,30 +4,11 @@
 #include <sys/eventfd.h>
 
 #include <cerrno>
-#include <chrono>
 
+#include "platform/poll_wait.h"
 #include "platform/win_error.h"
 
 namespace kestrin::platform {
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// poll(2) that restarts after a signal with the time that is left.
-int PollFor(pollfd* fds, nfds_t count, int timeoutMs) {
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  for (;;) {
-    const int n = ::poll(fds, count, timeoutMs);
-    if (n >= 0 || errno != EINTR) return n;
-    if (timeoutMs > 0) {
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-      timeoutMs = left.count() > 0 ? static_cast<int>(left.count()) : 0;
-    }
-  }
-}
-
-}  // namespace
 
 uint32_t StopEvent::Create() {
   fd_.Reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));

@@ -2,7 +2,7 @@
 // The engine's large work areas, taken once at start and given back at the end: the device table
 // (with each device's text pool), the list work area for the rewrites of the stored lists, the SNMP
 // poller's arena and the text pool of the service-banner files. The reachability probes keep their
-// address lists apart (engine/ping_lists.h), each as long as its count of entries.
+// address lists apart (engine/core/ping_lists.h), each as long as its count of entries.
 
 #include <cstddef>
 #include <cstdint>

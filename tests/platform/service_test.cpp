@@ -5,6 +5,7 @@
 
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -17,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/creation_policy.h"
 #include "platform/unique_fd.h"
@@ -170,6 +172,60 @@ TEST_F(ServiceTest, ASecondDaemonOnALiveSocketDoesNotStart) {
   int status = 0;
   ::waitpid(second, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ::kill(child, SIGTERM);
+  EXPECT_EQ(WaitChild(), 0);
+}
+
+// A plain connection to the control socket.
+UniqueFd ControlConnect(const std::string& socket) {
+  UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strcpy(addr.sun_path, socket.c_str());
+  if (::connect(fd.Get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) fd.Reset();
+  return fd;
+}
+
+// True while the daemon keeps the connection open (no end of file, no answer yet).
+bool StillOpen(int fd) {
+  char byte;
+  return ::recv(fd, &byte, 1, MSG_DONTWAIT) < 0 && errno == EAGAIN;
+}
+
+TEST_F(ServiceTest, PeersThatSendNothingDoNotHoldUpTheOthers) {
+  StartChild();
+  const std::string socket = dir.File("svc.ctl");
+  std::vector<UniqueFd> idle;
+  for (int i = 0; i < 5; ++i) {
+    idle.push_back(ControlConnect(socket));
+    ASSERT_TRUE(idle.back().Valid());
+  }
+  // One peer sends half its code now and the rest later.
+  UniqueFd slow = ControlConnect(socket);
+  const uint32_t pause = kServiceControlPause;
+  ASSERT_EQ(::send(slow.Get(), &pause, 2, 0), 2);
+
+  // Answered while the idle peers are still connected: nobody waited for them to give up.
+  ServiceStatus status{};
+  EXPECT_EQ(ServiceControlSend(socket, kServiceControlInterrogate, &status), 0u);
+  EXPECT_EQ(status.currentState, kServiceRunning);
+  EXPECT_TRUE(StillOpen(idle.back().Get()));
+
+  ASSERT_EQ(::send(slow.Get(), reinterpret_cast<const char*>(&pause) + 2, 2, 0), 2);
+  unsigned char reply[4 + sizeof(ServiceStatus)];
+  pollfd readable{slow.Get(), POLLIN, 0};
+  ASSERT_EQ(::poll(&readable, 1, 20000), 1);
+  ASSERT_EQ(::recv(slow.Get(), reply, sizeof reply, MSG_WAITALL), ssize_t(sizeof reply));
+  ServiceStatus paused{};
+  std::memcpy(&paused, reply + 4, sizeof paused);
+  EXPECT_EQ(paused.currentState, kServicePaused);
+
+  // An idle peer is given up in the end.
+  pollfd closed{idle.front().Get(), POLLIN, 0};
+  ASSERT_EQ(::poll(&closed, 1, 20000), 1);
+  char byte;
+  EXPECT_EQ(::recv(idle.front().Get(), &byte, 1, 0), 0);
+
   ::kill(child, SIGTERM);
   EXPECT_EQ(WaitChild(), 0);
 }
