@@ -17,7 +17,7 @@ struct LinkRecord {
   uint8_t mac[8];    // 6 bytes, then 2 zero
   char dnsName[48];  // Shift_JIS, NUL-terminated inside the field
   char netbiosName[16];
-  char workgroup[32];
+  char workgroup[16];    // the offsets of the fields around it leave it 16 bytes
   char osText[32];  // OS or model text
   char vendorName[120];
   uint8_t notStored;     // 1 = the device is not yet in the stored device list
