@@ -1,6 +1,6 @@
 #include "engine/core/folders.h"
 
-#include "common/registry.h"
+#include "common/registry_folders.h"
 #include "common/stored_data.h"
 #include "platform/codepage.h"
 #include "platform/run_folder.h"
@@ -9,34 +9,18 @@ namespace kestrin {
 
 EngineFolders Folders;
 
-namespace {
-
-std::u16string ReadValue(std::string_view key, std::string_view valueName) {
-  char16_t buffer[kRegistryValueBytes / sizeof(char16_t)] = {};
-  if (RegistryReadValue(kHkeyLocalMachine, key, valueName, buffer, sizeof buffer, 0, 1) != 1) {
-    return {};
-  }
-  std::u16string value(buffer);
-  while (value.size() > 1 && value.back() == u'/') value.pop_back();
-  return value;
-}
-
-}  // namespace
-
 std::u16string RegistryFolderRead(std::string_view valueName) {
-  std::u16string value = ReadValue(kRegistryKeyPrimary, valueName);
-  if (value.empty()) value = ReadValue(kRegistryKeyFallback, valueName);
-  return value;
+  RegistryFolders folders;
+  RegistryFoldersRead(folders);
+  return folders.Value(valueName);
 }
 
 bool EngineFoldersRead(EngineFolders& folders) {
   folders = EngineFolders{};
-  folders.install = ReadValue(kRegistryKeyPrimary, kValueInstallLocation);
-  folders.project = ReadValue(kRegistryKeyPrimary, kValueProjectLocation);
-  if (folders.install.empty() || folders.project.empty()) {
-    folders.install = ReadValue(kRegistryKeyFallback, kValueInstallLocation);
-    folders.project = ReadValue(kRegistryKeyFallback, kValueProjectLocation);
-  }
+  RegistryFolders registry;
+  RegistryFoldersRead(registry);
+  folders.install = registry.install;
+  folders.project = registry.project;
   if (folders.install.empty() || folders.project.empty()) return false;
   folders.tmp = TmpFolderOf(folders.install);
   folders.run = platform::Utf8ToUtf16(platform::RunFolderPath());

@@ -1,8 +1,9 @@
 #pragma once
 // The engine's folders, found once at start and kept for the whole run.
 //
-// InstallLocation and ProjectLocation come from the configuration's engine section; when either
-// is empty there, both are read again from the fallback section. The others derive from them:
+// InstallLocation and ProjectLocation come from the configuration as both programs read it
+// (common/registry_folders.h: when any of the three folder values is empty in the primary
+// section, all three come from the fallback section). The others derive from them:
 // Tmp beside the installation folder, ABCD, Base, Devs and Smart inside the project folder, and
 // Run, the folder of the engine's named objects.
 
@@ -30,12 +31,13 @@ struct EngineFolders {
 // The engine's folders; filled by Holdvane_Init and read-only once the workers run.
 extern EngineFolders Folders;
 
-// One folder value of the configuration: the engine section's, else the fallback section's.
-// Empty when both are missing or empty.
+// One of the three folder values, read by the rule of common/registry_folders.h. Empty when the
+// section it comes from leaves it empty.
 std::u16string RegistryFolderRead(std::string_view valueName);
 
-// Reads InstallLocation and ProjectLocation (both from the fallback section when either is empty
-// in the engine section) and derives the other paths. False when either stays empty.
+// Reads InstallLocation and ProjectLocation by the rule of common/registry_folders.h and derives
+// the other paths. False when either is empty. The engine runs without ApplicationLog (it then
+// keeps no log), so that value alone may be empty.
 bool EngineFoldersRead(EngineFolders& folders);
 
 // The Tmp folder of an installation folder: everything up to and including its last "/", then

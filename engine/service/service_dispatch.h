@@ -3,11 +3,9 @@
 
 #include <cstdint>
 
-namespace kestrin {
+#include "common/service_control.h"  // the service's name and its control socket
 
-inline constexpr char kServiceName[] = "Velkarno-HoldvaneEngine";
-// The service's control socket in the run folder.
-inline constexpr char kServiceControlSocketName[] = "Velkarno-HoldvaneEngine.ctl";
+namespace kestrin {
 
 // Runs the service on its own thread and serves stop signals and control commands until the
 // service has stopped. Returns 0, or the Windows error when the dispatcher could not start.

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "common/registry_folders.h"
 #include "platform/win_error.h"
 #include "tests/support/temp_dir.h"
 
@@ -14,28 +15,15 @@ namespace {
 using testing::TempDir;
 using testing::WriteWholeFile;
 
-// The folder values as the start-up code reads them: the primary key, and all three again from
-// the fallback key when any of them is empty.
+// The three folders as both programs read them (common/registry_folders.h).
 struct Folders {
   std::u16string install, project, log;
 };
 
-std::u16string ReadWide(const char* key, const char* value) {
-  char16_t buffer[kRegistryValueBytes / 2] = {};
-  RegistryReadValue(kHkeyLocalMachine, key, value, buffer, sizeof buffer, 0, 1);
-  return buffer;
-}
-
 Folders ReadFolders() {
-  Folders f{ReadWide(kRegistryKeyPrimary, kValueInstallLocation),
-            ReadWide(kRegistryKeyPrimary, kValueProjectLocation),
-            ReadWide(kRegistryKeyPrimary, kValueApplicationLog)};
-  if (f.install.empty() || f.project.empty() || f.log.empty()) {
-    f = {ReadWide(kRegistryKeyFallback, kValueInstallLocation),
-         ReadWide(kRegistryKeyFallback, kValueProjectLocation),
-         ReadWide(kRegistryKeyFallback, kValueApplicationLog)};
-  }
-  return f;
+  RegistryFolders folders;
+  RegistryFoldersRead(folders);
+  return {folders.install, folders.project, folders.applicationLog};
 }
 
 class RegistryTest : public ::testing::Test {

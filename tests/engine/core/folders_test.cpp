@@ -19,7 +19,7 @@ TEST(EngineFoldersTest, TmpLiesBesideTheInstallationFolder) {
   EXPECT_EQ(TmpFolderOf(u"Engine"), u"Tmp");
 }
 
-TEST(EngineFoldersTest, BothFoldersComeFromOneSection) {
+TEST(EngineFoldersTest, TheFoldersComeFromOneSection) {
   struct Case {
     const char* name;
     std::string config;
@@ -29,14 +29,20 @@ TEST(EngineFoldersTest, BothFoldersComeFromOneSection) {
   };
   const std::string primary = "[SOFTWARE\\Velkarno\\Gorlan\\Kestrin\\Holdvane]\n";
   const std::string fallback = "[SOFTWARE\\Wow6432Node\\Velkarno\\Gorlan\\Kestrin\\Holdvane]\n";
+  const std::string log = "ApplicationLog = /x/L\n";
   const Case cases[] = {
-      {"the engine section",
-       primary + "InstallLocation = /a/I/\nProjectLocation = /a/P\n" + fallback +
-           "InstallLocation = /b/I\nProjectLocation = /b/P\n",
+      {"the primary section",
+       primary + "InstallLocation = /a/I/\nProjectLocation = /a/P\n" + log + fallback +
+           "InstallLocation = /b/I\nProjectLocation = /b/P\n" + log,
        true, "/a/I", "/a/P"},
       {"only the fallback section holds both",
-       primary + "InstallLocation = /a/I\n" + fallback +
+       primary + "InstallLocation = /a/I\n" + log + fallback +
            "InstallLocation = /b/I\nProjectLocation = /b/P\n",
+       true, "/b/I", "/b/P"},
+      // The manager reads the three values by the same rule, so both programs use the same folders.
+      {"the log folder missing in the primary section",
+       primary + "InstallLocation = /a/I\nProjectLocation = /a/P\n" + fallback +
+           "InstallLocation = /b/I\nProjectLocation = /b/P\n" + log,
        true, "/b/I", "/b/P"},
       {"neither section holds both",
        primary + "InstallLocation = /a/I\n" + fallback + "ProjectLocation = /b/P\n", false, "", ""},
