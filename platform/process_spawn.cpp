@@ -31,7 +31,12 @@ uint32_t ProcessSpawn(const std::vector<std::string>& argv, const SpawnOptions& 
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  if (options.nullStdio) {
+  if (options.stdioFd >= 0) {
+    // dup2 clears close-on-exec on the copies; the original closes at exec when it has it.
+    posix_spawn_file_actions_adddup2(&actions, options.stdioFd, 0);
+    posix_spawn_file_actions_adddup2(&actions, options.stdioFd, 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  } else if (options.nullStdio) {
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
@@ -47,9 +52,11 @@ uint32_t ProcessSpawn(const std::vector<std::string>& argv, const SpawnOptions& 
   if (options.newSession) flags |= POSIX_SPAWN_SETSID;
   posix_spawnattr_setflags(&attr, flags);
 
+  char* noEnvironment[] = {nullptr};
+  char** environment = options.emptyEnvironment ? noEnvironment : environ;
   const int rc = options.searchPath
-                     ? posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ)
-                     : posix_spawn(&pid, args[0], &actions, &attr, args.data(), environ);
+                     ? posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environment)
+                     : posix_spawn(&pid, args[0], &actions, &attr, args.data(), environment);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   if (rc != 0) {

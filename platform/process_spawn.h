@@ -1,7 +1,7 @@
 #pragma once
 // Starting another program with an argument vector (never through a shell) and learning when it
 // ends. The child starts with default signal handling and an empty signal mask, whatever the
-// caller's threads have blocked, and inherits the caller's environment.
+// caller's threads have blocked, and inherits the caller's environment unless told otherwise.
 
 #include <sys/types.h>
 
@@ -14,6 +14,10 @@ struct SpawnOptions {
   bool searchPath = false;  // look argv[0] up in $PATH when it holds no '/'
   bool newSession = false;  // detach: a session of its own, outside the caller's terminal
   bool nullStdio = true;    // stdin, stdout and stderr on /dev/null
+  // When not -1: stdin and stdout on this descriptor (one end of a socket pair), stderr on
+  // /dev/null; nullStdio is then ignored.
+  int stdioFd = -1;
+  bool emptyEnvironment = false;  // the child gets no environment at all
 };
 
 // Starts argv[0] with the arguments argv. Returns 0 with the child's id in `pid`, or the Windows

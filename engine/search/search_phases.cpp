@@ -3,6 +3,7 @@
 #include "engine/core/switch_table.h"
 #include "engine/probes/arp_probe.h"
 #include "engine/probes/icmp_probe.h"
+#include "engine/probes/server_info_scan.h"
 
 namespace kestrin {
 namespace {
@@ -25,7 +26,6 @@ int SwitchPollScanNotBuilt(uint32_t, uint32_t) { return 0; }
 void StoredListMergeNotBuilt(uint32_t) {}
 int VendorNamesFillNotBuilt() { return 0; }
 int Nbt1ScannerNotBuilt() { return 0; }
-int ServerInfoScanNotBuilt() { return 0; }
 int SnmpProbePassNotBuilt() { return 0; }
 int ServiceProbeScanNotBuilt() { return 0; }
 int UnixBannerScanNotBuilt() { return 0; }
@@ -53,7 +53,7 @@ SearchPhases SearchPhaseDefaults() {
   phases.icmpScanner1 = Icmp_Scanner1;
   phases.arpAliveMark = ArpAliveMark;
   phases.nbt1Scanner = Nbt1ScannerNotBuilt;
-  phases.serverInfoScan = ServerInfoScanNotBuilt;
+  phases.serverInfoScan = ServerInfoScan;
   phases.snmpProbePass = SnmpProbePassNotBuilt;
   phases.serviceProbeScan = ServiceProbeScanNotBuilt;
   phases.unixBannerScan = UnixBannerScanNotBuilt;

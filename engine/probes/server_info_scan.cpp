@@ -1,0 +1,104 @@
+#include "engine/probes/server_info_scan.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <string_view>
+
+#include "engine/core/probe_workers.h"
+#include "engine/probes/server_info_answer.h"
+#include "engine/probes/server_info_map.h"
+
+namespace kestrin {
+namespace {
+
+// Device type of a host whose Windows version the server information named.
+constexpr uint8_t kTypeServerInfoWindows = 1;
+
+std::mutex settingsLock;  // guards settings
+ServerInfoSettings settings;
+
+ServerInfoSettings CurrentSettings() {
+  std::lock_guard lock(settingsLock);
+  return settings;
+}
+
+std::string BesideEngine() {
+  char self[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return {};
+  std::string path(self, static_cast<size_t>(n));
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {};
+  return path.substr(0, slash + 1) + kServerInfoHelperName;
+}
+
+bool Eligible(const DeviceEntry& device) {
+  return device.addressNet != 0 && device.flags == 0 && device.probeMarks[2 * kProbeNetbios] == 1 &&
+         device.probeMarks[2 * kProbeNetbios + 1] == 1;
+}
+
+uint8_t VersionByte(uint32_t value) { return static_cast<uint8_t>(std::min<uint32_t>(value, 255)); }
+
+}  // namespace
+
+void ServerInfoSetSettings(const ServerInfoSettings& next) {
+  std::lock_guard lock(settingsLock);
+  settings = next;
+}
+
+std::string ServerInfoHelperPath() {
+  const ServerInfoSettings current = CurrentSettings();
+  if (!current.helperPath.empty()) return current.helperPath;
+  const std::string beside = BesideEngine();
+  if (!beside.empty() && ::access(beside.c_str(), X_OK) == 0) return beside;
+  return std::string(KESTRIN_LIBEXEC_DIR "/") + kServerInfoHelperName;
+}
+
+void ServerInfoAsk(platform::LineHelper& helper, DeviceEntry& device, uint32_t deadlineMs) {
+  ProbeSentMark(device, kProbeServerInfo) = 1;
+  const std::string_view address(device.addressText,
+                                 ::strnlen(device.addressText, sizeof device.addressText));
+  if (!ServerInfoAddressValid(address)) return;
+
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs);
+  std::string line;
+  if (helper.Exchange(std::string(address) + "\n", deadline, kServerInfoAnswerMax, line) !=
+      platform::HelperExchange::kAnswered) {
+    return;
+  }
+  ServerInfoAnswer answer;
+  if (!ServerInfoAnswerParse(line, address, answer)) {
+    // A helper that says something else is out of step with its questions: start afresh.
+    helper.Stop();
+    return;
+  }
+  if (answer.status != 0) return;
+
+  device.serverPlatformId = static_cast<uint16_t>(std::min<uint32_t>(answer.platformId, 0xFFFF));
+  device.serverVersionMajor = VersionByte(answer.versionMajor);
+  device.serverVersionMinor = VersionByte(answer.versionMinor);
+  device.serverTypeBits = answer.typeBits;
+  ServerInfoClassify(answer.versionMajor, answer.versionMinor, answer.typeBits, device.subtype,
+                     device.role);
+  device.flags = kDeviceClassified;
+  ProbeAnswerMark(device, kProbeServerInfo) = 1;
+  device.type = kTypeServerInfoWindows;
+}
+
+void ServerInfo_Thread(int worker) {
+  const ServerInfoSettings current = CurrentSettings();
+  platform::LineHelper helper({ServerInfoHelperPath()});
+  ProbeWorkerDevices(
+      worker, [&](DeviceEntry& device) { ServerInfoAsk(helper, device, current.deadlineMs); });
+}
+
+int ServerInfoScan() {
+  const int count = ProbeWorkersNumber(Eligible);
+  ProbeWorkersRun(count, ServerInfo_Thread);
+  return 0;
+}
+
+}  // namespace kestrin
