@@ -4,8 +4,11 @@
 //
 // Only a missing file means a first start. A file that was read but has any size other than the
 // record's is damaged: it is moved aside under the ".bad" suffix, so that the reset that follows
-// loses nothing an administrator might want back. Any other failure to read it (access denied,
-// a writer busy past the retries) is reported, and nothing is reset or moved.
+// loses nothing an administrator might want back. The size is judged and the file moved while the
+// writers' lock is held, so a record the other program writes meanwhile is never moved aside.
+// Any other failure to read it (access denied, anything but a regular file at the name, a writer
+// busy past the retries) is reported, and nothing is reset or moved. A file this program may read
+// but not write is used when it is whole; when it is not, that is access denied (-43).
 
 #include <cstdint>
 
@@ -23,6 +26,9 @@ inline constexpr int kControlFileDamaged = 2;
 // damaged file now lies at path + ".bad"), or the negative code of the read (or of the move aside,
 // which then leaves the file where it was) with the Windows error in errOut.
 int ControlFileLoad(const PathArg& path, ControlRecord& record, uint32_t* errOut);
+
+// Tests only: called once a file is judged damaged, before it is moved, with the lock held.
+void SetControlFileDamagedHookForTest(void (*hook)());
 
 // Writes the record whole, replacing the file atomically. The record holds the Active Directory
 // password, so the file keeps no rights for others. Returns 0 or the write's negative code.

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/creation_policy.h"
+#include "platform/shared_path.h"
 #include "platform/unique_fd.h"
 #include "platform/win_error.h"
 
@@ -136,10 +137,17 @@ int FolderDeleteFiles(const PathArg& pattern, uint32_t flags, const FolderDelete
     return kLibNullArgument;
   }
   const std::string folder = text.substr(0, text.size() - 2);
-  UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  // The folder is reached without a link from a folder that others may change, and is no link
+  // itself: emptying runs as root and must never reach outside the shared tree.
+  UniqueFd at;
+  const uint32_t winError = SharedFolderOpenNoLink(folder, at);
+  if (winError != kErrorSuccess) {
+    ErrOutStore(errOut, winError);
+    return LastErrorIsRefusal() ? kLibNullArgument : kLibSuccess;
+  }
+  UniqueFd fd = SharedFolderForListing(at.Get());
   if (!fd) {
-    const int err = errno;
-    ErrOutStore(errOut, err == ENOENT ? kErrorPathNotFound : SetLastErrorFromErrno(err, folder));
+    ErrOutStore(errOut, SetLastErrorFromErrno(errno, folder));
     return kLibSuccess;
   }
   EmptyFolder(fd.Get(), flags, filter);

@@ -71,8 +71,10 @@ struct FolderDeleteFilter {
 // Deletes the files of the folder that `pattern` names ("<folder>/*", an absolute path with at
 // least two '/'; anything else is -9) and, with kFolderDeleteSubfolders, empties and removes its
 // sub-folders. Symbolic links are deleted as links and never followed, so nothing outside the
-// folder is touched. What cannot be deleted is skipped; a sub-folder that keeps files stays; the
-// folder itself is never removed. Returns 0 (a missing folder too, with its error in *errOut).
+// folder is touched; a folder that is itself a link (or is reached through a link in a folder
+// that others may change) is refused: -9, with 5 in *errOut and the refusal reported. What cannot
+// be deleted is skipped; a sub-folder that keeps files stays; the folder itself is never removed.
+// Returns 0 otherwise (a missing folder too, with its error in *errOut).
 int FolderDeleteFiles(const PathArg& pattern, uint32_t flags, const FolderDeleteFilter* filter,
                       uint32_t* errOut);
 

@@ -1,6 +1,5 @@
 #include "common/settings_files.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -44,14 +43,7 @@ int SettingsFileWriteWhole(const PathArg& path, const void* data, uint32_t size,
 
 int SettingsFileWriteSecret(const PathArg& path, const void* data, uint32_t size,
                             uint32_t* errOut) {
-  const int rc = SettingsFileWriteWhole(path, data, size, errOut);
-  if (rc < 0) return rc;
-  std::string utf8;
-  struct stat st {};
-  if (path.ToUtf8(utf8) && ::stat(utf8.c_str(), &st) == 0 && (st.st_mode & S_IRWXO) != 0) {
-    ::chmod(utf8.c_str(), st.st_mode & 07770);
-  }
-  return rc;
+  return RecordFileReplace(path, data, size, true, errOut);
 }
 
 uint32_t SettingsFileDelete(const PathArg& path) {

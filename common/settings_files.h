@@ -45,8 +45,9 @@ int SettingsFileReadPrefix(const PathArg& path, void* buffer, uint32_t capacity,
 // file is created without rights for others. Returns 0 or the write's negative code.
 int SettingsFileWriteWhole(const PathArg& path, const void* data, uint32_t size, uint32_t* errOut);
 
-// As SettingsFileWriteWhole, for a file that holds a password: rights for others that were given
-// to an existing file by hand are taken away as well.
+// As SettingsFileWriteWhole, for a file that holds a password: the new file has no rights for
+// others (also where an administrator gave them to the old one by hand) before the password is
+// written, and its group is the shared group or has no rights either.
 int SettingsFileWriteSecret(const PathArg& path, const void* data, uint32_t size, uint32_t* errOut);
 
 // Deletes a settings file. Returns 0 (also when there was none) or the Windows error.

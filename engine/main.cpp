@@ -19,6 +19,7 @@
 #include "engine/snmp/snmp_hooks.h"
 #include "platform/creation_policy.h"
 #include "platform/service.h"
+#include "platform/shared_path.h"
 #include "platform/win_error.h"
 
 namespace kestrin {
@@ -38,6 +39,7 @@ int HoldvaneMain(int argc, char** argv) {
   // Nothing this process creates is ever open to others, and the stop signals wait for the
   // dispatcher: both before any thread exists.
   platform::CreationPolicyApply();
+  platform::SetRefusalSink(&EngineLogRefusal);
   platform::ServiceBlockSignals();
   OsVersionQuery();
   SnmpHooksConnect();

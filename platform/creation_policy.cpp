@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/unique_fd.h"
@@ -92,12 +93,21 @@ uint32_t PolicyApplyToFd(int fd, mode_t mode) {
 }
 
 uint32_t PolicyApplyToPath(const std::string& path, mode_t mode) {
+  // The socket file is reached without following a link and changed through that very reference,
+  // so a link or another file swapped in at the name keeps its mode and group.
+  UniqueFd node(::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  if (!node) return SetLastErrorFromErrno(errno, path);
+  struct stat st {};
+  if (::fstat(node.Get(), &st) != 0) return SetLastErrorFromErrno(errno, path);
+  if (!S_ISSOCK(st.st_mode)) return SetLastErrorFromErrno(EACCES, path);
   if (const auto group = SharedGroup()) {
-    if (::lchown(path.c_str(), static_cast<uid_t>(-1), *group) != 0) {
+    if (::fchownat(node.Get(), "", static_cast<uid_t>(-1), *group, AT_EMPTY_PATH) != 0) {
       // As above: the object keeps the creator's group.
     }
   }
-  if (::chmod(path.c_str(), mode) != 0) return SetLastErrorFromErrno(errno, path);
+  // fchmod does not take an O_PATH descriptor; its name under /proc does, and names no link.
+  const std::string byDescriptor = "/proc/self/fd/" + std::to_string(node.Get());
+  if (::chmod(byDescriptor.c_str(), mode) != 0) return SetLastErrorFromErrno(errno, path);
   return kErrorSuccess;
 }
 

@@ -39,7 +39,8 @@ bool PolicyUserAllowed(uid_t uid, gid_t gid);
 // Gives an object that this process has just created the shared group (when it exists and the
 // process may give it) and `mode`. Returns 0 or the Windows error of the mode change.
 uint32_t PolicyApplyToFd(int fd, mode_t mode);
-// The same for an object that has no descriptor of its own (a bound socket's file).
+// The same for a bound socket's file, which has no descriptor of its own. A link at `path` is not
+// followed and anything but a socket is left alone (5).
 uint32_t PolicyApplyToPath(const std::string& path, mode_t mode);
 
 // Creates one folder with kSharedFolderMode and the shared group. Returns 0, or the Windows error:

@@ -1,15 +1,21 @@
 #pragma once
 // Files opened the way the system's shared files expect: Windows access, share mode and creation
-// disposition, with share modes emulated by flock(2).
+// disposition, with share modes emulated by flock(2), and only ever the regular file meant.
+//
+// A name is reached through platform/shared_path.h and opened with O_NOFOLLOW | O_NONBLOCK, so a
+// link is never followed and a FIFO or a device never blocks the open; then fstat decides:
+// anything but a regular file with a single name (a link, a folder, a FIFO, a socket, a device, a
+// hard link to a file elsewhere) is refused as access denied (5), with the reason reported.
+// O_NONBLOCK is cleared again before the descriptor is handed out.
 //
 // A handle with write access whose share mode denies writing takes flock(LOCK_EX|LOCK_NB) right
 // after it is opened; a conflict is a sharing violation (32) that the caller may retry. Readers
 // take no lock, so they never wait and are never waited for. flock locks belong to the open file
 // description, so two threads of one process exclude each other just as two processes do.
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -31,9 +37,6 @@ inline constexpr uint32_t kCreateAlways = 2;
 inline constexpr uint32_t kOpenExisting = 3;
 inline constexpr uint32_t kOpenAlways = 4;
 inline constexpr uint32_t kTruncateExisting = 5;
-// Not a Windows value: open the file when it exists and take its writer lock; a missing file (in a
-// folder that exists) is a success with no descriptor. Used before a whole-file replace.
-inline constexpr uint32_t kOpenIfExists = 0x100;
 
 // Mode of files created without the policy (the umask applies).
 inline constexpr mode_t kDefaultFileMode = 0666;
@@ -44,16 +47,22 @@ inline constexpr mode_t kDefaultFileMode = 0666;
 uint32_t FileOpenOnce(const std::string& path, uint32_t access, uint32_t shareMode,
                       uint32_t disposition, mode_t createMode, UniqueFd& out, bool& existed);
 
-// Replaces the whole contents of `path`: writes a sibling temporary file, flushes it to disk and
-// renames it over the target, so that neither a reader nor a crash ever sees a short file. When
-// `model` is a descriptor of the current file, the new file keeps its mode and group. Returns 0 or
-// the Windows error; a failure leaves the old file as it was.
-uint32_t FileReplaceContents(const std::string& path, const void* data, size_t size,
-                             mode_t createMode, int model = -1);
+// Opens `name` inside the open folder `folderFd` with `flags` (O_NOFOLLOW, O_NONBLOCK and
+// O_CLOEXEC are added; with O_CREAT the file gets createMode) and accepts only a regular file with
+// a single name; anything else is refused (5) and reported under `path`. Returns 0 with `out`
+// holding the descriptor, blocking again, and its status in *st when st is given; or the Windows
+// error (2 when the name does not exist, 80 when O_EXCL found it).
+uint32_t FileOpenAt(int folderFd, const std::string& name, int flags, mode_t createMode,
+                    const std::string& path, UniqueFd& out, struct stat* st = nullptr);
 
-// Tests only: a function called after the new contents are flushed and before the rename, so a
-// test can kill the writer at that point. Null removes it.
-void SetReplaceHookForTest(void (*hook)());
+// Whether `name` in `folderFd` is still the file open as `fd` (a writer that waited may hold a
+// file that was replaced meanwhile).
+bool FileStillNamed(int folderFd, const std::string& name, int fd);
+
+// Renames the file that the caller holds open (and locked) as `heldFd` from `path` to `newName`
+// in the same folder, provided `path` still names it. Whatever stands at newName is replaced
+// without being followed. Returns 0, or the Windows error (32 when `path` names another file).
+uint32_t FileRenameHeld(const std::string& path, int heldFd, const std::string& newName);
 
 // The folder part of a path ("." when there is none).
 std::string ParentFolder(const std::string& path);

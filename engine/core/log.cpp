@@ -18,6 +18,8 @@ namespace {
 // engine lock: any thread may log while it holds another.
 std::mutex logLock;
 std::u16string logFolder;
+// Set while this thread writes a line, so a refusal of the log file does not log itself.
+thread_local bool writingLine = false;
 
 // Copies the Shift_JIS form of `text` into a field of `width` bytes, leaving room for the
 // terminator and never splitting a double-byte character.
@@ -100,6 +102,10 @@ void EngineLogWrite(char16_t level, std::u16string_view functionNumber, std::u16
   line.lineEnd[1] = '\n';
 
   std::lock_guard lock(logLock);
+  writingLine = true;
+  struct Done {
+    ~Done() { writingLine = false; }
+  } done;
   if (logFolder.empty()) logFolder = RegistryFolderRead(kValueApplicationLog);
   if (logFolder.empty()) return;
   const std::u16string path = logFolder + u"/" + kEngineLogFileName;
@@ -110,6 +116,12 @@ void EngineLogWrite(char16_t level, std::u16string_view functionNumber, std::u16
                     platform::kFileShareRead, platform::kOpenAlways, &error, true, 3);
   if (opened < 0) return;
   LineAppend(fd.Get(), line);
+}
+
+void EngineLogRefusal(std::string_view path, std::string_view reason) {
+  if (writingLine) return;
+  const std::string text = "Refused " + std::string(path) + ": it is " + std::string(reason);
+  EngineLogWrite(kLogWarning, u"0000", platform::Utf8ToUtf16(text), u"0000", u"FileOpen");
 }
 
 void EngineLogForgetFolder() {

@@ -66,6 +66,11 @@ static_assert(offsetof(EngineLogRecord, lineEnd) == 318);
 void EngineLogWrite(char16_t level, std::u16string_view functionNumber, std::u16string_view text,
                     std::u16string_view messageNumber, std::u16string_view functionName);
 
+// Writes a name that the file layer refused, with the reason, as a warning line (the refusal sink
+// of platform/shared_path.h). A refusal met while a line is being written (the log file itself)
+// goes to the system log only.
+void EngineLogRefusal(std::string_view path, std::string_view reason);
+
 // Tests only: forget the ApplicationLog folder, so the next write reads the configuration again.
 void EngineLogForgetFolder();
 

@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "common/control_seal.h"
 #include "common/lib_error.h"
+#include "common/record_file.h"
+#include "platform/win_error.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace kestrin {
@@ -78,6 +84,72 @@ TEST_F(ControlFileTest, UnreadableFileIsAnErrorAndStaysWhereItIs) {
   EXPECT_NE(rc, kLibOpenFileNotFound);
   EXPECT_TRUE(FileExists(path));
   EXPECT_FALSE(FileExists(path + ".bad"));
+}
+
+// Names that are no file of ours: nothing is read through them, nothing moved, and a FIFO does not
+// hold the load up.
+TEST_F(ControlFileTest, ALinkOrAFifoAtTheNameIsAnErrorAndNothingIsMoved) {
+  ::alarm(20);
+  const std::string outside = dir.File("outside");
+  WriteWholeFile(outside, std::string(kControlRecordSize, 'O'));
+  for (const char* kind : {"link", "fifo"}) {
+    SCOPED_TRACE(kind);
+    std::remove(path.c_str());
+    if (std::string(kind) == "link") {
+      ASSERT_EQ(::symlink(outside.c_str(), path.c_str()), 0);
+    } else {
+      ASSERT_EQ(::mkfifo(path.c_str(), 0660), 0);
+    }
+    ControlRecord record = ControlRecordDefaults(7);
+    uint32_t err = 0;
+    EXPECT_EQ(ControlFileLoad(path, record, &err), kLibOpenAccessDenied);
+    EXPECT_EQ(err, platform::kErrorAccessDenied);
+    EXPECT_TRUE(FileExists(path));
+    EXPECT_FALSE(FileExists(path + ".bad"));
+  }
+  ::alarm(0);
+}
+
+// The other program writes a sound record just as this one finds a damaged file: the record waits
+// for the move aside and is then the file in place; only the damaged file lies at ".bad".
+testing::ChildProcess* waitingWriter = nullptr;
+void TellWhenWaiting(uint32_t ms) {
+  if (waitingWriter != nullptr) {
+    waitingWriter->Tell('w');
+    waitingWriter = nullptr;
+  }
+  ::usleep(ms * 1000);
+}
+std::string racePath;
+ControlRecord raceRecord;
+std::unique_ptr<testing::ChildProcess> raceWriter;
+char raceWriterSaid = 0;
+void WriteASoundRecordMeanwhile() {
+  raceWriter = std::make_unique<testing::ChildProcess>([](testing::ChildProcess& self) {
+    SetControlFileDamagedHookForTest(nullptr);
+    waitingWriter = &self;
+    SetFileRetrySleep(&TellWhenWaiting);
+    return ControlFileWrite(racePath, raceRecord, nullptr) == 0 ? 0 : 1;
+  });
+  raceWriterSaid = raceWriter->Heard();
+}
+
+TEST_F(ControlFileTest, ARecordWrittenWhileTheDamagedFileIsMovedAsideIsKept) {
+  racePath = path;
+  raceRecord = ControlRecordDefaults(11);
+  SealControlRecordAt(raceRecord, 12);
+  const std::string damaged(100, 'D');
+  WriteWholeFile(path, damaged);
+  SetControlFileDamagedHookForTest(&WriteASoundRecordMeanwhile);
+  ControlRecord record = ControlRecordDefaults(7);
+  EXPECT_EQ(ControlFileLoad(path, record, nullptr), kControlFileDamaged);
+  SetControlFileDamagedHookForTest(nullptr);
+  ASSERT_NE(raceWriter, nullptr);
+  EXPECT_EQ(raceWriterSaid, 'w');  // the writer had to wait for the loader's lock
+  EXPECT_EQ(raceWriter->Wait(), 0);
+  raceWriter.reset();
+  EXPECT_EQ(ReadWholeFile(path + ".bad"), damaged);
+  EXPECT_EQ(ReadWholeFile(path), AsBytes(raceRecord));
 }
 
 TEST_F(ControlFileTest, WriteReplacesTheFileWholeWithoutRightsForOthers) {

@@ -1,21 +1,44 @@
-// The file layer between processes: a writer in another process is waited for, and a writer
-// killed in the middle of a whole-file replace leaves the old file whole.
+// The file layer between processes: a writer in another process is waited for, a writer that
+// comes while a replace holds the file goes after it, a writer killed in the middle of a
+// whole-file replace leaves the old file whole and its temporary file is removed at the next
+// start, and a full disk leaves the old file whole.
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "common/record_file.h"
 #include "platform/file.h"
+#include "platform/file_replace.h"
 #include "platform/win_error.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace kestrin {
 namespace {
+
+using testing::ChildProcess;
+using testing::FileExists;
+
+std::set<std::string> Entries(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
 
 using testing::ReadWholeFile;
 using testing::TempDir;
@@ -89,6 +112,48 @@ TEST(RecordFileProcessTest, WriterGivesUpWhenAnotherProcessHoldsTooLong) {
   EXPECT_EQ(RecordFileWrite(path, 4, 1, "new!", &err), 0);
 }
 
+// The child, as a second writer: tells the parent 'w' the first time it has to wait for the file.
+ChildProcess* waitingChild = nullptr;
+void TellWhenWaiting(uint32_t ms) {
+  if (waitingChild != nullptr) {
+    waitingChild->Tell('w');
+    waitingChild = nullptr;
+  }
+  ::usleep(ms * 1000);
+}
+
+// The replace under test runs in this process; its hook starts a second writer while the lock is
+// held and lets the replace go on once that writer waits (or has ended without waiting).
+std::function<int(ChildProcess&)> secondWriter;
+std::unique_ptr<ChildProcess> second;
+char secondSaid = 0;
+void StartSecondWriterWhileLocked(platform::ReplacePoint point) {
+  if (point != platform::ReplacePoint::kLocked || second != nullptr) return;
+  second = std::make_unique<ChildProcess>(secondWriter);
+  secondSaid = second->Heard();
+}
+
+TEST(RecordFileProcessTest, AnAppendDuringTheReplaceOfAMissingFileGoesAfterIt) {
+  TempDir dir;
+  const std::string path = dir.File("groups_list.reg");
+  secondWriter = [&path](ChildProcess& self) {
+    platform::SetReplaceHookForTest(nullptr);
+    waitingChild = &self;
+    SetFileRetrySleep(&TellWhenWaiting);
+    uint32_t err = 0;
+    return RecordFileWrite(path, 4, kRecordAppend, "BBBB", &err) == 2 ? 0 : 1;
+  };
+  platform::SetReplaceHookForTest(&StartSecondWriterWhileLocked);
+  uint32_t err = 0;
+  EXPECT_EQ(RecordFileWrite(path, 4, kRecordReplace, "AAAA", &err), 0);
+  platform::SetReplaceHookForTest(nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(secondSaid, 'w');  // the append had to wait for the replace
+  EXPECT_EQ(second->Wait(), 0);
+  second.reset();
+  EXPECT_EQ(ReadWholeFile(path), "AAAABBBB");
+}
+
 TEST(RecordFileProcessTest, CrashDuringReplaceLeavesTheOldFileWhole) {
   TempDir dir;
   const std::string path = dir.File("device_list.all");
@@ -97,7 +162,9 @@ TEST(RecordFileProcessTest, CrashDuringReplaceLeavesTheOldFileWhole) {
   const pid_t child = ::fork();
   if (child == 0) {
     // Die after the new contents are written and flushed, before they are renamed into place.
-    platform::SetReplaceHookForTest([] { ::raise(SIGKILL); });
+    platform::SetReplaceHookForTest([](platform::ReplacePoint point) {
+      if (point == platform::ReplacePoint::kFlushed) ::raise(SIGKILL);
+    });
     uint32_t err = 0;
     const std::string fresh(8192, 'n');
     RecordFileWrite(path, static_cast<uint32_t>(fresh.size()), kRecordReplace, fresh.data(), &err);
@@ -108,9 +175,77 @@ TEST(RecordFileProcessTest, CrashDuringReplaceLeavesTheOldFileWhole) {
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(ReadWholeFile(path), old);
 
+  // The next start removes the temporary file that the killed writer left, and only that.
+  const std::vector<std::string> kept = {"device_list.all", ".device_list.all.tmp", "a.1.2.tmp"};
+  for (const std::string& name : kept) {
+    if (!FileExists(dir.File(name))) WriteWholeFile(dir.File(name), "x");
+  }
+  EXPECT_EQ(Entries(dir.Path()).size(), kept.size() + 1);
+  EXPECT_EQ(RecordFileLeftoversRemove(dir.Path()), 1u);
+  EXPECT_EQ(Entries(dir.Path()), std::set<std::string>(kept.begin(), kept.end()));
+
   uint32_t err = 0;
   EXPECT_EQ(RecordFileWrite(path, 3, kRecordReplace, "new", &err), 0);
   EXPECT_EQ(ReadWholeFile(path), "new");
+}
+
+// The temporary file of a writer that still runs stays, even when its process number was taken by
+// an earlier writer; so does one in a folder reached only through a link.
+TEST(RecordFileProcessTest, ALiveWritersTemporaryFileStays) {
+  TempDir dir;
+  ASSERT_EQ(::mkdir(dir.File("Devs").c_str(), 0770), 0);
+  const std::string path = dir.File("Devs/device_list.all");
+  ChildProcess writer([&path](ChildProcess& self) {
+    static ChildProcess* me = &self;
+    platform::SetReplaceHookForTest([](platform::ReplacePoint point) {
+      if (point != platform::ReplacePoint::kFlushed) return;
+      me->Tell();
+      me->WaitForGo();
+    });
+    uint32_t err = 0;
+    return RecordFileWrite(path, 3, kRecordReplace, "new", &err) == 0 ? 0 : 1;
+  });
+  ASSERT_EQ(writer.Heard(), 'y');
+  ASSERT_EQ(::symlink(dir.File("Devs").c_str(), dir.File("linked").c_str()), 0);
+  EXPECT_EQ(RecordFileLeftoversRemove(dir.Path()), 0u);
+  EXPECT_EQ(Entries(dir.File("Devs")).size(), 2u);  // the stand-in target and the new contents
+  writer.Go();
+  EXPECT_EQ(writer.Wait(), 0);
+  EXPECT_EQ(ReadWholeFile(path), "new");
+  EXPECT_EQ(Entries(dir.File("Devs")), std::set<std::string>{"device_list.all"});
+}
+
+// A full disk while the new contents are written: the result says so and the old file is whole.
+TEST(RecordFileProcessTest, AFullDiskLeavesTheOldFileWhole) {
+  TempDir dir;
+  const std::string disk = dir.File("disk");
+  ASSERT_EQ(::mkdir(disk.c_str(), 0700), 0);
+  ChildProcess child([&disk](ChildProcess& self) {
+    // A small file system of its own, seen only by this child.
+    const int flags = ::geteuid() == 0 ? CLONE_NEWNS : CLONE_NEWUSER | CLONE_NEWNS;
+    if (::unshare(flags) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0) {
+      self.Tell('s');
+      return 0;
+    }
+    const std::string path = disk + "/device_list.all";
+    const std::string old(16 * 1024, 'o');
+    WriteWholeFile(path, old);
+    uint32_t err = 0;
+    const std::string fresh(128 * 1024, 'n');
+    const int rc = RecordFileWrite(path, static_cast<uint32_t>(fresh.size()), kRecordReplace,
+                                   fresh.data(), &err);
+    const bool sound = rc == kLibDiskFull && err == platform::kErrorHandleDiskFull &&
+                       ReadWholeFile(path) == old && Entries(disk).size() == 1;
+    self.Tell(sound ? 'y' : 'n');
+    if (!sound) std::fprintf(stderr, "result %d, error %u\n", rc, err);
+    return 0;
+  });
+  const char heard = child.Heard();
+  if (heard == 's') GTEST_SKIP() << "no mount namespace for a small file system here";
+  EXPECT_EQ(heard, 'y');
+  EXPECT_EQ(child.Wait(), 0);
 }
 
 }  // namespace

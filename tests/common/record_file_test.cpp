@@ -8,10 +8,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 
 #include "platform/file.h"
+#include "platform/file_replace.h"
 #include "platform/win_error.h"
 #include "tests/support/temp_dir.h"
 
@@ -135,6 +137,62 @@ TEST_F(RecordFileTest, ReplaceKeepsTheFileMode) {
   EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
+// A file that holds a password: neither the new file nor its temporary file is ever open to
+// others, even when an administrator opened the old one to them by hand.
+std::string tempFolder;
+mode_t tempMode = 0;
+void NoteTemporaryFileMode(platform::ReplacePoint point) {
+  if (point != platform::ReplacePoint::kFlushed) return;
+  for (const auto& entry : std::filesystem::directory_iterator(tempFolder)) {
+    if (entry.path().filename().string().ends_with(".tmp")) {
+      struct stat st {};
+      if (::stat(entry.path().c_str(), &st) == 0) tempMode = st.st_mode & 07777;
+    }
+  }
+}
+
+TEST_F(RecordFileTest, ASecretIsNeverWrittenIntoAFileOthersMayRead) {
+  const std::string path = dir.File("alert_env.ctl");
+  WriteWholeFile(path, "old password");
+  ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+  tempFolder = dir.Path();
+  tempMode = 0;
+  platform::SetReplaceHookForTest(&NoteTemporaryFileMode);
+  uint32_t err = 0;
+  EXPECT_EQ(RecordFileReplace(path, "new password", 12, true, &err), 0);
+  platform::SetReplaceHookForTest(nullptr);
+  EXPECT_NE(tempMode, 0u);
+  EXPECT_EQ(tempMode & S_IRWXO, 0u);
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & S_IRWXO, 0u);
+  EXPECT_EQ(st.st_mode & S_IRWXU, static_cast<mode_t>(S_IRUSR | S_IWUSR));
+  EXPECT_EQ(ReadWholeFile(path), "new password");
+}
+
+// When the new contents cannot be put in place, the result is a write code, not an open code.
+std::string blockedTarget;
+void PutAFolderAtTheName(platform::ReplacePoint point) {
+  if (point != platform::ReplacePoint::kFlushed) return;
+  ::rename(blockedTarget.c_str(), (blockedTarget + ".aside").c_str());
+  ::mkdir(blockedTarget.c_str(), 0700);
+  WriteWholeFile(blockedTarget + "/inside", "x");
+}
+
+TEST_F(RecordFileTest, AReplaceThatCannotPutItsContentsInPlaceIsAWriteFailure) {
+  blockedTarget = dir.File("device_list.all");
+  WriteWholeFile(blockedTarget, "old");
+  platform::SetReplaceHookForTest(&PutAFolderAtTheName);
+  uint32_t err = 0;
+  EXPECT_EQ(RecordFileWrite(blockedTarget, 3, kRecordReplace, "new", &err), kLibWriteFailed);
+  platform::SetReplaceHookForTest(nullptr);
+  EXPECT_NE(err, 0u);
+  EXPECT_EQ(ReadWholeFile(blockedTarget + ".aside"), "old");
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+    EXPECT_FALSE(entry.path().filename().string().ends_with(".tmp")) << entry.path();
+  }
+}
+
 TEST_F(RecordFileTest, ReadEdgeCases) {
   const std::string path = MakeRecords("two.dat", 2);
   char buffer[64] = {};
@@ -181,6 +239,20 @@ TEST_F(RecordFileTest, OpenErrorsMapToTheirCodes) {
             kLibOpenPathNotFound);
   EXPECT_EQ(err, platform::kErrorPathNotFound);
   EXPECT_EQ(RecordFileRead(dir.Path(), 8, 1, buffer, 8, &err), kLibOpenAccessDenied);
+  // Anything but a regular file at the name is refused the same way, by every operation.
+  ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0660), 0);
+  ASSERT_EQ(::symlink(dir.File("fifo").c_str(), dir.File("link").c_str()), 0);
+  for (const char* name : {"fifo", "link"}) {
+    SCOPED_TRACE(name);
+    const std::string path = dir.File(name);
+    EXPECT_EQ(RecordFileRead(path, 8, 1, buffer, 8, &err), kLibOpenAccessDenied);
+    EXPECT_EQ(err, platform::kErrorAccessDenied);
+    EXPECT_EQ(RecordFileWrite(path, 8, kRecordAppend, buffer, &err), kLibOpenAccessDenied);
+    EXPECT_EQ(RecordFileWrite(path, 8, kRecordReplace, buffer, &err), kLibOpenAccessDenied);
+    EXPECT_EQ(FileCheck(dir.Path(), name, 1, &err), kLibOpenAccessDenied);
+  }
+  uint32_t size = 0;
+  EXPECT_EQ(FileQueryInfo(dir.File("link"), &size, nullptr, &err), kLibOpenAccessDenied);
   EXPECT_EQ(RecordFileRead("", 8, 1, buffer, 8, &err), kLibOpenPathLength);
   EXPECT_EQ(RecordFileRead(static_cast<const char*>(nullptr), 8, 1, buffer, 8, &err),
             kLibOpenPathLength);

@@ -187,6 +187,23 @@ TEST_F(FolderDeleteTest, UnusablePatternsAndMissingFolders) {
   EXPECT_TRUE(FileExists(tree_ + "/a.txt"));
 }
 
+// The stored-data reset runs as root and empties Base, Devs, Smart and ABCD: a link put in the
+// place of one of them, or of a folder on the way to it, must not lead the deletion elsewhere.
+TEST_F(FolderDeleteTest, AFolderThatIsALinkIsRefused) {
+  const std::string project = dir_.File("Project");
+  ASSERT_EQ(::mkdir(project.c_str(), 02770), 0);
+  ASSERT_EQ(::chmod(project.c_str(), 02770), 0);
+  ASSERT_EQ(::symlink(outside_.c_str(), (project + "/Devs").c_str()), 0);
+  ASSERT_EQ(::symlink(dir_.Path().c_str(), (project + "/Up").c_str()), 0);
+  for (const std::string& pattern : {project + "/Devs/*", project + "/Up/outside/*"}) {
+    SCOPED_TRACE(pattern);
+    uint32_t err = 0;
+    EXPECT_EQ(FolderDeleteFiles(pattern, kFolderDeleteSubfolders, nullptr, &err), kLibNullArgument);
+    EXPECT_EQ(err, platform::kErrorAccessDenied);
+  }
+  EXPECT_EQ(ReadWholeFile(outside_ + "/keep.txt"), "outside");
+}
+
 TEST(InstanceMutexTest, SecondInstanceIsRefusedAndPresenceIsSeen) {
   TempDir dir;
   testing::ScopedEnv runDir(platform::kRunFolderEnvVar, dir.File("run"));

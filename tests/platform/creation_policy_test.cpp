@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <string>
 
 #include "platform/run_folder.h"
+#include "platform/unique_fd.h"
 #include "platform/win_error.h"
 #include "tests/support/temp_dir.h"
 
@@ -82,6 +85,30 @@ TEST(CreationPolicyTest, RootTheOwnUserAndGroupMembersAreAllowed) {
     SharedGroupGuard guard(c.sharedGroup);
     EXPECT_EQ(PolicyUserAllowed(c.uid, c.gid), c.allowed);
   }
+}
+
+// The mode of a bound socket's file is set on the socket; whatever else stands at its name (a link
+// swapped in, a file) keeps its mode and group.
+TEST(CreationPolicyTest, ASocketsModeNeverReachesThroughALink) {
+  TempDir dir;
+  SharedGroupGuard guard(std::nullopt);
+  const std::string target = dir.File("target");
+  testing::WriteWholeFile(target, "x");
+  ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+  const std::string link = dir.File("Kestrin_engine");
+  ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+  EXPECT_EQ(PolicyApplyToPath(link, 0666), kErrorAccessDenied);
+  EXPECT_EQ(PolicyApplyToPath(target, 0666), kErrorAccessDenied);
+  EXPECT_EQ(StatOf(target).st_mode & 07777, 0600u);
+
+  const std::string socketPath = dir.File("Kestrin_gui");
+  UniqueFd socket(::socket(AF_UNIX, SOCK_DGRAM, 0));
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
+  ASSERT_EQ(::bind(socket.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  EXPECT_EQ(PolicyApplyToPath(socketPath, 0660), 0u);
+  EXPECT_EQ(StatOf(socketPath).st_mode & 07777, 0660u);
 }
 
 TEST(CreationPolicyTest, UmaskShutsOthersOut) {

@@ -179,6 +179,29 @@ TEST_F(EngineLogTest, WritersInSeveralProcessesLoseNoLine) {
   EXPECT_EQ(texts.size(), static_cast<size_t>(kProcesses * kLinesEach));
 }
 
+// Holdvane.log in a folder the whole group may write: a link there is not followed (its target is
+// neither cut nor written), a FIFO does not hold the writer up, and the refusal of some other
+// file is logged with its reason.
+TEST_F(EngineLogTest, ALinkOrAFifoNamedLikeTheLogIsNeverWritten) {
+  ::chmod(dir.File("log").c_str(), 02770);
+  const std::string target = dir.File("target");
+  WriteWholeFile(target, "not a log");
+  ASSERT_EQ(::symlink(target.c_str(), LogPath().c_str()), 0);
+  ::alarm(20);
+  Write(u"through the link");
+  EXPECT_EQ(ReadWholeFile(target), "not a log");
+  ASSERT_EQ(::unlink(LogPath().c_str()), 0);
+  ASSERT_EQ(::mkfifo(LogPath().c_str(), 0660), 0);
+  Write(u"into the FIFO");
+  ::alarm(0);
+  ASSERT_EQ(::unlink(LogPath().c_str()), 0);
+
+  EngineLogRefusal(dir.File("log/KestrinBase.ctl"), "a FIFO");
+  const std::string bytes = ReadWholeFile(LogPath());
+  ASSERT_EQ(bytes.size(), 2 * kLine);
+  EXPECT_EQ(TextOfLine(bytes, 0), "Refused " + dir.File("log/KestrinBase.ctl") + ": it is a FIFO");
+}
+
 TEST(EngineLogFolderTest, WithoutALogFolderNothingIsWritten) {
   TempDir dir;
   {

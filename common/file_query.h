@@ -1,0 +1,24 @@
+#pragma once
+// Questions about a shared file by its name: its size and attributes, and whether it can be read
+// (deleting it when it is empty).
+
+#include <cstdint>
+
+#include "common/path_arg.h"
+
+namespace kestrin {
+
+// Windows attribute bits that FileQueryInfo reports.
+inline constexpr uint32_t kFileAttributeReadOnly = 0x01;
+inline constexpr uint32_t kFileAttributeDirectory = 0x10;
+inline constexpr uint32_t kFileAttributeArchive = 0x20;
+
+// Size (low 32 bits) and attribute word of the first file the path names; the last component may
+// hold the wildcards * and ?.
+int FileQueryInfo(const PathArg& path, uint32_t* size, uint32_t* attributes, uint32_t* errOut);
+
+// Mode 0: 0 when folder/name can be opened for reading, else the open code. Mode 1: the same, but
+// an empty file is deleted (under the writers' lock) and the result is 1.
+int FileCheck(const PathArg& folder, const PathArg& name, int mode, uint32_t* errOut);
+
+}  // namespace kestrin

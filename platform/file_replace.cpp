@@ -1,0 +1,260 @@
+#include "platform/file_replace.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+
+#include "platform/creation_policy.h"
+#include "platform/file.h"
+#include "platform/shared_path.h"
+#include "platform/unique_fd.h"
+#include "platform/win_error.h"
+
+namespace kestrin::platform {
+namespace {
+
+constexpr std::string_view kTempSuffix = ".tmp";
+// How deep ReplaceLeftoversRemove goes below the folder it is given.
+constexpr int kLeftoverDepth = 4;
+
+std::atomic<unsigned> tempCounter{0};
+std::atomic<void (*)(ReplacePoint)> replaceHook{nullptr};
+
+void Hook(ReplacePoint point) {
+  if (auto hook = replaceHook.load()) hook(point);
+}
+
+std::string TempName(const std::string& name) {
+  return "." + name + "." + std::to_string(::getpid()) + "." +
+         std::to_string(tempCounter.fetch_add(1)) + std::string(kTempSuffix);
+}
+
+uint32_t Fail(int err, const std::string& path) { return SetLastErrorFromErrno(err, path); }
+
+// Creates a temporary file for `name` in the folder, locked, with `mode` (the umask applies).
+uint32_t TempCreate(int folderFd, const std::string& name, const std::string& path, mode_t mode,
+                    std::string& tempName, UniqueFd& out) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    tempName = TempName(name);
+    const uint32_t winError =
+        FileOpenAt(folderFd, tempName, O_RDWR | O_CREAT | O_EXCL, mode, path, out);
+    if (winError == kErrorFileExists) continue;
+    if (winError != kErrorSuccess) return winError;
+    if (::flock(out.Get(), LOCK_EX | LOCK_NB) != 0) {
+      const int err = errno;
+      out.Reset();
+      ::unlinkat(folderFd, tempName.c_str(), 0);
+      return Fail(err, path);
+    }
+    return kErrorSuccess;
+  }
+  SetLastError(kErrorFileExists);
+  return kErrorFileExists;
+}
+
+// Takes the writers' lock of `name`: of the existing file, or of an empty file that is locked
+// before it takes the name, so that nobody can lock or fill the new name first.
+uint32_t TargetLock(int folderFd, const std::string& name, const std::string& path, mode_t mode,
+                    UniqueFd& out, bool& existed) {
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    uint32_t winError = FileOpenAt(folderFd, name, O_RDWR, 0, path, out);
+    if (winError == kErrorSuccess) {
+      existed = true;
+      if (::flock(out.Get(), LOCK_EX | LOCK_NB) != 0) return Fail(errno, path);
+      if (FileStillNamed(folderFd, name, out.Get())) return kErrorSuccess;
+      continue;  // replaced while we waited for the lock
+    }
+    if (winError != kErrorFileNotFound) return winError;
+
+    existed = false;
+    std::string temp;
+    UniqueFd standIn;
+    winError = TempCreate(folderFd, name, path, mode, temp, standIn);
+    if (winError != kErrorSuccess) return winError;
+    if (::renameat2(folderFd, temp.c_str(), folderFd, name.c_str(), RENAME_NOREPLACE) == 0) {
+      out = std::move(standIn);
+      return kErrorSuccess;
+    }
+    const int err = errno;
+    ::unlinkat(folderFd, temp.c_str(), 0);
+    if (err == EEXIST) continue;  // somebody else made the file: wait for their lock
+    if (err != EINVAL && err != ENOSYS) return Fail(err, path);
+
+    // A file system without exclusive renames: create the name itself and lock it at once.
+    winError = FileOpenAt(folderFd, name, O_RDWR | O_CREAT | O_EXCL, mode, path, out);
+    if (winError == kErrorFileExists) continue;
+    if (winError != kErrorSuccess) return winError;
+    if (::flock(out.Get(), LOCK_EX | LOCK_NB) != 0) return Fail(errno, path);
+    return kErrorSuccess;
+  }
+  return Fail(EWOULDBLOCK, path);
+}
+
+// Gives the new file its group and final mode, taken from the file it replaces.
+uint32_t ModeApply(int fd, const struct stat& model, bool secret, const std::string& path) {
+  gid_t group = model.st_gid;
+  if (secret) {
+    if (const auto shared = SharedGroup()) group = *shared;
+  }
+  struct stat created {};
+  if (::fstat(fd, &created) != 0) return Fail(errno, path);
+  if (created.st_gid != group && ::fchown(fd, static_cast<uid_t>(-1), group) != 0) {
+    // A creator outside that group cannot hand the file over; it keeps the creator's group.
+  }
+  mode_t mode = model.st_mode & 0777;
+  if (secret) {
+    mode &= ~S_IRWXO;
+    if (::fstat(fd, &created) != 0) return Fail(errno, path);
+    if (created.st_gid != group) mode &= ~S_IRWXG;  // a group nobody chose must not read it
+  }
+  if (::fchmod(fd, mode) != 0) return Fail(errno, path);
+  return kErrorSuccess;
+}
+
+bool WriteAll(int fd, const void* data, size_t size) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  while (size > 0) {
+    const ssize_t n = ::write(fd, p, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    p += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool WriterGone(pid_t pid) {
+  if (pid == ::getpid()) return true;  // a process of an earlier run that had our number
+  return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+size_t LeftoversRemoveIn(int folderFd, int depth) {
+  UniqueFd listing = SharedFolderForListing(folderFd);
+  if (!listing) return 0;
+  DIR* dir = ::fdopendir(listing.Get());
+  if (dir == nullptr) return 0;
+  listing.Release();
+  size_t removed = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st {};
+    if (::fstatat(folderFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISDIR(st.st_mode)) {
+      if (depth >= kLeftoverDepth) continue;
+      UniqueFd sub(
+          ::openat(folderFd, entry->d_name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      if (sub) removed += LeftoversRemoveIn(sub.Get(), depth + 1);
+      continue;
+    }
+    pid_t pid = 0;
+    if (!S_ISREG(st.st_mode) || !IsReplaceTempName(name, &pid) || !WriterGone(pid)) continue;
+    // A writer holds its temporary file locked while it fills it.
+    UniqueFd file(
+        ::openat(folderFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!file || ::flock(file.Get(), LOCK_EX | LOCK_NB) != 0) continue;
+    if (FileStillNamed(folderFd, entry->d_name, file.Get()) &&
+        ::unlinkat(folderFd, entry->d_name, 0) == 0) {
+      ++removed;
+    }
+  }
+  ::closedir(dir);
+  return removed;
+}
+
+}  // namespace
+
+uint32_t FileReplaceOnce(const std::string& path, const void* data, size_t size,
+                         const ReplaceOptions& options, bool& existed, ReplaceStage& failedAt) {
+  failedAt = ReplaceStage::kLock;
+  existed = false;
+  std::string folderPath, name;
+  if (!PathSplit(path, folderPath, name)) return Fail(EISDIR, path);
+  UniqueFd folder;
+  if (const uint32_t winError = SharedFolderOpen(folderPath, folder); winError != kErrorSuccess) {
+    return winError;
+  }
+  UniqueFd target;
+  uint32_t winError = TargetLock(folder.Get(), name, path, options.createMode, target, existed);
+  if (winError != kErrorSuccess) return winError;
+  Hook(ReplacePoint::kLocked);
+
+  failedAt = ReplaceStage::kCreate;
+  struct stat model {};
+  if (::fstat(target.Get(), &model) != 0) return Fail(errno, path);
+  // Created with no rights but the owner's, and given its final mode before anything is written.
+  std::string temp;
+  UniqueFd fd;
+  winError = TempCreate(folder.Get(), name, path, 0600, temp, fd);
+  if (winError != kErrorSuccess) return winError;
+  auto abandon = [&](int err) {
+    ::unlinkat(folder.Get(), temp.c_str(), 0);
+    return Fail(err, path);
+  };
+  winError = ModeApply(fd.Get(), model, options.secret, path);
+  if (winError != kErrorSuccess) {
+    ::unlinkat(folder.Get(), temp.c_str(), 0);
+    return winError;
+  }
+
+  failedAt = ReplaceStage::kWrite;
+  if (!WriteAll(fd.Get(), data, size)) return abandon(errno);
+  if (::fsync(fd.Get()) != 0) return abandon(errno);
+  Hook(ReplacePoint::kFlushed);
+  if (::renameat(folder.Get(), temp.c_str(), folder.Get(), name.c_str()) != 0) {
+    return abandon(errno);
+  }
+  fd.Reset();
+  // Make the rename itself durable.
+  if (UniqueFd listing = SharedFolderForListing(folder.Get())) ::fsync(listing.Get());
+  SetLastError(kErrorSuccess);
+  return kErrorSuccess;
+}
+
+void SetReplaceHookForTest(void (*hook)(ReplacePoint)) { replaceHook.store(hook); }
+
+bool IsReplaceTempName(std::string_view name, pid_t* pid) {
+  // ".<name>.<pid>.<n>.tmp", read from the end.
+  if (name.size() < 2 + 4 + kTempSuffix.size() || name.front() != '.' ||
+      !name.ends_with(kTempSuffix)) {
+    return false;
+  }
+  name.remove_suffix(kTempSuffix.size());
+  auto number = [&name](uint64_t& value) {
+    const size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot + 1 == name.size()) return false;
+    const std::string_view digits = name.substr(dot + 1);
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (ec != std::errc() || end != digits.data() + digits.size()) return false;
+    name = name.substr(0, dot);
+    return true;
+  };
+  uint64_t counter = 0;
+  uint64_t writer = 0;
+  if (!number(counter) || !number(writer) || name.size() < 2) return false;
+  if (writer == 0 || writer > static_cast<uint64_t>(INT32_MAX)) return false;
+  if (pid != nullptr) *pid = static_cast<pid_t>(writer);
+  return true;
+}
+
+size_t ReplaceLeftoversRemove(const std::string& folder) {
+  UniqueFd fd;
+  if (SharedFolderOpen(folder, fd) != kErrorSuccess) return 0;
+  return LeftoversRemoveIn(fd.Get(), 0);
+}
+
+}  // namespace kestrin::platform

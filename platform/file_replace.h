@@ -1,0 +1,66 @@
+#pragma once
+// Whole-file replace: the new contents go to a sibling temporary file, are flushed to disk and
+// renamed over the target, so that neither a reader nor a crash ever sees a short file.
+//
+// The writers' lock of the target is held from before anything is written until after the
+// rename, also when the target does not exist yet: then an empty file, locked before it takes the
+// target's name, stands in for it, so a writer that comes meanwhile (an append, another replace)
+// waits and goes after the replace instead of being overwritten by it. A crash in between leaves
+// that empty file, which readers take for a file without records.
+//
+// Temporary files are named ".<name>.<pid>.<n>.tmp" beside the target and are locked while they
+// are written. A writer that was killed leaves its temporary file behind; ReplaceLeftoversRemove
+// takes such files away again.
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kestrin::platform {
+
+// Where a replace failed, so that the caller can tell a failed open from a failed write.
+enum class ReplaceStage {
+  kLock,    // reaching, opening, creating or locking the target
+  kCreate,  // creating the temporary file or giving it its mode
+  kWrite,   // writing or flushing the new contents, or renaming them into place
+};
+
+// What a replace should give the new file.
+struct ReplaceOptions {
+  // Mode of a target that does not exist yet (the umask applies). An existing target's mode and
+  // group are kept.
+  mode_t createMode = 0660;
+  // The contents hold a secret (a password): the new file never has rights for others, gets the
+  // shared group (or, when it cannot, no rights for its group either), and has its final mode
+  // before the first byte is written.
+  bool secret = false;
+};
+
+// One try at replacing the whole contents of `path` (UTF-8) with `size` bytes of `data`. Returns
+// 0, or the Windows error with `failedAt` naming the stage; a sharing violation (32) means that
+// another writer holds the file and the caller may try again. `existed` tells whether the target
+// was there before. Whatever the failure, the old file is left as it was.
+uint32_t FileReplaceOnce(const std::string& path, const void* data, size_t size,
+                         const ReplaceOptions& options, bool& existed, ReplaceStage& failedAt);
+
+// Tests only: a function called at two points of every replace, so that a test can run a second
+// writer while the lock is held or kill the writer before the rename. Null removes it.
+enum class ReplacePoint {
+  kLocked,   // the target's lock is held, nothing is written yet
+  kFlushed,  // the new contents are flushed, the rename comes next
+};
+void SetReplaceHookForTest(void (*hook)(ReplacePoint));
+
+// Whether `name` is the name of a replace's temporary file; *pid receives the writer's process id.
+bool IsReplaceTempName(std::string_view name, pid_t* pid);
+
+// Removes the temporary files that killed writers left in `folder` (UTF-8) and in its
+// sub-folders: files with a temporary file's name whose writer no longer runs and that nobody
+// holds locked. Links are never followed. Call it at a program's start, holding its
+// single-instance lock. Returns the number of files removed.
+size_t ReplaceLeftoversRemove(const std::string& folder);
+
+}  // namespace kestrin::platform

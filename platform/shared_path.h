@@ -1,0 +1,56 @@
+#pragma once
+// How a name in the shared folders is reached without letting somebody else's name lead elsewhere.
+//
+// Every shared folder is writable by the whole group "kestrin" and the engine runs as root, so any
+// member can put a symbolic link, a FIFO, a socket or a hard link where a program expects its
+// file or one of its folders. A path is therefore walked one folder at a time: a link on the way
+// is followed only when it stands in a folder that nobody but the folder's owner and root may
+// change (an administrator's link to a data disk), or in a sticky folder and owned by root or by
+// the folder's owner; a link in any other folder is refused. The last name is then opened
+// relative to the folder reached, never following a link, and the caller checks what it found.
+//
+// Every refusal is reported with its reason: to the system log (ident "kestrin") and to the sink
+// a program installs for its own log.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/unique_fd.h"
+
+namespace kestrin::platform {
+
+// Splits a UTF-8 path into its folder ("." when it has none, "/" for the root) and its last name.
+// False when there is no usable last name (empty, ".", ".." or a path ending in '/').
+bool PathSplit(const std::string& path, std::string& folder, std::string& name);
+
+// Opens the folder `folder` names by the walk above. Returns 0 with `out` holding a descriptor
+// usable with the *at functions (opened with O_PATH), or the Windows error: 3 when a level is
+// missing or not a folder, 5 when a link on the way is refused (reported).
+uint32_t SharedFolderOpen(const std::string& folder, UniqueFd& out);
+
+// The same, for a folder that is itself a name in a shared folder: a link at `folder` is refused
+// as well (5, reported).
+uint32_t SharedFolderOpenNoLink(const std::string& folder, UniqueFd& out);
+
+// A descriptor of the open folder `folderFd` that can list it (O_RDONLY), or an invalid one.
+UniqueFd SharedFolderForListing(int folderFd);
+
+// What a file of mode `mode` is, for the log: "a symbolic link", "a FIFO", "a folder", ...
+const char* FileKindText(mode_t mode);
+
+// Reports a refused name with its reason, sets the thread's last error to 5 and returns 5.
+uint32_t SharedNameRefused(std::string_view path, std::string_view reason);
+
+// Whether the thread's last error is such a refusal (and not a system call's access denied).
+bool LastErrorIsRefusal();
+
+// The program's own log for refusals (besides the system log). The sink must not itself open a
+// shared file through this layer's refusals again; a refusal met while the sink runs on the same
+// thread goes to the system log only. Null removes it.
+using RefusalSink = void (*)(std::string_view path, std::string_view reason);
+void SetRefusalSink(RefusalSink sink);
+
+}  // namespace kestrin::platform

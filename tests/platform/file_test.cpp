@@ -1,0 +1,272 @@
+// The file layer against names that a hostile member of the shared group can put in a shared
+// folder: links to files and folders outside, FIFOs, sockets, device nodes, hard links and
+// folders. Each is refused with its reason, nothing outside is read or changed, and nothing hangs.
+
+#include "platform/file.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/file_replace.h"
+#include "platform/shared_path.h"
+#include "platform/win_error.h"
+#include "tests/support/temp_dir.h"
+
+namespace kestrin::platform {
+namespace {
+
+using testing::FileExists;
+using testing::ReadWholeFile;
+using testing::TempDir;
+using testing::WriteWholeFile;
+
+std::vector<std::string> refusals;
+void RecordRefusal(std::string_view path, std::string_view reason) {
+  refusals.push_back(std::string(path) + ": " + std::string(reason));
+}
+
+// A FIFO opened the old way would block the test for ever; a deadline turns that into a failure.
+class Deadline {
+ public:
+  Deadline() { ::alarm(20); }
+  ~Deadline() { ::alarm(0); }
+};
+
+class SharedFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    refusals.clear();
+    SetRefusalSink(&RecordRefusal);
+    // The shared folder as the policy makes it: writable by the group.
+    ASSERT_EQ(::mkdir(Shared().c_str(), 02770), 0);
+    ASSERT_EQ(::chmod(Shared().c_str(), 02770), 0);
+    ASSERT_EQ(::mkdir(dir.File("outside").c_str(), 0700), 0);
+    WriteWholeFile(Outside(), "precious");
+  }
+  void TearDown() override { SetRefusalSink(nullptr); }
+
+  std::string Shared() const { return dir.File("shared"); }
+  std::string Name(const std::string& name) const { return Shared() + "/" + name; }
+  std::string Outside() const { return dir.File("outside/secret"); }
+
+  // Puts the hostile kind `kind` at Name(name). False when this machine cannot make it.
+  bool Plant(const std::string& kind, const std::string& name) {
+    const std::string path = Name(name);
+    if (kind == "link to a file outside") return ::symlink(Outside().c_str(), path.c_str()) == 0;
+    if (kind == "dangling link") return ::symlink(dir.File("nowhere").c_str(), path.c_str()) == 0;
+    if (kind == "link to a folder") {
+      return ::symlink(dir.File("outside").c_str(), path.c_str()) == 0;
+    }
+    if (kind == "FIFO") return ::mkfifo(path.c_str(), 0660) == 0;
+    if (kind == "hard link to a file outside") return ::link(Outside().c_str(), path.c_str()) == 0;
+    if (kind == "folder") return ::mkdir(path.c_str(), 0770) == 0;
+    if (kind == "device node") return ::mknod(path.c_str(), S_IFCHR | 0660, makedev(1, 3)) == 0;
+    if (kind == "socket") {
+      sockets.emplace_back(::socket(AF_UNIX, SOCK_STREAM, 0));
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      if (path.size() >= sizeof address.sun_path) return false;
+      path.copy(address.sun_path, path.size());
+      return ::bind(sockets.back().Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) ==
+             0;
+    }
+    return false;
+  }
+
+  static std::vector<std::string> Entries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      names.push_back(entry.path().filename().string());
+    }
+    return names;
+  }
+
+  TempDir dir;
+  std::vector<UniqueFd> sockets;
+};
+
+const char* const kHostileKinds[] = {
+    "link to a file outside",      "dangling link", "link to a folder", "FIFO",
+    "hard link to a file outside", "folder",        "device node",      "socket",
+};
+
+TEST_F(SharedFolderTest, EveryOpenRefusesWhatIsNotARegularFile) {
+  struct Open {
+    const char* name;
+    uint32_t access;
+    uint32_t share;
+    uint32_t disposition;
+  } const opens[] = {
+      {"reader", kGenericRead, kFileShareRead | kFileShareWrite, kOpenExisting},
+      {"writer", kGenericRead | kGenericWrite, kFileShareRead, kOpenExisting},
+      {"appender", kGenericRead | kGenericWrite, kFileShareRead, kOpenAlways},
+      {"create-always", kGenericRead | kGenericWrite, kFileShareRead, kCreateAlways},
+      {"truncate", kGenericWrite, kFileShareRead, kTruncateExisting},
+  };
+  struct stat before {};
+  ASSERT_EQ(::stat(Outside().c_str(), &before), 0);
+  Deadline deadline;
+  int planted = 0;
+  for (const char* kind : kHostileKinds) {
+    const std::string name = "n" + std::to_string(planted++);
+    if (!Plant(kind, name)) {
+      std::printf("cannot make a %s here; that row is left out\n", kind);
+      continue;
+    }
+    for (const Open& open : opens) {
+      SCOPED_TRACE(std::string(kind) + ", " + open.name);
+      UniqueFd fd;
+      bool existed = false;
+      const uint32_t error =
+          FileOpenOnce(Name(name), open.access, open.share, open.disposition, 0660, fd, existed);
+      EXPECT_EQ(error, kErrorAccessDenied);
+      EXPECT_FALSE(fd.Valid());
+    }
+    SCOPED_TRACE(kind);
+    bool existed = false;
+    ReplaceStage stage{};
+    EXPECT_EQ(FileReplaceOnce(Name(name), "new", 3, ReplaceOptions{}, existed, stage),
+              kErrorAccessDenied);
+    EXPECT_EQ(stage, ReplaceStage::kLock);
+    ASSERT_FALSE(refusals.empty());
+    EXPECT_EQ(refusals.back().rfind(Name(name) + ": ", 0), 0u) << refusals.back();
+  }
+  EXPECT_EQ(ReadWholeFile(Outside()), "precious");
+  struct stat after {};
+  ASSERT_EQ(::stat(Outside().c_str(), &after), 0);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_EQ(after.st_size, before.st_size);
+  // Nothing was created outside, and no temporary file was left in the shared folder.
+  EXPECT_FALSE(FileExists(dir.File("nowhere")));
+  EXPECT_EQ(Entries(dir.File("outside")), std::vector<std::string>{"secret"});
+  for (const std::string& entry : Entries(Shared())) EXPECT_NE(entry.front(), '.') << entry;
+}
+
+TEST_F(SharedFolderTest, TheReasonNamesWhatStoodThere) {
+  ASSERT_TRUE(Plant("FIFO", "KestrinBase.ctl"));
+  ASSERT_TRUE(Plant("link to a file outside", "Holdvane.log"));
+  Deadline deadline;
+  UniqueFd fd;
+  bool existed = false;
+  FileOpenOnce(Name("KestrinBase.ctl"), kGenericRead, kFileShareRead | kFileShareWrite,
+               kOpenExisting, 0660, fd, existed);
+  FileOpenOnce(Name("Holdvane.log"), kGenericRead | kGenericWrite, kFileShareRead, kOpenAlways,
+               0660, fd, existed);
+  EXPECT_TRUE(LastErrorIsRefusal());
+  ASSERT_EQ(refusals.size(), 2u);
+  EXPECT_EQ(refusals[0], Name("KestrinBase.ctl") + ": a FIFO");
+  EXPECT_EQ(refusals[1], Name("Holdvane.log") + ": a symbolic link");
+}
+
+TEST_F(SharedFolderTest, ARegularFileIsOpenedBlockingAndOnlyAccessDeniedIsNoRefusal) {
+  WriteWholeFile(Name("plain"), "data");
+  UniqueFd fd;
+  bool existed = false;
+  ASSERT_EQ(FileOpenOnce(Name("plain"), kGenericRead | kGenericWrite, kFileShareRead, kOpenExisting,
+                         0660, fd, existed),
+            0u);
+  EXPECT_EQ(::fcntl(fd.Get(), F_GETFL) & O_NONBLOCK, 0);
+  EXPECT_EQ(
+      FileOpenOnce(Name("missing"), kGenericRead, kFileShareRead, kOpenExisting, 0660, fd, existed),
+      kErrorFileNotFound);
+  EXPECT_EQ(
+      FileOpenOnce(Name("no/such"), kGenericRead, kFileShareRead, kOpenExisting, 0660, fd, existed),
+      kErrorPathNotFound);
+  EXPECT_FALSE(LastErrorIsRefusal());
+  EXPECT_TRUE(refusals.empty());
+}
+
+// A folder on the way that is a link: followed only where nobody else can have put it.
+TEST_F(SharedFolderTest, ALinkedFolderIsFollowedOnlyFromAFolderOthersCannotChange) {
+  ASSERT_EQ(::mkdir(dir.File("disk").c_str(), 0770), 0);
+  WriteWholeFile(dir.File("disk/file"), "on the data disk");
+  ASSERT_EQ(::mkdir(dir.File("admin").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(dir.File("sticky").c_str(), 01777), 0);
+  ASSERT_EQ(::chmod(dir.File("sticky").c_str(), 01777), 0);
+  for (const char* holder : {"admin", "sticky", "shared"}) {
+    ASSERT_EQ(::symlink(dir.File("disk").c_str(), dir.File(std::string(holder) + "/Devs").c_str()),
+              0);
+  }
+  struct Case {
+    const char* holder;
+    uint32_t expected;
+  } const cases[] = {
+      {"admin", kErrorSuccess},        // only its owner can have made the link
+      {"sticky", kErrorSuccess},       // a sticky folder, and the link is its owner's
+      {"shared", kErrorAccessDenied},  // any group member may have made it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.holder);
+    const std::string path = dir.File(std::string(c.holder) + "/Devs/file");
+    UniqueFd fd;
+    bool existed = false;
+    EXPECT_EQ(FileOpenOnce(path, kGenericRead, kFileShareRead | kFileShareWrite, kOpenExisting,
+                           0660, fd, existed),
+              c.expected);
+    bool replaced = false;
+    ReplaceStage stage{};
+    EXPECT_EQ(FileReplaceOnce(path, "x", 1, ReplaceOptions{}, replaced, stage), c.expected);
+  }
+  EXPECT_EQ(ReadWholeFile(dir.File("disk/file")), "x");  // written twice, never through "shared"
+  EXPECT_EQ(refusals.size(), 1u);                        // reported once a minute at most
+
+  // A sticky folder does not vouch for a link that somebody else made in it.
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::lchown(dir.File("sticky/Devs").c_str(), 65534, 65534), 0);
+    UniqueFd fd;
+    bool existed = false;
+    EXPECT_EQ(FileOpenOnce(dir.File("sticky/Devs/file"), kGenericRead, kFileShareRead,
+                           kOpenExisting, 0660, fd, existed),
+              kErrorAccessDenied);
+  }
+}
+
+TEST_F(SharedFolderTest, ARenameOfTheHeldFileStaysInItsFolder) {
+  WriteWholeFile(Name("KestrinBase.ctl"), "short");
+  UniqueFd fd;
+  bool existed = false;
+  ASSERT_EQ(FileOpenOnce(Name("KestrinBase.ctl"), kGenericRead | kGenericWrite, kFileShareRead,
+                         kOpenExisting, 0660, fd, existed),
+            0u);
+  ASSERT_TRUE(Plant("link to a file outside", "KestrinBase.ctl.bad"));
+  EXPECT_EQ(FileRenameHeld(Name("KestrinBase.ctl"), fd.Get(), "KestrinBase.ctl.bad"), 0u);
+  EXPECT_EQ(ReadWholeFile(Name("KestrinBase.ctl.bad")), "short");
+  EXPECT_EQ(ReadWholeFile(Outside()), "precious");
+
+  // A name that no longer holds the file is not renamed.
+  WriteWholeFile(Name("other"), "other");
+  EXPECT_EQ(FileRenameHeld(Name("other"), fd.Get(), "moved"), kErrorSharingViolation);
+  EXPECT_TRUE(FileExists(Name("other")));
+}
+
+TEST(PathSplitTest, FolderAndLastName) {
+  struct Case {
+    const char* path;
+    const char* folder;
+    const char* name;
+    bool usable;
+  } const cases[] = {
+      {"/a/b/c", "/a/b", "c", true}, {"/c", "/", "c", true},       {"c", ".", "c", true},
+      {"/a//c", "/a", "c", true},    {"/a/b/", "/a/b", "", false}, {"/a/..", "/a", "..", false},
+      {"/a/.", "/a", ".", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string folder, name;
+    EXPECT_EQ(PathSplit(c.path, folder, name), c.usable);
+    EXPECT_EQ(folder, c.folder);
+    EXPECT_EQ(name, c.name);
+  }
+}
+
+}  // namespace
+}  // namespace kestrin::platform
