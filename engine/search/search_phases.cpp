@@ -2,6 +2,7 @@
 
 #include "engine/core/switch_table.h"
 #include "engine/probes/arp_probe.h"
+#include "engine/probes/dns_ptr_scan.h"
 #include "engine/probes/icmp_probe.h"
 #include "engine/probes/server_info_scan.h"
 
@@ -29,7 +30,6 @@ int Nbt1ScannerNotBuilt() { return 0; }
 int SnmpProbePassNotBuilt() { return 0; }
 int ServiceProbeScanNotBuilt() { return 0; }
 int UnixBannerScanNotBuilt() { return 0; }
-int DnsPtrScanNotBuilt() { return 0; }
 int PrinterPortProbeNotBuilt() { return 0; }
 int HostResourceScanNotBuilt() { return 0; }
 void DeviceClassifyNotBuilt() {}
@@ -57,7 +57,7 @@ SearchPhases SearchPhaseDefaults() {
   phases.snmpProbePass = SnmpProbePassNotBuilt;
   phases.serviceProbeScan = ServiceProbeScanNotBuilt;
   phases.unixBannerScan = UnixBannerScanNotBuilt;
-  phases.dnsPtrScan = DnsPtrScanNotBuilt;
+  phases.dnsPtrScan = DnsPtrScan;
   phases.printerPortProbe = PrinterPortProbeNotBuilt;
   phases.hostResourceScan = HostResourceScanNotBuilt;
   phases.deviceClassify = DeviceClassifyNotBuilt;
