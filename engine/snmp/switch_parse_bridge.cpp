@@ -1,0 +1,339 @@
+// The parsers of the bridge and address tables: bridge ports, the forwarding database (which MAC
+// is behind which port), the ARP and address-translation tables, the route to the default
+// gateway, and the per-VLAN walks of Cisco hubs.
+
+#include <arpa/inet.h>
+
+#include <cstring>
+
+#include "engine/snmp/snmp_values.h"
+#include "engine/snmp/switch_oids.h"
+#include "engine/snmp/switch_parsers.h"
+#include "engine/snmp/switch_poll_tables.h"
+
+namespace kestrin::detail {
+namespace {
+
+using platform::SnmpOid;
+using platform::SnmpVarBind;
+
+const SnmpOid& Column(uint32_t code) {
+  static const SnmpOid basePort = OidOf(oid::kBasePort);
+  static const SnmpOid bridgeAddress = OidOf(oid::kBridgeAddress);
+  static const SnmpOid fdbAddress = OidOf(oid::kFdbAddress);
+  static const SnmpOid fdbPort = OidOf(oid::kFdbPort);
+  static const SnmpOid netToMedia = OidOf(oid::kIpNetToMediaPhysAddress);
+  static const SnmpOid basePortIfIndex = OidOf(oid::kBasePortIfIndex);
+  static const SnmpOid ifIndex = OidOf(oid::kIfIndex);
+  static const SnmpOid atPhysAddress = OidOf(oid::kAtPhysAddress);
+  static const SnmpOid atIfIndex = OidOf(oid::kAtIfIndex);
+  static const SnmpOid routeNextHop = OidOf(oid::kIpRouteNextHop);
+  static const SnmpOid rmonGateway = OidOf(oid::kRmonDefaultGateway);
+  static const SnmpOid none;
+  switch (code) {
+    case kQueryBasePort:
+      return basePort;
+    case kQueryBridgeAddress:
+      return bridgeAddress;
+    case kQueryFdbAddress:
+      return fdbAddress;
+    case kQueryFdbPort:
+    case kQueryVlanFdbPort:
+      return fdbPort;
+    case kQueryNetToMedia:
+    case kQueryVlanNetToMedia:
+      return netToMedia;
+    case kQueryBasePortIfIndex:
+    case kQueryVlanBasePortIfIndex:
+      return basePortIfIndex;
+    case kQueryIfIndexRows:
+      return ifIndex;
+    case kQueryAtPhysAddress:
+      return atPhysAddress;
+    case kQueryAtIfIndex:
+      return atIfIndex;
+    case kQueryRouteNextHop:
+      return routeNextHop;
+    case kQueryRmonGateway:
+      return rmonGateway;
+    case kQueryCommunities:
+      return PollHub.communityColumn;
+    default:
+      return none;
+  }
+}
+
+// A MAC written as six arcs of an index, each at most 255.
+bool MacFromArcs(std::span<const uint32_t> arcs, uint8_t mac[6]) {
+  if (arcs.size() != 6) return false;
+  for (size_t i = 0; i < 6; ++i) {
+    if (arcs[i] > 255) return false;
+    mac[i] = static_cast<uint8_t>(arcs[i]);
+  }
+  return true;
+}
+
+void SetAddress(ForwardingRow& row, uint32_t addressNet) {
+  row.entry.addressNet = addressNet;
+  row.entry.addressHost = ntohl(addressNet);
+}
+
+// A new forwarding row of the hub being polled, or null when the table is full.
+ForwardingRow* NewForwardingRow(const SwitchEntry& hub, const uint8_t mac[6], uint8_t source) {
+  SwitchPollTables& t = PollTables;
+  if (t.forwarding.size() >= kForwardingCapacity) return nullptr;
+  ForwardingRow& row = t.forwarding.emplace_back();
+  ForwardingEntry& e = row.entry;
+  e.switchNumber = hub.switchNumber;
+  for (int i = 0; i < kForwardingPorts; ++i) {
+    e.portIfIndex[i] = kFreePort;
+    e.portBridge[i] = kNoBridgePort;
+    row.portIfIndex[i] = kNoIfIndex;
+  }
+  e.source = source;
+  e.hubAddressNet = hub.addressNet;
+  std::memcpy(e.mac, mac, 6);
+  e.hubCount = 1;
+  e.switchNumbers[0] = hub.switchNumber;
+  t.hubMacs.Insert(mac, static_cast<int32_t>(t.forwarding.size() - 1));
+  return &row;
+}
+
+ForwardingRow* FindHubRow(const uint8_t mac[6]) {
+  const int32_t row = PollTables.hubMacs.Find(mac);
+  return row < 0 ? nullptr : &PollTables.forwarding[static_cast<size_t>(row)];
+}
+
+// The hub's row with this MAC that has no address yet.
+ForwardingRow* FindRowWithoutAddress(const uint8_t mac[6]) {
+  ForwardingRow* first = FindHubRow(mac);
+  if (first == nullptr || first->entry.addressNet == 0) return first;
+  // The address-translation table may have given one MAC two rows: look further.
+  for (ForwardingRow& row : HubForwarding()) {
+    if (row.entry.addressNet == 0 && std::memcmp(row.entry.mac, mac, 6) == 0) return &row;
+  }
+  return nullptr;
+}
+
+const InterfaceRecord* InterfaceOnBridgePort(uint32_t bridgePort) {
+  if (bridgePort >= kNoBridgePort) return nullptr;
+  for (const InterfaceRecord& r : HubInterfaces()) {
+    if (r.bridgePort == bridgePort) return &r;
+  }
+  return nullptr;
+}
+
+void TakeInterfaceType(ForwardingRow& row, const InterfaceRecord* record) {
+  ForwardingEntry& e = row.entry;
+  if (record != nullptr && (e.ifType == 0 || !IsAccessPortType(e.ifType))) {
+    e.ifType = static_cast<uint8_t>(record->ifType & 0xFF);
+  }
+  if (IsAccessPortType(e.ifType)) {
+    e.accessPort = 1;
+    e.accessPortCopy = 1;
+  }
+}
+
+// A MAC of the forwarding database seen on `bridgePort`: its row gets the port (a new row when the
+// MAC is new). A row holds five ports; a sixth replaces the fifth, unless it came from a VLAN's
+// database, which only adds ports the row does not hold.
+void AddForwardingPort(const SwitchEntry& hub, const uint8_t mac[6], uint32_t bridgePort,
+                       bool vlan) {
+  const InterfaceRecord* record = InterfaceOnBridgePort(bridgePort);
+  uint32_t ifIndex = 0;
+  if (vlan) {
+    ifIndex = bridgePort < kVlanPortMapSize ? PollTables.vlanPortMap[bridgePort] : 0;
+  } else if (record != nullptr) {
+    ifIndex = record->ifIndex;
+  }
+  ForwardingRow* row = FindHubRow(mac);
+  if (row == nullptr) {
+    row = NewForwardingRow(hub, mac, vlan ? kLearnedFromVlanPortWalk : kLearnedFromPortWalk);
+    if (row == nullptr) return;
+  } else if (vlan) {
+    for (uint16_t held : row->entry.portBridge) {
+      if (held == bridgePort) return;
+    }
+  }
+  TakeInterfaceType(*row, record);
+
+  ForwardingEntry& e = row->entry;
+  int place = 0;
+  while (place < kForwardingPorts && row->portIfIndex[place] != kNoIfIndex) ++place;
+  if (place == kForwardingPorts) {
+    if (vlan) return;
+    place = kForwardingPorts - 1;
+  } else {
+    ++e.portCount;
+  }
+  row->portIfIndex[place] = ifIndex;
+  e.portIfIndex[place] = IfIndexField(ifIndex);
+  e.portBridge[place] = static_cast<uint16_t>(bridgePort);
+}
+
+// An ARP entry (ifIndex.a.b.c.d = MAC) gives its address to the hub's row of that MAC.
+void ArpEntry(std::span<const uint32_t> index, const platform::SnmpValue& value) {
+  uint32_t addressNet = 0;
+  uint8_t mac[6];
+  if (index.size() != 5 || !AddressFromArcs(index.subspan(1), addressNet)) return;
+  if (SnmpValueToMac(value, std::span<uint8_t, 6>(mac)) != 1) return;
+  ForwardingRow* row = FindRowWithoutAddress(mac);
+  if (row == nullptr) return;
+  SetAddress(*row, addressNet);
+  row->arpIfIndex = index[0];
+  row->entry.arpIfIndex = IfIndexField(index[0]);
+}
+
+}  // namespace
+
+bool ParseBridge(uint32_t code, SwitchEntry& hub, const SnmpVarBind& vb, bool& walk) {
+  switch (code) {
+    case kQueryBasePort:
+    case kQueryBridgeAddress:
+    case kQueryFdbAddress:
+    case kQueryFdbPort:
+    case kQueryNetToMedia:
+    case kQueryBasePortIfIndex:
+    case kQueryIfIndexRows:
+    case kQueryAtPhysAddress:
+    case kQueryAtIfIndex:
+    case kQueryCommunities:
+    case kQueryVlanBasePortIfIndex:
+    case kQueryVlanFdbPort:
+    case kQueryVlanNetToMedia:
+    case kQueryRouteNextHop:
+    case kQueryRmonGateway:
+      break;
+    default:
+      return false;
+  }
+  std::span<const uint32_t> index;
+  walk = false;
+  if (!InColumn(vb.name, Column(code), index)) return true;
+  walk = SwitchQueryWalks(code);
+
+  SwitchPollTables& t = PollTables;
+  const platform::SnmpValue& value = vb.value;
+  switch (code) {
+    case kQueryBasePort:
+      if (index.size() == 1 && t.bridgeRows.size() < kBridgePortRowCapacity) {
+        BridgePortEntry& row = t.bridgeRows.emplace_back();
+        row.key = index[0];
+        row.bridgePort = static_cast<uint16_t>(Number32(value) & 0xFFFF);
+      }
+      break;
+
+    case kQueryBridgeAddress:
+      if (BytesOfLength(value, 6)) {
+        std::memcpy(hub.bridgeMac, value.bytes.data(), 6);
+        hub.bridgeMac[6] = hub.bridgeMac[7] = 0;
+      }
+      break;
+
+    case kQueryFdbAddress: {
+      uint8_t mac[6];
+      if (value.syntax == platform::SnmpSyntax::kOctetString &&
+          SnmpValueToMac(value, std::span<uint8_t, 6>(mac)) == 1 && FindHubRow(mac) == nullptr) {
+        NewForwardingRow(hub, mac, kLearnedFromAddressWalk);
+      }
+      break;
+    }
+
+    case kQueryFdbPort:
+    case kQueryVlanFdbPort: {
+      uint8_t mac[6];
+      const uint32_t bridgePort = Number32(value);
+      if (MacFromArcs(index, mac) && bridgePort <= 0xFFFF) {
+        AddForwardingPort(hub, mac, bridgePort, code == kQueryVlanFdbPort);
+      }
+      break;
+    }
+
+    case kQueryNetToMedia:
+    case kQueryVlanNetToMedia:
+      ArpEntry(index, value);
+      break;
+
+    case kQueryBasePortIfIndex:
+      if (index.size() == 1) {
+        for (BridgePortEntry& row : HubBridgeRows()) {
+          if (row.bridgePort == index[0]) {
+            row.ifIndex = Number32(value);
+            break;
+          }
+        }
+      }
+      break;
+
+    case kQueryIfIndexRows: {
+      const uint32_t ifIndex = Number32(value);
+      if (index.size() != 1) break;
+      bool held = false;
+      for (const BridgePortEntry& row : HubBridgeRows()) {
+        if (row.ifIndex == ifIndex) {
+          held = true;
+          break;
+        }
+      }
+      if (!held && t.bridgeRows.size() < kBridgePortRowCapacity) {
+        BridgePortEntry& row = t.bridgeRows.emplace_back();
+        row.key = index[0];
+        row.ifIndex = ifIndex;
+      }
+      break;
+    }
+
+    case kQueryAtPhysAddress: {
+      uint8_t mac[6];
+      uint32_t addressNet = 0;
+      if (index.size() < 4 || SnmpValueToMac(value, std::span<uint8_t, 6>(mac)) != 1) break;
+      const auto address = index.subspan(index.size() - 4);
+      bool arcsFit = true;
+      for (uint32_t arc : address) arcsFit = arcsFit && arc <= 255;
+      if (!arcsFit) break;
+      if (ForwardingRow* row = NewForwardingRow(hub, mac, kLearnedFromAddressTable)) {
+        if (AddressFromArcs(address, addressNet)) SetAddress(*row, addressNet);
+      }
+      break;
+    }
+
+    case kQueryAtIfIndex: {
+      uint32_t addressNet = 0;
+      if (index.size() < 4 || !AddressFromArcs(index.subspan(index.size() - 4), addressNet)) break;
+      for (ForwardingRow& row : HubForwarding()) {
+        if (row.entry.addressNet == addressNet) {
+          row.arpIfIndex = Number32(value);
+          row.entry.arpIfIndex = IfIndexField(row.arpIfIndex);
+          break;
+        }
+      }
+      break;
+    }
+
+    case kQueryCommunities:
+      if (value.syntax == platform::SnmpSyntax::kOctetString && !value.bytes.empty()) {
+        CommunityAppend(value.bytes);
+      }
+      break;
+
+    case kQueryVlanBasePortIfIndex:
+      if (index.size() == 1 && index[0] < kVlanPortMapSize) {
+        t.vlanPortMap[index[0]] = Number32(value);
+      }
+      break;
+
+    case kQueryRouteNextHop:
+      if (index.size() == 4 && index[0] == 0 && index[1] == 0 && index[2] == 0 && index[3] == 0 &&
+          BytesOfLength(value, 4)) {
+        std::memcpy(&hub.nextHopNet, value.bytes.data(), 4);
+      }
+      break;
+
+    case kQueryRmonGateway:
+      if (BytesOfLength(value, 4)) std::memcpy(&hub.hubGatewayNet, value.bytes.data(), 4);
+      break;
+  }
+  return true;
+}
+
+}  // namespace kestrin::detail

@@ -1,0 +1,92 @@
+#include "engine/snmp/switch_parsers.h"
+
+#include <arpa/inet.h>
+
+#include "platform/snmp/snmp_oid.h"
+
+namespace kestrin {
+namespace detail {
+
+using platform::SnmpSyntax;
+
+platform::SnmpOid OidOf(std::string_view text) {
+  platform::SnmpOid oid;
+  if (!platform::SnmpOidFromText(text, oid)) oid.clear();
+  return oid;
+}
+
+bool InColumn(const platform::SnmpOid& name, const platform::SnmpOid& column,
+              std::span<const uint32_t>& index) {
+  if (column.empty() || !platform::SnmpOidStartsWith(name, column)) return false;
+  index = std::span<const uint32_t>(name).subspan(column.size());
+  return true;
+}
+
+uint32_t Number32(const platform::SnmpValue& value) {
+  switch (platform::SnmpValueKindOf(value.syntax)) {
+    case platform::SnmpValueKind::kInteger:
+      return static_cast<uint32_t>(value.integer);
+    case platform::SnmpValueKind::kNumber:
+      return static_cast<uint32_t>(value.number);
+    default:
+      return 0;
+  }
+}
+
+uint64_t CounterNumber(const platform::SnmpValue& value) {
+  if (value.syntax == SnmpSyntax::kCounter64) return value.number;
+  return Number32(value);
+}
+
+bool BytesOfLength(const platform::SnmpValue& value, size_t length) {
+  return (value.syntax == SnmpSyntax::kOctetString || value.syntax == SnmpSyntax::kIpAddress) &&
+         value.bytes.size() == length;
+}
+
+bool AddressFromArcs(std::span<const uint32_t> arcs, uint32_t& addressNet) {
+  if (arcs.size() != 4) return false;
+  uint32_t host = 0;
+  for (uint32_t arc : arcs) {
+    if (arc > 255) return false;
+    host = (host << 8) | arc;
+  }
+  if (host == 0 || host == 0xFFFFFFFFu || (host >> 24) >= 224) return false;
+  addressNet = htonl(host);
+  return true;
+}
+
+}  // namespace detail
+
+bool SwitchQueryWalks(uint32_t code) {
+  switch (code) {
+    case 1:
+    case 2:
+    case 4:
+    case 5:
+    case 6:
+    case 9:
+    case 10:
+    case 13:
+    case 14:
+    case 21:
+    case 22:
+    case 23:
+    case 24:
+    case 26:
+    case 52:
+    case 54:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool SwitchParse(uint32_t code, SwitchEntry& hub, const platform::SnmpVarBind& vb) {
+  bool walk = false;
+  if (detail::ParseBridge(code, hub, vb, walk)) return walk;
+  if (detail::ParseInterfaces(code, hub, vb, walk)) return walk;
+  if (detail::ParseHealth(code, hub, vb, walk)) return walk;
+  return false;
+}
+
+}  // namespace kestrin

@@ -1,0 +1,51 @@
+#pragma once
+// The parsers of the hub poll's answers, one per query code: each takes the first variable of an
+// answer, stores what lies in its column into the poll tables or the hub's entry, and says
+// whether the walk it belongs to goes on.
+//
+// Every index taken from an agent's OID is checked before use: the column is compared arc by arc,
+// the index must have the arcs its table gives it, MAC and address arcs are at most 255, and a
+// value past a table's capacity is not stored (the walk still goes on).
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "engine/core/switch_entry.h"
+#include "platform/snmp/snmp_types.h"
+
+namespace kestrin {
+
+// Stores one answer of the request `code` for the hub being polled (PollHub). True when the
+// answer lay in the column a walk asked for and the walk goes on; false when a walk left its
+// column or the request was a single GET.
+bool SwitchParse(uint32_t code, SwitchEntry& hub, const platform::SnmpVarBind& vb);
+
+// True for the codes whose request starts a walk that the parser continues.
+bool SwitchQueryWalks(uint32_t code);
+
+namespace detail {
+
+// The OID of dotted text; empty when the text is not an OID.
+platform::SnmpOid OidOf(std::string_view text);
+// True when `name` lies under `column` (arc by arc); `index` then holds the arcs after it.
+bool InColumn(const platform::SnmpOid& name, const platform::SnmpOid& column,
+              std::span<const uint32_t>& index);
+// A value as a 32-bit number: INTEGER, or the numbers of the counter, gauge and time syntaxes;
+// 0 for anything else.
+uint32_t Number32(const platform::SnmpValue& value);
+// A counter's value: a Counter64 whole, anything else as its 32-bit number.
+uint64_t CounterNumber(const platform::SnmpValue& value);
+// True when the value is an OCTET STRING or an IpAddress of exactly `length` bytes.
+bool BytesOfLength(const platform::SnmpValue& value, size_t length);
+// An IPv4 address from four arcs (each at most 255), in network order; false when it is not one
+// the poll takes (0.0.0.0, 255.255.255.255, multicast and above).
+bool AddressFromArcs(std::span<const uint32_t> arcs, uint32_t& addressNet);
+
+bool ParseBridge(uint32_t code, SwitchEntry& hub, const platform::SnmpVarBind& vb, bool& walk);
+bool ParseInterfaces(uint32_t code, SwitchEntry& hub, const platform::SnmpVarBind& vb, bool& walk);
+bool ParseHealth(uint32_t code, SwitchEntry& hub, const platform::SnmpVarBind& vb, bool& walk);
+
+}  // namespace detail
+
+}  // namespace kestrin

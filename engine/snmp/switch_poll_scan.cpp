@@ -1,0 +1,98 @@
+#include "engine/snmp/switch_poll_scan.h"
+
+#include <string>
+#include <vector>
+
+#include "common/registry.h"
+#include "engine/core/device_table.h"
+#include "engine/core/folders.h"
+#include "engine/core/settings.h"
+#include "engine/core/switch_table.h"
+#include "engine/snmp/shared_session.h"
+#include "engine/snmp/snmp_callbacks.h"
+#include "engine/snmp/switch_discovery.h"
+#include "engine/snmp/switch_poll_results.h"
+#include "engine/snmp/switch_poll_sequence.h"
+#include "engine/snmp/switch_poll_tables.h"
+#include "engine/snmp/switch_port_writers.h"
+
+namespace kestrin {
+namespace {
+
+uint16_t Count16(int n) { return static_cast<uint16_t>(n > 0xFFFF ? 0xFFFF : n); }
+
+bool Polled(const SwitchEntry& hub) { return hub.recognised != 0 && hub.isVirtual == 0; }
+
+// Everything after the hub's requests: its traffic file, the MACs it shares with earlier hubs,
+// its bridge MAC, new devices and its linked-device file.
+void HubResults(int index, uint32_t scanTime, uint32_t noLink,
+                const NewDeviceThresholds& thresholds, MacIndex& deviceMacs,
+                std::vector<LinkRecord>& links) {
+  SwitchEntry& hub = SwitchTable[static_cast<size_t>(index)];
+  TrafficFileWrite(hub.key);
+  HubCrossing();
+  HubPortsSort();
+  HubPollCounts counts;
+  counts.accessPorts = TrafficTypesCopy();
+  BridgeMacFromInterfaces(hub, counts.accessPorts);
+  MarkKnownMacs(deviceMacs);
+  NewDevicesFromHub(hub, scanTime, thresholds, deviceMacs, counts);
+  counts.forwardingEntries = static_cast<int>(HubForwarding().size());
+
+  hub.forwardingEntries = Count16(counts.forwardingEntries);
+  hub.macPortPairs = Count16(counts.macPortPairs);
+  hub.newDevices = Count16(counts.newDevices);
+  hub.accessPorts = Count16(counts.accessPorts);
+
+  HubLinkRecords(links);
+  if (noLink == 0) LinkFileWrite(hub.key, links);
+}
+
+}  // namespace
+
+int SwitchPollScan(uint32_t scanTime, uint32_t noLink) {
+  if (SnmpSessionOpen(SnmpApiCallback4) != 0) {
+    SnmpSessionClose();
+    return 1;
+  }
+  SnmpSharedSession.responseHandler = SwitchResponseDispatch;
+  SnmpSharedSession.lastRequestId = 1000;
+  SwitchPollTablesReset();
+  const NewDeviceThresholds thresholds{EngineSettings.cpuThreshold, EngineSettings.memoryThreshold,
+                                       EngineSettings.storageThreshold,
+                                       EngineSettings.processThreshold};
+  static MacIndex deviceMacs(kDeviceTableSlots);
+  DeviceMacsIndex(deviceMacs);
+  std::vector<LinkRecord> links;
+
+  for (int i = 0; i < SwitchCount && i < kSwitchTableCapacity; ++i) {
+    const SwitchEntry& hub = SwitchTable[static_cast<size_t>(i)];
+    if (!Polled(hub)) continue;
+    SwitchPollHubBegin(i);
+    TrafficFileLoad(hub.key);
+    SwitchPollSequence(i, SwitchCommunityInUse(hub));
+    HubResults(i, scanTime, noLink, thresholds, deviceMacs, links);
+  }
+  SnmpSessionClose();
+
+  ForwardingAddressFill();
+  DeviceAddressFill();
+
+  // A hub's first poll is the one before which it had neither file; it gets the default layout.
+  std::vector<int> firstPolls;
+  for (int i = 0; i < SwitchCount && i < kSwitchTableCapacity; ++i) {
+    const SwitchEntry& hub = SwitchTable[static_cast<size_t>(i)];
+    if (Polled(hub) && !SwitchHasPortFiles(hub.key)) firstPolls.push_back(i);
+  }
+  ForwardingFilesWrite();
+  InterfaceFilesWrite(scanTime, RegistryFolderRead(kValueApplicationLog));
+  for (const int i : firstPolls) {
+    const SwitchEntry& hub = SwitchTable[static_cast<size_t>(i)];
+    LayoutFileWrite(hub.key, hub.accessPorts);
+  }
+
+  DeviceTableTrim();
+  return 0;
+}
+
+}  // namespace kestrin

@@ -1,0 +1,209 @@
+#include "engine/snmp/switch_poll_sequence.h"
+
+#include <cstdio>
+#include <string>
+
+#include "engine/core/switch_table.h"
+#include "engine/snmp/shared_session.h"
+#include "engine/snmp/switch_discovery.h"
+#include "engine/snmp/switch_health.h"
+#include "engine/snmp/switch_interface_merge.h"
+#include "engine/snmp/switch_oids.h"
+#include "engine/snmp/switch_parsers.h"
+#include "engine/snmp/switch_poll_step.h"
+#include "engine/snmp/switch_poll_tables.h"
+#include "engine/snmp/switch_vendor.h"
+
+namespace kestrin {
+namespace {
+
+using detail::OidOf;
+
+struct FirstStep {
+  uint32_t code;
+  const char* oid;
+  uint32_t pduType;
+  uint32_t waitMs;
+  uint32_t base;
+};
+
+// Steps 1 to 9: the bridge and the interfaces; a failure ends the sequence.
+constexpr FirstStep kFirstSteps[] = {
+    {kQueryBridgeAddress, oid::kBridgeAddress, kSnmpPduGetNext, kSnmpWalkWaitMs, 100},
+    {kQueryAtPhysAddress, oid::kAtPhysAddress, kSnmpPduGetNext, kSnmpWalkWaitMs, 110},
+    {kQueryAtIfIndex, oid::kAtIfIndex, kSnmpPduGetNext, kSnmpWalkWaitMs, 120},
+    {kQueryBasePort, oid::kBasePort, kSnmpPduGetNext, kSnmpWalkWaitMs, 130},
+    {kQueryBasePortIfIndex, oid::kBasePortIfIndex, kSnmpPduGetNext, kSnmpWalkWaitMs, 140},
+    {kQueryIfNumber, oid::kIfNumber, kSnmpPduGet, kSnmpAnswerWaitMs, 150},
+    {kQueryIfIndexRows, oid::kIfIndex, kSnmpPduGetNext, kSnmpWalkWaitMs, 160},
+    {kQueryIfName, oid::kIfName, kSnmpPduGetNext, kSnmpWalkWaitMs, 170},
+    {kQueryInterfaces, oid::kIfIndex, kSnmpPduGetNext, kSnmpWalkWaitMs, 180},
+};
+
+// Steps 14 to 17: the route, the forwarding database and the ARP table.
+constexpr FirstStep kTableSteps[] = {
+    {kQueryRouteNextHop, oid::kIpRouteNextHop, kSnmpPduGetNext, kSnmpWalkWaitMs, 190},
+    {kQueryFdbAddress, oid::kFdbAddress, kSnmpPduGetNext, kSnmpWalkWaitMs, 200},
+    {kQueryFdbPort, oid::kFdbPort, kSnmpPduGetNext, kSnmpWalkWaitMs, 210},
+    {kQueryNetToMedia, oid::kIpNetToMediaPhysAddress, kSnmpPduGetNext, kSnmpWalkWaitMs, 220},
+};
+
+constexpr int kDescriptiveColumns = 7;
+constexpr int kInOctetsColumn = 7;
+constexpr int kOutOctetsColumn = 13;
+
+// The per-port columns in the order they are asked; the octet columns are the sequence's choice.
+constexpr const char* kPortColumns[] = {
+    oid::kIfDescr,
+    oid::kIfType,
+    oid::kIfMtu,
+    oid::kIfSpeed,
+    oid::kIfPhysAddress,
+    oid::kIfAdminStatus,
+    oid::kIfOperStatus,
+    nullptr,
+    oid::kIfInUcastPkts,
+    oid::kIfInNUcastPkts,
+    oid::kIfInDiscards,
+    oid::kIfInErrors,
+    oid::kIfInUnknownProtos,
+    nullptr,
+    oid::kIfOutUcastPkts,
+    oid::kIfOutNUcastPkts,
+    oid::kIfOutDiscards,
+    oid::kIfOutErrors,
+};
+constexpr int kPortColumnCount = sizeof kPortColumns / sizeof kPortColumns[0];
+
+// Step 11: the 64-bit octet counters when the agent answers them for the first interface.
+void ChooseCounterWidth(SwitchPollStep& ask, const SwitchEntry& hub, const char*& inOctets,
+                        const char*& outOctets) {
+  const auto records = HubInterfaces();
+  bool wide = false;
+  inOctets = oid::kIfHCInOctets;
+  outOctets = oid::kIfHCOutOctets;
+  if (hub.collectTraffic != 0 && !records.empty()) {
+    PollHub.wideCounters = false;
+    const std::string probe =
+        std::string(oid::kIfHCInOctets) + "." + std::to_string(records[0].ifIndex);
+    wide =
+        ask(kQueryWideCounters, probe, kSnmpPduGet, kSnmpAnswerWaitMs) == 0 && PollHub.wideCounters;
+  }
+  if (!wide) {
+    inOctets = oid::kIfInOctets;
+    outOctets = oid::kIfOutOctets;
+  }
+  PollHub.inOctetsColumn = OidOf(inOctets);
+  PollHub.outOctetsColumn = OidOf(outOctets);
+}
+
+// Step 12: every column for every interface, one GET each. The first failure ends the columns
+// and is the sequence's result unless a later step fails.
+uint32_t AskPortColumns(SwitchPollStep& ask, const SwitchEntry& hub, const char* inOctets,
+                        const char* outOctets) {
+  const auto records = HubInterfaces();
+  const int columns = hub.collectTraffic != 0 ? kPortColumnCount : kDescriptiveColumns;
+  std::string text;
+  for (int k = 0; k < columns; ++k) {
+    const char* column = k == kInOctetsColumn    ? inOctets
+                         : k == kOutOctetsColumn ? outOctets
+                                                 : kPortColumns[k];
+    for (const InterfaceRecord& record : records) {
+      text.assign(column).append(".").append(std::to_string(record.ifIndex));
+      const uint32_t cause =
+          ask(kQueryIfDescr + static_cast<uint32_t>(k), text, kSnmpPduGet, kSnmpAnswerWaitMs);
+      if (cause != 0) return 20 + 10 * static_cast<uint32_t>(k) + cause;
+    }
+  }
+  return 0;
+}
+
+// Step 18, Cisco hubs: the forwarding database of every VLAN, each read in the community of its
+// logical entity.
+uint32_t AskVlanTables(SwitchPollStep& ask, std::string_view community, uint32_t& result) {
+  SwitchPollTables& t = PollTables;
+  PollHub.communityColumn = OidOf(oid::kEntLogicalCommunity);
+  uint32_t cause =
+      ask(kQueryCommunities, oid::kEntLogicalCommunity, kSnmpPduGetNext, kSnmpWalkWaitMs);
+  if (cause != 0) return 300 + cause;
+  if (t.communities.empty()) {
+    PollHub.communityColumn = OidOf(oid::kEntLogicalContextName);
+    cause = ask(kQueryCommunities, oid::kEntLogicalContextName, kSnmpPduGetNext, kSnmpWalkWaitMs);
+    if (cause != 0) return 310 + cause;
+  }
+  if (t.communities.empty()) CommunityAppend(community);
+
+  for (const std::string_view vlan : t.communities) {
+    cause = ask(kQueryVlanBasePortIfIndex, oid::kBasePortIfIndex, kSnmpPduGetNext, kSnmpWalkWaitMs,
+                vlan);
+    if (cause != 0) {
+      result = 320 + cause;
+      break;
+    }
+  }
+  for (const std::string_view vlan : t.communities) {
+    cause = ask(kQueryVlanFdbPort, oid::kFdbPort, kSnmpPduGetNext, kSnmpWalkWaitMs, vlan);
+    if (cause != 0) {
+      result = 330 + cause;
+      break;
+    }
+  }
+  cause =
+      ask(kQueryVlanNetToMedia, oid::kIpNetToMediaPhysAddress, kSnmpPduGetNext, kSnmpWalkWaitMs);
+  return cause != 0 ? 340 + cause : 0;
+}
+
+}  // namespace
+
+uint32_t SwitchPollSequence(int switchIndex, std::string_view community) {
+  SwitchEntry& hub = SwitchTable[static_cast<size_t>(switchIndex)];
+  SwitchPollStep ask(switchIndex, community);
+
+  for (const FirstStep& step : kFirstSteps) {
+    const uint32_t cause = ask(step.code, step.oid, step.pduType, step.waitMs);
+    if (cause != 0) return step.base + cause;
+  }
+  SwitchInterfacesMerge();
+
+  const char* inOctets = nullptr;
+  const char* outOctets = nullptr;
+  ChooseCounterWidth(ask, hub, inOctets, outOctets);
+  uint32_t result = AskPortColumns(ask, hub, inOctets, outOctets);
+
+  if (ask(kQueryRmonGateway, oid::kRmonDefaultGateway, kSnmpPduGet, kSnmpAnswerWaitMs) ==
+      kStepWaitFailed) {
+    return kGatewayWaitFailed;
+  }
+  for (const FirstStep& step : kTableSteps) {
+    const uint32_t cause = ask(step.code, step.oid, step.pduType, step.waitMs);
+    if (cause != 0) return step.base + cause;
+  }
+  if (hub.vendorCode == kVendorCisco) {
+    if (const uint32_t failed = AskVlanTables(ask, community, result); failed != 0) return failed;
+  }
+  SwitchHealthPoll(ask, hub);
+  return result;
+}
+
+void SwitchResponseDispatch(const SnmpAnswer& answer) {
+  const int index = SwitchIndexOfRequest(answer.request);
+  if (index < 0) return;
+  SwitchEntry& hub = SwitchTable[static_cast<size_t>(index)];
+  answer.request->requestId = 0;
+  const platform::SnmpPdu& pdu = *answer.pdu;
+  if (pdu.errorStatus != platform::kSnmpNoError || pdu.varbinds.empty()) {
+    answer.request->state = kSnmpErrorStatus;
+    answer.event->Set();
+    return;
+  }
+  answer.request->state = kSnmpAnswered;
+  const platform::SnmpVarBind& vb = pdu.varbinds[0];
+  if (!SwitchParse(SnmpSharedSession.switchQueryCode, hub, vb)) {
+    answer.event->Set();
+    return;
+  }
+  const SnmpTarget target{answer.request, hub.addressText, nullptr};
+  if (SnmpSwitchNext(target, answer, vb.name) == 0) answer.event->Set();
+}
+
+}  // namespace kestrin

@@ -1,0 +1,34 @@
+#pragma once
+// The poll of one recognised hub: one request at a time on the shared session, each answer stored
+// by its parser, the polling thread waiting for each. The order: the bridge MAC, the address
+// table, the bridge ports and interfaces, the per-port columns and counters, the default gateway,
+// the forwarding database, the ARP table, Cisco's per-VLAN databases and the health values.
+
+#include <cstdint>
+#include <string_view>
+
+#include "engine/snmp/snmp_request.h"
+
+namespace kestrin {
+
+// Causes of a failed step, added to the step's base in the sequence's result.
+inline constexpr uint32_t kStepWaitFailed = 1;   // the wait failed or ran out
+inline constexpr uint32_t kStepNotSent = 2;      // the request was not sent
+inline constexpr uint32_t kStepErrorStatus = 3;  // an error status or an unusable answer
+inline constexpr uint32_t kStepNoAnswer = 4;     // no answer within the time-out and retries
+
+// The result when the default-gateway request's wait failed.
+inline constexpr uint32_t kGatewayWaitFailed = 96;
+
+// Polls the hub at table position `switchIndex` with `community` into the poll tables, after
+// SwitchPollHubBegin and with the hub's traffic records loaded. Returns its PollStepError: 0 when
+// every step succeeded, else the failing step's base plus its cause. The shared session is open
+// with SwitchResponseDispatch as its handler.
+uint32_t SwitchPollSequence(int switchIndex, std::string_view community);
+
+// The poll's response handler: finds the hub by the request, takes an unusable answer as an error
+// status (state 5), else hands the first variable to the parser of the query code in flight and
+// continues its walk or ends the exchange.
+void SwitchResponseDispatch(const SnmpAnswer& answer);
+
+}  // namespace kestrin
