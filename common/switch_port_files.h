@@ -1,7 +1,7 @@
 #pragma once
 // The per-hub files of the hub poll, which the engine writes after every poll of a hub and the
 // manager's port map reads: the traffic file, the interface list and its monthly history, the
-// forwarding file, the linked-device file and the default port layout.
+// forwarding file and the default port layout (the linked-device file is common/link_record.h).
 //
 // Each name is the hub's key (its IPv4 address in host order) as "%08X" followed by a suffix; all
 // lie in the Devs folder but the interface history, which lies in the ApplicationLog folder as
@@ -14,12 +14,13 @@
 #include <cstdint>
 #include <string>
 
+#include "common/link_record.h"
+
 namespace kestrin {
 
 inline constexpr char kSwitchTrafficSuffix[] = ".SW.TRAFFIC";
 inline constexpr char kSwitchInterfaceSuffix[] = ".SW.IFINDEX";
 inline constexpr char kSwitchForwardingSuffix[] = ".SW.DEVS";
-inline constexpr char kSwitchLinkSuffix[] = ".SW.LINK";
 inline constexpr char kSwitchLayoutSuffix[] = ".SW.BASE";
 
 // "%08X" of the key, the suffix, then ".%02d.his" of the month (1..12).
@@ -146,31 +147,6 @@ static_assert(offsetof(ForwardingEntry, reserved104) == 104);
 constexpr bool IsAccessPortType(uint32_t ifType) {
   return ifType == 6 || ifType == 7 || ifType == 71 || ifType == 117 || ifType == 157;
 }
-
-// ---- the linked-device file: one record per distinct MAC of the hub's forwarding records ----
-
-inline constexpr int kLinkRecordLimit = 99999;
-
-#pragma pack(push, 1)
-// The poll writes the MAC and zeroes the rest; the search fills the names from its device table.
-struct LinkRecord {
-  uint8_t mac[8];  // 6 bytes, then 2 zero
-  char dnsName[48];
-  char netbiosName[16];
-  char workgroup[16];  // the offsets fix 16 bytes: the names after it begin at 88
-  char osText[32];
-  char vendorName[120];
-  uint8_t notStored;  // 1 = the device is not yet in the stored device list
-  uint8_t reserved241[15];
-};
-#pragma pack(pop)
-static_assert(sizeof(LinkRecord) == 256);
-static_assert(offsetof(LinkRecord, dnsName) == 8);
-static_assert(offsetof(LinkRecord, netbiosName) == 56);
-static_assert(offsetof(LinkRecord, workgroup) == 72);
-static_assert(offsetof(LinkRecord, osText) == 88);
-static_assert(offsetof(LinkRecord, vendorName) == 120);
-static_assert(offsetof(LinkRecord, notStored) == 240);
 
 // ---- the default port layout the poll writes at a hub's first poll: 5 bytes ----
 

@@ -5,25 +5,13 @@
 #include "engine/probes/dns_ptr_scan.h"
 #include "engine/probes/icmp_probe.h"
 #include "engine/probes/server_info_scan.h"
+#include "engine/snmp/switch_discovery.h"
+#include "engine/snmp/switch_poll_scan.h"
 
 namespace kestrin {
 namespace {
 
-// Until the discovery over SNMP is built, the hubs present are the virtual hubs: they need no
-// answer to be recognised.
-int SwitchAgentScanNotBuilt() {
-  int present = 0;
-  for (int i = 0; i < SwitchCount; ++i) {
-    SwitchEntry& hub = SwitchTable[static_cast<size_t>(i)];
-    if (hub.isVirtual == 0) continue;
-    hub.recognised = 1;
-    ++present;
-  }
-  return present;
-}
-
 // Phases whose parts are not built yet do nothing.
-int SwitchPollScanNotBuilt(uint32_t, uint32_t) { return 0; }
 void StoredListMergeNotBuilt(uint32_t) {}
 int VendorNamesFillNotBuilt() { return 0; }
 int Nbt1ScannerNotBuilt() { return 0; }
@@ -46,8 +34,8 @@ SearchPhases SearchPhaseDefaults() {
   phases.storedAddressPing = StoredAddressPing;
   phases.icmpRangePing = IcmpRangePing;
   phases.arpHarvest = ArpHarvest;
-  phases.switchAgentScan = SwitchAgentScanNotBuilt;
-  phases.switchPollScan = SwitchPollScanNotBuilt;
+  phases.switchAgentScan = SwitchAgentScan;
+  phases.switchPollScan = SwitchPollScan;
   phases.storedListMerge = StoredListMergeNotBuilt;
   phases.vendorNamesFill = VendorNamesFillNotBuilt;
   phases.icmpScanner1 = Icmp_Scanner1;

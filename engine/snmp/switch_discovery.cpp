@@ -1,5 +1,6 @@
 #include "engine/snmp/switch_discovery.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -17,8 +18,6 @@
 #include "platform/win_error.h"
 
 namespace kestrin {
-
-std::array<std::array<char, kModelTextBytes + 1>, kSwitchTableCapacity> SwitchModelTexts{};
 
 namespace {
 
@@ -90,19 +89,11 @@ int SwitchIndexOfRequest(const SnmpRequestState* request) {
   return static_cast<int>(request - SwitchRequests.data());
 }
 
-std::string_view SwitchModelText(int switchIndex) {
-  if (switchIndex < 0 || switchIndex >= kSwitchTableCapacity) return {};
-  const auto& text = SwitchModelTexts[static_cast<size_t>(switchIndex)];
-  return {text.data(), ::strnlen(text.data(), text.size())};
-}
-
 std::string_view SwitchModelText(const SwitchEntry& hub) {
-  return SwitchModelText(static_cast<int>(&hub - SwitchTable.data()));
-}
-
-void SwitchModelTextClear(int switchIndex) {
-  if (switchIndex < 0 || switchIndex >= kSwitchTableCapacity) return;
-  SwitchModelTexts[static_cast<size_t>(switchIndex)].fill('\0');
+  const auto index = static_cast<size_t>(&hub - SwitchTable.data());
+  if (index >= SwitchTextTable.size()) return {};
+  const char* model = SwitchTextTable[index].model;
+  return {model, ::strnlen(model, kSwitchModelTextBytes)};
 }
 
 std::string_view SwitchCommunityInUse(const SwitchEntry& hub) {
@@ -132,6 +123,10 @@ int SwitchAgent_BaseSend(int switchCount) {
     SwitchEntry& hub = SwitchTable[static_cast<size_t>(i)];
     if (hub.isVirtual) continue;
     const std::string_view community = SwitchCommunityInUse(hub);
+    char* inUse = SwitchTextTable[static_cast<size_t>(i)].communityInUse;
+    std::memset(inUse, 0, sizeof SwitchTextTable[0].communityInUse);
+    std::memcpy(inUse, community.data(),
+                std::min(community.size(), sizeof SwitchTextTable[0].communityInUse - 1));
     if (first) {
       // The sender holds one count of its own while it sends, so that answers that come before
       // the last request has gone cannot end the wait.
@@ -179,9 +174,9 @@ void SwhReceived_Func(const SnmpAnswer& answer) {
 
   const std::string text = SwitchDescriptionDecode(pdu.varbinds[0].value);
   hub->recognised = 1;
-  auto& model = SwitchModelTexts[static_cast<size_t>(index)];
-  model.fill('\0');
-  std::memcpy(model.data(), text.data(), text.size());
+  char* model = SwitchTextTable[static_cast<size_t>(index)].model;
+  std::memset(model, 0, kSwitchModelTextBytes);
+  std::memcpy(model, text.data(), text.size());
 
   hub->vendorCode = VendorCodeOf(text);
   const uint8_t capability = VendorCapability(hub->vendorCode);

@@ -4,39 +4,35 @@
 // recognised hubs are polled; its description is its model text, and the maker named there decides
 // which health values the poll asks for.
 //
-// The model texts are kept here, beside the switch table, by table position: the search clears
-// them at its start and writes them into the hubs' ".swh" files.
+// The model texts and the communities in use are kept beside the switch table, in SwitchTextTable
+// (engine/core/switch_table.h): the search clears the model texts at its start and writes them
+// into the hubs' ".swh" files.
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "engine/core/switch_entry.h"
+#include "engine/core/switch_table.h"
 #include "engine/snmp/snmp_request.h"
 
 namespace kestrin {
 
 // A model text holds at most this many bytes, then its NUL.
-inline constexpr size_t kModelTextBytes = 1023;
+inline constexpr size_t kModelTextBytes = kSwitchModelTextBytes - 1;
 
 // The texts stored for descriptions that give none.
 inline constexpr char kEmptyDescription[] = "Name ????";
 inline constexpr char kUnusableDescription[] = "Syntax ????";
 
-// The model text of each hub (Shift_JIS, one line), by switch table position. Written by the
-// discovery's response handler while the search holds DataLock; read after the sweep.
-extern std::array<std::array<char, kModelTextBytes + 1>, kSwitchTableCapacity> SwitchModelTexts;
-
-// The model text of a hub of the switch table; empty when it has none.
+// The model text of a hub of the switch table (Shift_JIS, one line); empty when it has none.
 std::string_view SwitchModelText(const SwitchEntry& hub);
-std::string_view SwitchModelText(int switchIndex);
-void SwitchModelTextClear(int switchIndex);
 
 // The switch table position of a hub's live request state, or -1 when it is none of theirs.
 int SwitchIndexOfRequest(const SnmpRequestState* request);
 
 // The community the pollers use for a hub: its read community, or the built-in one when empty.
+// The sweep notes it in the hub's texts as the community in use.
 std::string_view SwitchCommunityInUse(const SwitchEntry& hub);
 
 // The description an answer carries, as the model text: an OCTET STRING's bytes (at most 1,023),

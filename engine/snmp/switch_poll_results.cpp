@@ -12,6 +12,9 @@
 namespace kestrin {
 namespace {
 
+// The most records a linked-device file takes.
+constexpr size_t kLinkRecordLimit = 99999;
+
 void AddSwitchNumber(ForwardingEntry& e, uint16_t number) {
   for (int i = 1; i < kForwardingHubs; ++i) {
     if (e.switchNumbers[i] == 0) {

@@ -84,7 +84,7 @@ TEST_F(SwitchParsersTest, AVlanWalkTakesTheIfIndexOfItsOwnPortMapAndSkipsPortsHe
 
 TEST_F(SwitchParsersTest, AnIfDescrRepeatingTheModelLeavesTheIfNameAsPortName) {
   const std::string model = "Kestrin Switch 24 ver 1.0";
-  std::memcpy(SwitchModelTexts[static_cast<size_t>(hub_)].data(), model.data(), model.size());
+  std::memcpy(SwitchTextTable[static_cast<size_t>(hub_)].model, model.data(), model.size());
   Feed(kQueryIfNumber, oid::kIfNumber, Integer(3));
   for (uint32_t i = 1; i <= 3; ++i) {
     const std::string row = std::string(oid::kIfIndex) + "." + std::to_string(i);

@@ -50,7 +50,7 @@ class SwitchPollFixture : public ::testing::Test {
     SwitchTable = {};
     SwitchRequests = {};
     SwitchCount = 0;
-    for (int i = 0; i < kSwitchTableCapacity; ++i) SwitchModelTextClear(i);
+    SwitchTextTable = {};
     ASSERT_TRUE(DeviceTableAllocate());
     DeviceCount = 0;
     SwitchPollTablesReset();
