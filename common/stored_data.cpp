@@ -16,15 +16,18 @@ std::string ScanFileName(int slot, int month, std::string_view suffix) {
   return std::string(name).append(suffix);
 }
 
-void ScanFilesDeleteAll(const PathArg& applicationLogFolder) {
+uint32_t ScanFilesDeleteAll(const PathArg& applicationLogFolder) {
+  uint32_t first = 0;
   for (int slot = 0; slot <= 5; ++slot) {
     for (int month = 0; month <= 12; ++month) {
       for (std::string_view suffix : {kScanLogSuffix, kScanReportSuffix}) {
-        SettingsFileDelete(
+        const uint32_t error = SettingsFileDelete(
             SettingsFilePath(applicationLogFolder, ScanFileName(slot, month, suffix)));
+        if (first == 0) first = error;
       }
     }
   }
+  return first;
 }
 
 std::string DeviceFileName(const unsigned char (&mac)[6], std::string_view suffix) {

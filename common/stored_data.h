@@ -26,8 +26,9 @@ inline constexpr char kScanReportSuffix[] = ".report";
 std::string ScanFileName(int slot, int month, std::string_view suffix);
 
 // Deletes every search log and report of slots 0..5, in both the monthly and the older form,
-// from the ApplicationLog folder. Files that cannot be deleted stay.
-void ScanFilesDeleteAll(const PathArg& applicationLogFolder);
+// from the ApplicationLog folder. Files that cannot be deleted stay. Returns 0, or the Windows
+// error of the first file that was there and could not be deleted.
+uint32_t ScanFilesDeleteAll(const PathArg& applicationLogFolder);
 
 // The per-device file of a MAC: "%02X-%02X-%02X-%02X-%02X-%02X" followed by `suffix`.
 std::string DeviceFileName(const unsigned char (&mac)[6], std::string_view suffix);

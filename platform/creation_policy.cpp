@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/shared_path.h"
 #include "platform/unique_fd.h"
 #include "platform/win_error.h"
 
@@ -112,12 +113,21 @@ uint32_t PolicyApplyToPath(const std::string& path, mode_t mode) {
 }
 
 uint32_t PolicyMakeFolder(const std::string& path) {
-  if (::mkdir(path.c_str(), kSharedFolderMode & 0777) != 0) {
+  // The parent is reached by the shared-folder walk, so a link that a group member put on the way
+  // does not take the new folder elsewhere.
+  std::string parentPath, name;
+  if (!PathSplit(path, parentPath, name)) return SetLastErrorFromErrno(EINVAL, path);
+  UniqueFd parent;
+  if (const uint32_t winError = SharedFolderOpen(parentPath, parent); winError != kErrorSuccess) {
+    return winError;
+  }
+  if (::mkdirat(parent.Get(), name.c_str(), kSharedFolderMode & 0777) != 0) {
     return SetLastErrorFromErrno(errno, path, ExistsMeaning::kAlreadyExists);
   }
   // mkdir takes neither the set-group-id bit nor a group from its mode; set both on the folder
   // just made, through a descriptor so that a name swapped in meanwhile is never touched.
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  UniqueFd fd(
+      ::openat(parent.Get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!fd) return SetLastErrorFromErrno(errno, path);
   const uint32_t winError = PolicyApplyToFd(fd.Get(), kSharedFolderMode);
   if (winError == kErrorSuccess) SetLastError(kErrorSuccess);

@@ -43,8 +43,9 @@ uint32_t PolicyApplyToFd(int fd, mode_t mode);
 // followed and anything but a socket is left alone (5).
 uint32_t PolicyApplyToPath(const std::string& path, mode_t mode);
 
-// Creates one folder with kSharedFolderMode and the shared group. Returns 0, or the Windows error:
-// 183 when something already exists at `path`, 3 when its parent is missing.
+// Creates one folder with kSharedFolderMode and the shared group, its parent reached by the
+// shared-folder walk (platform/shared_path.h). Returns 0, or the Windows error: 183 when something
+// already exists at `path`, 3 when its parent is missing, 5 when a link on the way is refused.
 uint32_t PolicyMakeFolder(const std::string& path);
 
 // Creates, each with PolicyMakeFolder, every missing folder above `path`, from the first below the

@@ -10,6 +10,7 @@
 #include "common/engine_files.h"
 #include "common/instance_mutex.h"
 #include "common/mailslot_message.h"
+#include "common/record_file.h"
 #include "common/registry.h"
 #include "common/res_string.h"
 #include "common/security.h"
@@ -28,21 +29,30 @@
 #include "engine/service/settings_load.h"
 #include "engine/service/worker_threads.h"
 #include "platform/run_folder.h"
+#include "platform/shared_path.h"
+#include "platform/unique_fd.h"
 #include "platform/win_error.h"
 
 namespace kestrin {
 
 namespace {
 
-// String ids: step n of Holdvane_Init is kInitStepStrings + n; the others as named.
+// String ids: step n of Holdvane_Init is kInitStepStrings + n up to the settings step; the others
+// as named.
 constexpr uint32_t kInitStepStrings = 2005;
+constexpr uint32_t kResetFailedString = 2021;
+constexpr uint32_t kLeftoversRemovedString = 2023;
 constexpr uint32_t kAlreadyRunningString = 2042;
+
+uint32_t StepString(int step) {
+  if (step == kInitReset) return kResetFailedString;
+  return kInitStepStrings + static_cast<uint32_t>(step);
+}
 
 // Logs and reports a failed step and returns the process's exit status for it.
 int InitFail(int step, const char16_t* operation, int code, uint32_t error, int messageNumber = 0) {
   const std::u16string text =
-      std::u16string(ResStringText(kInitStepStrings + static_cast<uint32_t>(step))) +
-      FormatWindows(u" (%d, %d)", code, error);
+      std::u16string(ResStringText(StepString(step))) + FormatWindows(u" (%d, %d)", code, error);
   EngineLogWrite(kLogFailure, u"0002", text,
                  FormatWindows(u"%04d", messageNumber != 0 ? messageNumber : step),
                  u"Holdvane_Init");
@@ -51,10 +61,28 @@ int InitFail(int step, const char16_t* operation, int code, uint32_t error, int 
   return step + kInitStepOffset;
 }
 
+// Whether `path` is a folder of its own: a link in its place counts as missing, so that the reset
+// that follows meets it (and refuses it) instead of the engine running on a folder elsewhere.
 bool IsFolder(const std::u16string& path) {
   std::string utf8;
-  struct stat st {};
-  return PathArg(path).ToUtf8(utf8) && ::stat(utf8.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  platform::UniqueFd fd;
+  return PathArg(path).ToUtf8(utf8) &&
+         platform::SharedFolderOpenNoLink(utf8, fd) == platform::kErrorSuccess;
+}
+
+// A writer killed in the middle of a whole-file replace left its temporary file beside the file
+// it replaced. This engine holds the single-instance lock, so no other engine is writing; the
+// manager's files are told apart by their writer's process and lock.
+void LeftoversRemove(const std::u16string& logFolder) {
+  size_t removed = 0;
+  for (const std::u16string& folder : {Folders.install, Folders.project, logFolder, Folders.tmp}) {
+    if (!folder.empty()) removed += RecordFileLeftoversRemove(PathArg(folder));
+  }
+  if (removed == 0) return;
+  EngineLogWrite(kLogWarning, u"0002",
+                 std::u16string(ResStringText(kLeftoversRemovedString)) +
+                     FormatWindows(u" (%d)", static_cast<int>(removed)),
+                 u"0016", u"Holdvane_Init");
 }
 
 void FolderMake(const std::u16string& path) {
@@ -103,9 +131,8 @@ int Holdvane_Init(uint32_t /*osVersionCode*/) {
   // The installation and log folders come first: the settings file and the engine's own log live
   // there, and a new installation may not have made them yet.
   FolderMake(Folders.install);
-  if (const std::u16string log = RegistryFolderRead(kValueApplicationLog); !log.empty()) {
-    FolderMake(log);
-  }
+  const std::u16string logFolder = RegistryFolderRead(kValueApplicationLog);
+  if (!logFolder.empty()) FolderMake(logFolder);
   FolderMake(Folders.tmp);
   platform::RunFolderEnsure();
   FolderMake(Folders.abcd);
@@ -113,6 +140,7 @@ int Holdvane_Init(uint32_t /*osVersionCode*/) {
   FolderMake(Folders.base);
   FolderMake(Folders.devs);
   FolderMake(Folders.smart);
+  LeftoversRemove(logFolder);
 
   uint32_t count = 0;
   int result = AdapterInfoRead(kAdapterModeAll, 0, &count, nullptr, &error);
@@ -152,7 +180,9 @@ int Holdvane_Init(uint32_t /*osVersionCode*/) {
       break;
   }
 
-  result = EngineSettingsLoad(now, devsExisted, &error);
+  bool resetFailed = false;
+  result = EngineSettingsLoad(now, devsExisted, &error, &resetFailed);
+  if (resetFailed) return InitFail(kInitReset, u"DataReset", result, error);
   if (result != 0) return InitFail(kInitSettings, u"ReadFile", result, error);
 
   SwitchTableBuild();

@@ -31,26 +31,34 @@ void ResetAnnounce(uint32_t stringId, char16_t level, const char16_t* messageNum
 
 }  // namespace
 
-int EngineSettingsLoad(uint32_t now, bool devsExisted, uint32_t* errOut) {
+int EngineSettingsLoad(uint32_t now, bool devsExisted, uint32_t* errOut, bool* resetFailed) {
+  if (resetFailed != nullptr) *resetFailed = false;
   const std::u16string path = SettingsFilePath(PathArg(Folders.install), kControlFileName);
   const int loaded = ControlFileLoad(PathArg(path), EngineSettings, errOut);
+  int reset = 0;
   switch (loaded) {
     case kControlFileMissing:
       ResetAnnounce(kSettingsMissingString, kLogWarning, u"0013");
-      ManagementDataReset(now, kResetSettingsMissing);
+      reset = ManagementDataReset(now, kResetSettingsMissing, errOut);
       break;
     case kControlFileDamaged:
       ResetAnnounce(kSettingsDamagedString, kLogFailure, u"0014");
-      ManagementDataReset(now, kResetSettingsMissing);
+      reset = ManagementDataReset(now, kResetSettingsMissing, errOut);
       break;
     case kControlFileLoaded:
       if (!devsExisted) {
         ResetAnnounce(kDevsMissingString, kLogFailure, u"0015");
-        ManagementDataReset(now, kResetDevsMissing);
+        reset = ManagementDataReset(now, kResetDevsMissing, errOut);
       }
       break;
     default:
       return loaded;
+  }
+  // A reset that did not finish must not be taken for a fresh start: the next start would reset
+  // again, and this one would run on what was left.
+  if (reset != 0) {
+    if (resetFailed != nullptr) *resetFailed = true;
+    return reset;
   }
 
   if (static_cast<unsigned char>(EngineSettings.siteName[0]) <= 0x20) {

@@ -6,6 +6,7 @@
 
 #include "common/control_file.h"
 #include "common/control_seal.h"
+#include "common/lib_error.h"
 #include "common/registration_lists.h"
 #include "common/registry.h"
 #include "common/security.h"
@@ -13,39 +14,65 @@
 #include "common/stored_data.h"
 #include "engine/core/folders.h"
 #include "engine/core/settings.h"
+#include "platform/win_error.h"
 
 namespace kestrin {
 namespace {
 
-void EmptyTree(const std::u16string& folder) {
+// The first failure of the reset: its code and Windows error.
+struct FirstFailure {
+  int code = 0;
+  uint32_t error = 0;
+  void Note(int result, uint32_t winError) {
+    if (result < 0 && code == 0) {
+      code = result;
+      error = winError;
+    }
+  }
+};
+
+void EmptyTree(const std::u16string& folder, FirstFailure& failure) {
   if (folder.empty()) return;
   uint32_t error = 0;
-  FolderDeleteFiles(PathArg(folder + u"/*"), kFolderDeleteSubfolders, nullptr, &error);
+  const int result =
+      FolderDeleteFiles(PathArg(folder + u"/*"), kFolderDeleteSubfolders, nullptr, &error);
+  failure.Note(result, error);
 }
 
-void DeleteIn(const std::u16string& folder, std::string_view name) {
-  if (!folder.empty()) SettingsFileDelete(SettingsFilePath(PathArg(folder), name));
+int DeleteCode(uint32_t winError) {
+  if (winError == platform::kErrorSuccess) return kLibSuccess;
+  return winError == platform::kErrorSharingViolation ? kLibDeleteSharing : kLibDeleteFailed;
+}
+
+void DeleteIn(const std::u16string& folder, std::string_view name, FirstFailure& failure) {
+  if (folder.empty()) return;
+  const uint32_t error = SettingsFileDelete(SettingsFilePath(PathArg(folder), name));
+  failure.Note(DeleteCode(error), error);
 }
 
 }  // namespace
 
-int ManagementDataReset(uint32_t now, int mode) {
+int ManagementDataReset(uint32_t now, int mode, uint32_t* errOut) {
+  FirstFailure failure;
   // The search results: the data folders' trees and the two lists.
-  EmptyTree(Folders.base);
-  EmptyTree(Folders.devs);
-  EmptyTree(Folders.smart);
-  EmptyTree(Folders.abcd);
-  DeleteIn(Folders.project, kAlertDeviceFileName);
-  DeleteIn(Folders.install, kDeviceListFileName);
+  EmptyTree(Folders.base, failure);
+  EmptyTree(Folders.devs, failure);
+  EmptyTree(Folders.smart, failure);
+  EmptyTree(Folders.abcd, failure);
+  DeleteIn(Folders.project, kAlertDeviceFileName, failure);
+  DeleteIn(Folders.install, kDeviceListFileName, failure);
 
   // The search logs and reports of every month slot.
   const std::u16string logFolder = RegistryFolderRead(kValueApplicationLog);
-  if (!logFolder.empty()) ScanFilesDeleteAll(PathArg(logFolder));
+  if (!logFolder.empty()) {
+    const uint32_t error = ScanFilesDeleteAll(PathArg(logFolder));
+    failure.Note(DeleteCode(error), error);
+  }
 
   // The registration histories and the mail settings.
-  DeleteIn(Folders.project, kGroupListFileName);
-  DeleteIn(Folders.project, kSwitchListFileName);
-  DeleteIn(Folders.install, kMailEnvFileName);
+  DeleteIn(Folders.project, kGroupListFileName, failure);
+  DeleteIn(Folders.project, kSwitchListFileName, failure);
+  DeleteIn(Folders.install, kMailEnvFileName, failure);
 
   // A fresh settings record: cleared first when the data folder was lost, so nothing of the old
   // record survives, and then sealed; otherwise the defaults go over what the record holds.
@@ -54,22 +81,25 @@ int ManagementDataReset(uint32_t now, int mode) {
   ControlRecordApplyDefaults(settings, now);
   if (mode == kResetDevsMissing) SealControlRecordCrc(settings);
   uint32_t error = 0;
-  int result = ControlFileWrite(SettingsFilePath(PathArg(Folders.install), kControlFileName),
-                                settings, &error);
+  const int written = ControlFileWrite(SettingsFilePath(PathArg(Folders.install), kControlFileName),
+                                       settings, &error);
+  failure.Note(written, error);
 
   // The two default groups: their folders and their history records.
   for (int g = 0; g < 2; ++g) {
     const GroupRecord& group = settings.groups[g];
     char id[8];
     std::snprintf(id, sizeof id, "%05u", group.groupId);
-    FolderCreate(PathArg(Folders.base + u"/" + std::u16string(id, id + 5)), kFolderCreateLevels,
-                 &error);
+    const int made = FolderCreate(PathArg(Folders.base + u"/" + std::u16string(id, id + 5)),
+                                  kFolderCreateLevels, &error);
+    if (made != kLibFolderExists) failure.Note(made, error);
     const int appended =
         GroupListAppend(SettingsFilePath(PathArg(Folders.project), kGroupListFileName),
                         GroupListRecordFor(group), &error);
-    result = appended < 0 ? appended : 0;
+    failure.Note(appended, error);
   }
-  return result;
+  ErrOutStore(errOut, failure.error);
+  return failure.code;
 }
 
 }  // namespace kestrin

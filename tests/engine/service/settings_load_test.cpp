@@ -9,11 +9,13 @@
 
 #include "common/control_record.h"
 #include "common/control_seal.h"
+#include "common/lib_error.h"
 #include "common/registration_lists.h"
 #include "common/text_field.h"
 #include "engine/core/folders.h"
 #include "engine/core/settings.h"
 #include "engine/store/management_reset.h"
+#include "platform/win_error.h"
 #include "tests/support/engine_config.h"
 #include "tests/support/temp_dir.h"
 
@@ -139,6 +141,36 @@ TEST_F(StoredDataTest, ResetForAMissingDevsFolderClearsAndSealsTheRecord) {
   EXPECT_EQ(written.groups[0].groupId, 1);
 }
 
+// A reset tells its first failure, after trying every step: here the settings record cannot be
+// written (a folder stands at its name), so the caller must not start as if all were well.
+TEST_F(StoredDataTest, AResetReturnsItsFirstFailure) {
+  ::mkdir(dir.File("Install/KestrinBase.ctl").c_str(), 0700);
+  std::memset(&EngineSettings, 0, sizeof EngineSettings);
+  uint32_t error = 0;
+  EXPECT_EQ(ManagementDataReset(kNow, kResetSettingsMissing, &error), kLibOpenAccessDenied);
+  EXPECT_EQ(error, platform::kErrorAccessDenied);
+  EXPECT_FALSE(FileExists(dir.File("Project/Devs/02-00-00-00-00-01.name.dev")));
+  EXPECT_TRUE(FileExists(dir.File("Project/Base/00002")));
+
+  // In the start-up load that is a failed reset, not an unreadable settings file.
+  ::rmdir(dir.File("Install/KestrinBase.ctl").c_str());
+  ::mkdir(dir.File("Install/KestrinBase.ctl.bad").c_str(), 0700);
+  WriteWholeFile(dir.File("Install/KestrinBase.ctl.bad/x"), "x");
+  WriteWholeFile(dir.File("Install/KestrinBase.ctl"), "damaged");
+  bool resetFailed = false;
+  EXPECT_LT(EngineSettingsLoad(kNow, true, &error, &resetFailed), 0);
+  EXPECT_FALSE(resetFailed);  // the damaged file could not be moved aside: nothing was reset
+
+  // A first start whose Devs folder is a link that a group member put there.
+  std::remove(dir.File("Install/KestrinBase.ctl").c_str());
+  ASSERT_EQ(::chmod(dir.File("Project").c_str(), 02770), 0);
+  ::rename(dir.File("Project/Devs").c_str(), dir.File("Devs.old").c_str());
+  ASSERT_EQ(::symlink(dir.File("Devs.old").c_str(), dir.File("Project/Devs").c_str()), 0);
+  EXPECT_EQ(EngineSettingsLoad(kNow, true, &error, &resetFailed), kLibNullArgument);
+  EXPECT_TRUE(resetFailed);
+  EXPECT_EQ(error, platform::kErrorAccessDenied);
+}
+
 TEST_F(StoredDataTest, LoadResetsOnlyForAReason) {
   const ControlRecord stored = [] {
     ControlRecord r = ControlRecordDefaults(5);
@@ -163,6 +195,8 @@ TEST_F(StoredDataTest, LoadResetsOnlyForAReason) {
       {"the Devs folder missing", storedBytes, false, true, true, false},
       {"a damaged file is kept", storedBytes.substr(1), true, true, true, true},
       {"a file that cannot be read resets nothing", "<dir>", true, false, false, false},
+      {"a FIFO at the name resets nothing", "<fifo>", true, false, false, false},
+      {"a link at the name resets nothing", "<link>", true, false, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -172,6 +206,11 @@ TEST_F(StoredDataTest, LoadResetsOnlyForAReason) {
     std::remove(settingsPath.c_str());
     if (c.file == "<dir>") {
       ::mkdir(settingsPath.c_str(), 0755);
+    } else if (c.file == "<fifo>") {
+      ASSERT_EQ(::mkfifo(settingsPath.c_str(), 0660), 0);
+    } else if (c.file == "<link>") {
+      WriteWholeFile(dir.File("sound.ctl"), storedBytes);
+      ASSERT_EQ(::symlink(dir.File("sound.ctl").c_str(), settingsPath.c_str()), 0);
     } else if (!c.file.empty()) {
       WriteWholeFile(settingsPath, c.file);
     }

@@ -1,0 +1,159 @@
+// holdvane's start against what it finds in its folders: the temporary file of a writer killed
+// before its rename is gone once the engine is ready, a FIFO named like the settings file ends the
+// start with status 17 and the reason in the log instead of hanging it, and a reset of stored data
+// that cannot finish ends the start with status 18 without touching anything outside.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "common/record_file.h"
+#include "platform/file_replace.h"
+#include "platform/run_folder.h"
+#include "tests/support/child_process.h"
+#include "tests/support/engine_config.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/temp_dir.h"
+
+namespace kestrin {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ChildProcess;
+using testing::EngineConfig;
+using testing::FileExists;
+using testing::ReadWholeFile;
+using testing::ScopedEnv;
+using testing::TempDir;
+using testing::WriteWholeFile;
+
+const std::string kHoldvane = std::string(KESTRIN_BINARY_DIR) + "/engine/holdvane";
+constexpr int kReady = -2;
+
+class EngineStartTest : public ::testing::Test {
+ protected:
+  EngineStartTest()
+      : config(dir.File("Install"), dir.File("Project"), dir.File("Log")),
+        runFolder(platform::kRunFolderEnvVar, dir.File("run")),
+        noNotify("NOTIFY_SOCKET", "") {
+    for (const char* folder : {"Install", "Project", "Log"}) {
+      ::mkdir(dir.File(folder).c_str(), 02770);
+      ::chmod(dir.File(folder).c_str(), 02770);
+    }
+  }
+
+  void TearDown() override {
+    if (engine > 0) {
+      ::kill(engine, SIGKILL);
+      ::waitpid(engine, nullptr, 0);
+    }
+  }
+
+  // Starts holdvane and waits until it is ready (kReady) or has ended (its exit status); -1 when
+  // neither happened in time.
+  int StartAndWait() {
+    engine = ::fork();
+    if (engine == 0) {
+      char* argv[] = {const_cast<char*>(kHoldvane.c_str()), nullptr};
+      ::execv(kHoldvane.c_str(), argv);
+      ::_exit(127);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (FileExists(dir.File("Install/EngSignal.ctl"))) return kReady;
+      int status = 0;
+      if (::waitpid(engine, &status, WNOHANG) == engine) {
+        engine = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    return -1;
+  }
+
+  int StopAndWait() {
+    ::kill(engine, SIGTERM);
+    int status = 0;
+    ::waitpid(engine, &status, 0);
+    engine = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // Statuses with which holdvane says that this machine offers it no network adapter.
+  static bool NoAdapter(int status) { return status >= 8 && status <= 11; }
+
+  std::string Log() const { return ReadWholeFile(dir.File("Log/Holdvane.log")); }
+
+  TempDir dir;
+  EngineConfig config;
+  ScopedEnv runFolder;
+  ScopedEnv noNotify;
+  pid_t engine = -1;
+};
+
+TEST_F(EngineStartTest, AKilledWritersTemporaryFileIsGoneOnceTheEngineIsReady) {
+  const std::string path = dir.File("Install/alert_mail1.ctl");
+  WriteWholeFile(path, "old template");
+  ChildProcess writer([&path](ChildProcess&) {
+    platform::SetReplaceHookForTest([](platform::ReplacePoint point) {
+      if (point == platform::ReplacePoint::kFlushed) ::raise(SIGKILL);
+    });
+    uint32_t err = 0;
+    RecordFileWrite(path, 12, kRecordReplace, "new template", &err);
+    return 0;
+  });
+  writer.Wait();
+  // The killed writer's temporary files (the engine's own writers may have one of theirs open
+  // at any moment).
+  auto temporaries = [this] {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.File("Install"))) {
+      if (entry.path().filename().string().starts_with(".alert_mail1.ctl.")) ++count;
+    }
+    return count;
+  };
+  ASSERT_EQ(temporaries(), 1);
+
+  const int started = StartAndWait();
+  if (NoAdapter(started)) GTEST_SKIP() << "no network adapter here (status " << started << ")";
+  ASSERT_EQ(started, kReady) << Log();
+  EXPECT_EQ(temporaries(), 0);
+  EXPECT_EQ(ReadWholeFile(path), "old template");
+  EXPECT_EQ(StopAndWait(), 0);
+}
+
+TEST_F(EngineStartTest, AFifoNamedLikeTheSettingsFileEndsTheStartWithItsReason) {
+  const std::string settings = dir.File("Install/KestrinBase.ctl");
+  ASSERT_EQ(::mkfifo(settings.c_str(), 0660), 0);
+  ::mkdir(dir.File("Project/Devs").c_str(), 02770);
+  WriteWholeFile(dir.File("Project/Devs/02-00-00-00-00-01.name.dev"), "stored");
+  const int status = StartAndWait();
+  if (NoAdapter(status)) GTEST_SKIP() << "no network adapter here (status " << status << ")";
+  EXPECT_EQ(status, 17);
+  EXPECT_NE(Log().find("Refused " + settings + ": it is a FIFO"), std::string::npos) << Log();
+  EXPECT_EQ(ReadWholeFile(dir.File("Project/Devs/02-00-00-00-00-01.name.dev")), "stored");
+}
+
+TEST_F(EngineStartTest, AResetThatCannotFinishEndsTheStart) {
+  // A first start, but the Devs folder that the reset must empty is a link to a folder outside.
+  ::mkdir(dir.File("outside").c_str(), 0700);
+  WriteWholeFile(dir.File("outside/keep"), "precious");
+  ASSERT_EQ(::symlink(dir.File("outside").c_str(), dir.File("Project/Devs").c_str()), 0);
+  const int status = StartAndWait();
+  if (NoAdapter(status)) GTEST_SKIP() << "no network adapter here (status " << status << ")";
+  EXPECT_EQ(status, 18);
+  EXPECT_EQ(ReadWholeFile(dir.File("outside/keep")), "precious");
+  EXPECT_NE(Log().find("Resetting the stored data failed"), std::string::npos) << Log();
+  EXPECT_NE(Log().find("Refused " + dir.File("Project/Devs") + ": it is a symbolic link"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace kestrin
