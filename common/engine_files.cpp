@@ -10,4 +10,10 @@ std::string SwitchFileName(uint32_t key, const char* suffix) {
   return std::string(hex).append(suffix);
 }
 
+std::string SwitchTrafficHistoryName(uint32_t key, int month) {
+  char suffix[24];
+  std::snprintf(suffix, sizeof suffix, ".SW.TRAFFIC.%02d.his", month);
+  return SwitchFileName(key, suffix);
+}
+
 }  // namespace kestrin

@@ -30,6 +30,12 @@ uint32_t ScanFilesDeleteAll(const PathArg& applicationLogFolder) {
   return first;
 }
 
+std::string SwitchHistoryFileName(unsigned switchNumber) {
+  char name[16];
+  std::snprintf(name, sizeof name, "%05u", switchNumber);
+  return std::string(name).append(kSwitchHistorySuffix);
+}
+
 std::string DeviceFileName(const unsigned char (&mac)[6], std::string_view suffix) {
   char name[24];
   std::snprintf(name, sizeof name, "%02X-%02X-%02X-%02X-%02X-%02X", mac[0], mac[1], mac[2], mac[3],

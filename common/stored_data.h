@@ -30,6 +30,10 @@ std::string ScanFileName(int slot, int month, std::string_view suffix);
 // error of the first file that was there and could not be deleted.
 uint32_t ScanFilesDeleteAll(const PathArg& applicationLogFolder);
 
+// A hub's state file in the "ABCD" folder: its switch number as "%05d" followed by ".swh".
+inline constexpr char kSwitchHistorySuffix[] = ".swh";
+std::string SwitchHistoryFileName(unsigned switchNumber);
+
 // The per-device file of a MAC: "%02X-%02X-%02X-%02X-%02X-%02X" followed by `suffix`.
 std::string DeviceFileName(const unsigned char (&mac)[6], std::string_view suffix);
 

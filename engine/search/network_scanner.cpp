@@ -1,17 +1,157 @@
 #include "engine/search/network_scanner.h"
 
+#include <chrono>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "common/mailslot_message.h"
+#include "common/res_string.h"
+#include "common/win_format.h"
+#include "engine/core/event_log.h"
 #include "engine/core/log.h"
+#include "engine/core/messages.h"
+#include "engine/core/search_counters.h"
 #include "engine/core/state.h"
 #include "engine/core/worker_latch.h"
+#include "engine/search/search_mails.h"
+#include "engine/search/search_thread.h"
+#include "platform/win_error.h"
 
 namespace kestrin {
 
-// The search worker: starts each requested search. Until searches are built it waits for the end.
+std::atomic<int> NetworkScannerStartPauseMs{kNetworkScannerStartPauseMs};
+
+namespace {
+
+constexpr uint32_t kThreadNotStartedString = 2105;
+constexpr char16_t kFunctionNumber[] = u"1001";
+constexpr char16_t kFunctionName[] = u"Network_Scan";
+constexpr uint32_t kSearchBits = kWorkerTimerSearch | kWorkerManualSearch;
+
+// The search thread of the running search, if any. `ended` is set by the thread as its last
+// step, after `exitCode`; only Network_Scanner starts, tests and joins the thread.
+struct RunningSearch {
+  std::thread thread;
+  std::atomic<bool> ended{false};
+  std::atomic<int> exitCode{0};
+};
+RunningSearch search;
+
+std::atomic<uint32_t>& ControlWord() { return ThreadControlWord[kNetworkScannerWord]; }
+
+void Pause(int milliseconds) {
+  if (milliseconds <= 0) return;
+  // A pause ends early when the engine stops.
+  if (EngineStopEvent.Valid()) {
+    EngineStopEvent.Wait(static_cast<uint32_t>(milliseconds));
+  } else {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  }
+}
+
+void SearchNotStarted(uint32_t word, uint32_t error) {
+  EngineLogWrite(kLogFailure, kFunctionNumber,
+                 std::u16string(ResStringText(kThreadNotStartedString)) +
+                     FormatWindows(u" (%d, %d)", 0, error),
+                 u"0003", kFunctionName);
+  EventLogReport(kEventError, kEventIdStartFailure, u"( %s - %d ) %s failed: %d - %08X",
+                 u"Network_Scanner", 1, u"_beginthreadex", error, error);
+  MailslotMessage notice{};
+  MailslotErrorSet(notice, error);
+  uint32_t sendError = 0;
+  if ((word & kWorkerTimerSearch) == 0) {
+    Pause(kSearchNotStartedNoticeDelayMs);
+    MailslotCodeSet(notice, kNoticeManualProgress, kResultNotStarted);
+    MailslotWrite(notice, kManagerSlotName, &sendError);
+  } else {
+    // The command loop relays it to the manager, so that the manager hears of it in order.
+    MailslotCodeSet(notice, kNoticeTimerNotStarted, kResultNotStarted);
+    MailslotWrite(notice, kEngineSlotName, &sendError);
+  }
+  ControlWordChange(ControlWord(), kSearchBits, 0);
+}
+
+void SearchStart(uint32_t word) {
+  const int mode = (word & kWorkerTimerSearch) != 0 ? kSearchTimer : kSearchManual;
+  PostSearchMailList = PostSearchMails{};
+  search.ended = false;
+  search.exitCode = 0;
+  try {
+    search.thread = std::thread([mode] {
+      search.exitCode = Search_Thread(mode);
+      search.ended = true;
+    });
+  } catch (const std::system_error& e) {
+    SearchNotStarted(word, platform::WinErrorFromErrno(e.code().value()));
+  }
+}
+
+// The search thread has ended: tell the manager how, let the next request in, send the mails.
+void SearchFinish(uint32_t word) {
+  search.thread.join();
+  const int exitCode = search.exitCode;
+  const char third = (word & kWorkerManualSearch) != 0 ? kManualSearch : kTimerSearch;
+  MailslotMessage notice{};
+  if (SearchAbort.load() != 0) {
+    MailslotCodeSet(notice, std::string{kRequestSearch, '2', third, '0'}, kResultSearchEnded);
+    SearchAbort = 0;
+  } else {
+    MailslotCodeSet(notice, std::string{kRequestSearch, '5', third, '0'},
+                    exitCode == 0 ? kResultSearchEnded : kResultSearchFailed);
+    MailslotErrorSet(notice, exitCode);
+    const SearchCounters& c = SearchCounts;
+    const uint32_t counters[10] = {
+        c.registeredHubs, c.recognisedHubs, c.devices,    c.newlyWhiteListed, c.knownDevices,
+        c.alertDevices,   c.countedDevices, c.newDevices, c.newAlertDevices,  c.withoutAddress};
+    std::copy(std::begin(counters), std::end(counters), notice.body.searchEnd.counters);
+  }
+  // The bits go before the notice: a manager that answers the end notice with a new request
+  // must find the engine idle.
+  ControlWordChange(ControlWord(), kSearchBits, 0);
+  uint32_t error = 0;
+  MailslotWrite(notice, kManagerSlotName, &error);
+  PostSearchMailsSend(PostSearchMailList);
+}
+
+// One turn: take up a request, or the end of the running search.
+void Turn(bool& standbyLogged) {
+  const uint32_t word = ControlWord().load();
+  if ((word & kWorkerRunning) == 0 || (word & kWorkerPausePending) != 0) return;
+  if (!standbyLogged) {
+    EngineLogWrite(kLogStatus, kFunctionNumber, u" Network_Scanner Service standby", u"0002",
+                   kFunctionName);
+    standbyLogged = true;
+  }
+  if (!search.thread.joinable()) {
+    if ((word & kSearchBits) != 0) SearchStart(word);
+  } else if (search.ended.load()) {
+    SearchFinish(word);
+  }
+}
+
+}  // namespace
+
 void Network_Scanner() {
-  EngineLogWrite(kLogStatus, u"1001", u" Network_Scanner Start", u"0001", u"Network_Scan");
-  if (WorkerWaitForStart()) WorkerIdleUntilStop();
-  EngineLogWrite(kLogStatus, u"1001", u" Network_Scanner End", u"0999", u"Network_Scan");
-  ThreadControlWord[kNetworkScannerWord] = kWorkerEnded;
+  EngineLogWrite(kLogStatus, kFunctionNumber, u" Network_Scanner Start", u"0001", kFunctionName);
+  if (WorkerWaitForStart()) {
+    Pause(NetworkScannerStartPauseMs.load());
+    bool standbyLogged = false;
+    while (!EngineIsStopping()) {
+      Turn(standbyLogged);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  // Whatever way the engine stops, a running search stops at its next phase, and the tables stay
+  // until it has ended.
+  if (search.thread.joinable()) {
+    SearchAbort = 1;
+    const uint32_t word = ControlWord().load();
+    while (!search.ended.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    SearchFinish(word);
+  }
+  EngineLogWrite(kLogStatus, kFunctionNumber, u" Network_Scanner End", u"0999", kFunctionName);
+  ControlWord() = kWorkerEnded;
 }
 
 }  // namespace kestrin

@@ -1,7 +1,23 @@
 #pragma once
-// The worker that runs the searches, one at a time, as the command loop asks for them.
+// The worker that runs the searches, one at a time, as the command loop asks for them: it starts
+// Search_Thread when a request bit of its control word is set, tells the manager when the search
+// has ended (with the search's counters, or that it was aborted), clears the request bits and
+// SearchAbort, and starts the mails that follow a search. While the engine is paused it takes up
+// neither a new request nor the end of a search. When the engine stops it aborts a running
+// search and ends only after it.
+
+#include <atomic>
 
 namespace kestrin {
+
+// How long the worker waits after its start before it takes requests, in milliseconds. Tests set
+// it lower.
+inline constexpr int kNetworkScannerStartPauseMs = 3000;
+extern std::atomic<int> NetworkScannerStartPauseMs;
+
+// How long a manual request whose search thread could not be started waits before the manager
+// is told.
+inline constexpr int kSearchNotStartedNoticeDelayMs = 2000;
 
 void Network_Scanner();
 

@@ -1,5 +1,13 @@
 #include "engine/search/search_mails.h"
 
+#include <algorithm>
+
+#include "common/control_record.h"
+#include "common/text_field.h"
+#include "engine/core/search_counters.h"
+#include "engine/core/settings.h"
+#include "engine/core/switch_table.h"
+
 namespace kestrin {
 namespace {
 
@@ -17,5 +25,64 @@ SearchMails SearchMailDefaults() {
 }
 
 SearchMails SearchMailTable = SearchMailDefaults();
+PostSearchMails PostSearchMailList;
+
+namespace {
+
+void ListAppend(std::string& list, const SwitchEntry& hub) {
+  if (!list.empty()) list += ", ";
+  list += FieldText(hub.addressText);
+}
+
+}  // namespace
+
+void PostSearchMailsBuild(PostSearchMails& mails) {
+  mails = PostSearchMails{};
+  const ControlRecord& settings = EngineSettings;
+
+  // The hubs on which new alert devices were seen, in ascending switch numbers.
+  if (SearchCounts.newAlertDevices != 0 && settings.notifyNewAlerts != kOptionOff) {
+    std::vector<uint32_t> numbers;
+    for (uint32_t number : NewAlertSwitchList) {
+      if (number == 0) break;
+      numbers.push_back(number);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    for (uint32_t number : numbers) {
+      for (int i = 0; i < SwitchCount; ++i) {
+        const SwitchEntry& hub = SwitchTable[static_cast<size_t>(i)];
+        if (hub.switchNumber == number) ListAppend(mails.newAlertHubs, hub);
+      }
+    }
+  }
+
+  // The hubs that did not answer (a virtual hub is always recognised).
+  if (settings.notifyUnreachableSwitches != kOptionOff) {
+    for (int i = 0; i < SwitchCount; ++i) {
+      const SwitchEntry& hub = SwitchTable[static_cast<size_t>(i)];
+      if (hub.recognised == 0) ListAppend(mails.downHubs, hub);
+    }
+  }
+
+  // The devices whose host resources passed a threshold.
+  if (DeviceCount > 0 && settings.snmpScan == kOptionOn && settings.snmpResourceScan == kOptionOn &&
+      settings.warningNotice == kOptionOn) {
+    for (int d = 0; d < DeviceCount; ++d) {
+      const DeviceEntry& device = DeviceTable[static_cast<size_t>(d)];
+      if (device.addressNet != 0 && (device.flags & kDeviceExcluded) == 0 &&
+          device.hostAlertBits != 0) {
+        mails.resourceDevices.push_back(device);
+      }
+    }
+  }
+}
+
+void PostSearchMailsSend(const PostSearchMails& mails) {
+  if (!mails.newAlertHubs.empty()) SearchMailTable.newAlertMail(mails.newAlertHubs);
+  if (!mails.downHubs.empty()) SearchMailTable.switchDownMail(mails.downHubs);
+  for (const DeviceEntry& device : mails.resourceDevices) {
+    SearchMailTable.deviceResourceMail(device);
+  }
+}
 
 }  // namespace kestrin

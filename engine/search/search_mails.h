@@ -15,7 +15,9 @@
 //   deviceResourceMail  from Network_Scanner: once per device with host-resource alert bits (a
 //                       copy of its entry taken under the lock)
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/device_table.h"
 #include "engine/core/switch_entry.h"
@@ -33,5 +35,24 @@ extern SearchMails SearchMailTable;
 
 // Every entry a function that does nothing.
 SearchMails SearchMailDefaults();
+
+// What the mails after a search need, taken from the tables before the search leaves DataLock.
+// Each part is empty when its mail is not to be sent (nothing to tell, or the setting is off).
+struct PostSearchMails {
+  std::string newAlertHubs;                  // for newAlertMail
+  std::string downHubs;                      // for switchDownMail
+  std::vector<DeviceEntry> resourceDevices;  // for deviceResourceMail, one call each
+};
+
+// The lists of the last search: written by Search_Thread before it ends, read by Network_Scanner
+// once it has seen the thread end.
+extern PostSearchMails PostSearchMailList;
+
+// Builds the lists from the search counters, NewAlertSwitchList, the switch and device tables
+// and the settings. Called by Search_Thread under DataLock.
+void PostSearchMailsBuild(PostSearchMails& mails);
+
+// Starts the mails whose lists are not empty. Called by Network_Scanner after the search.
+void PostSearchMailsSend(const PostSearchMails& mails);
 
 }  // namespace kestrin

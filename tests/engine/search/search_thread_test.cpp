@@ -1,0 +1,526 @@
+// The search as the manager and the phases meet it: Network_Scanner runs in this process, takes a
+// request from its control word as the command loop sets it, and runs Search_Thread with every
+// phase replaced by a recorder. A test manager reads the notices from the manager's slot. The
+// cases are a table of search conditions x manual/timer -> the phases called and the notices.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/control_record.h"
+#include "common/mailslot_message.h"
+#include "common/stamp.h"
+#include "engine/core/device_table.h"
+#include "engine/core/folders.h"
+#include "engine/core/log.h"
+#include "engine/core/search_counters.h"
+#include "engine/core/settings.h"
+#include "engine/core/state.h"
+#include "engine/core/switch_table.h"
+#include "engine/core/worker_latch.h"
+#include "engine/search/network_scanner.h"
+#include "engine/search/search_mails.h"
+#include "engine/search/search_phases.h"
+#include "platform/run_folder.h"
+#include "tests/engine/service/test_manager.h"
+#include "tests/support/engine_config.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/temp_dir.h"
+
+namespace kestrin {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::CodeOf;
+using testing::EngineConfig;
+using testing::FileExists;
+using testing::ReadWholeFile;
+using testing::ScopedEnv;
+using testing::TempDir;
+using testing::TestManager;
+
+// ---- The phases, recorded --------------------------------------------------------------------
+
+std::mutex callLock;  // guards calls
+std::vector<std::string> calls;
+std::string abortIn;              // the phase that sets SearchAbort, as "E" or "S2" would
+std::atomic<bool> holdIn{false};  // the netbios phase waits for an abort (a long phase)
+int discoveryResult = -2;         // -2: every hub recognised; else returned as it stands
+int devicesPolled = 2;
+
+void Called(const std::string& name) {
+  {
+    std::lock_guard guard(callLock);
+    calls.push_back(name);
+  }
+  if (name == abortIn) SearchAbort = 1;
+}
+
+std::string Calls() {
+  std::lock_guard guard(callLock);
+  std::string all;
+  for (const std::string& call : calls) all += (all.empty() ? "" : ", ") + call;
+  calls.clear();
+  return all;
+}
+
+int Discovery() {
+  Called("discovery");
+  if (discoveryResult != -2) return discoveryResult;
+  for (int i = 0; i < SwitchCount; ++i) SwitchTable[size_t(i)].recognised = 1;
+  return SwitchCount;
+}
+
+// The poll finds devices on the first hub: one answers telnet, one answered SNMP.
+int Poll(uint32_t scanTime, uint32_t noLink) {
+  Called("poll " + std::to_string(noLink));
+  for (int i = 0; i < devicesPolled; ++i) {
+    DeviceEntry& device = DeviceEntryCreate(DeviceCount, scanTime);
+    device.mac[5] = uint8_t(i + 1);
+    device.switchNumber = SwitchTable[0].switchNumber;
+    device.portCount = 1;
+    device.alive = 1;
+    if (i == 0) device.tcpResults[1] = 1;
+    if (i == 1) ProbeAnswerMark(device, kProbeSnmp) = 1;
+    ++DeviceCount;
+  }
+  return 0;
+}
+
+// The alert list counts one new alert device on the first hub.
+void Alerts() {
+  Called("alerts");
+  SearchCounts.newDevices = 2;
+  SearchCounts.newAlertDevices = 1;
+  SearchCounts.alertDevices = 1;
+  NewAlertSwitchAdd(SwitchTable[0].switchNumber);
+}
+
+int Netbios() {
+  Called("netbios");
+  while (holdIn && SearchAbort.load() == 0) std::this_thread::sleep_for(1ms);
+  return 0;
+}
+
+SearchPhases Recorders() {
+  SearchPhases p{};
+  p.arpCacheFlush = [] { Called("flush"); };
+  p.storedAddressPing = [](int* count) {
+    Called("stored ping");
+    *count = 0;
+    return 0;
+  };
+  p.icmpRangePing = [](uint32_t, uint32_t) {
+    Called("range ping");
+    return 0;
+  };
+  p.arpHarvest = [](uint32_t, uint32_t, int* count, uint16_t, uint16_t, uint32_t) {
+    Called("harvest");
+    *count = 0;
+  };
+  p.switchAgentScan = Discovery;
+  p.switchPollScan = Poll;
+  p.storedListMerge = [](uint32_t) { Called("merge"); };
+  p.vendorNamesFill = [] {
+    Called("vendor");
+    return 0;
+  };
+  p.icmpScanner1 = [] {
+    Called("icmp");
+    return 0;
+  };
+  p.arpAliveMark = [] { Called("arp alive"); };
+  p.nbt1Scanner = Netbios;
+  p.serverInfoScan = [] {
+    Called("server info");
+    return 0;
+  };
+  p.snmpProbePass = [] {
+    Called("snmp");
+    return 0;
+  };
+  p.serviceProbeScan = [] {
+    Called("services");
+    return 0;
+  };
+  p.unixBannerScan = [] {
+    Called("unix");
+    return 0;
+  };
+  p.dnsPtrScan = [] {
+    Called("dns");
+    return 0;
+  };
+  p.printerPortProbe = [] {
+    Called("printer ports");
+    return 0;
+  };
+  p.hostResourceScan = [] {
+    Called("host resources");
+    return 0;
+  };
+  p.deviceClassify = [] { Called("classify"); };
+  p.alertListBuild = Alerts;
+  p.deviceListWrite = [] { Called("device files"); };
+  p.switchLinkNamesFill = [] { Called("link names"); };
+  p.scanReportAppend = [](uint32_t, int mode, std::u16string_view path, uint8_t, uint8_t) {
+    Called("report " + std::to_string(mode) + (path.empty() ? " no path" : ""));
+    return 0;
+  };
+  return p;
+}
+
+SearchMails MailRecorders() {
+  return {
+      [](const SwitchEntry& hub) { Called(std::string("warning mail ") + hub.addressText); },
+      [](std::string_view list) { Called("new alert mail " + std::string(list)); },
+      [](std::string_view list) { Called("down mail " + std::string(list)); },
+      [](const DeviceEntry& device) { Called("resource mail " + std::to_string(device.mac[5])); }};
+}
+
+// ---- The fixture ------------------------------------------------------------------------------
+
+constexpr uint32_t kSearchBits = kWorkerTimerSearch | kWorkerManualSearch;
+
+class SearchThreadTest : public ::testing::Test {
+ protected:
+  SearchThreadTest()
+      : config(dir.File("Install"), dir.File("Project"), dir.File("Log")),
+        runFolder(platform::kRunFolderEnvVar, dir.File("run")) {}
+
+  static void SetUpTestSuite() { DeviceTableAllocate(); }
+  static void TearDownTestSuite() { DeviceTableFree(); }
+
+  void SetUp() override {
+    for (const char* folder : {"Install", "Project", "Project/ABCD", "Project/Devs", "Log"}) {
+      ASSERT_EQ(::mkdir(dir.File(folder).c_str(), 0770), 0) << folder;
+    }
+    EngineLogForgetFolder();
+    ASSERT_TRUE(EngineFoldersRead(Folders));
+    manager = std::make_unique<TestManager>();
+    EngineSettings = ControlRecord{};
+    OptionsSet("", kOptionOff);
+    SwitchTable = {};
+    SwitchCount = 0;
+    DeviceCount = 0;
+    SearchAbort = 0;
+    SearchReplyPending = 0;
+    EngineStopping = 0;
+    SearchPhaseTable = Recorders();
+    SearchMailTable = MailRecorders();
+    abortIn.clear();
+    holdIn = false;
+    discoveryResult = -2;
+    devicesPolled = 2;
+    Calls();
+    NetworkScannerStartPauseMs = 0;
+    WorkersRelease();
+    ScannerStart();
+  }
+
+  void TearDown() override {
+    ScannerStop();
+    SearchAbort = 0;
+    ThreadControlWord[kNetworkScannerWord] = 0;
+    NetworkScannerStartPauseMs = kNetworkScannerStartPauseMs;
+    WorkersLatchReset();
+    SearchPhaseTable = SearchPhaseDefaults();
+    SearchMailTable = SearchMailDefaults();
+    EngineSettings = ControlRecord{};
+    SwitchCount = 0;
+    DeviceCount = 0;
+    manager.reset();
+    Folders = EngineFolders{};
+    EngineLogForgetFolder();
+  }
+
+  // Sets the search-condition bytes named by their offsets ("33,35") to `value`; "" names 33..43.
+  static void OptionsSet(const std::string& which, uint8_t value) {
+    auto* bytes = reinterpret_cast<uint8_t*>(&EngineSettings);
+    if (which.empty()) {
+      for (size_t offset = 33; offset <= 43; ++offset) bytes[offset] = value;
+      return;
+    }
+    size_t at = 0;
+    while (at < which.size()) {
+      const size_t comma = which.find(',', at);
+      bytes[std::stoul(which.substr(at, comma - at))] = value;
+      at = comma == std::string::npos ? which.size() : comma + 1;
+    }
+  }
+
+  static SwitchEntry& HubAdd(uint16_t number, bool isVirtual = false) {
+    SwitchEntry& hub = SwitchTable[size_t(SwitchCount++)];
+    hub.switchNumber = number;
+    hub.groupId = 1;
+    hub.isVirtual = isVirtual ? 1 : 0;
+    const uint8_t address[4] = {198, 18, 70, uint8_t(number)};
+    std::memcpy(hub.address, address, 4);
+    const uint8_t mask[4] = {255, 255, 255, 0};
+    std::memcpy(hub.mask, mask, 4);
+    hub.key = 0xC6124600u | number;
+    std::snprintf(hub.addressText, sizeof hub.addressText, "198.18.70.%u", number);
+    return hub;
+  }
+
+  void ScannerStart() {
+    ThreadControlWord[kNetworkScannerWord] = kWorkerRunning;
+    scanner = std::thread(Network_Scanner);
+  }
+  void ScannerStop() {
+    EngineStopping = kEngineStoppingBit;
+    if (scanner.joinable()) scanner.join();
+    EngineStopping = 0;
+  }
+  // Network_Scanner starts the mails after the end notice; stopping it waits for its turn to end.
+  void Settle() {
+    ScannerStop();
+    ScannerStart();
+  }
+
+  // Requests a search as the command loop does.
+  static void Request(uint32_t bit) {
+    SearchReplyPending = 1;
+    ControlWordChange(ThreadControlWord[kNetworkScannerWord], 0, bit);
+    SearchReplyPending = 0;  // the reply went out
+  }
+
+  // The notices up to and with the end notice, each followed by a space; the end notice itself
+  // is kept in `last`.
+  std::string NoticesToEnd() {
+    std::string codes;
+    for (;;) {
+      const auto message = manager->Next(10s);
+      if (!message) return codes + "(no end)";
+      const std::string code = CodeOf(*message);
+      codes += code + " ";
+      if (code.rfind("S5", 0) == 0 || code.rfind("S2", 0) == 0 || code.substr(4) == "91") {
+        last = *message;
+        return codes;
+      }
+    }
+  }
+
+  // Waits until Network_Scanner has cleared the request bits after the end notice.
+  static bool RequestCleared() {
+    for (int i = 0; i < 5000; ++i) {
+      if ((ThreadControlWord[kNetworkScannerWord].load() & kSearchBits) == 0) return true;
+      std::this_thread::sleep_for(1ms);
+    }
+    return false;
+  }
+
+  std::string LogLine() const {
+    StampRecordA now{};
+    StampNowA(&now);
+    char name[32];
+    std::snprintf(name, sizeof name, "Log/Scan%d%02u.log", (now.year - 2000) % 5 + 1, now.month);
+    return ReadWholeFile(dir.File(name));
+  }
+
+  TempDir dir;
+  EngineConfig config;
+  ScopedEnv runFolder;
+  std::unique_ptr<TestManager> manager;
+  std::thread scanner;
+  MailslotMessage last{};
+};
+
+TEST_F(SearchThreadTest, ConditionsDecideThePhasesAndTheNotices) {
+  const std::string kHubsRead = "flush, discovery, poll 0, merge, vendor";
+  const std::string kResults = "classify, alerts, device files, link names";
+  const std::string kProbes =
+      "icmp, arp alive, netbios, server info, snmp, services, unix, dns, printer ports, "
+      "host resources";
+  const struct {
+    const char* name;
+    const char* on;  // option bytes set to 1 ("" none, "all" 33..42)
+    uint32_t bit;
+    int hubs;
+    const char* abortPhase;
+    std::string phases;
+    std::string notices;
+  } cases[] = {
+      {"all off, manual", "", kWorkerManualSearch, 1, "",
+       kHubsRead + ", " + kResults + ", report 2", "S1M051 S1M05E S1M060 S5M060 "},
+      {"all on, manual", "all", kWorkerManualSearch, 1, "",
+       kHubsRead + ", " + kProbes + ", " + kResults + ", report 2",
+       "S1M051 S1M052 S1M053 S1M054 S1M055 S1M056 S1M057 S1M059 S1M05E S1M060 S5M060 "},
+      {"all on, timer", "all", kWorkerTimerSearch, 1, "",
+       kHubsRead + ", " + kProbes + ", " + kResults + ", report 1", "S5T060 "},
+      {"no hub, manual", "all", kWorkerManualSearch, 0, "", "report 2",
+       "S1M051 S1M05E S1M060 S5M060 "},
+      {"no hub, timer", "all", kWorkerTimerSearch, 0, "", "report 1", "S5T060 "},
+      {"abort inside a phase", "all", kWorkerManualSearch, 1, "netbios",
+       kHubsRead + ", icmp, arp alive, netbios, report 2", "S1M051 S1M052 S1M053 S1M060 S2M060 "},
+      {"abort inside a timer search", "all", kWorkerTimerSearch, 1, "snmp",
+       kHubsRead + ", icmp, arp alive, netbios, server info, snmp, report 1", "S2T060 "},
+      {"abort in the hub poll", "all", kWorkerManualSearch, 1, "poll 0", kHubsRead + ", report 2",
+       "S1M051 S1M060 S2M060 "},
+      {"stored addresses checked", "43", kWorkerManualSearch, 1, "",
+       "flush, stored ping, discovery, poll 0, merge, vendor, " + kResults + ", report 2",
+       "S1M051 S1M05E S1M060 S5M060 "},
+      {"NetBIOS only", "35", kWorkerManualSearch, 1, "",
+       kHubsRead + ", icmp, arp alive, netbios, " + kResults + ", report 2",
+       "S1M051 S1M052 S1M053 S1M05E S1M060 S5M060 "},
+      {"names and server information", "35,36", kWorkerManualSearch, 1, "",
+       kHubsRead + ", icmp, arp alive, netbios, server info, " + kResults + ", report 2",
+       "S1M051 S1M052 S1M053 S1M054 S1M05E S1M060 S5M060 "},
+      {"DNS only", "33", kWorkerManualSearch, 1, "",
+       kHubsRead + ", dns, " + kResults + ", report 2", "S1M051 S1M059 S1M05E S1M060 S5M060 "},
+      {"ping and SNMP", "34,37", kWorkerManualSearch, 1, "",
+       kHubsRead + ", icmp, arp alive, snmp, printer ports, " + kResults + ", report 2",
+       "S1M051 S1M052 S1M055 S1M05E S1M060 S5M060 "},
+      {"SNMP resources", "37,40", kWorkerManualSearch, 1, "",
+       kHubsRead + ", icmp, arp alive, snmp, host resources, " + kResults + ", report 2",
+       "S1M051 S1M052 S1M055 S1M05E S1M060 S5M060 "},
+      {"fingerprint only", "39", kWorkerManualSearch, 1, "",
+       kHubsRead + ", unix, " + kResults + ", report 2", "S1M051 S1M057 S1M05E S1M060 S5M060 "},
+      {"byte 41 alone runs no phase", "41", kWorkerManualSearch, 1, "",
+       kHubsRead + ", " + kResults + ", report 2", "S1M051 S1M05E S1M060 S5M060 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OptionsSet("", kOptionOff);
+    if (std::string(c.on) == "all") {
+      OptionsSet("33,34,35,36,37,38,39,40,41,42", kOptionOn);
+    } else if (*c.on != '\0') {
+      OptionsSet(c.on, kOptionOn);
+    }
+    SwitchCount = 0;
+    for (int h = 0; h < c.hubs; ++h) HubAdd(uint16_t(h + 1));
+    abortIn = c.abortPhase;
+    Request(c.bit);
+    EXPECT_EQ(NoticesToEnd(), c.notices);
+    ASSERT_TRUE(RequestCleared());
+    EXPECT_EQ(SearchAbort.load(), 0u);
+    Settle();
+    const std::string phases = Calls();
+    EXPECT_EQ(phases.substr(0, phases.find(", new alert mail")), c.phases);
+  }
+}
+
+TEST_F(SearchThreadTest, EndNoticeCarriesTheCountersAndTheFilesAreWritten) {
+  OptionsSet("", kOptionOff);
+  HubAdd(4);
+  HubAdd(9).isVirtual = 1;
+  Request(kWorkerManualSearch);
+  EXPECT_EQ(NoticesToEnd(), "S1M051 S1M05E S1M060 S5M060 ");
+  ASSERT_TRUE(RequestCleared());
+  Settle();
+  EXPECT_EQ(std::string(last.errorCode, 4), "0000");
+  const uint32_t expected[10] = {2, 2, 2, 0, 0, 1, 0, 2, 1, 0};
+  for (int i = 0; i < 10; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(last.body.searchEnd.counters[i], expected[i]);
+  }
+  // The virtual hub's subnet was pinged; the mail of the new alert device names its hub.
+  EXPECT_EQ(Calls(),
+            "flush, range ping, harvest, discovery, poll 0, merge, vendor, classify, alerts, "
+            "device files, link names, report 2, new alert mail 198.18.70.4");
+
+  const std::string line = LogLine();
+  ASSERT_EQ(line.size(), 88u);
+  EXPECT_EQ(line.substr(36, 4), "MN-1");
+  EXPECT_EQ(line.substr(66, 20), "00020002000200000001");
+  EXPECT_EQ(line.substr(86), "\r\n");
+  EXPECT_EQ(ReadWholeFile(dir.File("Log/ScanNow.date")).size(), 20u);
+  EXPECT_EQ(ReadWholeFile(dir.File("Project/ABCD/00004.swh")).substr(0, 1), "\x01");
+  EXPECT_EQ(ReadWholeFile(dir.File("Project/ABCD/00009.swh")).size(), 248u);
+}
+
+TEST_F(SearchThreadTest, AbortedSearchWritesNoHubFilesAndCancelsItsLogLine) {
+  OptionsSet("35", kOptionOn);
+  HubAdd(4);
+  abortIn = "netbios";
+  Request(kWorkerManualSearch);
+  EXPECT_EQ(NoticesToEnd(), "S1M051 S1M052 S1M053 S1M060 S2M060 ");
+  // No counters in an aborted search's notice.
+  for (uint32_t counter : last.body.searchEnd.counters) EXPECT_EQ(counter, 0u);
+  ASSERT_TRUE(RequestCleared());
+  Settle();
+  EXPECT_EQ(LogLine().substr(36, 4), "MC-0");
+  EXPECT_FALSE(FileExists(dir.File("Project/ABCD/00004.swh")));
+  EXPECT_EQ(Calls(), "flush, discovery, poll 0, merge, vendor, icmp, arp alive, netbios, report 2");
+}
+
+TEST_F(SearchThreadTest, UnansweredHubsAreMailedAndAFailedDiscoveryIsLogged) {
+  HubAdd(4);
+  HubAdd(5);
+  discoveryResult = -1;
+  Request(kWorkerTimerSearch);
+  EXPECT_EQ(NoticesToEnd(), "S5T060 ");
+  ASSERT_TRUE(RequestCleared());
+  Settle();
+  EXPECT_EQ(last.body.searchEnd.counters[1], 0u);
+  EXPECT_EQ(Calls(), "flush, discovery, report 1, down mail 198.18.70.4, 198.18.70.5");
+  EXPECT_NE(ReadWholeFile(dir.File("Log/Holdvane.log")).find(" AgenttScan Error"),
+            std::string::npos);
+  EXPECT_EQ(ReadWholeFile(dir.File("Project/ABCD/00004.swh")).substr(0, 1), "\x02");
+
+  // The setting that turns the mail off.
+  EngineSettings.notifyUnreachableSwitches = kOptionOff;
+  Request(kWorkerTimerSearch);
+  EXPECT_EQ(NoticesToEnd(), "S5T060 ");
+  ASSERT_TRUE(RequestCleared());
+  Settle();
+  EXPECT_EQ(Calls(), "flush, discovery, report 1");
+}
+
+TEST_F(SearchThreadTest, AbortAskedBeforeTheSearchStopsItBeforeItsFirstPhase) {
+  OptionsSet("", kOptionOn);
+  HubAdd(4);
+  SearchAbort = 1;  // "S2" with no search running
+  Request(kWorkerManualSearch);
+  EXPECT_EQ(NoticesToEnd(), "S1M051 S1M060 S2M060 ");
+  ASSERT_TRUE(RequestCleared());
+  EXPECT_EQ(SearchAbort.load(), 0u);
+}
+
+TEST_F(SearchThreadTest, WhilePausedTheEndOfASearchWaitsForTheContinue) {
+  OptionsSet("35", kOptionOn);
+  HubAdd(4);
+  holdIn = true;
+  Request(kWorkerManualSearch);
+  EXPECT_EQ(manager->NextCode(), "S1M051");
+  EXPECT_EQ(manager->NextCode(), "S1M052");
+  EXPECT_EQ(manager->NextCode(), "S1M053");
+  ControlWordChange(ThreadControlWord[kNetworkScannerWord], 0, kWorkerPausePending);
+  holdIn = false;
+  EXPECT_EQ(manager->NextCode(), "S1M05E");
+  EXPECT_EQ(manager->NextCode(), "S1M060");
+  EXPECT_EQ(manager->NextCode(300ms), "none");
+  EXPECT_NE(ThreadControlWord[kNetworkScannerWord].load() & kWorkerManualSearch, 0u);
+  ControlWordChange(ThreadControlWord[kNetworkScannerWord], kWorkerPausePending, 0);
+  EXPECT_EQ(manager->NextCode(), "S5M060");
+  EXPECT_TRUE(RequestCleared());
+}
+
+TEST_F(SearchThreadTest, StoppingEngineAbortsTheSearchAndWaitsForIt) {
+  OptionsSet("35", kOptionOn);
+  HubAdd(4);
+  holdIn = true;
+  Request(kWorkerManualSearch);
+  EXPECT_EQ(manager->NextCode(), "S1M051");
+  EXPECT_EQ(manager->NextCode(), "S1M052");
+  EXPECT_EQ(manager->NextCode(), "S1M053");
+  // A stop that is not "E" (a signal, the service manager): nothing but the stopping bit.
+  EngineStopping = kEngineStoppingBit;
+  scanner.join();
+  // The scanner ended only after its search: the search's last steps had all run.
+  EXPECT_EQ(Calls(), "flush, discovery, poll 0, merge, vendor, icmp, arp alive, netbios, report 2");
+  EXPECT_EQ(manager->NextCode(), "S1M060");
+  EXPECT_EQ(manager->NextCode(), "S2M060");
+  EXPECT_EQ(ThreadControlWord[kNetworkScannerWord].load(), kWorkerEnded);
+}
+
+}  // namespace
+}  // namespace kestrin
