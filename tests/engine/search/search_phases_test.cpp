@@ -20,7 +20,7 @@ class SearchPhasesTest : public ::testing::Test {
   }
 };
 
-TEST_F(SearchPhasesTest, UntilDiscoveryIsBuiltOnlyVirtualHubsArePresent) {
+TEST_F(SearchPhasesTest, VirtualHubsArePresentWithoutBeingAsked) {
   SwitchCount = 3;
   SwitchTable[0].isVirtual = 1;
   SwitchTable[2].isVirtual = 1;
