@@ -42,6 +42,8 @@ inline constexpr uint8_t kAddressChanged = 0x01;  // differs from the stored add
 inline constexpr uint8_t kDeviceExcluded = 0x80;
 // Bit of DeviceEntry::flags: classified by its maker or by its SNMP description.
 inline constexpr uint8_t kDeviceClassified = 0x01;
+// DeviceEntry::flags of a printer or a UPS that answered as one over SNMP ('A').
+inline constexpr uint8_t kDeviceSnmpPrinterOrUps = 0x41;
 
 // DeviceEntry::registration, stored as the device list record's registration byte.
 inline constexpr uint8_t kRegistrationAlert = 0;        // not registered: an alert device

@@ -5,6 +5,7 @@
 #include "engine/probes/dns_ptr_scan.h"
 #include "engine/probes/icmp_probe.h"
 #include "engine/probes/server_info_scan.h"
+#include "engine/snmp/snmp_probe_pass.h"
 #include "engine/snmp/switch_discovery.h"
 #include "engine/snmp/switch_poll_scan.h"
 
@@ -15,7 +16,6 @@ namespace {
 void StoredListMergeNotBuilt(uint32_t) {}
 int VendorNamesFillNotBuilt() { return 0; }
 int Nbt1ScannerNotBuilt() { return 0; }
-int SnmpProbePassNotBuilt() { return 0; }
 int ServiceProbeScanNotBuilt() { return 0; }
 int UnixBannerScanNotBuilt() { return 0; }
 int PrinterPortProbeNotBuilt() { return 0; }
@@ -42,7 +42,7 @@ SearchPhases SearchPhaseDefaults() {
   phases.arpAliveMark = ArpAliveMark;
   phases.nbt1Scanner = Nbt1ScannerNotBuilt;
   phases.serverInfoScan = ServerInfoScan;
-  phases.snmpProbePass = SnmpProbePassNotBuilt;
+  phases.snmpProbePass = SnmpProbePass;
   phases.serviceProbeScan = ServiceProbeScanNotBuilt;
   phases.unixBannerScan = UnixBannerScanNotBuilt;
   phases.dnsPtrScan = DnsPtrScan;

@@ -1,0 +1,63 @@
+#pragma once
+// The devices' system-description sweep of a search: one GET of sysDescr to every device with the
+// sysDescr selection mark, all at once, with one wait for every answer. An answer marks the device
+// as answering SNMP, keeps the first 79 bytes of its description, and classifies a device whose
+// kind is still open: Windows with its version, network equipment by maker, Linux.
+//
+// Runs on the search thread under DataLock; the answers arrive on the SNMP reactor thread while
+// the search thread waits.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/core/device_table.h"
+#include "engine/snmp/snmp_request.h"
+
+namespace kestrin {
+
+inline constexpr const char* kOidSysDescr = "1.3.6.1.2.1.1.1.0";
+// Each device's request: 4 s, no retry.
+inline constexpr uint16_t kDeviceSysDescrTimeoutCs = 400;
+// The longest description taken from an answer, and the texts given for unusable values.
+inline constexpr size_t kDeviceSysDescrMax = 1022;
+inline constexpr const char* kSyntaxUnknownText = "Syntax ????";
+
+// Device kinds this sweep sets (type byte of DeviceEntry).
+inline constexpr uint8_t kTypeUnclassified = 0;
+inline constexpr uint8_t kTypeNetbios = 3;
+inline constexpr uint8_t kTypeNetbiosOneName = 5;
+inline constexpr uint8_t kTypeWindowsSnmp = 2;
+inline constexpr uint8_t kTypeUnix = 10;
+inline constexpr uint8_t kTypeNetworkHardware = 15;
+// Description sources (DeviceEntry::descriptionSource).
+inline constexpr uint8_t kDescriptionNetworkMaker = 1;
+inline constexpr uint8_t kDescriptionLinux = 3;
+// The role of a Linux host that also answered NetBIOS (Samba).
+inline constexpr uint8_t kRoleUnixWithNetbios = 31;
+
+// Opens the shared session, sends the requests and waits up to 24 s for all answers. 0, or -1 when
+// the session cannot be opened.
+int DeviceSysDescrScan();
+
+// Sends the requests of the sweep.
+void DeviceSysDescrSend();
+
+// The sweep's response handler.
+void DeviceSysDescrReceived(const SnmpAnswer& answer);
+
+// The description as it is kept: "Syntax ????" for a value that is no OCTET STRING, else its
+// bytes (at most 1,022), converted to Shift_JIS when they are not plain, CR and LF as blanks,
+// leading blanks and control bytes removed.
+std::string DeviceSysDescrText(const platform::SnmpValue& value);
+
+// Classifies a device of type 0 or 3 by a non-empty description; others stay as they are.
+void DeviceSysDescrClassify(DeviceEntry& device, std::string_view text);
+
+// The device whose embedded request state is `request`, or null when it is none of the table's.
+DeviceEntry* DeviceOfRequest(const SnmpRequestState* request);
+
+// The community a device is asked in: its own, else the built-in read community.
+std::string_view DeviceCommunity(const DeviceEntry& device);
+
+}  // namespace kestrin

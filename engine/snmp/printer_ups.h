@@ -1,0 +1,48 @@
+#pragma once
+// The printer and UPS polls of a search: every device that answered the description sweep is
+// asked, one GET at a time, for the Printer-MIB and HOST-RESOURCES printer values, then for the
+// values of an enterprise-318 UPS or, failing that, of the UPS MIB. A device that answers one of
+// them becomes a printer (type 14) or a UPS (type 16), and its values go into its value block,
+// from which the device files keep the counters and their history.
+//
+// Value block of a printer: u32 at 0 prtMarkerLifeCount, u32 at 4 prtMarkerPowerOnCount, byte 8
+// hrDeviceStatus, byte 9 hrPrinterStatus, byte 10 the first byte of hrPrinterDetectedErrorState.
+// Of a UPS: byte 0 battery charge %, byte 1 battery temperature, byte 2 output source or status,
+// byte 3 battery status, byte 4 battery replace indicator (enterprise 318), u32 at 8 seconds on
+// battery (UPS MIB). Numbers are little-endian; a byte is the value's low byte.
+//
+// Runs on the search thread under DataLock; answers are handled on the SNMP reactor thread.
+
+#include <cstdint>
+#include <string_view>
+
+#include "engine/core/device_table.h"
+#include "engine/snmp/snmp_request.h"
+
+namespace kestrin {
+
+inline constexpr uint8_t kTypePrinter = 14;
+inline constexpr uint8_t kTypeUps = 16;
+inline constexpr uint8_t kClassPrinter = 1;
+inline constexpr uint8_t kClassUps = 2;
+inline constexpr uint8_t kUpsSubtypeUpsMib = 1;
+inline constexpr uint8_t kUpsSubtypeEnterprise318 = 2;
+
+// PrinterUpsScan's selector of the printer poll; any other value polls UPSes.
+inline constexpr int kPollPrinters = 1;
+inline constexpr int kPollUpses = 3;
+
+// Opens the shared session and runs PrinterQueries (selector 1) or UpsQueries for every device
+// with the SNMP poll mark, until the search is aborted. 0, or 1 when the session cannot be opened.
+int PrinterUpsScan(SnmpResponseHandler handler, int selector);
+
+// The queries of one device: 0 when all went through, else 4 x step (from 0) + cause (1 the wait
+// failed, 2 not sent, 3 error status, 4 no answer).
+int PrinterQueries(DeviceEntry& device, std::string_view community);
+int UpsQueries(DeviceEntry& device, std::string_view community);
+
+// The two polls' response handlers.
+void PrinterResponseDispatch(const SnmpAnswer& answer);
+void UpsResponseDispatch(const SnmpAnswer& answer);
+
+}  // namespace kestrin
