@@ -29,6 +29,9 @@
 #include "engine/search/virtual_hubs.h"
 
 namespace kestrin {
+
+int (*SearchClockRead)(StampRecordA* now) = StampNowA;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -250,7 +253,7 @@ int Search_Thread(int mode) {
   SearchRun run;
   run.mode = mode;
   run.startClock = Clock::now();
-  StampNowA(&run.start);
+  SearchClockRead(&run.start);
   // Every time of a search counts seconds from 2000: a clock before that would wrap them.
   if (run.start.year < kStampBaseYear) {
     lock.unlock();

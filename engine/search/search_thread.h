@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "common/stamp.h"
+
 namespace kestrin {
 
 // Search modes (the argument of Search_Thread).
@@ -19,6 +21,9 @@ inline constexpr int kSearchClockTooEarly = 1;  // the clock is before 2000: not
 
 // How long a manual search waits for the acceptance reply to go out before its first notice.
 inline constexpr int kSearchReplyWaitTurns = 2000;  // of 1 ms
+
+// Reads the local time at the start of a search (StampNowA). Tests put a clock of their own.
+extern int (*SearchClockRead)(StampRecordA* now);
 
 // Runs one search. Started only by Network_Scanner, at most one at a time.
 int Search_Thread(int mode);

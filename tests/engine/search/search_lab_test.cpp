@@ -147,7 +147,7 @@ class SearchLabTest : public lab::LabTest {
   MailslotMessage last{};
 };
 
-TEST_F(SearchLabTest, ManualSearchesFindTheVirtualHubsHostsAndCanBeStopped) {
+TEST_F(SearchLabTest, SearchesFindTheVirtualHubsHostsAndCanBeStopped) {
   Start();
 
   // The first search: accepted, its steps in order, and the end with the counters.
@@ -187,8 +187,13 @@ TEST_F(SearchLabTest, ManualSearchesFindTheVirtualHubsHostsAndCanBeStopped) {
   ASSERT_EQ(manager->Send("S2M0"), 0);
   EXPECT_EQ(UntilSearchEnd(), "S2M003 S1M060 S2M060 ");
 
+  // A timer search, as the timer worker asks for it: no step notices, only the end.
+  ASSERT_EQ(manager->Send("S1T0"), 0);
+  EXPECT_EQ(UntilSearchEnd(), "S1T050 S5T060 ");
+  EXPECT_EQ(last.body.searchEnd.counters[2], 5u);
+
   EXPECT_EQ(Stop(), 0);
-  // Three lines in the month's search log: two ended normally, the last cancelled.
+  // Four lines in the month's search log: two ended normally, one cancelled, the timer search's.
   std::string log;
   for (const char* name : {"Log/Scan1", "Log/Scan2", "Log/Scan3", "Log/Scan4", "Log/Scan5"}) {
     for (int month = 1; month <= 12; ++month) {
@@ -197,10 +202,11 @@ TEST_F(SearchLabTest, ManualSearchesFindTheVirtualHubsHostsAndCanBeStopped) {
       log += ReadWholeFile(dir.File(file));
     }
   }
-  ASSERT_EQ(log.size(), 3 * 88u);
+  ASSERT_EQ(log.size(), 4 * 88u);
   EXPECT_EQ(log.substr(36, 2), "MN");
   EXPECT_EQ(log.substr(88 + 36, 2), "MN");
   EXPECT_EQ(log.substr(2 * 88 + 36, 2), "MC");
+  EXPECT_EQ(log.substr(3 * 88 + 36, 2), "TN");
 }
 
 }  // namespace

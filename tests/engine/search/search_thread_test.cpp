@@ -3,6 +3,8 @@
 // phase replaced by a recorder. A test manager reads the notices from the manager's slot. The
 // cases are a table of search conditions x manual/timer -> the phases called and the notices.
 
+#include "engine/search/search_thread.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -520,6 +522,46 @@ TEST_F(SearchThreadTest, StoppingEngineAbortsTheSearchAndWaitsForIt) {
   EXPECT_EQ(manager->NextCode(), "S1M060");
   EXPECT_EQ(manager->NextCode(), "S2M060");
   EXPECT_EQ(ThreadControlWord[kNetworkScannerWord].load(), kWorkerEnded);
+}
+
+}  // namespace
+}  // namespace kestrin
+
+namespace kestrin {
+namespace {
+
+int ClockOf1999(StampRecordA* now) {
+  *now = StampRecordA{};
+  std::memcpy(now->text, "19991231235959", 14);
+  now->year = 1999;
+  now->month = 12;
+  now->day = 31;
+  now->hour = 23;
+  now->minute = 59;
+  now->second = 59;
+  return 0;
+}
+
+TEST_F(SearchThreadTest, AClockBefore2000RefusesTheSearch) {
+  OptionsSet("", kOptionOn);
+  HubAdd(4);
+  SearchClockRead = ClockOf1999;
+  Request(kWorkerManualSearch);
+  EXPECT_EQ(NoticesToEnd(), "S5M092 ");
+  ASSERT_TRUE(RequestCleared());
+  Settle();
+  SearchClockRead = StampNowA;
+  EXPECT_EQ(std::string(last.errorCode, 4), "0001");
+  EXPECT_EQ(Calls(), "");
+  EXPECT_EQ(SearchReplyPending.load(), 0u);
+  EXPECT_NE(ReadWholeFile(dir.File("Log/Holdvane.log")).find("before the year 2000"),
+            std::string::npos);
+  EXPECT_FALSE(FileExists(dir.File("Log/ScanNow.date")));
+  EXPECT_FALSE(FileExists(dir.File("Project/ABCD/00004.swh")));
+
+  // The next search with a sound clock runs.
+  Request(kWorkerManualSearch);
+  EXPECT_EQ(NoticesToEnd().substr(0, 7), "S1M051 ");
 }
 
 }  // namespace
