@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "common/record_file.h"
 #include "common/registry.h"
 #include "common/sjis_text.h"
 #include "common/stamp.h"
+#include "common/win_format.h"
 #include "engine/core/folders.h"
 #include "platform/codepage.h"
 
@@ -20,6 +22,15 @@ std::mutex logLock;
 std::u16string logFolder;
 // Set while this thread writes a line, so a refusal of the log file does not log itself.
 thread_local bool writingLine = false;
+
+// Lines posted while the log was busy, oldest first, and how many did not fit. `postedLock` is
+// held only to move lines in or out, never across file access, so posting never waits on I/O.
+std::mutex postedLock;
+std::vector<EngineLogRecord> posted;
+size_t postedLost = 0;
+
+constexpr int kWriteRetry = 3;  // about 3 s of retries while another writer holds the file
+constexpr int kPostRetry = -1;  // one try
 
 // Copies the Shift_JIS form of `text` into a field of `width` bytes, leaving room for the
 // terminator and never splitting a double-byte character.
@@ -83,10 +94,9 @@ void LineAppend(int fd, const EngineLogRecord& line) {
   if (FileSeek(fd, 0, 0, &error) == 0) FileWriteExact(fd, &header, sizeof header, &done, &error);
 }
 
-}  // namespace
-
-void EngineLogWrite(char16_t level, std::u16string_view functionNumber, std::u16string_view text,
-                    std::u16string_view messageNumber, std::u16string_view functionName) {
+EngineLogRecord LineMake(char16_t level, std::u16string_view functionNumber,
+                         std::u16string_view text, std::u16string_view messageNumber,
+                         std::u16string_view functionName) {
   EngineLogRecord line;
   std::memset(&line, ' ', sizeof line);
   StampRecordA now{};
@@ -100,22 +110,74 @@ void EngineLogWrite(char16_t level, std::u16string_view functionNumber, std::u16
   FieldCopy(line.text, sizeof line.text, text);
   line.lineEnd[0] = '\r';
   line.lineEnd[1] = '\n';
+  return line;
+}
 
-  std::lock_guard lock(logLock);
+// Opens the log file (with `retry` as the retrying open takes it) and writes the posted lines,
+// then `line` when given. logLock is held. Returns false, writing nothing, when the file could not
+// be opened: the posted lines then stay for the next writer.
+bool LinesWriteLocked(const EngineLogRecord* line, int retry) {
   writingLine = true;
   struct Done {
     ~Done() { writingLine = false; }
   } done;
   if (logFolder.empty()) logFolder = RegistryFolderRead(kValueApplicationLog);
-  if (logFolder.empty()) return;
+  if (logFolder.empty()) return true;  // no log: nothing will ever be written
   const std::u16string path = logFolder + u"/" + kEngineLogFileName;
   UniqueFd fd;
   uint32_t error = 0;
   const int opened =
       FileOpenRetry(PathArg(path), fd, platform::kGenericRead | platform::kGenericWrite,
-                    platform::kFileShareRead, platform::kOpenAlways, &error, true, 3);
-  if (opened < 0) return;
-  LineAppend(fd.Get(), line);
+                    platform::kFileShareRead, platform::kOpenAlways, &error, true, retry);
+  if (opened < 0) return false;
+
+  std::vector<EngineLogRecord> waiting;
+  size_t lost = 0;
+  {
+    std::lock_guard guard(postedLock);
+    waiting.swap(posted);
+    std::swap(lost, postedLost);
+  }
+  for (const EngineLogRecord& earlier : waiting) LineAppend(fd.Get(), earlier);
+  if (lost > 0) {
+    LineAppend(fd.Get(), LineMake(kLogWarning, u"0000",
+                                  FormatWindows(u" %d log lines lost while the log was busy",
+                                                static_cast<uint32_t>(lost)),
+                                  u"0000", u"EngineLogPost"));
+  }
+  if (line != nullptr) LineAppend(fd.Get(), *line);
+  return true;
+}
+
+}  // namespace
+
+void EngineLogWrite(char16_t level, std::u16string_view functionNumber, std::u16string_view text,
+                    std::u16string_view messageNumber, std::u16string_view functionName) {
+  const EngineLogRecord line = LineMake(level, functionNumber, text, messageNumber, functionName);
+  std::lock_guard lock(logLock);
+  LinesWriteLocked(&line, kWriteRetry);
+}
+
+void EngineLogPost(char16_t level, std::u16string_view functionNumber, std::u16string_view text,
+                   std::u16string_view messageNumber, std::u16string_view functionName) {
+  const EngineLogRecord line = LineMake(level, functionNumber, text, messageNumber, functionName);
+  std::unique_lock lock(logLock, std::try_to_lock);
+  if (lock.owns_lock() && LinesWriteLocked(&line, kPostRetry)) return;
+  std::lock_guard guard(postedLock);
+  if (posted.size() < kEngineLogPostedCapacity) {
+    posted.push_back(line);
+  } else {
+    ++postedLost;
+  }
+}
+
+void EngineLogFlush() {
+  {
+    std::lock_guard guard(postedLock);
+    if (posted.empty() && postedLost == 0) return;
+  }
+  std::lock_guard lock(logLock);
+  LinesWriteLocked(nullptr, kWriteRetry);
 }
 
 void EngineLogRefusal(std::string_view path, std::string_view reason) {

@@ -62,9 +62,22 @@ static_assert(offsetof(EngineLogRecord, lineEnd) == 318);
 
 // Writes one line. The ApplicationLog folder is read from the configuration on first use; while
 // it is unknown, or when the file cannot be written, nothing is written and the caller is not
-// told. Never logs a secret: callers pass no community, password or key in `text`.
+// told. Waits for the log lock and, while another writer holds the file, retries for up to about
+// 3 s. Never logs a secret: callers pass no community, password or key in `text`.
 void EngineLogWrite(char16_t level, std::u16string_view functionNumber, std::u16string_view text,
                     std::u16string_view messageNumber, std::u16string_view functionName);
+
+// The same line for a thread that must never wait (the SNMP reactor's callbacks): written at once
+// when the log lock and the file are free, else kept, stamped with the time of the call, until
+// the next write or flush. At most kEngineLogPostedCapacity lines wait; beyond them a line is
+// counted and the count is written in their place.
+void EngineLogPost(char16_t level, std::u16string_view functionNumber, std::u16string_view text,
+                   std::u16string_view messageNumber, std::u16string_view functionName);
+inline constexpr size_t kEngineLogPostedCapacity = 256;
+
+// Writes the lines that wait, if any (waiting for the file as EngineLogWrite does). The command
+// loop calls it on its clock, so that a posted line never waits long for another writer.
+void EngineLogFlush();
 
 // Writes a name that the file layer refused, with the reason, as a warning line (the refusal sink
 // of platform/shared_path.h). A refusal met while a line is being written (the log file itself)

@@ -92,6 +92,8 @@ void CommandLoopRun(MailslotMessage& reply) {
 
     if (Clock::now() >= nextPresenceCheck) {
       nextPresenceCheck = Clock::now() + kPresenceCheckPeriod;
+      // Lines that threads which never wait posted while the log was busy.
+      EngineLogFlush();
       if (!ManagerPresent()) {
         managerTold = false;
       } else if (!managerTold && TimerSearchRequestedOrRunning()) {

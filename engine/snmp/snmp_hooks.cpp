@@ -12,11 +12,13 @@
 namespace kestrin {
 namespace {
 
+// The layer logs from its callbacks on the reactor thread, which must never wait for the log: the
+// line is posted, and written at once only when the log is free.
 void LogThroughEngine(char level, const char* functionNumber, const char* messageNumber,
                       const char* functionName, std::string_view text) {
-  EngineLogWrite(static_cast<char16_t>(level), platform::Cp932ToUtf16(functionNumber),
-                 platform::Cp932ToUtf16(text), platform::Cp932ToUtf16(messageNumber),
-                 platform::Cp932ToUtf16(functionName));
+  EngineLogPost(static_cast<char16_t>(level), platform::Cp932ToUtf16(functionNumber),
+                platform::Cp932ToUtf16(text), platform::Cp932ToUtf16(messageNumber),
+                platform::Cp932ToUtf16(functionName));
 }
 
 // Failures of the device description sweep are logged only when the settings ask for it.

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/poll_wait.h"
 #include "platform/snmp/snmp_codec.h"
 #include "platform/snmp/snmp_session_core.h"
 #include "platform/win_error.h"
@@ -19,9 +20,9 @@ namespace {
 // Answers that wait in the socket are read in batches of this many, so that one busy session
 // cannot hold back the timers of the others.
 constexpr int kReadBatch = 64;
-// A full send buffer is waited out this long before a send counts as failed.
-constexpr int kSendWaitMs = 50;
-constexpr int kSendWaitTries = 20;
+// Off the reactor thread, a full send buffer is waited out this long before a send counts as
+// failed; the reactor thread itself never waits for room.
+constexpr auto kSendWait = std::chrono::milliseconds(1000);
 constexpr int kSocketBufferBytes = 1 << 20;
 
 sockaddr_in ToSockaddr(const SnmpEndpoint& endpoint) {
@@ -40,18 +41,22 @@ SnmpSessionCore::SnmpSessionCore(std::shared_ptr<SnmpReactor> reactor, UniqueFd 
 
 bool SnmpSessionCore::SendBytes(const std::vector<uint8_t>& bytes, const SnmpEndpoint& to) {
   const sockaddr_in sa = ToSockaddr(to);
-  for (int tries = 0;; ++tries) {
+  // Every session and every callback of the process shares the reactor thread: there a full
+  // buffer is a lost datagram, which the request's time-out and retries deal with.
+  const bool mayWait = !reactor_->OnReactorThread();
+  const auto deadline = PollClock::now() + kSendWait;
+  for (;;) {
     const ssize_t n = ::sendto(fd_.Get(), bytes.data(), bytes.size(), MSG_DONTWAIT,
                                reinterpret_cast<const sockaddr*>(&sa), sizeof sa);
     if (n == static_cast<ssize_t>(bytes.size())) return true;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) &&
-        tries < kSendWaitTries) {
-      pollfd p{fd_.Get(), POLLOUT, 0};
-      ::poll(&p, 1, kSendWaitMs);
-      continue;
+    if (n < 0 && errno == EINTR) continue;
+    const bool full = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS);
+    if (!full || !mayWait || PollClock::now() >= deadline) {
+      SetLastErrorFromErrno(n < 0 ? errno : EMSGSIZE);
+      return false;
     }
-    SetLastErrorFromErrno(n < 0 ? errno : EMSGSIZE);
-    return false;
+    pollfd p{fd_.Get(), POLLOUT, 0};
+    PollUntil(&p, 1, deadline);
   }
 }
 
@@ -163,6 +168,9 @@ void SnmpSessionCore::OnReadable(std::vector<uint8_t>& buffer, SnmpMessage& scra
 
 void SnmpSessionCore::OnTimer(uint32_t requestId, uint64_t sequence) {
   SnmpPending request;
+  std::vector<uint8_t> resend;
+  SnmpEndpoint resendTo;
+  uint32_t timeoutMs = 0;
   {
     std::lock_guard lock(pendingMutex_);
     const auto it = pending_.find(requestId);
@@ -170,13 +178,21 @@ void SnmpSessionCore::OnTimer(uint32_t requestId, uint64_t sequence) {
     SnmpPending& p = it->second;
     if (p.retriesLeft > 0) {
       --p.retriesLeft;
-      SendBytes(p.bytes, p.destination);  // a failed resend is a lost datagram: wait on
-      reactor_->Schedule(
-          {SnmpClock::now() + std::chrono::milliseconds(p.timeoutMs), key, requestId, sequence});
-      return;
+      resend = p.bytes;
+      resendTo = p.destination;
+      timeoutMs = p.timeoutMs;
+    } else {
+      request = std::move(p);
+      pending_.erase(it);
     }
-    request = std::move(p);
-    pending_.erase(it);
+  }
+  if (!resend.empty()) {
+    // Outside the lock, so that a sender or canceller of this session never waits on the socket.
+    // An answer or a cancel that comes meanwhile makes the next timer find nothing.
+    reactor_->Schedule(
+        {SnmpClock::now() + std::chrono::milliseconds(timeoutMs), key, requestId, sequence});
+    SendBytes(resend, resendTo);  // a failed resend is a lost datagram: wait on
+    return;
   }
   SnmpReply reply;
   reply.outcome = SnmpOutcome::kTimeout;

@@ -11,7 +11,9 @@
 // (duplicates, unknown ids, other PDUs, datagrams that do not decode) is dropped.
 //
 // Callbacks run on the reactor thread, one at a time. They may send, cancel, and close sessions,
-// their own included.
+// their own included. The reactor thread never waits: a send or resend from it that meets a full
+// socket buffer fails at once (a first send returns kSnmpSendFailed; a resend counts as a lost
+// datagram), and no session lock is held while a datagram is sent.
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,8 @@
 #include "engine/core/log.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "platform/unique_fd.h"
 #include "tests/support/engine_config.h"
 #include "tests/support/temp_dir.h"
 
@@ -220,6 +223,38 @@ TEST(EngineLogFolderTest, WithoutALogFolderNothingIsWritten) {
   EngineLogForgetFolder();
   EXPECT_FALSE(FileExists(dir.File("install")));
   EXPECT_FALSE(FileExists(dir.File("Holdvane.log")));
+}
+
+TEST_F(EngineLogTest, PostedLinesWaitForABusyLogAndTheirOverflowIsCounted) {
+  Write(u"first");
+  // Another writer holds the file: a post returns at once and keeps its line.
+  platform::UniqueFd holder(::open(LogPath().c_str(), O_RDWR | O_CLOEXEC));
+  ASSERT_EQ(::flock(holder.Get(), LOCK_EX | LOCK_NB), 0);
+  const size_t posts = kEngineLogPostedCapacity + 5;
+  for (size_t i = 0; i < posts; ++i) {
+    EngineLogPost(kLogSnmp, u"0001", u"posted " + std::u16string(1, u'a' + char16_t(i % 26)),
+                  u"0001", u"SnmpApiCallback4");
+  }
+  EXPECT_EQ(HeaderOf(ReadWholeFile(LogPath())).nextIndex, 1u);
+
+  // Free again: the next write puts the waiting lines and the count of the lost ones first.
+  holder.Reset();
+  Write(u"last");
+  const std::string bytes = ReadWholeFile(LogPath());
+  const size_t total = 1 + kEngineLogPostedCapacity + 1 + 1;
+  ASSERT_EQ(HeaderOf(bytes).nextIndex, total);
+  EXPECT_EQ(TextOfLine(bytes, 0), "first");
+  EXPECT_EQ(TextOfLine(bytes, 1), "posted a");
+  EXPECT_EQ(TextOfLine(bytes, kEngineLogPostedCapacity), "posted v");  // 255 % 26 = 21
+  EXPECT_EQ(TextOfLine(bytes, total - 2), " 5 log lines lost while the log was busy");
+  EXPECT_EQ(TextOfLine(bytes, total - 1), "last");
+
+  // With the log free, a post writes at once, and a flush with nothing waiting writes nothing.
+  EngineLogPost(kLogSnmp, u"0001", u"at once", u"0001", u"SnmpApiCallback4");
+  EngineLogFlush();
+  const std::string after = ReadWholeFile(LogPath());
+  ASSERT_EQ(HeaderOf(after).nextIndex, total + 1);
+  EXPECT_EQ(TextOfLine(after, total), "at once");
 }
 
 }  // namespace
