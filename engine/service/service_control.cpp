@@ -35,11 +35,23 @@ constexpr char16_t kHandlerName[] = u"Handler_FuncEx";
 constexpr ControlledWorker kControlledWorkers[] = {kNetworkScannerWord, kTimerScannerWord,
                                                    kRemoteConnectWord};
 
-// The status record and the check-point counter. The handler's thread and the service's thread
-// both report; `statusLock` keeps their reports whole and in order.
+// The status record, the check-point counter and whether the stop has begun. The handler's
+// thread and the service's thread both report and both change the workers' words; `statusLock`
+// keeps their reports whole and in order, and makes "a stop is final" one decision.
 std::mutex statusLock;
 ServiceStatus status{kServiceWin32OwnProcess, kServiceStartPending, 0, 0, 0, 0, 0};
 uint32_t checkPoint = 0;
+bool stopBegun = false;
+
+bool Stopping(uint32_t state) { return state == kServiceStopPending || state == kServiceStopped; }
+
+// The one transition rule, with statusLock held: once the stop has begun or a stopping state was
+// reported, only STOP_PENDING and STOPPED may follow. A late pause or continue that raced the stop
+// (a control and an "E" at once) can then neither report its state nor set the workers going.
+bool StateMayBecomeLocked(uint32_t state) {
+  if (stopBegun || Stopping(status.currentState)) return Stopping(state);
+  return true;
+}
 
 void CheckPointSet(uint32_t value) {
   std::lock_guard guard(statusLock);
@@ -66,9 +78,21 @@ bool WorkerExists(ControlledWorker worker) {
   return ThreadControlWord[worker].load() != kWorkerEnded;
 }
 
+// Clears `clear` and sets `set` in a worker's control word. Setting the running bit is a resume,
+// which a stop that has begun forbids: it is decided under statusLock, where the stop begins.
+void WorkerWordChange(ControlledWorker worker, uint32_t clear, uint32_t set) {
+  if ((set & kWorkerRunning) != 0) {
+    std::lock_guard guard(statusLock);
+    if (!StateMayBecomeLocked(kServiceRunning)) return;
+    ControlWordChange(ThreadControlWord[worker], clear, set);
+    return;
+  }
+  ControlWordChange(ThreadControlWord[worker], clear, set);
+}
+
 // Clears `clear` and sets `set` in the control word of each worker that exists, reporting
 // `pendingState` first and again before the second and third worker, until a report fails; the
-// words change in any case. Returns whether every report was made.
+// words change in any case (a resume not after a stop). Returns whether every report was made.
 bool WorkersChange(uint32_t pendingState, uint32_t waitHint, std::u16string_view caller,
                    uint32_t clear, uint32_t set) {
   CheckPointSet(1);
@@ -78,7 +102,7 @@ bool WorkersChange(uint32_t pendingState, uint32_t waitHint, std::u16string_view
     if (!WorkerExists(worker)) continue;
     if (!first && reported) reported = ServiceStatusReport(pendingState, waitHint, caller) == 0;
     first = false;
-    ControlWordChange(ThreadControlWord[worker], clear, set);
+    WorkerWordChange(worker, clear, set);
   }
   return reported;
 }
@@ -97,6 +121,11 @@ void StopAndTell() {
 
 int ServiceStatusReport(uint32_t state, uint32_t waitHint, std::u16string_view caller) {
   std::lock_guard guard(statusLock);
+  if (!StateMayBecomeLocked(state)) {
+    // Not a failed report: the stop has the last word, and the state stays as it is.
+    SetLastError(kErrorSuccess);
+    return 0;
+  }
   const bool settled = state == kServiceRunning || state == kServiceStopped;
   status.serviceType = kServiceWin32OwnProcess;
   status.currentState = state;
@@ -114,10 +143,16 @@ uint32_t ServiceCurrentState() {
   return status.currentState;
 }
 
+bool ServiceStopBegun() {
+  std::lock_guard guard(statusLock);
+  return stopBegun || Stopping(status.currentState);
+}
+
 void ServiceStatusReset() {
   std::lock_guard guard(statusLock);
   status = {kServiceWin32OwnProcess, kServiceStartPending, 0, 0, 0, 0, 0};
   checkPoint = 0;
+  stopBegun = false;
   ServiceStatusHandle = 0;
 }
 
@@ -127,7 +162,8 @@ int ThreadsResume(uint32_t pendingState, std::u16string_view caller) {
     return -1;
   }
   const int result = ServiceStatusReport(kServiceRunning, 0, caller);
-  EngineRunning = 1;
+  std::lock_guard guard(statusLock);
+  if (StateMayBecomeLocked(kServiceRunning)) EngineRunning = 1;
   return result;
 }
 
@@ -141,6 +177,11 @@ int Service_Stop(uint32_t pendingState, std::u16string_view caller, uint32_t cod
 }
 
 void EngineStopRequest() {
+  {
+    // From here on no pause or continue can resume the workers or report another state.
+    std::lock_guard guard(statusLock);
+    stopBegun = true;
+  }
   // A running search ends at its next check, so that the stop never waits for a whole search.
   SearchAbort = 1;
   // The bit before the event: whoever the event wakes finds the engine stopping.
@@ -150,8 +191,9 @@ void EngineStopRequest() {
 
 uint32_t Handler_FuncEx(uint32_t control, uint32_t eventType, void*, void*) {
   // A stop is final: once it has begun, a late pause or continue must not set the workers going
-  // again or tell systemd that the engine runs. Only the state can still be asked for.
-  if (EngineIsStopping() && control != kServiceControlInterrogate) return 0;
+  // again or tell systemd that the engine runs. Only the state can still be asked for. A stop
+  // that begins while a control is under way is caught by the transition rule.
+  if (ServiceStopBegun() && control != kServiceControlInterrogate) return 0;
   switch (control) {
     case kServiceControlStop:
       HandlerLog(kStopString, u"0001");
@@ -168,6 +210,7 @@ uint32_t Handler_FuncEx(uint32_t control, uint32_t eventType, void*, void*) {
           break;
         }
       }
+      if (ServiceStopBegun()) break;  // a stop came meanwhile, and it is final
       EngineNoticeToManager(kNoticePaused, "01");
       ServiceStatusReport(kServicePaused, kHandlerWaitHintMs, kHandlerName);
       break;
@@ -181,6 +224,7 @@ uint32_t Handler_FuncEx(uint32_t control, uint32_t eventType, void*, void*) {
           break;
         }
       }
+      if (ServiceStopBegun()) break;  // a stop came meanwhile, and it is final
       EngineNoticeToManager(kNoticeContinued, "00");
       ServiceStatusReport(kServiceRunning, kHandlerWaitHintMs, kHandlerName);
       break;

@@ -31,6 +31,11 @@ int ServiceStatusReport(uint32_t state, uint32_t waitHint, std::u16string_view c
 // The state last reported.
 uint32_t ServiceCurrentState();
 
+// Whether the stop has begun (EngineStopRequest ran, or a stopping state was reported). A stop is
+// final: from then on a report of any state but STOP_PENDING and STOPPED changes nothing (and
+// counts as made), and a resume leaves the workers' words and EngineRunning as they are.
+bool ServiceStopBegun();
+
 // Lets the workers take up work again (clears their pause bit, sets their running bit), reporting
 // `pendingState` while it does and RUNNING at the end; EngineRunning becomes 1. Returns 0, or -1
 // when a report failed: from the first failed report on nothing more is reported, the bits are
@@ -41,8 +46,9 @@ int ThreadsResume(uint32_t pendingState, std::u16string_view caller);
 // does; EngineRunning becomes 0; logs the caller and `code`. Returns 0, or -1 when a report failed.
 int Service_Stop(uint32_t pendingState, std::u16string_view caller, uint32_t code);
 
-// Starts the engine's stop: the running search is told to abort, the stop event is set and the
-// stopping bit raised. Every stop path goes through it.
+// Starts the engine's stop: from now on the stop is final (ServiceStopBegun), the running search
+// is told to abort, the stopping bit is raised and the stop event set. Every stop path goes
+// through it.
 void EngineStopRequest();
 
 // The control handler, registered under the service name. Always returns 0.

@@ -3,16 +3,20 @@
 // the mailslots and the work of later parts replaced by recorders. Here the engine's control words
 // and flags can be set and read directly; engine_service_test drives the real holdvane.
 
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -22,6 +26,7 @@
 
 #include "common/mailslot_message.h"
 #include "common/poll_marker.h"
+#include "common/record_file.h"
 #include "common/stamp.h"
 #include "engine/core/folders.h"
 #include "engine/core/locks.h"
@@ -36,6 +41,7 @@
 #include "platform/creation_policy.h"
 #include "platform/run_folder.h"
 #include "platform/service.h"
+#include "platform/unique_fd.h"
 #include "tests/engine/service/test_manager.h"
 #include "tests/support/engine_config.h"
 #include "tests/support/scoped_env.h"
@@ -584,6 +590,114 @@ TEST_F(CommandLoopTest, ControlCodesInRunningAndPausedStates) {
     Stop();
   }
   EXPECT_NE(Log().find("?\?\?(3, "), std::string::npos);  // the failed reports are logged
+}
+
+// ---- A stop is final ----------------------------------------------------------------------------
+
+// Log writers that meet a busy log sleep between their tries until the test frees it; the test
+// sees how many are asleep.
+std::mutex logHoldLock;
+std::condition_variable logHoldChanged;
+bool logHeld = false;
+int logSleepers = 0;
+
+void SleepWhileLogHeld(uint32_t) {
+  std::unique_lock lock(logHoldLock);
+  ++logSleepers;
+  logHoldChanged.notify_all();
+  logHoldChanged.wait(lock, [] { return !logHeld; });
+  --logSleepers;
+}
+
+// Whether the states reported after a pause show the engine stopping and never running again.
+void ExpectStopIsLast(const std::vector<std::string>& states) {
+  ASSERT_FALSE(states.empty());
+  EXPECT_EQ(states.back(), "stopped");
+  const auto stopping = [](const std::string& s) { return s == "stopping" || s == "stopped"; };
+  const auto firstStop = std::find_if(states.begin(), states.end(), stopping);
+  EXPECT_TRUE(std::all_of(firstStop, states.end(), stopping));
+}
+
+// A continue that is under way when an "E" stops the engine: it has passed the handler's first
+// look at the stop (its log line waits for a busy log) when the stop begins. It then reports
+// nothing, lets no worker go and leaves the engine paused.
+TEST_F(CommandLoopTest, AContinueUnderWayWhenTheStopBeginsChangesNothing) {
+  Start();
+  ASSERT_EQ(manager->NextCode(), "R1..00");
+  ASSERT_EQ(Control(platform::kServiceControlPause).currentState, platform::kServicePaused);
+  ASSERT_EQ(manager->NextCode(), "C2..01");
+  ASSERT_TRUE(notify->Sync());
+  notify->TakeStates();
+
+  platform::UniqueFd holder(::open(dir.File("Log/Holdvane.log").c_str(), O_RDWR | O_CLOEXEC));
+  ASSERT_EQ(::flock(holder.Get(), LOCK_EX | LOCK_NB), 0);
+  {
+    std::lock_guard lock(logHoldLock);
+    logHeld = true;
+  }
+  SetFileRetrySleep(&SleepWhileLogHeld);
+  std::thread resume([this] {
+    platform::ServiceStatus status{};
+    platform::ServiceControlSend(ControlSocket(), platform::kServiceControlContinue, &status);
+  });
+  {
+    std::unique_lock lock(logHoldLock);
+    ASSERT_TRUE(logHoldChanged.wait_for(lock, 20s, [] { return logSleepers > 0; }));
+  }
+  ASSERT_EQ(manager->Send("E1"), 0);
+  for (int i = 0; i < 2000 && !EngineIsStopping(); ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(EngineIsStopping());
+
+  holder.Reset();
+  {
+    std::lock_guard lock(logHoldLock);
+    logHeld = false;
+  }
+  logHoldChanged.notify_all();
+  resume.join();
+  service.join();
+  SetFileRetrySleep(nullptr);
+
+  ASSERT_TRUE(notify->Sync());
+  const std::vector<std::string> states = notify->TakeStates();
+  ExpectStopIsLast(states);
+  EXPECT_EQ(std::count(states.begin(), states.end(), "stopped"), 1);
+  EXPECT_EQ(std::count(states.begin(), states.end(), "continuing"), 0);
+  EXPECT_EQ(EngineRunning, 0u);
+  for (const auto& word : ThreadControlWord) {
+    EXPECT_NE(word.load() & kWorkerPausePending, 0u);  // still held
+  }
+  EXPECT_EQ(manager->NextCode(), "E1....");  // no "C3" before the last reply
+}
+
+// The same race left to chance, many times over: whichever comes first, nothing is reported
+// after the stop but the stop.
+TEST_F(CommandLoopTest, AContinueRacingAStopNeverOutlivesIt) {
+  for (int round = 0; round < 30; ++round) {
+    SCOPED_TRACE(round);
+    ResetEngineState();
+    Start();
+    ASSERT_EQ(manager->NextCode(), "R1..00");
+    ASSERT_EQ(Control(platform::kServiceControlPause).currentState, platform::kServicePaused);
+    ASSERT_TRUE(notify->Sync());
+    notify->TakeStates();
+
+    std::thread resume([this] {
+      platform::ServiceStatus status{};
+      // The service may have ended before the control reaches it.
+      platform::ServiceControlSend(ControlSocket(), platform::kServiceControlContinue, &status);
+    });
+    ASSERT_EQ(manager->Send("E1"), 0);
+    resume.join();
+    service.join();
+    ASSERT_TRUE(notify->Sync());
+    const std::vector<std::string> states = notify->TakeStates();
+    ExpectStopIsLast(states);
+    if (std::find(states.begin(), states.end(), "running") == states.end()) {
+      EXPECT_EQ(EngineRunning, 0u);
+    }
+    Stop();
+  }
 }
 
 }  // namespace
