@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <mutex>
@@ -62,24 +63,55 @@ void SetSharedGroupForTest(std::optional<gid_t> group) {
 
 void ResetSharedGroupForTest() { groupOverride.store(kNotOverridden); }
 
+namespace {
+
+// The account of `uid` (name and primary group), read with the reentrant call: the control
+// socket's and the mailslot's checks run on different threads. False when there is no account.
+bool AccountOf(uid_t uid, std::string& name, gid_t& primaryGroup) {
+  const long hint = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(hint > 0 ? static_cast<size_t>(hint) : 1024);
+  constexpr size_t kBufferLimit = size_t{1} << 20;
+  for (;;) {
+    passwd entry{};
+    passwd* found = nullptr;
+    const int rc = ::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found);
+    if (rc == ERANGE && buffer.size() < kBufferLimit) {
+      buffer.resize(buffer.size() * 2);
+      continue;
+    }
+    if (rc != 0 || found == nullptr) return false;
+    name = entry.pw_name;
+    primaryGroup = entry.pw_gid;
+    return true;
+  }
+}
+
+// Whether the account `name` belongs to `group` by its group list.
+bool AccountInGroup(const std::string& name, gid_t primaryGroup, gid_t group) {
+  std::vector<gid_t> groups(64);
+  // The list may grow between the call that sized it and the next: try again a few times.
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    int count = static_cast<int>(groups.size());
+    if (::getgrouplist(name.c_str(), primaryGroup, groups.data(), &count) >= 0) {
+      groups.resize(static_cast<size_t>(count));
+      return std::find(groups.begin(), groups.end(), group) != groups.end();
+    }
+    groups.resize(std::max(static_cast<size_t>(count), groups.size() * 2));
+  }
+  return false;
+}
+
+}  // namespace
+
 bool PolicyUserAllowed(uid_t uid, gid_t gid) {
   if (uid == 0 || uid == ::geteuid()) return true;
   const std::optional<gid_t> shared = SharedGroup();
   if (!shared) return false;
   if (gid == *shared) return true;
-  const passwd* pw = ::getpwuid(uid);
-  if (pw == nullptr) return false;
-  int count = 64;
-  std::vector<gid_t> groups(static_cast<size_t>(count));
-  if (::getgrouplist(pw->pw_name, pw->pw_gid, groups.data(), &count) < 0) {
-    groups.resize(static_cast<size_t>(count));
-    if (::getgrouplist(pw->pw_name, pw->pw_gid, groups.data(), &count) < 0) return false;
-  }
-  groups.resize(static_cast<size_t>(count));
-  for (gid_t g : groups) {
-    if (g == *shared) return true;
-  }
-  return false;
+  std::string name;
+  gid_t primaryGroup = 0;
+  if (!AccountOf(uid, name, primaryGroup)) return false;
+  return primaryGroup == *shared || AccountInGroup(name, primaryGroup, *shared);
 }
 
 uint32_t PolicyApplyToFd(int fd, mode_t mode) {

@@ -4,13 +4,16 @@
 #include "platform/creation_policy.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "platform/run_folder.h"
 #include "platform/unique_fd.h"
@@ -76,6 +79,7 @@ TEST(CreationPolicyTest, RootTheOwnUserAndGroupMembersAreAllowed) {
       {::geteuid(), ::getegid(), std::nullopt, true},
       {65534, 65534, std::nullopt, false},
       {65534, 65534, 65534, true},        // primary group is the shared one
+      {65534, 1, 65534, true},            // the account's primary group is the shared one
       {65534, 65534, 1234567, false},     // neither primary nor in the account's group list
       {4000001, 4000001, 4000001, true},  // no account, but the kernel names the group
       {4000001, 4000002, 4000001, false},
@@ -109,6 +113,29 @@ TEST(CreationPolicyTest, ASocketsModeNeverReachesThroughALink) {
   ASSERT_EQ(::bind(socket.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   EXPECT_EQ(PolicyApplyToPath(socketPath, 0660), 0u);
   EXPECT_EQ(StatOf(socketPath).st_mode & 07777, 0660u);
+}
+
+// The checks of the control socket and of the mailslot run on different threads, beside others
+// that may read the account database with the non-reentrant calls: no answer takes another
+// thread's account.
+TEST(CreationPolicyTest, AccountLookupsOnOtherThreadsDoNotMixIn) {
+  if (::geteuid() == 65534) GTEST_SKIP() << "the test takes nobody for another user";
+  SharedGroupGuard guard(65534);
+  std::atomic<bool> done{false};
+  std::thread other([&] {
+    while (!done) {
+      const passwd* root = ::getpwuid(0);
+      ASSERT_NE(root, nullptr);
+    }
+  });
+  int wrong = 0;
+  for (int i = 0; i < 2000; ++i) {
+    if (!PolicyUserAllowed(65534, 1)) ++wrong;
+    if (PolicyUserAllowed(4000001, 1)) ++wrong;  // no such account
+  }
+  done = true;
+  other.join();
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST(CreationPolicyTest, UmaskShutsOthersOut) {
