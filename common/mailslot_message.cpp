@@ -29,7 +29,7 @@ int MailslotCreate(MailslotOwner owner, platform::MailslotReceiver& slot, uint32
 }
 
 int MailslotWriteAs(const MailslotMessage& message, std::string_view slotName,
-                    std::u16string_view senderName, uint32_t* errOut) {
+                    std::u16string_view senderName, uint32_t* errOut, int waitMs) {
   MailslotMessage outgoing = message;
   const std::string sender = platform::Utf16ToCp932(senderName);
   // A sender name may fill its field without a terminator, but is never cut.
@@ -53,7 +53,7 @@ int MailslotWriteAs(const MailslotMessage& message, std::string_view slotName,
 
   uint32_t winError = 0;
   const MailslotSendResult result =
-      platform::MailslotSend(path, &outgoing, sizeof outgoing, winError);
+      platform::MailslotSend(path, &outgoing, sizeof outgoing, winError, waitMs);
   ErrOutStore(errOut, winError);
   switch (result) {
     case MailslotSendResult::kSent:
@@ -70,8 +70,9 @@ int MailslotWrite(const MailslotMessage& message, uint32_t* errOut) {
   return MailslotWriteAs(message, kEngineSlotName, kManagerSenderName, errOut);
 }
 
-int MailslotWrite(const MailslotMessage& message, std::string_view slotName, uint32_t* errOut) {
-  return MailslotWriteAs(message, slotName, kEngineSenderName, errOut);
+int MailslotWrite(const MailslotMessage& message, std::string_view slotName, uint32_t* errOut,
+                  int waitMs) {
+  return MailslotWriteAs(message, slotName, kEngineSenderName, errOut, waitMs);
 }
 
 int MailslotRead(platform::MailslotReceiver& slot, MailslotMessage& message, int timeoutMs,

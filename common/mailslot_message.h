@@ -131,11 +131,14 @@ int MailslotCreate(MailslotOwner owner, platform::MailslotReceiver& slot, uint32
 // *errOut. The message is copied; the caller's record is left as it was.
 // The manager's form: to the engine's slot, signed "Kestrin-Mgr".
 int MailslotWrite(const MailslotMessage& message, uint32_t* errOut);
-// The engine's form: to the named slot, signed "Holdvane".
-int MailslotWrite(const MailslotMessage& message, std::string_view slotName, uint32_t* errOut);
+// The engine's form: to the named slot, signed "Holdvane". A full queue of the receiver is waited
+// out for at most waitMs.
+int MailslotWrite(const MailslotMessage& message, std::string_view slotName, uint32_t* errOut,
+                  int waitMs = platform::kMailslotSendWaitMs);
 // Any slot, any sender.
 int MailslotWriteAs(const MailslotMessage& message, std::string_view slotName,
-                    std::u16string_view senderName, uint32_t* errOut);
+                    std::u16string_view senderName, uint32_t* errOut,
+                    int waitMs = platform::kMailslotSendWaitMs);
 
 // Reads one message from a receive slot, waiting up to timeoutMs (0: no wait). The message is
 // zeroed first. Returns 0 read (with the kernel's word on the sender in *from when given), 1 none

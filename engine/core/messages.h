@@ -55,8 +55,16 @@ inline constexpr char kResultSearchEnded[] = "60";
 // Whether the manager runs: some process holds its single-instance mutex.
 bool ManagerPresent();
 
-// Sends a fresh notice (code and result, every other byte 0) to the named slot. Returns
-// MailslotWrite's result: 0 sent, 1 nobody reads the slot, 2 not delivered.
+// Sends a message of the engine (a reply or a notice) to the named slot. A receiver whose queue
+// is full gets a short wait, kEngineSendWaitMs, once: a program that holds its slot but does not
+// read costs the engine that much, and until it reads again the engine's messages to it do not
+// wait at all (they are lost, as to a program that is not running). Returns MailslotWrite's
+// result: 0 sent, 1 nobody reads the slot, 2 not delivered.
+int EngineMessageSend(const MailslotMessage& message, std::string_view slotName);
+inline constexpr int kEngineSendWaitMs = 50;
+
+// Sends a fresh notice (code and result, every other byte 0) to the named slot, as
+// EngineMessageSend does.
 int EngineNoticeSend(std::string_view code, std::string_view result,
                      std::string_view slotName = kManagerSlotName);
 

@@ -1,5 +1,7 @@
 #include "engine/service/command_dispatch.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -10,6 +12,7 @@
 #include "engine/core/messages.h"
 #include "engine/core/state.h"
 #include "engine/service/locked_requests.h"
+#include "engine/service/request_flood.h"
 #include "engine/service/service_control.h"
 #include "platform/creation_policy.h"
 
@@ -38,10 +41,20 @@ void CopyCode(MailslotMessage& reply, const MailslotMessage& request, std::strin
 // stops the engine is checked once more against the sender's user, as the kernel names it.
 bool SenderAllowed(const MailslotMessage& request, const platform::MailslotSender& sender) {
   if (!sender.known || platform::PolicyUserAllowed(sender.uid, sender.gid)) return true;
-  EngineLogWrite(kLogWarning, u"0003",
-                 FormatWindows(u" Request refused: sender user %u, group %u ([%s])", sender.uid,
-                               sender.gid, RequestText(&request.letter, 2)),
-                 u"0009", u"Service_Main");
+  RequestsRefusedLog.Log(
+      kLogWarning, FormatWindows(u" Request refused: sender user %u, group %u ([%s])", sender.uid,
+                                 sender.gid, RequestLetterText(request)));
+  return false;
+}
+
+// "S3" is the relay of the engine's own notice (Network_Scanner sends it to its own slot), and
+// it holds the loop for a while: it is taken from no other process.
+bool SenderIsTheEngine(const MailslotMessage& request, const platform::MailslotSender& sender) {
+  if (sender.known && sender.pid == ::getpid()) return true;
+  RequestsRefusedLog.Log(kLogWarning,
+                         FormatWindows(u" Request refused: sender process %d is not the engine "
+                                       u"([%s])",
+                                       sender.pid, RequestLetterText(request)));
   return false;
 }
 
@@ -68,8 +81,8 @@ void SearchStart(const MailslotMessage& request, MailslotMessage& reply) {
   CopyCode(reply, request, kResultSearchAccepted);
 }
 
-bool SearchRequest(const MailslotMessage& request, const platform::MailslotSender& sender,
-                   MailslotMessage& reply) {
+DispatchResult SearchRequest(const MailslotMessage& request, const platform::MailslotSender& sender,
+                             MailslotMessage& reply) {
   switch (request.subCode) {
     case '1':
       SearchStart(request, reply);
@@ -82,26 +95,27 @@ bool SearchRequest(const MailslotMessage& request, const platform::MailslotSende
     }
     case '3':
       // Network_Scanner's notice that a timer search did not start, relayed to the manager.
+      if (!SenderIsTheEngine(request, sender)) return DispatchResult::kRefused;
       std::this_thread::sleep_for(std::chrono::milliseconds(kRelayDelayMs));
       CopyCode(reply, request, std::string_view(request.result, sizeof request.result));
       std::memcpy(reply.errorCode, request.errorCode, 4);
       break;
     case '4':
-      if ((request.third == '1' || request.third == '2' ||
-           (request.third >= 'A' && request.third <= 'I')) &&
-          SenderAllowed(request, sender)) {
+      if (request.third == '1' || request.third == '2' ||
+          (request.third >= 'A' && request.third <= 'I')) {
+        if (!SenderAllowed(request, sender)) return DispatchResult::kRefused;
         LockedRequestQueue(request);
       }
-      return false;
+      return DispatchResult::kNoReply;
     default:
-      return false;
+      return DispatchResult::kNoReply;
   }
   if (Paused()) MailslotCodeSet(reply, {}, kResultPaused);
-  return true;
+  return DispatchResult::kReply;
 }
 
-bool StateRequest(const MailslotMessage& request, MailslotMessage& reply) {
-  if (request.subCode != '1') return false;
+DispatchResult StateRequest(const MailslotMessage& request, MailslotMessage& reply) {
+  if (request.subCode != '1') return DispatchResult::kNoReply;
   const uint32_t word = ThreadControlWord[kNetworkScannerWord].load();
   if ((word & kSearchBits) != 0) {
     const char running = (word & kWorkerTimerSearch) != 0 ? kTimerSearch : kManualSearch;
@@ -111,22 +125,27 @@ bool StateRequest(const MailslotMessage& request, MailslotMessage& reply) {
   } else {
     CopyCode(reply, request, kResultPaused);
   }
-  return true;
+  return DispatchResult::kReply;
 }
 
 }  // namespace
 
-std::string RequestText(const char* field, size_t size) {
+std::string RequestText(std::string_view field) {
   std::string text;
-  for (size_t i = 0; i < size && field[i] != '\0'; ++i) {
-    const char c = field[i];
+  for (const char c : field) {
+    if (c == '\0') break;
     text += (c >= 0x20 && c < 0x7F) ? c : '?';
   }
   return text;
 }
 
-bool CommandDispatch(const MailslotMessage& request, const platform::MailslotSender& sender,
-                     MailslotMessage& reply) {
+std::string RequestLetterText(const MailslotMessage& request) {
+  const char code[] = {request.letter, request.subCode};
+  return RequestText(std::string_view(code, sizeof code));
+}
+
+DispatchResult CommandDispatch(const MailslotMessage& request,
+                               const platform::MailslotSender& sender, MailslotMessage& reply) {
   reply = MailslotMessage{};
   switch (request.letter) {
     case kRequestSearch:
@@ -135,15 +154,15 @@ bool CommandDispatch(const MailslotMessage& request, const platform::MailslotSen
       return StateRequest(request, reply);
     case kRequestHubPoll:
       if (request.subCode == '1') LockedRequestQueue(request);
-      return false;
+      return DispatchResult::kNoReply;
     case kRequestEnd:
-      if (!SenderAllowed(request, sender)) return false;
+      if (!SenderAllowed(request, sender)) return DispatchResult::kRefused;
       // Told to the manager at the exit, as the last reply.
       CopyCode(reply, request, {});
       EngineStopRequest();
-      return false;
+      return DispatchResult::kNoReply;
     default:
-      return false;
+      return DispatchResult::kNoReply;
   }
 }
 

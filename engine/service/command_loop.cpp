@@ -10,6 +10,7 @@
 #include "engine/service/command_dispatch.h"
 #include "engine/service/init.h"
 #include "engine/service/process_objects.h"
+#include "engine/service/request_flood.h"
 #include "platform/stop_event.h"
 #include "platform/win_error.h"
 
@@ -33,7 +34,7 @@ std::u16string WithError(uint32_t stringId, uint32_t error) {
 
 // Every request but "I" and "A" is logged, with the result of its reply for "S".
 void RequestLog(const MailslotMessage& request, const MailslotMessage& reply) {
-  const std::string code = RequestText(&request.letter, 2);
+  const std::string code = RequestLetterText(request);
   switch (request.letter) {
     case kRequestState:
     case kRequestHubPoll:
@@ -41,8 +42,9 @@ void RequestLog(const MailslotMessage& request, const MailslotMessage& reply) {
     case kRequestSearch:
       LoopLog(kLogStatus,
               std::u16string(ResStringText(kRequestString)) +
-                  FormatWindows(u"([%.2s-%.1s][%.2s])", code, RequestText(&request.third, 1),
-                                RequestText(reply.result, sizeof reply.result)),
+                  FormatWindows(u"([%.2s-%.1s][%.2s])", code,
+                                RequestText(std::string_view(&request.third, 1)),
+                                RequestText(std::string_view(reply.result, sizeof reply.result))),
               u"0007");
       return;
     case kRequestEnd:
@@ -92,8 +94,10 @@ void CommandLoopRun(MailslotMessage& reply) {
 
     if (Clock::now() >= nextPresenceCheck) {
       nextPresenceCheck = Clock::now() + kPresenceCheckPeriod;
-      // Lines that threads which never wait posted while the log was busy.
+      // Lines that threads which never wait posted while the log was busy, and the counts of
+      // requests that were refused or dropped in a flood.
       EngineLogFlush();
+      RequestFloodFlush(false);
       if (!ManagerPresent()) {
         managerTold = false;
       } else if (!managerTold && TimerSearchRequestedOrRunning()) {
@@ -112,11 +116,13 @@ void CommandLoopRun(MailslotMessage& reply) {
       continue;
     }
 
-    const bool replyDue = CommandDispatch(request, sender, reply);
+    const DispatchResult result = CommandDispatch(request, sender, reply);
+    // A refused request has its own (flood-bounded) line.
+    if (result == DispatchResult::kRefused) continue;
     RequestLog(request, reply);
     if (request.letter == kRequestSearch && request.subCode == '3') managerTold = false;
-    if (replyDue && ManagerPresent()) {
-      MailslotWrite(reply, kManagerSlotName, &error);
+    if (result == DispatchResult::kReply && ManagerPresent()) {
+      EngineMessageSend(reply, kManagerSlotName);
       SearchReplyPending = 0;
       if (TellsSearchState(reply)) managerTold = true;
     }

@@ -16,7 +16,9 @@
 #include "engine/core/messages.h"
 #include "engine/core/state.h"
 #include "engine/core/switch_table.h"
+#include "engine/service/command_dispatch.h"
 #include "engine/service/command_work.h"
+#include "engine/service/request_flood.h"
 #include "platform/win_error.h"
 
 namespace kestrin {
@@ -145,9 +147,9 @@ void LockedRequestQueue(const MailslotMessage& request) {
         queueSignal.notify_one();
         return;
       }
-      EngineLogWrite(kLogWarning, kFunctionNumber,
-                     FormatWindows(u" Request dropped: %d requests wait", queue.size()), u"0002",
-                     kFunctionName);
+      RequestsDroppedLog.Log(
+          kLogWarning, FormatWindows(u" Request dropped: %d requests wait ([%s])", queue.size(),
+                                     RequestLetterText(request)));
       return;
     }
   }

@@ -12,6 +12,7 @@
 #include "engine/core/state.h"
 #include "engine/service/command_loop.h"
 #include "engine/service/locked_requests.h"
+#include "engine/service/request_flood.h"
 #include "engine/service/service_control.h"
 #include "engine/service/service_dispatch.h"
 #include "engine/service/worker_threads.h"
@@ -89,8 +90,8 @@ void Service_Main(int argc, char**) {
   // Requests that wait for DataLock finish first: the running search ends at its next check.
   LockedRequestsStop(kWorkerJoinWait);
   if (handle != 0) ServiceStatusReport(kServiceStopped, 0, kCaller);
-  uint32_t error = 0;
-  if (ManagerPresent()) MailslotWrite(reply, kManagerSlotName, &error);
+  RequestFloodFlush(true);
+  if (ManagerPresent()) EngineMessageSend(reply, kManagerSlotName);
   EngineNoticeSend(kNoticeEngineEnd, "00", kOutsideSlotName);
   SettingsFileDelete(PathArg(ReadyMarkPath()));
 }

@@ -65,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size != 1 + sizeof(MailslotMessage)) return 0;
   MailslotMessage request;
   std::memcpy(&request, data + 1, sizeof request);
-  // The relay only waits and copies the request's result back; nothing of it is read otherwise.
+  // The relay is taken only from the engine's own process; there it waits and copies the
+  // request's result back, and nothing of it is read otherwise.
   if (request.letter == 'S' && request.subCode == '3') return 0;
 
   // The first byte chooses the engine's state and the sender.
@@ -81,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   MailslotMessage reply;
   // Without a worker, the requests that need DataLock run right here.
-  const bool due = CommandDispatch(request, sender, reply);
+  const bool due = CommandDispatch(request, sender, reply) == DispatchResult::kReply;
   if (due && ((reply.letter != 'S' && reply.letter != 'I') || !KnownResult(reply.result))) {
     ::abort();
   }

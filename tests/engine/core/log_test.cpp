@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "engine/core/log_flood.h"
 #include "platform/unique_fd.h"
 #include "tests/support/engine_config.h"
 #include "tests/support/temp_dir.h"
@@ -255,6 +256,38 @@ TEST_F(EngineLogTest, PostedLinesWaitForABusyLogAndTheirOverflowIsCounted) {
   const std::string after = ReadWholeFile(LogPath());
   ASSERT_EQ(HeaderOf(after).nextIndex, total + 1);
   EXPECT_EQ(TextOfLine(after, total), "at once");
+}
+
+TEST_F(EngineLogTest, AFloodOfOneKindOfEventWritesOneLineAndOneCount) {
+  LogFloodGate gate(u"0004", u"0002", u"LockedRequests", u" Requests dropped: %d more");
+  Write(u"before the flood");
+  for (int i = 0; i < 10000; ++i) {
+    gate.Log(kLogWarning, u" Request dropped: " + std::u16string(1, u'0' + char16_t(i % 10)));
+  }
+  gate.Flush();  // the interval is not over: nothing yet
+  std::string bytes = ReadWholeFile(LogPath());
+  ASSERT_EQ(HeaderOf(bytes).nextIndex, 2u);
+  EXPECT_EQ(TextOfLine(bytes, 0), "before the flood");
+  EXPECT_EQ(TextOfLine(bytes, 1), " Request dropped: 0");
+
+  gate.Flush(true);  // the end of the run: the count is not lost
+  gate.Flush(true);  // nothing more was counted
+  bytes = ReadWholeFile(LogPath());
+  ASSERT_EQ(HeaderOf(bytes).nextIndex, 3u);
+  EXPECT_EQ(TextOfLine(bytes, 2), " Requests dropped: 9999 more");
+  EngineLogRecord line{};
+  std::memcpy(&line, bytes.data() + 3 * kLine, sizeof line);
+  EXPECT_EQ(line.level, 'W');
+  EXPECT_EQ(std::string(line.functionNumber, 4) + std::string(line.messageNumber, 4), "00040002");
+  EXPECT_STREQ(line.functionName, "LockedRequests");
+
+  // Once an interval has passed, the next event is written again, after the count of its
+  // predecessors.
+  gate.SetIntervalForTest(std::chrono::milliseconds(0));
+  gate.Log(kLogWarning, u" Request dropped: again");
+  bytes = ReadWholeFile(LogPath());
+  ASSERT_EQ(HeaderOf(bytes).nextIndex, 4u);
+  EXPECT_EQ(TextOfLine(bytes, 3), " Request dropped: again");
 }
 
 }  // namespace

@@ -36,6 +36,7 @@
 #include "engine/service/command_work.h"
 #include "engine/service/init.h"
 #include "engine/service/process_objects.h"
+#include "engine/service/request_flood.h"
 #include "engine/service/service_control.h"
 #include "engine/service/service_dispatch.h"
 #include "platform/creation_policy.h"
@@ -116,6 +117,8 @@ class CommandLoopTest : public ::testing::Test {
 
   void SetUp() override {
     EngineLogForgetFolder();
+    RequestsRefusedLog.SetIntervalForTest(kLogFloodInterval);
+    RequestsDroppedLog.SetIntervalForTest(kLogFloodInterval);
     ASSERT_TRUE(EngineFoldersRead(Folders));
     ASSERT_EQ(::mkdir(dir.File("Install").c_str(), 0770), 0);
     ASSERT_EQ(::mkdir(dir.File("Log").c_str(), 0770), 0);
@@ -460,14 +463,21 @@ TEST_F(CommandLoopTest, StopAndStoredDataChangesAreObeyedOnlyFromAllowedSenders)
   platform::SetSharedGroupForTest(std::nullopt);
   ASSERT_TRUE(testing::SendAsNobody(Request("S410")));
   ASSERT_TRUE(testing::SendAsNobody(Request("E1")));
-  EXPECT_EQ(manager->UntilStateReply(), "");  // still running and answering
+  ASSERT_TRUE(testing::SendAsNobody(Request("S3T091")));
+  EXPECT_EQ(manager->UntilStateReply(), "");  // still running and answering; no relay
   WorkerFence();
   EXPECT_EQ(WorkCalls(), "");
   EXPECT_FALSE(EngineIsStopping());
-  EXPECT_NE(Log().find("Request refused: sender user 65534, group 65534 ([E1])"),
+  // The first refusal is logged as it is; the others are counted.
+  EXPECT_NE(Log().find("Request refused: sender user 65534, group 65534 ([S4])"),
             std::string::npos);
+  EXPECT_EQ(Log().find("([E1])"), std::string::npos);
 
+  // A member of the shared group may stop the engine and change stored data, but the relay of the
+  // engine's own notice is taken only from the engine itself.
   platform::SetSharedGroupForTest(65534);
+  ASSERT_TRUE(testing::SendAsNobody(Request("S3T091")));
+  EXPECT_EQ(manager->UntilStateReply(), "");
   ASSERT_TRUE(testing::SendAsNobody(Request("S410")));
   WorkerFence();
   EXPECT_EQ(WorkCalls(), "maintain 0 S410");
@@ -475,6 +485,8 @@ TEST_F(CommandLoopTest, StopAndStoredDataChangesAreObeyedOnlyFromAllowedSenders)
   EXPECT_EQ(manager->NextOutsideCode(), "S41000");
   EXPECT_EQ(manager->NextOutsideCode(), "E1..00");
   service.join();
+  // The count is written at the end of the run at the latest.
+  EXPECT_NE(Log().find(" Requests refused: 3 more since the last line"), std::string::npos);
 }
 
 // ---- Control codes ----------------------------------------------------------------------------
