@@ -1,6 +1,7 @@
 #include "engine/search/network_scanner.h"
 
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -104,7 +105,7 @@ void SearchFinish(uint32_t word) {
     const uint32_t counters[10] = {
         c.registeredHubs, c.recognisedHubs, c.devices,    c.newlyWhiteListed, c.knownDevices,
         c.alertDevices,   c.countedDevices, c.newDevices, c.newAlertDevices,  c.withoutAddress};
-    std::copy(std::begin(counters), std::end(counters), notice.body.searchEnd.counters);
+    std::memcpy(notice.body.searchEnd.counters, counters, sizeof counters);
   }
   // The bits go before the notice: a manager that answers the end notice with a new request
   // must find the engine idle.

@@ -27,7 +27,7 @@ ScanLogRecord ScanLogStartRecord(const StampRecordA& start, uint32_t startSecond
   line.mode = manual ? kScanLogManual : kScanLogTimer;
   line.dash = '-';
   line.newDevicesFound = '0';
-  std::fill(std::begin(line.phaseMs), std::end(line.phaseMs), uint16_t{0});
+  std::memset(line.phaseMs, 0, sizeof line.phaseMs);
   line.hubAlertSummary = 0;
   line.zero59 = 0;
   line.zero60 = 0;

@@ -27,12 +27,6 @@ constexpr uint16_t kAliveUnknown = 0xFFFF;
 
 bool HubOwnEntry(const DeviceEntry& device) { return (device.flags & kDeviceExcluded) != 0; }
 
-template <typename T>
-void Previous(T& previous, T& current) {
-  previous = current;
-  current = 0;
-}
-
 }  // namespace
 
 void SearchHubsReset() {
@@ -41,18 +35,27 @@ void SearchHubsReset() {
     SwitchEntry& hub = SwitchTable[at];
     hub.snmpRetries = std::max<uint16_t>(hub.snmpRetries, 1);
     hub.snmpTimeout = std::max<uint16_t>(hub.snmpTimeout, kSwitchMinTimeout);
-    Previous(hub.inOctetsPrevious, hub.inOctetsCurrent);
-    Previous(hub.outOctetsPrevious, hub.outOctetsCurrent);
-    Previous(hub.inDiscardsPrevious, hub.inDiscardsCurrent);
-    Previous(hub.inErrorsPrevious, hub.inErrorsCurrent);
-    Previous(hub.inUnknownPrevious, hub.inUnknownCurrent);
-    Previous(hub.outDiscardsPrevious, hub.outDiscardsCurrent);
-    Previous(hub.outErrorsPrevious, hub.outErrorsCurrent);
+    // The highest deltas of the last search become the previous ones (fields of a packed
+    // record: assigned one by one, never bound to references).
+    hub.inOctetsPrevious = hub.inOctetsCurrent;
+    hub.inOctetsCurrent = 0;
+    hub.outOctetsPrevious = hub.outOctetsCurrent;
+    hub.outOctetsCurrent = 0;
+    hub.inDiscardsPrevious = hub.inDiscardsCurrent;
+    hub.inDiscardsCurrent = 0;
+    hub.inErrorsPrevious = hub.inErrorsCurrent;
+    hub.inErrorsCurrent = 0;
+    hub.inUnknownPrevious = hub.inUnknownCurrent;
+    hub.inUnknownCurrent = 0;
+    hub.outDiscardsPrevious = hub.outDiscardsCurrent;
+    hub.outDiscardsCurrent = 0;
+    hub.outErrorsPrevious = hub.outErrorsCurrent;
+    hub.outErrorsCurrent = 0;
     hub.aliveDevices = kAliveUnknown;
     hub.nextHopNet = 0;
     hub.hubGatewayNet = 0;
-    std::fill(std::begin(hub.searchWords88), std::end(hub.searchWords88), 0u);
-    std::fill(std::begin(hub.searchWords208), std::end(hub.searchWords208), 0u);
+    std::memset(hub.searchWords88, 0, sizeof hub.searchWords88);
+    std::memset(hub.searchWords208, 0, sizeof hub.searchWords208);
     hub.answeredDescription = 0;
     hub.recognised = 0;
     hub.snmpRequestState = 0;
@@ -65,7 +68,7 @@ void SearchHubsReset() {
     hub.newDeviceSeen = 0;
     SwitchTextTable[at].model[0] = '\0';
     SwitchTextTable[at].vendor[0] = '\0';
-    std::fill(std::begin(hub.busiestPort), std::end(hub.busiestPort), uint16_t{0});
+    std::memset(hub.busiestPort, 0, sizeof hub.busiestPort);
   }
 }
 

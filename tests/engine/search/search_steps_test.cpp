@@ -67,9 +67,9 @@ TEST_F(SearchStepsTest, HubResetKeepsTheLastDeltasAndClearsTheSearchFields) {
   SearchHubsReset();
   EXPECT_EQ(hub.snmpRetries, 1);
   EXPECT_EQ(hub.snmpTimeout, 200);
-  EXPECT_EQ(hub.inOctetsPrevious, 11u);
-  EXPECT_EQ(hub.inOctetsCurrent, 0u);
-  EXPECT_EQ(hub.outOctetsPrevious, 12u);
+  EXPECT_EQ(uint64_t{hub.inOctetsPrevious}, 11u);  // copies: packed fields
+  EXPECT_EQ(uint64_t{hub.inOctetsCurrent}, 0u);
+  EXPECT_EQ(uint64_t{hub.outOctetsPrevious}, 12u);
   EXPECT_EQ(hub.outErrorsPrevious, 13u);
   EXPECT_EQ(hub.outErrorsCurrent, 0u);
   EXPECT_EQ(hub.recognised, 0);

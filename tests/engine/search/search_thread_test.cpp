@@ -524,12 +524,6 @@ TEST_F(SearchThreadTest, StoppingEngineAbortsTheSearchAndWaitsForIt) {
   EXPECT_EQ(ThreadControlWord[kNetworkScannerWord].load(), kWorkerEnded);
 }
 
-}  // namespace
-}  // namespace kestrin
-
-namespace kestrin {
-namespace {
-
 int ClockOf1999(StampRecordA* now) {
   *now = StampRecordA{};
   std::memcpy(now->text, "19991231235959", 14);
