@@ -121,9 +121,11 @@ int FileCheck(const PathArg& folder, const PathArg& name, int mode, uint32_t* er
   rc = FileGetSize(locked.Get(), &size, errOut);
   if (rc != kLibSuccess) return rc;
   if (size != 0) return kLibSuccess;  // a writer filled it between the two opens
-  if (::unlink(utf8.c_str()) != 0) {
-    const uint32_t err = ErrOutStoreErrno(errOut, errno, utf8);
-    return err == kErrorSharingViolation ? kLibDeleteSharing : kLibDeleteFailed;
+  const uint32_t deleted = FileDeleteHeld(utf8, locked.Get());
+  ErrOutStore(errOut, deleted);
+  if (deleted == kErrorFileNotFound) return 1;
+  if (deleted != kErrorSuccess) {
+    return deleted == kErrorSharingViolation ? kLibDeleteSharing : kLibDeleteFailed;
   }
   return 1;
 }

@@ -19,6 +19,7 @@
 #include "common/lib_error.h"
 #include "common/sjis_text.h"
 #include "platform/codepage.h"
+#include "platform/shared_path.h"
 #include "platform/unique_fd.h"
 #include "platform/win_error.h"
 
@@ -154,7 +155,11 @@ std::shared_ptr<const OuiIndex> CurrentIndexFor(const std::string& path, const s
 // Opens, reads and indexes the list, and makes the result the current index. Returns an OuiResult
 // code, with the index when it is kOuiDone.
 int BuildCurrentIndex(const std::string& path, std::shared_ptr<const OuiIndex>& out) {
-  const platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // The list is a link into the system's data by design, in a folder that every member of the
+  // group may change: whatever it leads to is opened without waiting (a FIFO) and read only when
+  // it is a regular file that every user may read anyway, so that no private file's text can
+  // come back as vendor names.
+  const platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (!fd.Valid()) {
     platform::SetLastErrorFromErrno(errno, path);
     return kOuiCannotOpen;
@@ -162,6 +167,11 @@ int BuildCurrentIndex(const std::string& path, std::shared_ptr<const OuiIndex>& 
   struct stat st {};
   if (::fstat(fd.Get(), &st) != 0) {
     platform::SetLastErrorFromErrno(errno, path);
+    return kOuiCannotRead;
+  }
+  if (!S_ISREG(st.st_mode) || (st.st_mode & S_IROTH) == 0) {
+    platform::SharedNameRefused(path, S_ISREG(st.st_mode) ? "a file that not every user may read"
+                                                          : platform::FileKindText(st.st_mode));
     return kOuiCannotRead;
   }
   if (st.st_size < static_cast<off_t>(kMinListBytes)) return kOuiTooSmall;

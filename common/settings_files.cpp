@@ -1,11 +1,8 @@
 #include "common/settings_files.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "common/record_file.h"
 #include "platform/codepage.h"
+#include "platform/file.h"
 #include "platform/win_error.h"
 
 namespace kestrin {
@@ -49,8 +46,12 @@ int SettingsFileWriteSecret(const PathArg& path, const void* data, uint32_t size
 uint32_t SettingsFileDelete(const PathArg& path) {
   std::string utf8;
   if (!path.ToUtf8(utf8)) return platform::kErrorInvalidName;
-  if (::unlink(utf8.c_str()) == 0 || errno == ENOENT) return platform::kErrorSuccess;
-  return platform::SetLastErrorFromErrno(errno, utf8);
+  const uint32_t winError = platform::FileDelete(utf8);
+  if (winError == platform::kErrorFileNotFound || winError == platform::kErrorPathNotFound) {
+    platform::SetLastError(platform::kErrorSuccess);
+    return platform::kErrorSuccess;
+  }
+  return winError;
 }
 
 }  // namespace kestrin

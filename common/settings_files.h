@@ -50,7 +50,9 @@ int SettingsFileWriteWhole(const PathArg& path, const void* data, uint32_t size,
 // written, and its group is the shared group or has no rights either.
 int SettingsFileWriteSecret(const PathArg& path, const void* data, uint32_t size, uint32_t* errOut);
 
-// Deletes a settings file. Returns 0 (also when there was none) or the Windows error.
+// Deletes a settings file (a link at its name as the link itself; its folder reached without a
+// link that others may have put on the way). Returns 0 (also when there was none, or no folder)
+// or the Windows error.
 uint32_t SettingsFileDelete(const PathArg& path);
 
 }  // namespace kestrin

@@ -149,19 +149,48 @@ uint32_t FileOpenOnce(const std::string& path, uint32_t access, uint32_t shareMo
   return Fail(EWOULDBLOCK, path);
 }
 
-uint32_t FileRenameHeld(const std::string& path, int heldFd, const std::string& newName) {
+namespace {
+
+// Runs `change` on the name in its folder, reached by the walk; with heldFd >= 0 only while the
+// name still holds that file.
+template <typename Change>
+uint32_t ChangeNamed(const std::string& path, int heldFd, Change change) {
   std::string folderPath, name;
   if (!PathSplit(path, folderPath, name)) return Fail(EINVAL, path);
   UniqueFd folder;
   if (const uint32_t winError = SharedFolderOpen(folderPath, folder); winError != kErrorSuccess) {
     return winError;
   }
-  if (!FileStillNamed(folder.Get(), name, heldFd)) return Fail(EWOULDBLOCK, path);
-  if (::renameat(folder.Get(), name.c_str(), folder.Get(), newName.c_str()) != 0) {
+  if (heldFd >= 0 && !FileStillNamed(folder.Get(), name, heldFd)) return Fail(EWOULDBLOCK, path);
+  if (!change(folder.Get(), name)) {
+    if (errno == ENOENT) {
+      SetLastError(kErrorFileNotFound, ENOENT);
+      return kErrorFileNotFound;
+    }
     return Fail(errno, path);
   }
   SetLastError(kErrorSuccess);
   return kErrorSuccess;
+}
+
+}  // namespace
+
+uint32_t FileRenameHeld(const std::string& path, int heldFd, const std::string& newName) {
+  return ChangeNamed(path, heldFd, [&newName](int folder, const std::string& name) {
+    return ::renameat(folder, name.c_str(), folder, newName.c_str()) == 0;
+  });
+}
+
+uint32_t FileDelete(const std::string& path) {
+  return ChangeNamed(path, -1, [](int folder, const std::string& name) {
+    return ::unlinkat(folder, name.c_str(), 0) == 0;
+  });
+}
+
+uint32_t FileDeleteHeld(const std::string& path, int heldFd) {
+  return ChangeNamed(path, heldFd, [](int folder, const std::string& name) {
+    return ::unlinkat(folder, name.c_str(), 0) == 0;
+  });
 }
 
 }  // namespace kestrin::platform

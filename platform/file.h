@@ -64,6 +64,14 @@ bool FileStillNamed(int folderFd, const std::string& name, int fd);
 // without being followed. Returns 0, or the Windows error (32 when `path` names another file).
 uint32_t FileRenameHeld(const std::string& path, int heldFd, const std::string& newName);
 
+// Deletes the name `path` (a link as the link itself), its folder reached by the shared-folder
+// walk. Returns 0, or the Windows error (2 when there was nothing to delete).
+uint32_t FileDelete(const std::string& path);
+
+// Deletes `path` provided it still names the file the caller holds open (and locked) as heldFd.
+// Returns 0, or the Windows error (32 when `path` names another file now).
+uint32_t FileDeleteHeld(const std::string& path, int heldFd);
+
 // The folder part of a path ("." when there is none).
 std::string ParentFolder(const std::string& path);
 

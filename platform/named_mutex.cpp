@@ -6,6 +6,8 @@
 #include <cerrno>
 
 #include "platform/creation_policy.h"
+#include "platform/file.h"
+#include "platform/shared_path.h"
 #include "platform/win_error.h"
 
 namespace kestrin::platform {
@@ -20,18 +22,31 @@ struct flock WholeFile(short type) {
   return lock;
 }
 
+// Opens the lock file at `path` through the file layer's checks: the run folder is writable by the
+// whole group, so a link, FIFO or other file in its place is refused (5) instead of followed or
+// waited on. Returns 0, 2 when there is none, 80 when O_EXCL found one, or the Windows error.
+uint32_t LockFileOpen(const std::string& path, int flags, UniqueFd& out) {
+  std::string folderPath, name;
+  if (!PathSplit(path, folderPath, name)) return SetLastErrorFromErrno(EINVAL, path);
+  UniqueFd folder;
+  if (const uint32_t winError = SharedFolderOpen(folderPath, folder); winError != kErrorSuccess) {
+    return winError;
+  }
+  return FileOpenAt(folder.Get(), name, flags, kSharedFileMode, path, out);
+}
+
 }  // namespace
 
 uint32_t NamedMutex::Acquire(const std::string& path) {
   fd_.Reset();
-  constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_CLOEXEC;
   bool created = true;
-  UniqueFd fd(::open(path.c_str(), kFlags | O_CREAT | O_EXCL, kSharedFileMode));
-  if (!fd && errno == EEXIST) {
+  UniqueFd fd;
+  uint32_t winError = LockFileOpen(path, O_RDWR | O_CREAT | O_EXCL, fd);
+  if (winError == kErrorFileExists) {
     created = false;
-    fd.Reset(::open(path.c_str(), kFlags));
+    winError = LockFileOpen(path, O_RDWR, fd);
   }
-  if (!fd) return SetLastErrorFromErrno(errno, path);
+  if (winError != kErrorSuccess) return winError;
   if (created) PolicyApplyToFd(fd.Get(), kSharedFileMode);
 
   struct flock lock = WholeFile(F_WRLCK);
@@ -49,13 +64,13 @@ uint32_t NamedMutex::Acquire(const std::string& path) {
 
 uint32_t NamedMutexProbe(const std::string& path, bool& held) {
   held = false;
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-  if (!fd) {
-    if (errno == ENOENT) {
+  UniqueFd fd;
+  if (const uint32_t winError = LockFileOpen(path, O_RDONLY, fd); winError != kErrorSuccess) {
+    if (winError == kErrorFileNotFound || winError == kErrorPathNotFound) {
       SetLastError(kErrorSuccess);
       return kErrorSuccess;
     }
-    return SetLastErrorFromErrno(errno, path);
+    return winError;
   }
   // F_OFD_GETLK only reports whether a write lock could be taken; it takes nothing.
   struct flock lock = WholeFile(F_WRLCK);

@@ -42,7 +42,10 @@ struct Mac {
 
 class OuiTest : public ::testing::Test {
  protected:
-  void SetUp() override { WriteWholeFile(dir_.File("oui.txt"), kFixture); }
+  void SetUp() override {
+    WriteWholeFile(dir_.File("oui.txt"), kFixture);
+    ::chmod(dir_.File("oui.txt").c_str(), 0644);
+  }
 
   // The vendor OuiLookup gives, or "<untouched>" when it left out as it was.
   std::string Lookup(Mac mac, int* result = nullptr, size_t outBytes = 64) {
@@ -124,6 +127,29 @@ TEST_F(OuiTest, FileProblems) {
   ASSERT_EQ(::mkdir(dir_.File("oui.txt").c_str(), 0700), 0);
   Lookup({{0x00, 0x00, 0x0C}}, &result);
   EXPECT_EQ(result, kOuiCannotRead);
+}
+
+// The list is a link in a folder the whole group may change: what it leads to is read only when
+// every user may read it anyway, and a FIFO does not hold the lookup up.
+TEST_F(OuiTest, OnlyAListEveryUserMayReadIsRead) {
+  int result = -1;
+  const std::string privateFile = dir_.File("private");
+  WriteWholeFile(privateFile, "00-00-0C   (hex)\t\tsecret text\r\n");
+  ASSERT_EQ(::chmod(privateFile.c_str(), 0600), 0);
+  ASSERT_EQ(std::remove(dir_.File("oui.txt").c_str()), 0);
+  ASSERT_EQ(::symlink(privateFile.c_str(), dir_.File("oui.txt").c_str()), 0);
+  EXPECT_EQ(Lookup({{0x00, 0x00, 0x0C}}, &result), "<untouched>");
+  EXPECT_EQ(result, kOuiCannotRead);
+
+  ASSERT_EQ(::chmod(privateFile.c_str(), 0644), 0);
+  EXPECT_EQ(Lookup({{0x00, 0x00, 0x0C}}, &result), "secret text");
+
+  ASSERT_EQ(std::remove(dir_.File("oui.txt").c_str()), 0);
+  ASSERT_EQ(::mkfifo(dir_.File("oui.txt").c_str(), 0666), 0);
+  ::alarm(20);
+  Lookup({{0x00, 0x00, 0x0C}}, &result);
+  ::alarm(0);
+  EXPECT_NE(result, kOuiDone);
 }
 
 TEST_F(OuiTest, AChangedListIsIndexedAnew) {

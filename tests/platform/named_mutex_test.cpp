@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -108,6 +109,19 @@ TEST_F(NamedMutexTest, LinkAtTheLockPathIsNotFollowed) {
   EXPECT_NE(mutex.Acquire(path_), 0u);
   EXPECT_FALSE(mutex.Held());
   EXPECT_EQ(testing::ReadWholeFile(target), "keep");
+}
+
+// The other program's lock file is looked at every few seconds: a FIFO in its place must not
+// hold the looking thread up, nor be taken for a held lock.
+TEST_F(NamedMutexTest, AFifoAtTheLockPathIsRefusedWithoutWaiting) {
+  ASSERT_EQ(::mkfifo(path_.c_str(), 0660), 0);
+  ::alarm(20);
+  bool held = true;
+  EXPECT_EQ(NamedMutexProbe(path_, held), kErrorAccessDenied);
+  EXPECT_FALSE(held);
+  NamedMutex mutex;
+  EXPECT_EQ(mutex.Acquire(path_), kErrorAccessDenied);
+  ::alarm(0);
 }
 
 }  // namespace
