@@ -7,9 +7,11 @@
 #include <mutex>
 #include <string_view>
 
+#include "engine/core/log.h"
 #include "engine/core/probe_workers.h"
 #include "engine/probes/server_info_answer.h"
 #include "engine/probes/server_info_map.h"
+#include "platform/codepage.h"
 
 namespace kestrin {
 namespace {
@@ -97,6 +99,13 @@ void ServerInfo_Thread(int worker) {
 
 int ServerInfoScan() {
   const int count = ProbeWorkersNumber(Eligible);
+  // Without its helper the phase still marks every device asked; the log says why none answered.
+  const std::string helper = ServerInfoHelperPath();
+  if (count > 0 && ::access(helper.c_str(), X_OK) != 0) {
+    EngineLogWrite(kLogFailure, u"1120",
+                   u" server information helper not found: " + platform::Utf8ToUtf16(helper),
+                   u"0001", u"ServerInfoScan");
+  }
   ProbeWorkersRun(count, ServerInfo_Thread);
   return 0;
 }
