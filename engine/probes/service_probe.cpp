@@ -82,10 +82,10 @@ void UnixBannerDevice(DeviceEntry& device) {
                               EngineSettings.servicePorts[kTelnetSlot], buffer);
   if (result < 0) return;
   // The banner may hold NULs (telnet's CR NUL): search all the bytes a read can have filled.
-  for (const UnixWord& unix : kUnixWords) {
-    if (PatternSearch(unix.word, buffer.data(), kTcpTelnetClearBytes) == nullptr) continue;
+  for (const UnixWord& banner : kUnixWords) {
+    if (PatternSearch(banner.word, buffer.data(), kTcpTelnetClearBytes) == nullptr) continue;
     device.type = kTypeUnix;
-    device.subtype = unix.subtype;
+    device.subtype = banner.subtype;
     device.flags = kFlagsClassified;
     return;
   }
