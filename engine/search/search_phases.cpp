@@ -4,7 +4,9 @@
 #include "engine/probes/arp_probe.h"
 #include "engine/probes/dns_ptr_scan.h"
 #include "engine/probes/icmp_probe.h"
+#include "engine/probes/netbios_scan.h"
 #include "engine/probes/server_info_scan.h"
+#include "engine/probes/service_probe.h"
 #include "engine/snmp/snmp_probe_pass.h"
 #include "engine/snmp/switch_discovery.h"
 #include "engine/snmp/switch_poll_scan.h"
@@ -15,10 +17,6 @@ namespace {
 // Phases whose parts are not built yet do nothing.
 void StoredListMergeNotBuilt(uint32_t) {}
 int VendorNamesFillNotBuilt() { return 0; }
-int Nbt1ScannerNotBuilt() { return 0; }
-int ServiceProbeScanNotBuilt() { return 0; }
-int UnixBannerScanNotBuilt() { return 0; }
-int PrinterPortProbeNotBuilt() { return 0; }
 int HostResourceScanNotBuilt() { return 0; }
 void DeviceClassifyNotBuilt() {}
 void AlertListBuildNotBuilt() {}
@@ -40,13 +38,13 @@ SearchPhases SearchPhaseDefaults() {
   phases.vendorNamesFill = VendorNamesFillNotBuilt;
   phases.icmpScanner1 = Icmp_Scanner1;
   phases.arpAliveMark = ArpAliveMark;
-  phases.nbt1Scanner = Nbt1ScannerNotBuilt;
+  phases.nbt1Scanner = NBT1_Scanner;
   phases.serverInfoScan = ServerInfoScan;
   phases.snmpProbePass = SnmpProbePass;
-  phases.serviceProbeScan = ServiceProbeScanNotBuilt;
-  phases.unixBannerScan = UnixBannerScanNotBuilt;
+  phases.serviceProbeScan = ServiceProbeScan;
+  phases.unixBannerScan = UnixBannerScan;
   phases.dnsPtrScan = DnsPtrScan;
-  phases.printerPortProbe = PrinterPortProbeNotBuilt;
+  phases.printerPortProbe = PrinterPortProbe;
   phases.hostResourceScan = HostResourceScanNotBuilt;
   phases.deviceClassify = DeviceClassifyNotBuilt;
   phases.alertListBuild = AlertListBuildNotBuilt;
