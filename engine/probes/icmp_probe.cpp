@@ -10,18 +10,15 @@
 
 #include "common/device_list_record.h"
 #include "common/record_file.h"
-#include "common/res_string.h"
 #include "common/settings_files.h"
 #include "common/stored_data.h"
-#include "common/win_format.h"
 #include "engine/core/device_table.h"
-#include "engine/core/event_log.h"
 #include "engine/core/folders.h"
-#include "engine/core/log.h"
 #include "engine/core/ping_lists.h"
 #include "engine/core/settings.h"
 #include "engine/core/state.h"
 #include "engine/core/switch_table.h"
+#include "engine/probes/probe_log.h"
 #include "platform/icmp_echo.h"
 #include "platform/win_error.h"
 
@@ -33,8 +30,6 @@ namespace {
 constexpr int kDrainTurnMs = 100;
 constexpr int kDrainMaxTurns = 12000;
 constexpr int kDrainMaxIdleTurns = 3000;
-
-constexpr uint32_t kStringScanFailed = 2106;
 
 uint8_t& IcmpSentMark(DeviceEntry& device) { return ProbeSentMark(device, kProbeIcmp); }
 uint8_t& IcmpAnswerMark(DeviceEntry& device) { return ProbeAnswerMark(device, kProbeIcmp); }
@@ -78,14 +73,6 @@ int IcmpSendLoop(size_t count, AddressOf addressOf, MarkSent markSent, Complete 
     if (idleTurns > kDrainMaxIdleTurns) break;
   }
   return completions == requests ? kIcmpAllCompleted : kIcmpCompletionsMissing;
-}
-
-void IcmpScanFailureLog(int step, uint32_t error) {
-  const std::u16string text =
-      std::u16string(ResStringText(kStringScanFailed)) + FormatWindows(u"(%d, %d)", step, error);
-  EngineLogWrite(kLogFailure, u"1102", text, u"0001", u"Icmp_Scanner1");
-  EventLogReport(kEventError, kEventIdStartFailure, u"( %s - %d ) %s failed: %d - %08X",
-                 u"Icmp_Scanner1", step, u"Windows Socket", error, error);
 }
 
 }  // namespace
@@ -189,7 +176,7 @@ int Icmp_Scanner1() {
       },
       [&](size_t i, bool answered) { IcmpEchoApc1(targets[i], answered); }, &error);
   if (result != kIcmpAllCompleted && SearchAbort.load() == 0) {
-    IcmpScanFailureLog(result, result == kIcmpOpenFailed ? error : 0);
+    ProbeScanFailureLog(u"1102", u"Icmp_Scanner1", result, result == kIcmpOpenFailed ? error : 0);
   }
   return result;
 }

@@ -13,20 +13,15 @@
 #include <span>
 #include <thread>
 
-#include "common/res_string.h"
-#include "common/win_format.h"
-#include "engine/core/event_log.h"
-#include "engine/core/log.h"
 #include "engine/core/ping_lists.h"
 #include "engine/core/settings.h"
 #include "engine/core/state.h"
 #include "engine/probes/netbios_packet.h"
+#include "engine/probes/probe_log.h"
 #include "platform/socket_error.h"
 
 namespace kestrin {
 namespace {
-
-constexpr uint32_t kStringScanFailed = 2106;
 
 // Device types that are never asked: printers, network hardware, UPSes.
 constexpr uint8_t kTypePrinter = 14;
@@ -136,14 +131,6 @@ int AnswerApply(DeviceEntry& device, std::span<const uint8_t> datagram) {
     device.netbiosFoundBy |= kNetbiosMacTaken;
   }
   return kNbtAnswerParsed;
-}
-
-void ScanFailureLog(int result, uint32_t error) {
-  const std::u16string text =
-      std::u16string(ResStringText(kStringScanFailed)) + FormatWindows(u"(%d, %d)", result, error);
-  EngineLogWrite(kLogFailure, u"1103", text, u"0001", u"NBT1_Scanner");
-  EventLogReport(kEventError, kEventIdStartFailure, u"( %s - %d ) %s failed: %d - %08X",
-                 u"NBT1_Scanner", result, u"Windows Socket", error, error);
 }
 
 // Errors after which no query can have gone out: the network is down or the system failed.
@@ -260,7 +247,7 @@ int NBT1_Scanner() {
   platform::UniqueFd socket;
   uint32_t error = 0;
   if (NbtSocketOpen(socket, &error) != 0) {
-    ScanFailureLog(kNbtScanSocketFailed, error);
+    ProbeScanFailureLog(u"1103", u"NBT1_Scanner", kNbtScanSocketFailed, error);
     return kNbtScanSocketFailed;
   }
   const int fd = socket.Get();
@@ -324,7 +311,7 @@ int NBT1_Scanner() {
     result = kNbtScanNetworkDown;
   }
   socket.Reset();
-  if (result != kNbtScanDone) ScanFailureLog(result, lastError);
+  if (result != kNbtScanDone) ProbeScanFailureLog(u"1103", u"NBT1_Scanner", result, lastError);
   return result;
 }
 
