@@ -57,17 +57,25 @@ bool NotifyEngineOfNewRecord() {
 
 int DamagedSettingsReset(const SettingsFolders& folders, ControlRecord& record, uint32_t now,
                          uint32_t* errOut) {
-  SettingsFileDelete(Join(folders.project, kAlertDeviceFileName));
-  SettingsFileDelete(Join(folders.install, kDeviceListFileName));
-  ScanFilesDeleteAll(PathArg(folders.applicationLog));
+  FirstFailure failure;
+  uint32_t error = 0;
+  auto deleteFile = [&](const std::u16string& path) {
+    const int result = SettingsFileDeleteResult(PathArg(path), &error);
+    failure.Note(result, error);
+  };
+  deleteFile(Join(folders.project, kAlertDeviceFileName));
+  deleteFile(Join(folders.install, kDeviceListFileName));
+  error = ScanFilesDeleteAll(PathArg(folders.applicationLog));
+  failure.Note(error == 0 ? kLibSuccess : kLibDeleteFailed, error);
 
   const std::u16string switchStates = Join(folders.project, kSwitchStateFolder);
-  uint32_t ignored = 0;
-  FolderDeleteFiles(PathArg(switchStates + u"/*"), kFolderDeleteSubfolders, nullptr, &ignored);
+  const int emptied =
+      FolderDeleteFiles(PathArg(switchStates + u"/*"), kFolderDeleteSubfolders, nullptr, &error);
+  failure.Note(emptied, error);
 
-  SettingsFileDelete(Join(folders.project, kGroupListFileName));
-  SettingsFileDelete(Join(folders.project, kSwitchListFileName));
-  SettingsFileDelete(Join(folders.install, kMailEnvFileName));
+  deleteFile(Join(folders.project, kGroupListFileName));
+  deleteFile(Join(folders.project, kSwitchListFileName));
+  deleteFile(Join(folders.install, kMailEnvFileName));
 
   std::memset(&record, 0, sizeof record);
   ControlRecordApplyDefaults(record, now);
@@ -76,12 +84,19 @@ int DamagedSettingsReset(const SettingsFolders& folders, ControlRecord& record, 
   for (int i = 0; i < 2; ++i) {
     char name[8];
     std::snprintf(name, sizeof name, "%05d", record.groups[i].groupId);
-    FolderCreate(PathArg(Join(groupData, name)), kFolderCreateLevels, &ignored);
-    GroupListAppend(PathArg(groupList), GroupListRecordFor(record.groups[i]), &ignored);
+    const int made = FolderCreate(PathArg(Join(groupData, name)), kFolderCreateLevels, &error);
+    if (made != kLibFolderExists) failure.Note(made, error);
+    const int appended =
+        GroupListAppend(PathArg(groupList), GroupListRecordFor(record.groups[i]), &error);
+    failure.Note(appended, error);
   }
 
   SealControlRecordCrc(record);
-  return ControlFileWrite(PathArg(Join(folders.install, kControlFileName)), record, errOut);
+  const int written =
+      ControlFileWrite(PathArg(Join(folders.install, kControlFileName)), record, &error);
+  failure.Note(written, error);
+  ErrOutStore(errOut, failure.error);
+  return failure.code;
 }
 
 int LoadEnvironment(const SettingsFolders& folders, bool enginePresent, ControlRecord& record,

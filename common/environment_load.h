@@ -48,7 +48,9 @@ int LoadEnvironment(const SettingsFolders& folders, bool enginePresent, ControlR
 // lists, the search logs and reports, the hubs' state files, the registration histories and the
 // mail environment; creates the folders of the two default groups and registers them in
 // groups_list.reg; writes the default record (sealed, `now` as its time) and leaves it in
-// `record`. Returns the result of that last write.
+// `record`. Every step runs even after one failed; returns 0 or the code of the first failure
+// (a file that was there and could not be deleted, a folder that could not be emptied or made, the
+// history or the record that could not be written), with its Windows error in *errOut.
 int DamagedSettingsReset(const SettingsFolders& folders, ControlRecord& record, uint32_t now,
                          uint32_t* errOut);
 

@@ -12,6 +12,19 @@ inline void ErrOutStore(uint32_t* errOut, uint32_t value) {
   if (errOut != nullptr) *errOut = value;
 }
 
+// The first failure of a run of steps that all run even after one failed: its negative code and
+// the Windows error that came with it.
+struct FirstFailure {
+  int code = 0;
+  uint32_t error = 0;
+  void Note(int result, uint32_t winError) {
+    if (result < 0 && code == 0) {
+      code = result;
+      error = winError;
+    }
+  }
+};
+
 enum LibErrorCode : int {
   kLibSuccess = 0,
   kLibBadArgument = -8,        // size, index, count or mode outside its range

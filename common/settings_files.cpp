@@ -54,4 +54,11 @@ uint32_t SettingsFileDelete(const PathArg& path) {
   return winError;
 }
 
+int SettingsFileDeleteResult(const PathArg& path, uint32_t* errOut) {
+  const uint32_t winError = SettingsFileDelete(path);
+  ErrOutStore(errOut, winError);
+  if (winError == platform::kErrorSuccess) return kLibSuccess;
+  return winError == platform::kErrorSharingViolation ? kLibDeleteSharing : kLibDeleteFailed;
+}
+
 }  // namespace kestrin

@@ -55,4 +55,8 @@ int SettingsFileWriteSecret(const PathArg& path, const void* data, uint32_t size
 // or the Windows error.
 uint32_t SettingsFileDelete(const PathArg& path);
 
+// SettingsFileDelete as a library result: 0, -72 for a sharing violation, -71 for any other
+// failure, with the Windows error in *errOut.
+int SettingsFileDeleteResult(const PathArg& path, uint32_t* errOut);
+
 }  // namespace kestrin

@@ -19,18 +19,6 @@
 namespace kestrin {
 namespace {
 
-// The first failure of the reset: its code and Windows error.
-struct FirstFailure {
-  int code = 0;
-  uint32_t error = 0;
-  void Note(int result, uint32_t winError) {
-    if (result < 0 && code == 0) {
-      code = result;
-      error = winError;
-    }
-  }
-};
-
 void EmptyTree(const std::u16string& folder, FirstFailure& failure) {
   if (folder.empty()) return;
   uint32_t error = 0;
@@ -39,15 +27,11 @@ void EmptyTree(const std::u16string& folder, FirstFailure& failure) {
   failure.Note(result, error);
 }
 
-int DeleteCode(uint32_t winError) {
-  if (winError == platform::kErrorSuccess) return kLibSuccess;
-  return winError == platform::kErrorSharingViolation ? kLibDeleteSharing : kLibDeleteFailed;
-}
-
 void DeleteIn(const std::u16string& folder, std::string_view name, FirstFailure& failure) {
   if (folder.empty()) return;
-  const uint32_t error = SettingsFileDelete(SettingsFilePath(PathArg(folder), name));
-  failure.Note(DeleteCode(error), error);
+  uint32_t error = 0;
+  const int result = SettingsFileDeleteResult(SettingsFilePath(PathArg(folder), name), &error);
+  failure.Note(result, error);
 }
 
 }  // namespace
@@ -66,7 +50,7 @@ int ManagementDataReset(uint32_t now, int mode, uint32_t* errOut) {
   const std::u16string logFolder = RegistryFolderRead(kValueApplicationLog);
   if (!logFolder.empty()) {
     const uint32_t error = ScanFilesDeleteAll(PathArg(logFolder));
-    failure.Note(DeleteCode(error), error);
+    failure.Note(error == platform::kErrorSuccess ? kLibSuccess : kLibDeleteFailed, error);
   }
 
   // The registration histories and the mail settings.

@@ -147,6 +147,21 @@ TEST_F(EnvironmentLoadTest, DamagedRecordIsKeptAsideAndStoredDataReset) {
   }
 }
 
+// A reset that could not delete a stored result says so, after doing all the rest.
+TEST_F(EnvironmentLoadTest, AResetThatCannotDeleteAResultReportsItsFirstFailure) {
+  MakeStoredResults();
+  ASSERT_EQ(std::remove(Project("alert_dev.List").c_str()), 0);
+  ASSERT_EQ(::mkdir(Project("alert_dev.List").c_str(), 0770), 0);
+  WriteWholeFile(Project("alert_dev.List/x"), "x");
+  WriteWholeFile(Install("KestrinBase.ctl"), "damaged");
+  uint32_t error = 0;
+  EXPECT_EQ(LoadEnvironment(folders, false, record, layout, view, result, &error),
+            kLibDeleteFailed);
+  EXPECT_NE(error, 0u);
+  EXPECT_FALSE(FileExists(Install("device_list.all")));
+  EXPECT_EQ(ReadWholeFile(Install("KestrinBase.ctl")).size(), 17872u);
+}
+
 TEST_F(EnvironmentLoadTest, UnreadableRecordStopsTheLoadAndTouchesNothing) {
   MakeStoredResults();
   ASSERT_EQ(::mkdir(Install("KestrinBase.ctl").c_str(), 0770), 0);
