@@ -1,5 +1,6 @@
 #include "engine/service/search_wiring.h"
 
+#include "engine/search/monitor_mails.h"
 #include "engine/search/search_mails.h"
 #include "engine/search/search_phases.h"
 
@@ -12,6 +13,7 @@ namespace kestrin {
 void SearchWiringInstall() {
   SearchPhaseTable = SearchPhaseDefaults();
   SearchMailTable = SearchMailDefaults();
+  MonitorMailTable = MonitorMailDefaults();
 }
 
 }  // namespace kestrin

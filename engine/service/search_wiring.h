@@ -1,6 +1,6 @@
 #pragma once
 // Puts into the search's tables the functions that engine/search may not name itself: the search
-// report and the mails, which live in engine/report.
+// report and the mails of the search and of the server monitors, which live in engine/report.
 
 namespace kestrin {
 
