@@ -1,0 +1,81 @@
+#pragma once
+// AlertDeviceRecord: one alert device of "alert_dev.List" (kAlertDeviceFileName, data folder),
+// the plain concatenation of variable-length records. The file is rewritten whole, and deleted
+// when no record remains. Written by the engine's search and white-list application and by the
+// manager when it makes devices regular; read by both.
+//
+// A record is a 296-byte head, the first 296 bytes of a DeviceListRecord with bytes 0..7 filled
+// (alertLength = 296 + the text's length, alertFoundBy, firstStoredNow = new to the stored list,
+// alertSizeWord), followed by one line of text without a terminator:
+//   "$1,$<DNS name>$2,$<OS text>$3,$<NetBIOS name>$4,$<workgroup>$5,$<vendor>$6,$<user text>
+//    $7,$<SNMP system description>#----#\r\n"                                 (one line)
+// in which an empty text is written "--------". A reader finds each slot at a marker of "$", a
+// digit 1..7 and ",": the slot's text starts four bytes after the "$" and runs to the next marker,
+// CR or LF. So the last slot, read as it stands, ends in the record's end mark "#----#".
+//
+// The texts come from outside (DNS and NetBIOS names, SNMP descriptions), so the writer replaces
+// what would break a line or start a slot: CR and LF become blanks, and the "$" of a "$1,".."$7,"
+// inside a text becomes "?".
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/device_list_record.h"
+
+namespace kestrin {
+
+inline constexpr uint32_t kAlertHeadBytes = 296;
+// The text of one record that a reader looks at, and the bytes it keeps per slot.
+inline constexpr size_t kAlertTextReadMax = 1120;
+inline constexpr size_t kAlertSlotMax = 127;
+// Files shorter than this hold no record worth reading.
+inline constexpr uint32_t kAlertListMinBytes = 304;
+
+inline constexpr std::string_view kAlertEmptySlot = "--------";
+inline constexpr std::string_view kAlertEndMark = "#----#";
+
+// The seven slots in the order of their markers $1..$7.
+enum AlertSlot : int {
+  kSlotDnsName,
+  kSlotOsText,
+  kSlotNetbiosName,
+  kSlotWorkgroup,
+  kSlotVendor,
+  kSlotUserText,
+  kSlotSystemDescription,
+  kAlertSlotCount,
+};
+using AlertSlots = std::array<std::string, kAlertSlotCount>;
+
+// One record as read or to be written: the head in a zeroed 340-byte record, and the texts.
+struct AlertRecord {
+  DeviceListRecord head;
+  AlertSlots slots;
+};
+
+// The slots of a record's text as a reader finds them: the text up to its first CR or LF (and
+// at most kAlertTextReadMax bytes) split at the markers; a slot without a marker stays empty.
+// With `normalise` each slot is made what the writer was given: the end mark at the end of the
+// line's last slot is taken off, a slot ends at a NUL, kAlertEmptySlot becomes empty, and every
+// slot is cut to kAlertSlotMax bytes without splitting a double-byte character. Read, then written,
+// then read again, normalised slots come back unchanged.
+AlertSlots AlertTextParse(std::string_view text, bool normalise);
+
+// The record's text for these slots, with the end mark and CR LF.
+std::string AlertTextBuild(const AlertSlots& slots);
+
+// Appends a record (the head with its length set, then the text) to `out`. False, with nothing
+// appended, when the record would not fit its 16-bit length.
+bool AlertRecordAppend(const DeviceListRecord& head, const AlertSlots& slots, std::string& out);
+
+// Walks the bytes of a whole file, record by record, while a whole head lies inside it. A length
+// below the head's or one that runs past the end of the file ends the walk at that record; the
+// records before it are kept. Slots are read normalised.
+std::vector<AlertRecord> AlertListParse(std::span<const uint8_t> file);
+
+}  // namespace kestrin

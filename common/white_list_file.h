@@ -1,0 +1,48 @@
+#pragma once
+// The site's white list: a Shift_JIS text file at the path that "white.list" holds
+// (common/white_list_path.h), listing the devices allowed on the network. The engine reads it;
+// the administrator writes it with any editor.
+//
+// The list counts only when the file holds more than kWhiteListMinBytes bytes. Lines end with CR,
+// LF or CR LF; text after the last line end is not read. A line is a list of fields separated by
+// ","; each field starts with a kind digit and its value follows at once:
+//   "1"  a MAC address as 12 hexadecimal digits: the value's first 12 characters, upper-cased,
+//        must equal the device's MAC as "%02X%02X%02X%02X%02X%02X";
+//   "2"  an IPv4 address text, equal to the device's address text (a device without an address
+//        matches no such field);
+//   "3"  an administrator name, given to the device when a field before it on the line matched;
+//        it is cut to kWhiteListAdminBytes bytes without splitting a double-byte character;
+//   any other field is ignored.
+// A line matches a device when one of its "1" or "2" fields does; the first matching line counts.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrin {
+
+inline constexpr size_t kWhiteListMinBytes = 11;
+inline constexpr size_t kWhiteListAdminBytes = 38;
+
+// The device as the white list sees it.
+struct WhiteListDevice {
+  uint8_t mac[6];
+  bool hasAddress;               // the device holds an IPv4 address
+  std::string_view addressText;  // "%d.%d.%d.%d"
+};
+
+// What a line says about a device.
+struct WhiteListLineResult {
+  bool matched = false;
+  bool hasAdministrator = false;
+  std::string administrator;  // cut to kWhiteListAdminBytes
+};
+
+// The complete lines of the file's text, without their line ends; empty lines are left out.
+std::vector<std::string_view> WhiteListLines(std::string_view text);
+
+WhiteListLineResult WhiteListLineMatch(std::string_view line, const WhiteListDevice& device);
+
+}  // namespace kestrin

@@ -1,0 +1,158 @@
+#include "common/alert_device_record.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace kestrin {
+namespace {
+
+std::span<const uint8_t> Bytes(const std::string& s) {
+  return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
+AlertSlots Slots(std::string dns, std::string os, std::string netbios, std::string workgroup,
+                 std::string vendor, std::string user, std::string description) {
+  return {dns, os, netbios, workgroup, vendor, user, description};
+}
+
+TEST(AlertDeviceRecordTest, RecordBytesFollowTheLayout) {
+  DeviceListRecord head{};
+  head.alertFoundBy = 0x21;
+  head.firstStoredNow = 1;
+  head.alertSizeWord = 0x80010203;
+  head.status = 1;
+  head.deviceId = 0x4A000001;
+  head.mac[0] = 0x00;
+  head.mac[1] = 0x1C;
+  head.mac[2] = 0x14;
+  std::strcpy(head.addressText, "198.18.0.11");
+  std::string file;
+  ASSERT_TRUE(AlertRecordAppend(
+      head, Slots("h1.lab", "Linux", "", "", "VMware, Inc.", "", "Linux h1 6.1"), file));
+
+  const std::string text =
+      "$1,$h1.lab$2,$Linux$3,$--------$4,$--------$5,$VMware, Inc.$6,$--------"
+      "$7,$Linux h1 6.1#----#\r\n";
+  ASSERT_EQ(file.size(), 296 + text.size());
+  const size_t length = 296 + text.size();
+  EXPECT_EQ(static_cast<uint8_t>(file[0]), length & 0xFF);
+  EXPECT_EQ(static_cast<uint8_t>(file[1]), length >> 8);
+  EXPECT_EQ(file.substr(2, 6), std::string("\x21\x01\x03\x02\x01\x80", 6));
+  EXPECT_EQ(file[8], 1);
+  EXPECT_EQ(file.substr(20, 4), std::string("\x01\x00\x00\x4A", 4));
+  EXPECT_EQ(file.substr(176, 3), std::string("\x00\x1C\x14", 3));
+  EXPECT_EQ(file.substr(184, 12), std::string("198.18.0.11\0", 12));
+  EXPECT_EQ(file.substr(296), text);
+}
+
+TEST(AlertDeviceRecordTest, SlotsSurviveRepeatedWriteAndRead) {
+  const std::vector<AlertSlots> cases = {
+      Slots("a.lab", "Windows 10", "PC-A", "WORKGROUP", "Apple, Inc.", "desk 4", "descr"),
+      Slots("", "", "", "", "", "", ""),
+      Slots("", "", "", "", "", "", "ends in a dollar $"),
+      Slots("x", "", "", "", "", "", "#----#"),  // a text that is itself the end mark
+      Slots("", "UNIX Machine", "", "", "", "", "two  blanks"),
+  };
+  for (const AlertSlots& original : cases) {
+    SCOPED_TRACE(original[kSlotDnsName] + "|" + original[kSlotSystemDescription]);
+    AlertSlots slots = original;
+    for (int cycle = 0; cycle < 3; ++cycle) {
+      std::string file;
+      ASSERT_TRUE(AlertRecordAppend(DeviceListRecord{}, slots, file));
+      const std::vector<AlertRecord> read = AlertListParse(Bytes(file));
+      ASSERT_EQ(read.size(), 1u);
+      slots = read[0].slots;
+      EXPECT_EQ(slots, original) << "cycle " << cycle;
+    }
+  }
+}
+
+TEST(AlertDeviceRecordTest, OutsideTextCannotShiftTheSlots) {
+  // A NetBIOS or DNS answer is outside input: a line end or a marker in it must not end the
+  // line or start a slot of its own.
+  const AlertSlots hostile =
+      Slots("evil$2,$x", "os\r\nnext", "NB$7,", "wg\n", "$1,$3,", "user", "descr\r");
+  std::string file;
+  ASSERT_TRUE(AlertRecordAppend(DeviceListRecord{}, hostile, file));
+  const std::string text = file.substr(296);
+  EXPECT_EQ(text.find('\r'), text.size() - 2);
+  EXPECT_EQ(text.find('\n'), text.size() - 1);
+  const std::vector<AlertRecord> read = AlertListParse(Bytes(file));
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(read[0].slots,
+            Slots("evil?2,$x", "os  next", "NB?7,", "wg ", "?1,?3,", "user", "descr "));
+}
+
+TEST(AlertDeviceRecordTest, ReaderFindsSlotsAsTheManagerDoes) {
+  // The manager reads the slots as they stand: the empty mark stays and the last slot keeps the
+  // end mark; the engine's normalised reading gives back what was written.
+  const std::string text = "$1,$host$2,$--------$7,$descr#----#\r\nafter";
+  const AlertSlots raw = AlertTextParse(text, false);
+  EXPECT_EQ(raw[kSlotDnsName], "host");
+  EXPECT_EQ(raw[kSlotOsText], "--------");
+  EXPECT_EQ(raw[kSlotNetbiosName], "");
+  EXPECT_EQ(raw[kSlotSystemDescription], "descr#----#");
+  const AlertSlots normal = AlertTextParse(text, true);
+  EXPECT_EQ(normal[kSlotOsText], "");
+  EXPECT_EQ(normal[kSlotSystemDescription], "descr");
+  // Slots may come in any order; text before the first marker belongs to none.
+  const AlertSlots shuffled = AlertTextParse("junk$5,$vendor$1,$dns", true);
+  EXPECT_EQ(shuffled[kSlotVendor], "vendor");
+  EXPECT_EQ(shuffled[kSlotDnsName], "dns");
+}
+
+TEST(AlertDeviceRecordTest, LongSlotsAreCutWithoutSplittingACharacter) {
+  // 126 ASCII bytes and a double-byte character: the cut at 127 bytes drops the whole pair.
+  const std::string sjis = std::string(126, 'a') + "\x8B\x40" + "tail";
+  const AlertSlots read = AlertTextParse("$1,$" + sjis, true);
+  EXPECT_EQ(read[kSlotDnsName], std::string(126, 'a'));
+  // Text past the reader's 1,120 bytes is not looked at.
+  const std::string longText = "$1,$" + std::string(1200, 'b') + "$2,$late";
+  EXPECT_EQ(AlertTextParse(longText, true)[kSlotOsText], "");
+}
+
+TEST(AlertDeviceRecordTest, BadLengthEndsTheWalkAndKeepsTheRecordsBefore) {
+  std::string good;
+  DeviceListRecord head{};
+  head.deviceId = 1;
+  ASSERT_TRUE(AlertRecordAppend(head, Slots("one", "", "", "", "", "", ""), good));
+  head.deviceId = 2;
+  ASSERT_TRUE(AlertRecordAppend(head, Slots("two", "", "", "", "", "", ""), good));
+
+  struct Case {
+    const char* name;
+    uint16_t length;
+  };
+  const Case cases[] = {{"length 0", 0},
+                        {"length below the head", 295},
+                        {"length past the end", 0xFFFF},
+                        {"length one past the end", 296 + 11}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string file = good;
+    head.deviceId = 3;
+    head.alertLength = c.length;
+    file.append(reinterpret_cast<const char*>(&head), 296);
+    file += "$1,$three\r";  // 10 bytes of text
+    const std::vector<AlertRecord> read = AlertListParse(Bytes(file));
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0].head.deviceId, 1u);
+    EXPECT_EQ(read[1].slots[kSlotDnsName], "two");
+  }
+  // A head cut short at the end of the file is not a record.
+  std::string cut = good + std::string(295, '\0');
+  EXPECT_EQ(AlertListParse(Bytes(cut)).size(), 2u);
+  // The exact length is one.
+  std::string exact = good;
+  head.alertLength = 296 + 10;
+  exact.append(reinterpret_cast<const char*>(&head), 296);
+  exact += "$1,$three\r";
+  ASSERT_EQ(AlertListParse(Bytes(exact)).size(), 3u);
+  EXPECT_EQ(AlertListParse(Bytes(exact))[2].slots[kSlotDnsName], "three");
+}
+
+}  // namespace
+}  // namespace kestrin

@@ -1,0 +1,104 @@
+#include "common/device_name_record.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/lib_error.h"
+#include "tests/support/temp_dir.h"
+
+namespace kestrin {
+namespace {
+
+using testing::FileExists;
+using testing::ReadWholeFile;
+using testing::TempDir;
+using testing::WriteWholeFile;
+
+constexpr char kName[] = "00-1C-14-AB-CD-EF.name.dev";
+
+TEST(DeviceNameRecordTest, UpdateChangesOnlyTheCallersFields) {
+  TempDir dir;
+  const std::string path = dir.File(kName);
+  WriteWholeFile(path, std::string(600, '\x5A'));
+  ASSERT_EQ(DeviceNameUpdate(
+                path, kDeviceNameSkipMissing,
+                [](DeviceNameRecord& r, bool existed) {
+                  EXPECT_TRUE(existed);
+                  std::memset(r.administratorName, 0, sizeof r.administratorName);
+                  std::strcpy(r.administratorName, "Sato");
+                  return true;
+                },
+                nullptr),
+            0);
+  const std::string after = ReadWholeFile(path);
+  ASSERT_EQ(after.size(), 600u);
+  EXPECT_EQ(after.substr(0, 224), std::string(224, '\x5A'));
+  EXPECT_EQ(after.substr(224, 40), "Sato" + std::string(36, '\0'));
+  EXPECT_EQ(after.substr(264), std::string(336, '\x5A'));
+}
+
+TEST(DeviceNameRecordTest, MissingFileIsSkippedOrCreatedFromZeros) {
+  TempDir dir;
+  const std::string path = dir.File(kName);
+  auto setVendor = [](DeviceNameRecord& r, bool existed) {
+    EXPECT_FALSE(existed);
+    std::strcpy(r.vendor, "Apple, Inc.");
+    return true;
+  };
+  EXPECT_EQ(DeviceNameUpdate(path, kDeviceNameSkipMissing, setVendor, nullptr),
+            kLibOpenFileNotFound);
+  EXPECT_FALSE(FileExists(path));
+  ASSERT_EQ(DeviceNameUpdate(path, kDeviceNameCreateMissing, setVendor, nullptr), 0);
+  std::string expected(600, '\0');
+  expected.replace(400, 11, "Apple, Inc.");
+  EXPECT_EQ(ReadWholeFile(path), expected);
+}
+
+TEST(DeviceNameRecordTest, ShortFileIsReadZeroFilledAndDecliningWritesNothing) {
+  TempDir dir;
+  const std::string path = dir.File(kName);
+  WriteWholeFile(path, std::string(10, '\x01'));
+  DeviceNameRecord read{};
+  ASSERT_EQ(DeviceNameRead(path, read, nullptr), 0);
+  EXPECT_EQ(read.serverInfoState, 1);
+  EXPECT_EQ(read.readCommunity[0], 0);
+  EXPECT_EQ(
+      DeviceNameUpdate(
+          path, kDeviceNameCreateMissing, [](DeviceNameRecord&, bool) { return false; }, nullptr),
+      1);
+  EXPECT_EQ(ReadWholeFile(path).size(), 10u);
+}
+
+TEST(DeviceNameRecordTest, ConcurrentWritersLoseNoField) {
+  // The search, the server monitors and white-list application each rewrite the whole record
+  // for their own fields; none may undo another's change.
+  TempDir dir;
+  const std::string path = dir.File(kName);
+  constexpr int kWriters = 6;
+  constexpr int kRounds = 40;
+  std::vector<std::thread> writers;
+  for (int w = 0; w < kWriters; ++w) {
+    writers.emplace_back([&path, w] {
+      for (int i = 0; i < kRounds; ++i) {
+        DeviceNameUpdate(
+            path, kDeviceNameCreateMissing,
+            [w](DeviceNameRecord& r, bool) {
+              ++r.reserved95[w];
+              return true;
+            },
+            nullptr);
+      }
+    });
+  }
+  for (std::thread& t : writers) t.join();
+  DeviceNameRecord read{};
+  ASSERT_EQ(DeviceNameRead(path, read, nullptr), 0);
+  for (int w = 0; w < kWriters; ++w) EXPECT_EQ(read.reserved95[w], kRounds) << w;
+}
+
+}  // namespace
+}  // namespace kestrin
