@@ -6,10 +6,10 @@
 // Three writers share each file: the engine's search (names, OS text, services text, server-
 // information state) and white-list application (administrator name), the engine's server
 // monitors (service states), and the manager's device dialogs (settings, communities,
-// administrator name). Each owns its fields and must keep every other byte as it finds it, so
-// every writer goes through DeviceNameUpdate: it rereads the record and writes it back whole
-// while it holds the file's writers' lock, and, inside one process, one lock for all these files,
-// so that two writers never lose each other's fields.
+// administrator name). Each owns its fields and must keep every other byte as it finds it. The
+// engine's writers go through DeviceNameUpdate, which rereads the record, lets the writer change
+// its fields and replaces the file whole, all under one lock of the process for these files, so
+// that no writer of the engine undoes another's change.
 
 #include <cstddef>
 #include <cstdint>
@@ -149,10 +149,10 @@ enum DeviceNameMissing : int {
 
 // Rereads the record (600 zero bytes when the file is missing; a short file zero-filled), lets
 // `change` set the caller's own fields (it receives whether the file existed; returning false
-// writes nothing) and replaces the file with the result, holding the file's writers' lock and
-// the process's lock for these files from before the read until after the write. Returns 0, 1
-// when `change` declined, -46 for a missing file under kDeviceNameSkipMissing, or the negative
-// code of the failing open, read or write.
+// writes nothing) and replaces the file with the result, holding the process's lock for these
+// files from before the read until after the replace. Returns 0, 1 when `change` declined, -46
+// for a missing file under kDeviceNameSkipMissing, or the negative code of the failing read or
+// write (a name that is not a regular file is never read or written).
 int DeviceNameUpdate(const PathArg& path, DeviceNameMissing missing,
                      const std::function<bool(DeviceNameRecord&, bool existed)>& change,
                      uint32_t* errOut);

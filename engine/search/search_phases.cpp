@@ -10,18 +10,18 @@
 #include "engine/snmp/snmp_probe_pass.h"
 #include "engine/snmp/switch_discovery.h"
 #include "engine/snmp/switch_poll_scan.h"
+#include "engine/store/alert_list_build.h"
+#include "engine/store/device_classify.h"
+#include "engine/store/device_list_write.h"
+#include "engine/store/stored_list_merge.h"
+#include "engine/store/switch_link_names.h"
+#include "engine/store/vendor_names.h"
 
 namespace kestrin {
 namespace {
 
 // Phases whose parts are not built yet do nothing.
-void StoredListMergeNotBuilt(uint32_t) {}
-int VendorNamesFillNotBuilt() { return 0; }
 int HostResourceScanNotBuilt() { return 0; }
-void DeviceClassifyNotBuilt() {}
-void AlertListBuildNotBuilt() {}
-void DeviceListWriteNotBuilt() {}
-void SwitchLinkNamesFillNotBuilt() {}
 int ScanReportAppendNotBuilt(uint32_t, int, std::u16string_view, uint8_t, uint8_t) { return 0; }
 
 }  // namespace
@@ -34,8 +34,8 @@ SearchPhases SearchPhaseDefaults() {
   phases.arpHarvest = ArpHarvest;
   phases.switchAgentScan = SwitchAgentScan;
   phases.switchPollScan = SwitchPollScan;
-  phases.storedListMerge = StoredListMergeNotBuilt;
-  phases.vendorNamesFill = VendorNamesFillNotBuilt;
+  phases.storedListMerge = StoredListMerge;
+  phases.vendorNamesFill = VendorNamesFill;
   phases.icmpScanner1 = Icmp_Scanner1;
   phases.arpAliveMark = ArpAliveMark;
   phases.nbt1Scanner = NBT1_Scanner;
@@ -46,10 +46,10 @@ SearchPhases SearchPhaseDefaults() {
   phases.dnsPtrScan = DnsPtrScan;
   phases.printerPortProbe = PrinterPortProbe;
   phases.hostResourceScan = HostResourceScanNotBuilt;
-  phases.deviceClassify = DeviceClassifyNotBuilt;
-  phases.alertListBuild = AlertListBuildNotBuilt;
-  phases.deviceListWrite = DeviceListWriteNotBuilt;
-  phases.switchLinkNamesFill = SwitchLinkNamesFillNotBuilt;
+  phases.deviceClassify = DeviceClassify;
+  phases.alertListBuild = AlertListBuild;
+  phases.deviceListWrite = DeviceListWrite;
+  phases.switchLinkNamesFill = SwitchLinkNamesFill;
   phases.scanReportAppend = ScanReportAppendNotBuilt;
   return phases;
 }

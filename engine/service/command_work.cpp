@@ -1,13 +1,13 @@
 #include "engine/service/command_work.h"
 
 #include "engine/search/search_phases.h"
+#include "engine/store/white_list_apply.h"
 
 namespace kestrin {
 namespace {
 
 // Until the parts that do this work are built, a request for it changes nothing.
 void StoredDataMaintainNotBuilt(int, const MailslotMessage&) {}
-void WhiteListApplyNotBuilt() {}
 
 // The hub poll is the search's phase; the "A1" request runs the same function.
 int SwitchPollScanOfSearch(uint32_t scanTime, uint32_t noLink) {
@@ -17,7 +17,7 @@ int SwitchPollScanOfSearch(uint32_t scanTime, uint32_t noLink) {
 }  // namespace
 
 CommandWork CommandWorkDefaults() {
-  return {StoredDataMaintainNotBuilt, WhiteListApplyNotBuilt, SwitchPollScanOfSearch};
+  return {StoredDataMaintainNotBuilt, WhiteListApply, SwitchPollScanOfSearch};
 }
 
 CommandWork EngineCommandWork = CommandWorkDefaults();

@@ -1,6 +1,8 @@
 #include "common/device_name_record.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -71,6 +73,29 @@ TEST(DeviceNameRecordTest, ShortFileIsReadZeroFilledAndDecliningWritesNothing) {
           path, kDeviceNameCreateMissing, [](DeviceNameRecord&, bool) { return false; }, nullptr),
       1);
   EXPECT_EQ(ReadWholeFile(path).size(), 10u);
+}
+
+TEST(DeviceNameRecordTest, LinksAndFifosAreNotWrittenThrough) {
+  // Any member of the group may put a link or a FIFO where a device's file belongs; the engine
+  // runs as root and must neither write through it nor hang on it.
+  TempDir dir;
+  const std::string target = dir.File("target");
+  WriteWholeFile(target, "precious");
+  const std::string link = dir.File(kName);
+  ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+  auto change = [](DeviceNameRecord& r, bool) {
+    r.serverInfoState = 9;
+    return true;
+  };
+  EXPECT_LT(DeviceNameUpdate(link, kDeviceNameCreateMissing, change, nullptr), 0);
+  EXPECT_EQ(ReadWholeFile(target), "precious");
+  DeviceNameRecord read{};
+  EXPECT_LT(DeviceNameRead(link, read, nullptr), 0);
+
+  const std::string fifo = dir.File("00-00-00-00-00-01.name.dev");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_LT(DeviceNameUpdate(fifo, kDeviceNameCreateMissing, change, nullptr), 0);
+  EXPECT_LT(DeviceNameRead(fifo, read, nullptr), 0);
 }
 
 TEST(DeviceNameRecordTest, ConcurrentWritersLoseNoField) {

@@ -157,16 +157,18 @@ TEST_F(SearchLabTest, SearchesFindTheVirtualHubsHostsAndCanBeStopped) {
   EXPECT_EQ(last.body.searchEnd.counters[1], 1u);  // recognised: the virtual hub
   EXPECT_EQ(last.body.searchEnd.counters[2], 5u);  // devices
 
-  // The hub's LINK file names the five hosts, in address order.
+  // The hub's LINK file names the five hosts, in address order, each new to the stored list
+  // (no probe named them).
   const std::string link = ReadWholeFile(dir.File("Project/Devs/C6124002.SW.LINK"));
   ASSERT_EQ(link.size(), 5 * sizeof(LinkRecord));
   std::vector<lab::MacAddress> macs;
   for (const lab::LabHost& host : network->Hosts()) macs.push_back(host.mac);
+  std::string afterMac(sizeof(LinkRecord) - 6, '\0');
+  afterMac[offsetof(LinkRecord, notStored) - 6] = 1;
   for (size_t i = 0; i < 5; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(std::memcmp(link.data() + i * sizeof(LinkRecord), macs[i].data(), 6), 0);
-    EXPECT_EQ(link.substr(i * sizeof(LinkRecord) + 6, sizeof(LinkRecord) - 6),
-              std::string(sizeof(LinkRecord) - 6, '\0'));
+    EXPECT_EQ(link.substr(i * sizeof(LinkRecord) + 6, sizeof(LinkRecord) - 6), afterMac);
   }
   const std::string state = ReadWholeFile(dir.File("Project/ABCD/00001.swh"));
   ASSERT_EQ(state.size(), 248u);

@@ -1,0 +1,27 @@
+#pragma once
+// The search's main result: the devices that are not registered. Counts the devices of the search,
+// applies the site's white list to them, marks the hubs on which new devices appeared, and
+// rewrites alert_dev.List from this search's alert devices merged with the alert records stored
+// earlier. Runs on the search thread under DataLock, after the classification and before the
+// device list is written.
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "common/alert_device_record.h"
+#include "engine/core/device_table.h"
+
+namespace kestrin {
+
+void AlertListBuild();
+
+// The alert record head and texts of a device as this search sees it.
+AlertRecord AlertRecordOf(const DeviceEntry& device);
+
+// Tries the white list's lines on a device whose registration state is 0: the first matching line
+// white-lists it (state 1, white-listed at `now`) and may name its administrator. True when it
+// matched.
+bool WhiteListTry(DeviceEntry& device, const std::vector<std::string_view>& lines, uint32_t now);
+
+}  // namespace kestrin

@@ -1,0 +1,121 @@
+#include "engine/store/device_fields.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "common/record_file.h"
+#include "common/settings_files.h"
+#include "common/stamp.h"
+#include "common/stored_data.h"
+#include "engine/core/folders.h"
+
+namespace kestrin {
+
+std::string MacText(const uint8_t* mac) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%02X-%02X-%02X-%02X-%02X-%02X", mac[0], mac[1], mac[2], mac[3],
+                mac[4], mac[5]);
+  return text;
+}
+
+std::u16string DeviceFilePath(const uint8_t* mac, std::string_view suffix) {
+  if (Folders.devs.empty()) return {};
+  return SettingsFilePath(PathArg(Folders.devs), MacText(mac).append(suffix));
+}
+
+std::u16string DeviceListPath() {
+  if (Folders.install.empty()) return {};
+  return SettingsFilePath(PathArg(Folders.install), kDeviceListFileName);
+}
+
+std::u16string AlertListPath() {
+  if (Folders.project.empty()) return {};
+  return SettingsFilePath(PathArg(Folders.project), kAlertDeviceFileName);
+}
+
+bool DeviceListLoad(std::vector<DeviceListRecord>& records) {
+  records.clear();
+  const std::u16string path = DeviceListPath();
+  if (path.empty()) return false;
+  uint32_t size = 0, attributes = 0, error = 0;
+  const int query = FileQueryInfo(PathArg(path), &size, &attributes, &error);
+  if (query == kLibOpenFileNotFound) return true;
+  if (query != kLibSuccess || size > kDeviceListMaxBytes) return false;
+  if (size <= kDeviceListEmptyBytes) return true;
+
+  records.resize(size / kDeviceListRecordBytes);
+  uint32_t count = 0;
+  const int rc =
+      RecordFileReadRun(PathArg(path), kDeviceListRecordBytes, kRunReadAll, &count, records.data(),
+                        static_cast<uint32_t>(records.size()) * kDeviceListRecordBytes, &error);
+  if (rc == kLibOpenFileNotFound) {
+    records.clear();
+    return true;
+  }
+  if (rc < 0) {
+    records.clear();
+    return false;
+  }
+  // The file may have shrunk between the size query and the read: keep what was read.
+  records.resize(std::min<size_t>(count, records.size()));
+  return true;
+}
+
+int DeviceListSave(const std::vector<DeviceListRecord>& records) {
+  const std::u16string path = DeviceListPath();
+  uint32_t error = 0;
+  return RecordFileWrite(PathArg(path),
+                         static_cast<uint32_t>(records.size()) * kDeviceListRecordBytes,
+                         kRecordReplace, records.data(), &error);
+}
+
+void TimeText(char (&out)[20], uint32_t seconds) {
+  StampRecordA stamp{};
+  std::memset(out, 0, sizeof out);
+  if (SecondsToStampA(&stamp, seconds, kStampBaseYear) == 0) {
+    StampFormatA(&stamp, out, kStampFormatDisplay);
+  }
+}
+
+void DeviceRecordFill(DeviceListRecord& record, const DeviceEntry& device) {
+  record.status = device.status;
+  record.flags = device.flags;
+  record.registration = device.registration;
+  record.createdNow = device.statusCopies[0];
+  std::memcpy(record.carried, device.statusCopies + 1, sizeof record.carried);
+  record.virtualNic = device.virtualNic;
+  record.registeredAt = device.searchTime;
+  record.deviceId = device.deviceId;
+  record.whiteListedAt = device.whiteListedAt;
+  record.groupId = device.groupId;
+  record.switchNumber = device.switchNumber;
+  record.switchKey = device.switchKey;
+  record.addressNet = device.addressNet;
+  record.addressHost = device.addressHost;
+  record.addressHostLast = device.addressHostCopy;
+  record.addressChange = device.addressFlags;
+  record.portInfoSource = device.portInfoSource;
+  record.descriptionSource = device.descriptionSource;
+  record.portCount = device.portCount;
+  std::memcpy(record.portList, device.portList, sizeof record.portList);
+  record.type = device.type;
+  record.subtype = device.subtype;
+  record.role = device.role;
+  record.classCode = device.classCode;
+  std::memcpy(record.hostResourceBytes, device.hostResourceBytes, sizeof record.hostResourceBytes);
+  record.clientReports = device.selectionMarks[kSelectClientReport];
+  std::memcpy(record.probeResults, device.probeResults, sizeof record.probeResults);
+  record.serviceBits = device.serviceBits;
+  record.serviceBits2 = device.serviceBits2;
+  record.mergeMark = 0;
+  record.hubCount = device.hubCount;
+  std::memcpy(record.switchNumbers, device.switchNumbers, sizeof record.switchNumbers);
+  std::memcpy(record.currentValues, device.valueBlock, sizeof record.currentValues);
+  std::memcpy(record.mac, device.mac, sizeof record.mac);
+  std::memcpy(record.addressText, device.addressText, sizeof record.addressText);
+  std::memcpy(record.secondText, device.secondText, sizeof record.secondText);
+  record.hostResourceValue1 = device.diskTotal;
+  record.hostResourceValue2 = device.diskUsed;
+}
+
+}  // namespace kestrin

@@ -1,0 +1,63 @@
+#pragma once
+// What the device files of the store share: the per-device paths, the whole-list read of
+// "device_list.all", the record fields a device writes, and bounded text copies.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/device_list_record.h"
+#include "common/sjis_text.h"
+#include "common/text_field.h"
+#include "engine/core/device_table.h"
+
+namespace kestrin {
+
+// The largest "device_list.all" the engine reads: far above any real site (a device table holds
+// 4,000 devices), and a file beyond it is left alone rather than read and cut.
+inline constexpr uint32_t kDeviceListMaxBytes = 200000 * kDeviceListRecordBytes;
+
+// "%02X-%02X-%02X-%02X-%02X-%02X" of the first six bytes.
+std::string MacText(const uint8_t* mac);
+
+// "<Devs folder>/<MAC text><suffix>"; empty when the Devs folder is not known.
+std::u16string DeviceFilePath(const uint8_t* mac, std::string_view suffix);
+
+// "<installation folder>/device_list.all" and "<data folder>/alert_dev.List".
+std::u16string DeviceListPath();
+std::u16string AlertListPath();
+
+// Reads the whole records of device_list.all. True with no records when the file is missing or
+// holds kDeviceListEmptyBytes bytes or fewer; false when it exists but cannot be read whole (or
+// is larger than kDeviceListMaxBytes), so that a caller never rewrites a list it did not read.
+bool DeviceListLoad(std::vector<DeviceListRecord>& records);
+
+// Writes the records as the whole of device_list.all (replacing it). Returns the write's code.
+int DeviceListSave(const std::vector<DeviceListRecord>& records);
+
+// The "%04d/%02d/%02d %02d:%02d:%02d" form of a time in seconds since 2000, with its NUL.
+void TimeText(char (&out)[20], uint32_t seconds);
+
+// Sets the record's fields that always follow the device, as the device list and the alert list
+// write them: identity, hub, addresses, state, classification, probes, services and values. The
+// times, counts, texts of the times and the previous values are the caller's.
+void DeviceRecordFill(DeviceListRecord& record, const DeviceEntry& device);
+
+// Copies a text into a field, cut without splitting a double-byte character and zero-filled.
+template <size_t N>
+void FieldCopy(char (&field)[N], std::string_view text) {
+  std::memset(field, 0, N);
+  const size_t length = SjisTruncate(text, N - 1);
+  std::memcpy(field, text.data(), length);
+}
+
+// Copies one field into another of any width.
+template <size_t N, size_t M>
+void FieldCopy(char (&field)[N], const char (&from)[M]) {
+  FieldCopy(field, FieldText(from));
+}
+
+}  // namespace kestrin

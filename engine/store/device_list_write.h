@@ -1,0 +1,21 @@
+#pragma once
+// The device files written at the end of a search: device_list.all, each device's ".name.dev"
+// and the printer and UPS histories. Runs on the search thread under DataLock, after the alert
+// list, when the device table is not empty.
+
+#include <cstdint>
+#include <string>
+
+namespace kestrin {
+
+// Updates the stored record of every device of the table (or appends a new one), writes each
+// device's ".name.dev", sorts the list by address and writes it whole, then extends the printer
+// and UPS histories. Excluded and deleted devices write no record; their stored records stay as
+// they are. A list that exists but cannot be read is not rewritten.
+void DeviceListWrite();
+
+// The names of the set service bits: "DHCP", "DNS" (either DNS bit), "Ftp", "Telnet", "SMTP",
+// "POP3", "Http", joined by commas.
+std::string ServicesText(uint8_t serviceBits, uint8_t serviceBits2);
+
+}  // namespace kestrin

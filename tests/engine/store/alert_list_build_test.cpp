@@ -1,0 +1,217 @@
+// The alert list of a search: the counters, the white list applied to this search's devices, the
+// hubs with new devices, and the merge with the alert records stored earlier.
+
+#include "engine/store/alert_list_build.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/alert_device_record.h"
+#include "common/os_class.h"
+#include "common/stamp.h"
+#include "common/white_list_path.h"
+#include "tests/engine/store/store_fixture.h"
+
+namespace kestrin {
+namespace {
+
+using testing::FileExists;
+using testing::ReadWholeFile;
+using testing::WriteWholeFile;
+
+class AlertListBuildTest : public testing::StoreTest {
+ protected:
+  void WriteAlerts(const std::vector<AlertRecord>& records) {
+    std::string file;
+    for (const AlertRecord& record : records) AlertRecordAppend(record.head, record.slots, file);
+    WriteWholeFile(Project("alert_dev.List"), file);
+  }
+
+  static AlertRecord StoredAlert(uint8_t macLast, uint8_t octet, uint32_t deviceId) {
+    AlertRecord record{};
+    record.head = StoredRecord(macLast, octet, deviceId);
+    return record;
+  }
+};
+
+TEST_F(AlertListBuildTest, CountsWhiteListsAndMarksHubs) {
+  AddHub(7, 0xA7, true);
+  AddHub(8, 0xA8, true);
+  RegisterWhiteList(
+      "1020000000001,3Sato\r\n"
+      "2198.18.0.12\r\n"
+      "1020000000009");  // the last line has no line end: not read
+  const uint32_t before = StampNowSeconds();
+
+  auto add = [this](uint8_t mac, uint8_t octet, uint8_t storedState, uint16_t hub) -> DeviceEntry& {
+    DeviceEntry& device = AddDevice(mac, octet);
+    device.storedState = storedState;
+    device.switchNumber = hub;
+    std::snprintf(device.dnsName, sizeof device.dnsName, "h%02x.lab", mac);
+    return device;
+  };
+  add(0x01, 11, kStoredNew, 7);   // white-listed by its MAC, named Sato
+  add(0x02, 12, kStoredSeen, 7);  // white-listed by its address
+  add(0x03, 13, kStoredNew, 8);   // a new alert device on hub 8
+  add(0x04, 0, kStoredSeen, 7);   // a known alert device without address
+  add(0x05, 0, kStoredNew, 7);    // a new alert device on hub 7
+  add(0x06, 16, kStoredNew, 7).flags = kDeviceExcluded;
+  add(0x07, 17, kStoredNew, 7).deleted = 1;
+  add(0x08, 18, kStoredSeen, 7).registration = kRegistrationRegular;
+  add(0x09, 19, kStoredNew, 8);  // named only on the unended line
+  AlertListBuild();
+
+  EXPECT_EQ(SearchCounts.countedDevices, 7u);
+  EXPECT_EQ(SearchCounts.newDevices, 4u);
+  EXPECT_EQ(SearchCounts.knownDevices, 3u);
+  EXPECT_EQ(SearchCounts.withoutAddress, 2u);
+  EXPECT_EQ(SearchCounts.newlyWhiteListed, 2u);
+  EXPECT_EQ(SearchCounts.alertDevices, 4u);
+  EXPECT_EQ(SearchCounts.newAlertDevices, 3u);
+  EXPECT_EQ(NewAlertSwitchList[0], 8u);
+  EXPECT_EQ(NewAlertSwitchList[1], 7u);
+  EXPECT_EQ(NewAlertSwitchList[2], 0u);
+  EXPECT_EQ(SwitchTable[0].newDeviceSeen, 1);
+  EXPECT_EQ(SwitchTable[1].newDeviceSeen, 1);
+
+  const DeviceEntry& sato = *FindDevice(0x01);
+  EXPECT_EQ(sato.registration, kRegistrationWhiteListed);
+  EXPECT_GE(sato.whiteListedAt, before);
+  EXPECT_STREQ(sato.texts.administratorName, "Sato");
+  EXPECT_EQ(FindDevice(0x02)->registration, kRegistrationWhiteListed);
+  EXPECT_EQ(FindDevice(0x08)->whiteListedAt, 0u);  // registered devices are not tried
+
+  const std::vector<AlertRecord> alerts = ReadAlerts();
+  ASSERT_EQ(alerts.size(), 4u);
+  const uint8_t order[] = {0x03, 0x04, 0x05, 0x09};
+  for (size_t i = 0; i < alerts.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(alerts[i].head.mac[5], order[i]);
+    EXPECT_EQ(alerts[i].head.registration, 0);
+    EXPECT_EQ(alerts[i].head.alertFoundBy, kFoundByHub);
+    EXPECT_EQ(alerts[i].head.mergeMark, 0);
+    EXPECT_STREQ(alerts[i].head.firstSeenText, "2025/05/17 08:09:10");
+  }
+  EXPECT_EQ(alerts[0].head.firstStoredNow, 1);
+  EXPECT_EQ(alerts[1].head.firstStoredNow, 0);
+  EXPECT_EQ(alerts[0].slots[kSlotDnsName], "h03.lab");
+  EXPECT_EQ(alerts[0].slots[kSlotOsText], "");
+}
+
+TEST_F(AlertListBuildTest, MergeWithStoredRecords) {
+  AlertRecord seenQuietly = StoredAlert(0x21, 21, 0x40000201);
+  seenQuietly.head.lastAlive = 790000000;
+  seenQuietly.head.seenCount = 5;
+  seenQuietly.head.whiteListedAt = 12345;
+  seenQuietly.head.flags = kDeviceClassified;
+  seenQuietly.head.type = kOsMac;
+  seenQuietly.head.subtype = 2;
+  seenQuietly.head.createdNow = 1;
+  std::memset(seenQuietly.head.currentValues, 0xCC, 16);
+  seenQuietly.slots[kSlotDnsName] = "old21.lab";
+  seenQuietly.slots[kSlotVendor] = "Old Vendor";
+  seenQuietly.slots[kSlotSystemDescription] = "Stored description";
+  AlertRecord addressReused = StoredAlert(0x22, 22, 0x40000202);
+  AlertRecord untouched = StoredAlert(0x24, 30, 0x40000203);
+  untouched.slots[kSlotNetbiosName] = "PC24";
+  AlertRecord nowRegular = StoredAlert(0x25, 31, 0x40000204);
+  WriteAlerts({seenQuietly, addressReused, untouched, nowRegular});
+
+  DeviceEntry& quiet = AddDevice(0x21, 0, false);  // stored, not seen, no address now
+  quiet.storedState = kStoredNotSeen;
+  quiet.foundBy = kFoundStoredNotSeen;
+  quiet.deviceId = 0x40000201;
+  quiet.seenCount = 9;
+  std::strcpy(quiet.texts.vendorName, "New Vendor");
+  AddDevice(0x23, 22);  // a new device at 0x22's stored address
+  DeviceEntry& regular = AddDevice(0x25, 31);
+  regular.deviceId = 0x40000204;
+  regular.storedState = kStoredSeen;
+  regular.registration = kRegistrationRegular;
+  AlertListBuild();
+
+  const std::vector<AlertRecord> alerts = ReadAlerts();
+  ASSERT_EQ(alerts.size(), 4u);
+
+  const AlertRecord& merged = alerts[0];
+  EXPECT_EQ(merged.head.deviceId, 0x40000201u);
+  EXPECT_EQ(merged.head.lastAlive, 790000000u);  // no sign of life now: the stored history
+  EXPECT_EQ(merged.head.seenCount, 5u);
+  EXPECT_EQ(merged.head.whiteListedAt, 12345u);
+  EXPECT_STREQ(merged.head.addressText, "198.18.0.21");  // its stored address is free
+  EXPECT_EQ(merged.head.addressHost, 0xC6120015u);
+  EXPECT_EQ(merged.head.type, kOsMac);
+  EXPECT_EQ(merged.head.subtype, 2);
+  EXPECT_EQ(merged.head.createdNow, 0);
+  EXPECT_EQ(merged.head.alertFoundBy, kFoundStoredNotSeen);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(merged.head.previousValues), 16),
+            std::string(16, '\xCC'));
+  EXPECT_EQ(merged.slots[kSlotDnsName], "old21.lab");
+  EXPECT_EQ(merged.slots[kSlotVendor], "New Vendor");
+  EXPECT_EQ(merged.slots[kSlotSystemDescription], "Stored description");
+
+  const AlertRecord& reused = alerts[1];
+  EXPECT_EQ(reused.head.deviceId, 0x40000202u);
+  EXPECT_EQ(reused.head.status, kStatusAddressReused);
+  EXPECT_STREQ(reused.head.addressText, "0.0.0.0");
+  EXPECT_EQ(reused.head.addressNet, 0u);
+  EXPECT_EQ(reused.head.addressChange, 1);
+
+  EXPECT_EQ(alerts[2].head.deviceId, 0x40000203u);
+  EXPECT_EQ(alerts[2].slots[kSlotNetbiosName], "PC24");
+  EXPECT_STREQ(alerts[2].head.addressText, "198.18.0.30");
+
+  EXPECT_EQ(alerts[3].head.mac[5], 0x23);  // this search's new alert device comes last
+}
+
+TEST_F(AlertListBuildTest, SeenDeviceTakesThisSearchsValues) {
+  AlertRecord stored = StoredAlert(0x21, 21, 0x40000201);
+  stored.head.lastAlive = 790000000;
+  stored.head.seenCount = 5;
+  WriteAlerts({stored});
+  DeviceEntry& seen = AddDevice(0x21, 41);
+  seen.deviceId = 0x40000201;
+  seen.storedState = kStoredSeen;
+  seen.seenCount = 6;
+  AlertListBuild();
+  const std::vector<AlertRecord> alerts = ReadAlerts();
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0].head.lastAlive, testing::kSearchTime);
+  EXPECT_EQ(alerts[0].head.seenCount, 6u);
+  EXPECT_STREQ(alerts[0].head.addressText, "198.18.0.41");
+}
+
+TEST_F(AlertListBuildTest, NoAlertLeftDeletesTheFile) {
+  WriteAlerts({StoredAlert(0x21, 21, 0x40000201)});
+  RegisterWhiteList("1020000000021\r\n");
+  DeviceEntry& device = AddDevice(0x21, 21);
+  device.deviceId = 0x40000201;
+  device.storedState = kStoredSeen;
+  AlertListBuild();
+  EXPECT_EQ(device.registration, kRegistrationWhiteListed);
+  EXPECT_FALSE(FileExists(Project("alert_dev.List")));
+}
+
+TEST_F(AlertListBuildTest, WhiteListOfTenBytesOrLessIsNotUsed) {
+  struct Case {
+    const char* text;
+    uint32_t alerts;
+  };
+  const Case cases[] = {{"21.2.3.4\r\n", 1}, {"21.2.3.4\r\n\n", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    SearchCountersReset();
+    DeviceCount = 0;
+    RegisterWhiteList(c.text);
+    DeviceEntry& device = AddDevice(0x21, 21);
+    std::strcpy(device.addressText, "1.2.3.4");  // a text to match; nothing is sent to it
+    AlertListBuild();
+    EXPECT_EQ(SearchCounts.alertDevices, c.alerts);
+  }
+}
+
+}  // namespace
+}  // namespace kestrin

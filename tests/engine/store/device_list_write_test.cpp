@@ -1,0 +1,272 @@
+// The device files at the end of a search: device_list.all, the ".name.dev" files and the names
+// in the hubs' LINK files. Expected bytes are written from the record layouts, offset by offset.
+
+#include "engine/store/device_list_write.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "common/link_record.h"
+#include "common/os_class.h"
+#include "engine/store/switch_link_names.h"
+#include "tests/engine/store/store_fixture.h"
+
+namespace kestrin {
+namespace {
+
+using testing::FileExists;
+using testing::kSearchTime;
+using testing::MacName;
+using testing::ReadWholeFile;
+using testing::WriteWholeFile;
+
+// Little-endian puts into an expected image.
+void Put8(std::string& image, size_t at, uint8_t value) { image[at] = static_cast<char>(value); }
+void Put16(std::string& image, size_t at, uint16_t value) {
+  image[at] = static_cast<char>(value & 0xFF);
+  image[at + 1] = static_cast<char>(value >> 8);
+}
+void Put32(std::string& image, size_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) image[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+void PutText(std::string& image, size_t at, const std::string& text) {
+  image.replace(at, text.size(), text);
+}
+
+std::string RecordBytes(const DeviceListRecord& record) {
+  return std::string(reinterpret_cast<const char*>(&record), sizeof record);
+}
+
+class DeviceListWriteTest : public testing::StoreTest {
+ protected:
+  // A new Linux host at 198.18.0.33 with every field the record takes set to a value of its own.
+  DeviceEntry& AddNewHost() {
+    DeviceEntry& device = AddDevice(0x21, 33);
+    device.status = 1;
+    device.addressFlags = kAddressFromList;  // not kept in a new record
+    device.descriptionSource = 1;
+    device.type = kOsUnix;
+    device.subtype = 4;
+    device.role = 1;
+    device.hostResourceBytes[0] = 2;
+    device.hostResourceBytes[1] = 3;
+    device.selectionMarks[kSelectClientReport] = 1;
+    device.selectionMarks[kSelectHostAnswered] = 1;  // not kept in a new record
+    device.probeResults[kProbeIcmp] = 1;
+    device.probeResults[kProbeNetbios] = 2;
+    device.probeResults[kProbeSnmp] = 1;
+    device.serviceBits = 0x82;
+    device.serviceBits2 = 0x01;
+    for (int i = 0; i < 16; ++i) device.valueBlock[i] = static_cast<uint8_t>(0x11 + i);
+    device.diskTotal = 0x1000;
+    device.diskUsed = 0x800;
+    std::strcpy(device.dnsName, "h21.lab");
+    std::strcpy(device.netbiosName, "H21");
+    std::strcpy(device.workgroup, "LAB");
+    std::strcpy(device.osText, "Linux");
+    std::strcpy(device.texts.vendorName, "Lab Maker");
+    std::strcpy(device.texts.systemDescription, "Linux h21 6.1");
+    return device;
+  }
+};
+
+TEST_F(DeviceListWriteTest, NewDeviceRecordAndNameFileBytes) {
+  AddNewHost();
+  DeviceListWrite();
+
+  std::string record(340, '\0');
+  Put8(record, 3, 1);             // first stored by this search
+  Put8(record, 8, 1);             // status
+  Put8(record, 11, 1);            // created by this search
+  Put32(record, 16, 800784550);   // registration time
+  Put32(record, 20, 0x6FBB00A6);  // device id: search time + index 0 + 0x40000000
+  Put32(record, 24, 800784550);   // first seen
+  Put32(record, 28, 800784550);   // last alive
+  Put32(record, 36, 1);           // count
+  Put16(record, 40, 1);           // group id
+  Put16(record, 42, 7);           // switch number
+  Put32(record, 44, 0xC6120002);  // switch key
+  PutText(record, 48, std::string("\xC6\x12\x00\x21", 4));  // address, network order
+  Put32(record, 52, 0xC6120021);                            // address, host order
+  Put32(record, 56, 0xC6120021);                            // as last taken
+  Put8(record, 62, 1);                                      // description source
+  Put8(record, 63, 1);                                      // port count
+  Put8(record, 64, 10);                                     // UNIX
+  Put8(record, 65, 4);                                      // Linux
+  Put8(record, 66, 1);                                      // workstation
+  Put8(record, 68, 2);                                      // host-resource bytes
+  Put8(record, 69, 3);
+  Put16(record, 70, 3);  // port list
+  for (size_t at = 72; at < 80; at += 2) Put16(record, at, 0xFFFF);
+  Put8(record, 83, 1);     // client reports
+  Put8(record, 84, 1);     // ICMP answered
+  Put8(record, 85, 2);     // NetBIOS no answer
+  Put8(record, 87, 1);     // SNMP answered
+  Put8(record, 88, 0x82);  // DHCP, HTTP
+  Put8(record, 89, 0x01);  // Telnet
+  Put8(record, 91, 1);     // hub count
+  Put16(record, 92, 7);    // switch-number list
+  for (int i = 0; i < 16; ++i) Put8(record, 144 + i, static_cast<uint8_t>(0x11 + i));
+  PutText(record, 176, std::string("\x02\x00\x00\x00\x00\x21", 6));
+  PutText(record, 184, "198.18.0.33");
+  Put32(record, 216, 0x1000);
+  Put32(record, 220, 0x800);
+  PutText(record, 256, "2025/05/17 08:09:10");
+  PutText(record, 276, "2025/05/17 08:09:10");
+  EXPECT_EQ(ReadWholeFile(Install("device_list.all")), record);
+
+  std::string names(600, '\0');
+  Put8(names, 5, 9);  // no server information
+  PutText(names, 176, "DHCP,Telnet,Http");
+  PutText(names, 264, "h21.lab");
+  PutText(names, 312, "H21");
+  PutText(names, 328, "LAB");
+  PutText(names, 368, "Linux");
+  PutText(names, 400, "Lab Maker");
+  PutText(names, 520, "Linux h21 6.1");
+  EXPECT_EQ(ReadWholeFile(Devs(MacName(0x21, ".name.dev"))), names);
+}
+
+TEST_F(DeviceListWriteTest, StoredRecordsAreUpdatedKeptAndSortedByAddress) {
+  DeviceListRecord notAlive = StoredRecord(0x31, 50, 0x40000131);
+  notAlive.firstStoredNow = 1;  // from the search before
+  std::memset(notAlive.currentValues, 0xAA, sizeof notAlive.currentValues);
+  DeviceListRecord excluded = StoredRecord(0x32, 40, 0x40000132);
+  excluded.firstStoredNow = 1;
+  DeviceListRecord alive = StoredRecord(0x33, 10, 0x40000133);
+  WriteDeviceList({notAlive, excluded, alive});
+
+  DeviceEntry& a = AddDevice(0x31, 5, false);  // known, not alive now, at a new address
+  a.storedState = kStoredSeen;
+  a.searchTime = 700000000;
+  a.deviceId = 0x40000131;
+  a.seenCount = 7;
+  a.status = kStatusNotAlive;
+  a.probeResults[kProbeIcmp] = 2;
+  a.selectionMarks[kSelectHostAnswered] = 1;
+  std::memset(a.valueBlock, 0xBB, sizeof a.valueBlock);
+  DeviceEntry& b = AddDevice(0x32, 41);
+  b.flags = kDeviceExcluded;
+  DeviceEntry& c = AddDevice(0x33, 10);
+  c.storedState = kStoredSeen;
+  c.seenCount = 9;
+  AddDevice(0x34, 20);
+  DeviceListWrite();
+
+  const std::vector<DeviceListRecord> records = ReadDeviceList();
+  ASSERT_EQ(records.size(), 4u);
+  EXPECT_EQ(records[0].mac[5], 0x31);  // 198.18.0.5
+  EXPECT_EQ(records[1].mac[5], 0x33);  // .10
+  EXPECT_EQ(records[2].mac[5], 0x34);  // .20
+  EXPECT_EQ(records[3].mac[5], 0x32);  // .40: the excluded device's record as stored
+
+  const DeviceListRecord& updated = records[0];
+  EXPECT_EQ(updated.firstStoredNow, 0);
+  EXPECT_EQ(updated.status, kStatusNotAlive);
+  EXPECT_EQ(updated.probeResults[kProbeIcmp], 2);
+  EXPECT_EQ(updated.lastAlive, 790000000u);  // not alive now: kept
+  EXPECT_EQ(updated.seenCount, 5u);
+  EXPECT_EQ(updated.firstSeen, 700000000u);
+  EXPECT_EQ(updated.addressHost, 0xC6120005u);
+  EXPECT_EQ(updated.hostResourcesAnswered, 1);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(updated.previousValues), 16),
+            std::string(16, '\xAA'));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(updated.currentValues), 16),
+            std::string(16, '\xBB'));
+  EXPECT_STREQ(updated.firstSeenText, "2022/03/07 20:26:40");
+  EXPECT_STREQ(updated.lastAliveText, "2025/01/12 12:26:40");
+
+  EXPECT_EQ(records[1].lastAlive, kSearchTime);
+  EXPECT_EQ(records[1].seenCount, 9u);
+  EXPECT_STREQ(records[1].lastAliveText, "2025/05/17 08:09:10");
+  EXPECT_EQ(records[2].firstStoredNow, 1);
+
+  excluded.firstStoredNow = 0;
+  EXPECT_EQ(RecordBytes(records[3]), RecordBytes(excluded));
+  EXPECT_FALSE(FileExists(Devs(MacName(0x32, ".name.dev"))));
+}
+
+TEST_F(DeviceListWriteTest, NameFileKeepsEveryFieldItDoesNotOwn) {
+  std::string before(600, '\x5A');
+  before[5] = 2;  // a server-information state that stays
+  before.replace(224, 40, std::string("Old Admin") + std::string(31, '\0'));
+  WriteWholeFile(Devs(MacName(0x41, ".name.dev")), before);
+  DeviceEntry& device = AddDevice(0x41, 41);
+  device.serviceBits = kServiceFtp;
+  std::strcpy(device.dnsName, "new.lab");
+  DeviceListWrite();
+
+  std::string expected = before;
+  expected.replace(176, 48, std::string("Ftp") + std::string(45, '\0'));
+  expected.replace(264, 48, std::string("new.lab") + std::string(41, '\0'));
+  EXPECT_EQ(ReadWholeFile(Devs(MacName(0x41, ".name.dev"))), expected);
+
+  // An answer to the server-information query sets the state to 1 whatever it was.
+  ProbeAnswerMark(device, kProbeServerInfo) = 1;
+  DeviceListWrite();
+  EXPECT_EQ(ReadWholeFile(Devs(MacName(0x41, ".name.dev")))[5], 1);
+}
+
+TEST_F(DeviceListWriteTest, ServicesText) {
+  struct Case {
+    uint8_t bits, bits2;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0x02 | 0x08 | 0x80, 0, "DHCP,DNS,Http"},
+      {0x04 | 0x08, 0, "DNS"},
+      {0x01, 0, ""},  // the gateway has no name here
+      {0xFF, 0x01, "DHCP,DNS,Ftp,Telnet,SMTP,POP3,Http"},
+      {0, 0x01, "Telnet"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ServicesText(c.bits, c.bits2), c.text);
+}
+
+TEST_F(DeviceListWriteTest, UnreadableListIsNotRewritten) {
+  // A folder where the list belongs cannot be read as a list: the search leaves it alone.
+  ASSERT_EQ(::mkdir(Install("device_list.all").c_str(), 0770), 0);
+  AddDevice(0x21, 33);
+  DeviceListWrite();
+  struct stat st {};
+  ASSERT_EQ(::stat(Install("device_list.all").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+TEST_F(DeviceListWriteTest, LinkNamesFillTheHubsRecordsInPlace) {
+  AddHub(7, 0xA7, true);
+  LinkRecord links[3] = {};
+  testing::TestMac(links[0].mac, 0x21);
+  testing::TestMac(links[1].mac, 0x77);  // not in the table
+  std::memset(links[1].dnsName, 'q', 10);
+  testing::TestMac(links[2].mac, 0x22);
+  const std::string tail(100, '\x01');  // a partial record after the whole ones
+  const std::string path = Devs("C6120007.SW.LINK");
+  WriteWholeFile(path, std::string(reinterpret_cast<const char*>(links), sizeof links) + tail);
+  DeviceEntry& known = AddNewHost();
+  known.storedState = kStoredSeen;
+  std::strcpy(known.workgroup, "A-WORKGROUP-LONGER-THAN-16");
+  DeviceEntry& fresh = AddDevice(0x22, 34);
+  std::strcpy(fresh.texts.vendorName, "Fresh Vendor");
+  SwitchLinkNamesFill();
+
+  const std::string after = ReadWholeFile(path);
+  ASSERT_EQ(after.size(), sizeof links + tail.size());
+  std::string first(256, '\0');
+  PutText(first, 0, std::string("\x02\x00\x00\x00\x00\x21", 6));
+  PutText(first, 8, "h21.lab");
+  PutText(first, 56, "H21");
+  PutText(first, 72, "A-WORKGROUP-LON");  // 15 bytes and its end
+  PutText(first, 88, "Linux");
+  PutText(first, 120, "Lab Maker");
+  EXPECT_EQ(after.substr(0, 256), first);
+  EXPECT_EQ(after.substr(256, 256),
+            std::string(reinterpret_cast<const char*>(&links[1]), sizeof links[1]));
+  EXPECT_EQ(static_cast<uint8_t>(after[512 + 240]), 1);  // new to the stored list
+  EXPECT_EQ(after.substr(512 + 120, 12), "Fresh Vendor");
+  EXPECT_EQ(after.substr(768), tail);
+}
+
+}  // namespace
+}  // namespace kestrin

@@ -1,0 +1,132 @@
+// The white list applied on request to the stored alert devices.
+
+#include "engine/store/white_list_apply.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/alert_device_record.h"
+#include "common/stamp.h"
+#include "common/white_list_path.h"
+#include "engine/service/command_work.h"
+#include "tests/engine/store/store_fixture.h"
+
+namespace kestrin {
+namespace {
+
+using testing::FileExists;
+using testing::MacName;
+using testing::ReadWholeFile;
+using testing::WriteWholeFile;
+
+class WhiteListApplyTest : public testing::StoreTest {
+ protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    // Three stored alert devices; the third has no address left.
+    std::vector<DeviceListRecord> list;
+    std::string alerts;
+    for (uint8_t mac : {0x31, 0x32, 0x33}) {
+      DeviceListRecord record = StoredRecord(mac, mac == 0x33 ? 0 : mac, 0x40000300u + mac);
+      if (mac == 0x33) std::strcpy(record.addressText, "0.0.0.0");
+      list.push_back(record);
+      AlertSlots slots;
+      slots[kSlotDnsName] = MacName(mac, ".lab");
+      AlertRecordAppend(record, slots, alerts);
+    }
+    list.push_back(StoredRecord(0x34, 34, 0x40000334));  // a registered device
+    list.back().registration = kRegistrationRegular;
+    WriteDeviceList(list);
+    WriteWholeFile(Project("alert_dev.List"), alerts);
+    WriteWholeFile(Devs(MacName(0x31, ".name.dev")), std::string(600, '\x5A'));
+  }
+};
+
+TEST_F(WhiteListApplyTest, NamedAlertDevicesLeaveTheListAndAreMarked) {
+  RegisterWhiteList(
+      "1020000000031,3Tanaka\r\n"
+      "2198.18.0.50,2198.18.0.50\r\n"  // nobody
+      "2198.18.0.50,1020000000032,3Suzuki\r\n"
+      "20.0.0.0\r\n");  // the device without address has that text, but no address
+  const uint32_t before = StampNowSeconds();
+  WhiteListApply();
+  const uint32_t after = StampNowSeconds();
+
+  const std::vector<AlertRecord> alerts = ReadAlerts();
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0].head.mac[5], 0x33);
+  EXPECT_EQ(alerts[0].slots[kSlotDnsName], MacName(0x33, ".lab"));
+
+  const std::vector<DeviceListRecord> list = ReadDeviceList();
+  ASSERT_EQ(list.size(), 4u);
+  for (int i : {0, 1}) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(list[i].registration, kRegistrationApplied);
+    EXPECT_GE(list[i].whiteListedAt, before);
+    EXPECT_LE(list[i].whiteListedAt, after);
+  }
+  EXPECT_EQ(list[2].registration, kRegistrationAlert);
+  EXPECT_EQ(list[2].whiteListedAt, 0u);
+  EXPECT_EQ(list[3].registration, kRegistrationRegular);
+
+  // The administrator name reaches an existing ".name.dev" only, in a zero-filled field.
+  std::string names(600, '\x5A');
+  names.replace(224, 40, std::string("Tanaka") + std::string(34, '\0'));
+  EXPECT_EQ(ReadWholeFile(Devs(MacName(0x31, ".name.dev"))), names);
+  EXPECT_FALSE(FileExists(Devs(MacName(0x32, ".name.dev"))));
+}
+
+TEST_F(WhiteListApplyTest, NothingNamedChangesNoFile) {
+  const std::string alerts = ReadWholeFile(Project("alert_dev.List"));
+  const std::string list = ReadWholeFile(Install("device_list.all"));
+  RegisterWhiteList("1020000000099\r\n2198.18.0.99\r\n");
+  WhiteListApply();
+  EXPECT_EQ(ReadWholeFile(Project("alert_dev.List")), alerts);
+  EXPECT_EQ(ReadWholeFile(Install("device_list.all")), list);
+}
+
+TEST_F(WhiteListApplyTest, LastAlertWhiteListedDeletesTheFile) {
+  RegisterWhiteList("1020000000031\r\n1020000000032\r\n1020000000033\r\n");
+  WhiteListApply();
+  EXPECT_FALSE(FileExists(Project("alert_dev.List")));
+}
+
+TEST_F(WhiteListApplyTest, BadRecordLengthEndsTheWalkWithoutLosingTheRecordsBefore) {
+  for (uint16_t length : {uint16_t{0}, uint16_t{0xFFFF}}) {
+    SCOPED_TRACE(length);
+    std::string file;
+    AlertSlots slots;
+    DeviceListRecord first = StoredRecord(0x31, 31, 0x40000331);
+    DeviceListRecord second = StoredRecord(0x32, 32, 0x40000332);
+    AlertRecordAppend(first, slots, file);
+    AlertRecordAppend(second, slots, file);
+    DeviceListRecord bad = StoredRecord(0x33, 33, 0x40000333);
+    bad.alertLength = length;
+    file.append(reinterpret_cast<const char*>(&bad), 296);
+    file += std::string(60, 'x');
+    WriteWholeFile(Project("alert_dev.List"), file);
+    RegisterWhiteList("1020000000031\r\n");
+    WhiteListApply();  // returns: a zero length would otherwise never move on
+    const std::vector<AlertRecord> alerts = ReadAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].head.deviceId, 0x40000332u);
+  }
+}
+
+TEST_F(WhiteListApplyTest, NoWhiteListRegisteredDoesNothing) {
+  const std::string alerts = ReadWholeFile(Project("alert_dev.List"));
+  WhiteListApply();
+  EXPECT_EQ(ReadWholeFile(Project("alert_dev.List")), alerts);
+}
+
+TEST_F(WhiteListApplyTest, TheEngineCommandRunsIt) {
+  RegisterWhiteList("1020000000031\r\n1020000000032\r\n1020000000033\r\n");
+  CommandWorkDefaults().whiteListApply();
+  EXPECT_FALSE(FileExists(Project("alert_dev.List")));
+}
+
+}  // namespace
+}  // namespace kestrin
