@@ -25,6 +25,7 @@
 #include "engine/probes/tcp_probe.h"
 #include "platform/codepage.h"
 #include "tests/engine/probes/nbt_answer_builder.h"
+#include "tests/engine/probes/probe_daemons.h"
 #include "tests/engine/probes/probe_peers.h"
 #include "tests/lab/lab_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -106,33 +107,13 @@ testing::NbtPeerScript Answering(NbtTestAnswer answer,
   };
 }
 
-std::string WriteFile(const std::string& path, const std::string& text) {
-  testing::WriteWholeFile(path, text);
-  return path;
-}
-
-// Waits until `ready` holds, at most 20 s; false when it never did.
-template <typename Ready>
-bool WaitFor(Ready ready) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::chrono::steady_clock::now() < end) {
-    if (ready()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return false;
-}
-
 class TcpNetbiosLabTest : public lab::LabTest {
  protected:
   static void SetUpTestSuite() {
     DeviceTableAllocate();
     if (!lab::LabSkipReason().empty() || !lab::LabSetupProblem().empty()) return;
-    for (const char* daemon : {"/usr/sbin/nmbd", "/usr/sbin/vsftpd", "/usr/sbin/telnetd"}) {
-      if (::access(daemon, X_OK) != 0) {
-        setupProblem_ = std::string(daemon) + " is missing: run scripts/setup";
-        return;
-      }
-    }
+    setupProblem_ = testing::ProbeDaemonsMissing();
+    if (!setupProblem_.empty()) return;
     try {
       lab_ = new Lab(TcpNetbiosLab());
       StartDaemons();
@@ -157,77 +138,15 @@ class TcpNetbiosLabTest : public lab::LabTest {
   }
 
   static void StartDaemons() {
-    const std::string scratch = lab_->ScratchFolder();
-    // nmbd with folders of its own inside the lab.
-    const std::string smb = scratch + "/nmbd";
-    for (const char* sub : {"", "/lock", "/state", "/cache", "/pid", "/private", "/ncalrpc"}) {
-      ::mkdir((smb + sub).c_str(), 0755);
-    }
-    std::string folders;
-    for (const char* key : {"lock", "state", "cache", "pid", "private", "ncalrpc"}) {
-      const std::string name = std::string(key) == "private"   ? "private dir"
-                               : std::string(key) == "ncalrpc" ? "ncalrpc dir"
-                                                               : std::string(key) + " directory";
-      folders += "  " + name + " = " + smb + "/" + key + "\n";
-    }
-    const std::string smbConf = WriteFile(
-        smb + "/smb.conf", "[global]\n  netbios name = " + std::string(kNmbdName) +
-                               "\n  workgroup = " + kNmbdGroup + "\n  interfaces = " + kNmbd +
-                               "/24\n  bind interfaces only = yes\n  local master = no\n"
-                               "  domain master = no\n  preferred master = no\n" +
-                               folders + "  log file = " + smb + "/log.nmbd\n");
-    const std::string clientConf = WriteFile(smb + "/client.conf", "[global]\n" + folders);
-    lab_->Start(HostAt(kNmbd).namespaceName,
-                {"/usr/sbin/nmbd", "--foreground", "--no-process-group", "--debug-stdout",
-                 "--configfile=" + smbConf},
-                "nmbd");
-
-    // vsftpd with an empty anonymous root: it only greets.
-    const std::string ftpRoot = scratch + "/ftp-root";
-    ::mkdir(ftpRoot.c_str(), 0755);
-    const std::string ftpConf =
-        WriteFile(scratch + "/vsftpd.conf",
-                  "listen=YES\nlisten_address=" + std::string(kFtp) +
-                      "\nlisten_port=21\nbackground=NO\nanonymous_enable=YES\nlocal_enable=NO\n"
-                      "anon_root=" +
-                      ftpRoot + "\nsecure_chroot_dir=" + ftpRoot + "\nftpd_banner=" + kFtpBanner +
-                      "\nseccomp_sandbox=NO\nisolate=NO\n"
-                      "isolate_network=NO\n");
-    lab_->Start(HostAt(kFtp).namespaceName, {"/usr/sbin/vsftpd", ftpConf}, "vsftpd");
-
-    const std::string www = scratch + "/www";
-    ::mkdir(www.c_str(), 0755);
-    lab_->Start(
-        HostAt(kHttp).namespaceName,
-        {"/usr/bin/python3", "-m", "http.server", "80", "--bind", kHttp, "--directory", www},
-        "http");
-
-    // Every daemon answers before a test runs.
-    const std::string engine = lab_->EngineNamespace();
-    if (!WaitFor([&] {
-          const auto r =
-              lab_->Run(engine, {"nmblookup", "--configfile=" + clientConf, "-A", kNmbd});
-          return r.output.find(std::string(kNmbdName) + " ") != std::string::npos &&
-                 r.output.find("<ACTIVE>") != std::string::npos;
-        })) {
-      throw std::runtime_error("nmbd did not answer a node-status query");
-    }
-    for (const auto& [address, port] : {std::pair{kFtp, 21}, std::pair{kHttp, 80}}) {
-      if (!WaitFor([&] {
-            int result = -1;
-            lab_->RunInEngine(
-                [&] { result = TcpProbe(address, kTcpConnect, static_cast<uint16_t>(port), {}); });
-            return result == 0;
-          })) {
-        throw std::runtime_error(std::string("no listener at ") + address);
-      }
-    }
+    testing::NmbdStart(*lab_, HostAt(kNmbd), kNmbdName, kNmbdGroup);
+    testing::VsftpdStart(*lab_, HostAt(kFtp), kFtpBanner);
+    testing::HttpServerStart(*lab_, HostAt(kHttp));
   }
 
   static void StartPeers() {
     peers_ = new ProbePeers;
     const std::string own = HostAt(kTelnet).namespaceName;
-    peers_->InetdPort(own, kTelnet, 23, {"/usr/sbin/telnetd", "-E", "/bin/cat"});
+    peers_->InetdPort(own, kTelnet, 23, testing::TelnetdCommand());
     peers_->ListeningPort(HostAt(kPrinterBoth).namespaceName, kPrinterBoth, 9100);
     peers_->ListeningPort(HostAt(kPrinterBoth).namespaceName, kPrinterBoth, 515);
     peers_->ListeningPort(HostAt(kPrinterLpd).namespaceName, kPrinterLpd, 515);
