@@ -1,0 +1,33 @@
+#pragma once
+// Whether the engine runs: the presence test of its mutex (at start and every 5 seconds on the
+// reader thread) and the handler of the engine's start, stop and standby events, which keeps
+// EngineStatus and the engine commands of the menus in step. GUI thread unless said.
+
+#include <string>
+
+namespace kestrin {
+
+struct Manager;
+
+// Tests the engine's mutex: present sets Present and returns 1; absent clears the whole
+// EngineStatus and returns 0. Any thread may call EngineMutexExists; only the GUI thread changes
+// the state.
+bool EngineMutexExists();
+int TestEngineRunning(Manager& manager);
+
+// The result of a presence test made on another thread: Present set, or EngineStatus cleared.
+// When this changes whether the engine is present, the menus are recomputed.
+void EnginePresenceApply(Manager& manager, bool present);
+
+// The engine's events (kEngineEventStopped, kEngineEventStarted, kEngineEventStandby).
+void EngineStatusHandler(Manager& manager, int event);
+
+// Whether "white.list" in the installation folder names an existing file that is not empty, so
+// that the registered white list can be applied.
+bool WhiteListApplicable(const std::u16string& installFolder);
+
+// Whether "EngSignal.ctl" in the installation folder can be opened: the engine has finished
+// starting.
+bool EngineSignalPresent(const std::u16string& installFolder);
+
+}  // namespace kestrin

@@ -1,0 +1,62 @@
+#pragma once
+// The manager's texts that the engine link, the progress dialog and the engine commands show.
+// Numbered messages come from the manager's string table (resources/strings/manager.tsv); the
+// fixed texts without a number are defined here once.
+
+#include <cstdint>
+
+namespace kestrin {
+
+// String table ids.
+enum ManagerStringId : uint32_t {
+  kMsgEngineNotStarted = 2003,   // the engine is not running
+  kMsgEngineStarting = 2004,     // the engine is still starting
+  kMsgEnginePaused = 2005,       // the engine is in standby
+  kMsgConfirmStopSearch = 2006,  // stop the running search?
+  kMsgSearchServicePaused = 2026,
+  kMsgNoSwitchRegistered = 2075,
+  kMsgSearchAlreadyRunning = 2076,
+  kMsgInitFailed = 2111,           // start-up step failed (%d, %d - %d)
+  kMsgRequestObjectFailed = 2113,  // (%d - %d)
+  kMsgRequestTimerFailed = 2114,   // (%d)
+  kMsgRequestSendFailed = 2115,    // (%d - %d)
+  kMsgSearchStartError = 2116,     // [%s]
+  kMsgSearchRunError = 2117,       // [%s]
+  kMsgEngineStartError = 2118,     // (%d - %d)
+  kMsgEngineStoppedEvent = 2513,
+  kMsgEngineStandby = 2516,
+  kMsgEngineStartedEvent = 2519,
+};
+
+// Message box titles.
+inline constexpr char16_t kTitleWarning[] = u"Warning-Message";
+inline constexpr char16_t kTitleError[] = u"Error-Message";
+inline constexpr char16_t kTitleConfirm[] = u"Confirm-Message";
+
+// Texts of the engine's notices.
+inline constexpr char16_t kTextManualSearchRunning[] =
+    u"スイッチングハブ検索（手動）を実行中です。";
+inline constexpr char16_t kTextTimerSearchRunning[] =
+    u"スイッチングハブ検索（タイマー）を実行中です。";
+inline constexpr char16_t kTextTimerSearchFailed[] = u"タイマースキャンは障害により中止しました。";
+inline constexpr char16_t kTextManualSearchAccepted[] =
+    u"スイッチングハブ検索の開始要求を受け付けました。";
+inline constexpr char16_t kTextTimerSearchStarted[] =
+    u"タイマースキャンによるスイッチングハブ検索が開始されました。";
+inline constexpr char16_t kTextStopAccepted[] =
+    u"スイッチングハブ検索の中断要求が受け付けられました。";
+inline constexpr char16_t kTextSearchCompleted[] = u"スイッチングハブ検索処理を完了しました。";
+
+// Texts of the progress dialog and the engine commands.
+inline constexpr char16_t kTextSearchStopping[] = u"ネットワーク検索処理を停止中です。";
+inline constexpr char16_t kTextSearchForceStop[] = u"ネットワーク検索処理を強制停止します。";
+inline constexpr char16_t kTextSearchStoppedDone[] = u"ネットワーク検索処理は中断で完了しました。";
+inline constexpr char16_t kTextSearchStarting[] = u"スイッチングハブ検索処理を開始します。";
+inline constexpr char16_t kTextEngineStarting[] = u"検索エンジンの起動処理を開始します。";
+inline constexpr char16_t kTextEngineStopping[] = u"検索エンジンの終了処理を開始します。";
+inline constexpr char16_t kTextSearchResult[] = u"検索結果です。";
+inline constexpr char16_t kTextPleaseWait[] = u"暫くお待ち下さい。";
+inline constexpr char16_t kTextStopButton[] = u"中止する(&C)";
+inline constexpr char16_t kTextProgressDialogTitle[] = u"処理状況の表示ダイアログ";
+
+}  // namespace kestrin

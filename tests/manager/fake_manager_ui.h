@@ -1,0 +1,124 @@
+#pragma once
+// A ManagerUi that shows nothing: it records what the core asks of the screen, answers message
+// boxes from a script, and keeps posted calls in a queue that the test runs on its own thread (the
+// test's thread plays the GUI thread). Its progress dialog runs the real controller over a
+// recording view, with the 100 ms timer played by the test's clock.
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "manager/manager_ui.h"
+#include "manager/progress_dialog.h"
+
+namespace kestrin::testing {
+
+struct Box {
+  MessageKind kind;
+  std::u16string text;
+  MessageButtons buttons;
+  MessageOwner owner;
+};
+
+class FakeProgressView : public ProgressView {
+ public:
+  void SetText(std::u16string_view text) override { texts.emplace_back(text); }
+  void RemoveStopButton() override { stopButtonRemoved = true; }
+  void DisableStopButton() override { stopButtonDisabled = true; }
+  bool StartTimer() override { return timerRunning = timerStarts; }
+  void StopTimer() override { timerRunning = false; }
+  void StopProgressBar() override { barStopped = true; }
+  void MessageBox(MessageKind kind, std::u16string_view text) override {
+    boxes.push_back({kind, std::u16string(text), MessageButtons::kOk, MessageOwner::kMainWindow});
+  }
+  void End(int code) override {
+    ended = true;
+    result = code;
+  }
+
+  std::vector<std::u16string> texts;
+  std::vector<Box> boxes;
+  bool timerStarts = true;
+  bool stopButtonRemoved = false;
+  bool stopButtonDisabled = false;
+  bool timerRunning = false;
+  bool barStopped = false;
+  bool ended = false;
+  int result = 0;
+};
+
+class FakeManagerUi : public ManagerUi {
+ public:
+  void Post(std::function<void()> call, int delayMs) override;
+  int MessageBox(MessageKind kind, std::u16string_view text, MessageButtons buttons,
+                 MessageOwner owner) override;
+  void AppendMessageLog(std::u16string_view text, char kind) override;
+  void SetCommandEnabled(uint32_t commandId, bool enabled) override {
+    this->enabled[commandId] = enabled;
+  }
+  void UpdateMenus(int step) override { menuUpdates.push_back(step); }
+  void SearchLamp(bool on) override { lamp.push_back(on); }
+  void RedrawEngineIcons() override { ++iconRedraws; }
+  void RefreshPane(Pane pane, int what, int64_t param) override {
+    refreshes.push_back({pane, what, param});
+  }
+  bool SearchWindowOpenWarn() override { return searchWindowOpen; }
+  int RunProgressDialog(Manager& manager, int mode) override;
+  int CreateMainWindow(Manager& manager, int layoutRead, uint32_t* errOut) override;
+  void ActivateMainWindow() override { ++activations; }
+
+  // Runs the posted calls that are due (all of them, delays ignored, when `ignoreDelays`), in
+  // order, including those they post. Returns how many ran.
+  int RunPosted(bool ignoreDelays = false);
+  // Runs posted calls as they fall due until `done` holds or `wait` has passed; returns `done`.
+  bool RunUntil(const std::function<bool()>& done,
+                std::chrono::milliseconds wait = std::chrono::seconds(20));
+
+  // The log lines' texts, in order.
+  std::vector<std::u16string> LogTexts() const;
+
+  struct Refresh {
+    Pane pane;
+    int what;
+    int64_t param;
+  };
+
+  // Answers of the Yes/No boxes, in order; Yes when none is left.
+  std::deque<int> answers;
+  std::vector<Box> boxes;
+  std::vector<std::pair<std::u16string, char>> log;
+  std::map<uint32_t, bool> enabled;
+  std::vector<int> menuUpdates;
+  std::vector<bool> lamp;
+  std::vector<Refresh> refreshes;
+  int iconRedraws = 0;
+  int activations = 0;
+  bool searchWindowOpen = false;
+  int createWindowResult = 0;
+  int windowsCreated = 0;
+  int layoutReadSeen = -1;
+
+  // The progress dialog: every mode asked for, and what the last one did. `dialogScript`, when
+  // set, stands in for the dialog (it returns the result); otherwise the real controller runs
+  // over `lastView` until it ends or `dialogWait` passes (then the result is 0).
+  std::vector<int> dialogModes;
+  std::function<int(Manager&, int)> dialogScript;
+  std::chrono::milliseconds dialogWait = std::chrono::seconds(60);
+  FakeProgressView lastView;
+
+ private:
+  struct Posted {
+    std::chrono::steady_clock::time_point due;
+    std::function<void()> call;
+  };
+  std::mutex lock_;  // guards posted_
+  std::condition_variable arrived_;
+  std::deque<Posted> posted_;
+};
+
+}  // namespace kestrin::testing
