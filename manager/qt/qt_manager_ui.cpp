@@ -1,0 +1,129 @@
+#include "manager/qt/qt_manager_ui.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
+
+#include "manager/manager.h"
+#include "manager/manager_texts.h"
+#include "manager/qt/main_window.h"
+#include "manager/qt/progress_dialog.h"
+
+namespace kestrin {
+
+QtManagerUi::QtManagerUi() : gui_(std::make_unique<QObject>()) {}
+
+QtManagerUi::~QtManagerUi() = default;
+
+void QtManagerUi::Post(std::function<void()> call, int delayMs) {
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (!windowShown_) {
+      early_.emplace_back(std::move(call), delayMs);
+      return;
+    }
+  }
+  Queue(std::move(call), delayMs);
+}
+
+void QtManagerUi::Queue(std::function<void()> call, int delayMs) {
+  QObject* gui = gui_.get();
+  QMetaObject::invokeMethod(
+      gui,
+      [gui, call = std::move(call), delayMs] {
+        if (delayMs > 0) {
+          QTimer::singleShot(delayMs, gui, call);
+        } else {
+          call();
+        }
+      },
+      Qt::QueuedConnection);
+}
+
+int QtManagerUi::MessageBox(MessageKind kind, std::u16string_view text, MessageButtons buttons,
+                            MessageOwner owner) {
+  QWidget* parent = owner == MessageOwner::kMainWindow ? window_.get() : nullptr;
+  return ShowMessageBox(kind, text, buttons, parent);
+}
+
+int QtManagerUi::ShowMessageBox(MessageKind kind, std::u16string_view text, MessageButtons buttons,
+                                QWidget* owner) {
+  if (sink_) return sink_(kind, text, buttons);
+  const char16_t* title = kind == MessageKind::kWarning ? kTitleWarning
+                          : kind == MessageKind::kError ? kTitleError
+                                                        : kTitleConfirm;
+  QMessageBox box(
+      kind == MessageKind::kError ? QMessageBox::Warning : QMessageBox::Question,
+      QString::fromStdU16String(title), QString::fromStdU16String(std::u16string(text)),
+      buttons == MessageButtons::kYesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
+      owner);
+  const int answer = box.exec();
+  return answer == QMessageBox::Yes  ? kAnswerYes
+         : answer == QMessageBox::No ? kAnswerNo
+                                     : kAnswerOk;
+}
+
+void QtManagerUi::AppendMessageLog(std::u16string_view text, char kind) {
+  if (!window_) {
+    earlyLog_.emplace_back(std::u16string(text), kind);
+    return;
+  }
+  window_->AppendMessageLog(text, kind);
+}
+
+void QtManagerUi::SetCommandEnabled(uint32_t commandId, bool enabled) {
+  if (window_) window_->SetCommandEnabled(commandId, enabled);
+}
+
+void QtManagerUi::UpdateMenus(int) {
+  if (window_) window_->UpdateMenus();
+}
+
+void QtManagerUi::SearchLamp(bool on) {
+  if (window_) window_->SetSearchLamp(on);
+}
+
+void QtManagerUi::RedrawEngineIcons() {
+  if (window_) window_->ShowEngineState();
+}
+
+void QtManagerUi::RefreshPane(Pane pane, int what, int64_t param) {
+  if (window_) window_->RefreshPane(pane, what, param);
+}
+
+bool QtManagerUi::SearchWindowOpenWarn() { return false; }
+
+int QtManagerUi::RunProgressDialog(Manager& manager, int mode) {
+  ProgressDialog dialog(manager, *this, mode, window_.get());
+  progress_ = &dialog;
+  const int result = dialog.Run();
+  progress_ = nullptr;
+  return result;
+}
+
+int QtManagerUi::CreateMainWindow(Manager& manager, int layoutRead, uint32_t* errOut) {
+  *errOut = 0;
+  window_ = std::make_unique<MainWindow>(manager, *this);
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QRect area = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+  window_->Place(InitialWindowPlacement(manager.layout, layoutRead,
+                                        {area.left(), area.top(), area.width(), area.height()}));
+  for (const auto& [text, kind] : earlyLog_) window_->AppendMessageLog(text, kind);
+  earlyLog_.clear();
+  // The held-back calls are queued under the lock, so that none posted meanwhile overtakes them.
+  std::lock_guard<std::mutex> guard(lock_);
+  windowShown_ = true;
+  for (auto& [call, delayMs] : early_) Queue(std::move(call), delayMs);
+  early_.clear();
+  return 0;
+}
+
+void QtManagerUi::ActivateMainWindow() {
+  if (!window_) return;
+  if (window_->isMinimized()) window_->showNormal();
+  window_->raise();
+  window_->activateWindow();
+}
+
+}  // namespace kestrin

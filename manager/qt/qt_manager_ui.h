@@ -1,0 +1,74 @@
+#pragma once
+// The manager's screen: ManagerUi over Qt widgets. Made on the GUI thread once QApplication
+// exists; it owns the main window.
+//
+// Posted calls go through Qt's event queue to an object of the GUI thread, so they run in order
+// on that thread, also inside modal dialogs and message boxes, as posted window messages did.
+// Calls posted before the main window exists are held back and queued once it is shown.
+//
+// Message boxes are QMessageBoxes unless a sink is set: tests set one, so that no modal box ever
+// waits for a hand that is not there.
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "manager/manager_ui.h"
+
+class QWidget;
+
+namespace kestrin {
+
+class MainWindow;
+class ProgressDialog;
+
+class QtManagerUi : public ManagerUi {
+ public:
+  QtManagerUi();
+  ~QtManagerUi() override;
+
+  // ManagerUi
+  void Post(std::function<void()> call, int delayMs = 0) override;
+  int MessageBox(MessageKind kind, std::u16string_view text,
+                 MessageButtons buttons = MessageButtons::kOk,
+                 MessageOwner owner = MessageOwner::kMainWindow) override;
+  void AppendMessageLog(std::u16string_view text, char kind) override;
+  void SetCommandEnabled(uint32_t commandId, bool enabled) override;
+  void UpdateMenus(int step) override;
+  void SearchLamp(bool on) override;
+  void RedrawEngineIcons() override;
+  void RefreshPane(Pane pane, int what, int64_t param) override;
+  bool SearchWindowOpenWarn() override;
+  int RunProgressDialog(Manager& manager, int mode) override;
+  int CreateMainWindow(Manager& manager, int layoutRead, uint32_t* errOut) override;
+  void ActivateMainWindow() override;
+
+  // A box owned by `owner` (the main window when null and a window exists).
+  int ShowMessageBox(MessageKind kind, std::u16string_view text, MessageButtons buttons,
+                     QWidget* owner);
+
+  using MessageSink = std::function<int(MessageKind, std::u16string_view, MessageButtons)>;
+  void SetMessageSink(MessageSink sink) { sink_ = std::move(sink); }
+
+  MainWindow* Window() const { return window_.get(); }
+  // The progress dialog while it is open, else null.
+  ProgressDialog* OpenProgressDialog() const { return progress_; }
+
+ private:
+  void Queue(std::function<void()> call, int delayMs);
+
+  std::unique_ptr<QObject> gui_;  // lives on the GUI thread; posted calls run in its context
+  std::mutex lock_;               // guards windowShown_ and early_
+  bool windowShown_ = false;
+  std::vector<std::pair<std::function<void()>, int>> early_;
+  MessageSink sink_;
+  std::unique_ptr<MainWindow> window_;
+  std::vector<std::pair<std::u16string, char>> earlyLog_;
+  ProgressDialog* progress_ = nullptr;
+};
+
+}  // namespace kestrin

@@ -1,0 +1,25 @@
+#pragma once
+// The fonts of the views and dialogs, made once from the core's font table
+// (manager/window_placement.h) with the Japanese faces of fonts-noto-cjk.
+
+#include <QFont>
+
+#include "manager/window_placement.h"
+
+namespace kestrin {
+
+// A font of the table: a negative height is the characters' height in pixels, a positive one
+// the height of the whole character cell, which the largest size that fits gives.
+QFont ViewFont(const ViewFontSpec& spec);
+
+struct ViewFonts {
+  QFont fixed;      // lists of addresses and codes
+  QFont interface;  // the panes' texts
+  QFont bold;       // titles
+};
+ViewFonts MakeViewFonts();
+
+// The application's font: the interface face in the platform's default size.
+QFont ApplicationFont();
+
+}  // namespace kestrin
