@@ -4,6 +4,7 @@
 #include "common/instance_mutex.h"
 #include "common/mailslot_message.h"
 #include "common/poll_marker.h"
+#include "common/record_file.h"
 #include "common/res_string.h"
 #include "common/security.h"
 #include "manager/engine_request.h"
@@ -58,6 +59,14 @@ int InitInstance(Manager& manager) {
     return InitFail(manager, kInitStepFolders, 0, platform::GetLastError());
   }
   const int created = ManagerFoldersCreate(manager.folders);
+  // A writer killed in the middle of a whole-file replace left its temporary file beside the
+  // file it replaced. This manager holds the single-instance lock; files of a writer that still
+  // runs (the engine's) are told apart by their writer's process and lock and stay.
+  for (const std::u16string* folder :
+       {&manager.folders.settings.install, &manager.folders.settings.project,
+        &manager.folders.settings.applicationLog}) {
+    RecordFileLeftoversRemove(PathArg(*folder));
+  }
 
   if (error = manager.reader.Start(manager); error != 0) {
     return InitFail(manager, kInitStepReader, created, error);

@@ -5,6 +5,7 @@
 #include "manager/init_instance.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
@@ -84,6 +85,24 @@ TEST_F(InitInstanceTest, TheFoldersComeFromTheConfigurationOrTheStartStopsAtStep
       EXPECT_EQ(ui.windowsCreated, 0);
     }
   }
+}
+
+TEST_F(InitInstanceTest, TemporaryFilesOfKilledWritersAreRemovedAtStart) {
+  testing::WriteWholeFile(dir.File("kestrin.conf"), kPrimary + Folders("a"));
+  ASSERT_EQ(::mkdir(dir.File("a").c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir(dir.File("a/Install").c_str(), 0700), 0);
+  // A writer long gone, and one that still runs (the process that started this test).
+  const std::string gone = dir.File("a/Install/.KestrinShow.ctl.999999999.1.tmp");
+  const std::string alive =
+      dir.File("a/Install/.KestrinView.ctl." + std::to_string(::getppid()) + ".1.tmp");
+  testing::WriteWholeFile(gone, "half");
+  testing::WriteWholeFile(alive, "half");
+  FakeManagerUi ui;
+  Manager manager(ui);
+  ASSERT_EQ(InitInstance(manager), 0);
+  CleanupInstance(manager);
+  EXPECT_FALSE(testing::FileExists(gone));
+  EXPECT_TRUE(testing::FileExists(alive));
 }
 
 TEST_F(InitInstanceTest, AFailedWindowIsStepTenWithItsPart) {

@@ -125,6 +125,28 @@ class ManagerEngineTest : public ::testing::Test {
   std::unique_ptr<Manager> manager;
 };
 
+TEST_F(ManagerEngineTest, AManualSearchRunsFromTheCommandToItsEndNotice) {
+  StartEngine();
+  if (HasFatalFailure() || IsSkipped()) return;
+
+  EXPECT_EQ(ManualSearchCommand(*manager, false), kProgressDone);
+  const std::vector<std::u16string> log = ui.LogTexts();
+  const auto logged = [&](std::u16string_view text) {
+    for (const std::u16string& line : log) {
+      if (line.rfind(text, 0) == 0) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(logged(u"スイッチングハブ検索の開始要求を受け付けました。 - <"));
+  EXPECT_TRUE(logged(u"スイッチングハブ検索処理を完了しました。 - <"));
+  EXPECT_EQ(manager->link.searchCounters.registeredSwitches, 1u);
+  EXPECT_EQ(manager->link.engineStatus & kEngineSearching, 0u);
+  // The result box follows the dialog.
+  ASSERT_TRUE(ui.RunUntil([&] { return !ui.boxes.empty(); }));
+  EXPECT_EQ(ui.boxes.back().text.rfind(u"検索結果です。\r\n\r\n登録スイッチングハブ - (1)、", 0),
+            0u);
+}
+
 TEST_F(ManagerEngineTest, AKilledEngineIsNoticedWithinOnePeriod) {
   StartEngine();
   if (HasFatalFailure() || IsSkipped()) return;
