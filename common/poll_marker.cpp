@@ -1,11 +1,16 @@
 #include "common/poll_marker.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <tuple>
+#include <vector>
 
 #include "common/path_arg.h"
 #include "platform/creation_policy.h"
@@ -25,6 +30,61 @@ bool NameCharAllowed(char c) {
 
 // Temporary names differ between the writers of one process and between processes.
 std::atomic<unsigned> temporaryCounter{0};
+
+struct FolderEntry {
+  timespec modified;
+  std::string name;
+};
+
+bool Older(const FolderEntry& a, const FolderEntry& b) {
+  return std::tie(a.modified.tv_sec, a.modified.tv_nsec, a.name) <
+         std::tie(b.modified.tv_sec, b.modified.tv_nsec, b.name);
+}
+
+// Every entry of the folder but sub-folders (which no marker write makes, and which stay), with
+// its modification time. A link or a pipe is only a name here: it is never followed or opened.
+std::vector<FolderEntry> FolderEntries(int dirFd) {
+  std::vector<FolderEntry> entries;
+  const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listFd < 0) return entries;
+  DIR* list = ::fdopendir(listFd);
+  if (list == nullptr) {
+    ::close(listFd);
+    return entries;
+  }
+  while (const dirent* entry = ::readdir(list)) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st {};
+    if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISDIR(st.st_mode)) continue;
+    entries.push_back({st.st_mtim, std::string(name)});
+  }
+  ::closedir(list);
+  return entries;
+}
+
+// Keeps the folder within its bound before a marker is added: once it holds the most it may, the
+// oldest entries go until half of that is left, so that a flood of requests with distinct names
+// (each its own marker, that no manager deletes) fills neither the folder nor the disk.
+void FolderBound(int dirFd) {
+  std::vector<FolderEntry> entries = FolderEntries(dirFd);
+  if (entries.size() < kPollMarkerCapacity) return;
+  std::sort(entries.begin(), entries.end(), Older);
+  const size_t remove = entries.size() - kPollMarkerCapacity / 2;
+  for (size_t i = 0; i < remove; ++i) ::unlinkat(dirFd, entries[i].name.c_str(), 0);
+}
+
+// The markers folder, opened without following a link; made again when it has gone (removed
+// while the engine runs).
+UniqueFd FolderOpen(const std::string& folder) {
+  constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+  UniqueFd dir(::open(folder.c_str(), kFlags));
+  if (!dir && errno == ENOENT && PollMarkerFolderEnsure() == kErrorSuccess) {
+    dir.Reset(::open(folder.c_str(), kFlags));
+  }
+  return dir;
+}
 
 }  // namespace
 
@@ -59,8 +119,9 @@ uint32_t PollMarkerWrite(std::string_view path) {
   const std::string name = PollMarkerName(path);
   if (name.empty()) return SetLastError(kErrorInvalidName), kErrorInvalidName;
   const std::string folder = PollMarkerFolderPath();
-  UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  UniqueFd dir = FolderOpen(folder);
   if (!dir) return SetLastErrorFromErrno(errno, folder);
+  FolderBound(dir.Get());
 
   std::string temporary;
   UniqueFd file;

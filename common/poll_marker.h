@@ -9,6 +9,7 @@
 // file is replaced whole through a new file and a rename, so that whatever stood at the name (a
 // link, a hard link to another file, a pipe) is never opened or followed.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,6 +17,11 @@
 namespace kestrin {
 
 inline constexpr char kPollMarkerFolderName[] = "markers";
+
+// The most entries the markers folder holds after a write: a marker that no manager deletes (a
+// flood of requests, each with its own name) never fills the folder or the disk. When it is full,
+// the oldest entries go first.
+inline constexpr size_t kPollMarkerCapacity = 64;
 
 // "<run folder>/markers".
 std::string PollMarkerFolderPath();
@@ -28,8 +34,9 @@ uint32_t PollMarkerFolderEnsure();
 // directly inside the markers folder with an allowed name; "" otherwise.
 std::string PollMarkerName(std::string_view path);
 
-// Writes "1" as the whole marker file at `path`. Returns 0, kErrorInvalidName (123) for a path
-// that PollMarkerName refuses (nothing is written), or the Windows error of the write.
+// Writes "1" as the whole marker file at `path`. The folder is made again when it is missing, and
+// kept within kPollMarkerCapacity entries. Returns 0, kErrorInvalidName (123) for a path that
+// PollMarkerName refuses (nothing is written), or the Windows error of the write.
 uint32_t PollMarkerWrite(std::string_view path);
 
 }  // namespace kestrin

@@ -17,7 +17,9 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -70,6 +72,14 @@ std::vector<std::string> workCalls;
 void Note(const std::string& call) {
   std::lock_guard guard(workLock);
   workCalls.push_back(call);
+}
+
+// The number of lines in a ring log that has not wrapped.
+uint32_t EngineLogLines(const std::string& bytes) {
+  EngineLogHeader header{};
+  if (bytes.size() < sizeof header) return 0;
+  std::memcpy(&header, bytes.data(), sizeof header);
+  return header.nextIndex;
 }
 
 std::string WorkCalls() {
@@ -417,6 +427,52 @@ TEST_F(CommandLoopTest, HubPollMarksTheHubPollsAndWritesTheMarker) {
     EXPECT_EQ(uint32_t{SwitchTable[size_t(i)].snmpRequestId}, 0u);
     EXPECT_EQ(SwitchRequests[size_t(i)].requestId, 0u);
   }
+}
+
+// A flood of hub polls, each with a marker of its own name that nobody deletes: the markers folder
+// keeps within its bound, and the dropped requests cost the ring log a line and a count, not a
+// line each, so what was logged before the flood is still there.
+TEST_F(CommandLoopTest, AFloodOfPollRequestsKeepsTheMarkersAndTheLogBounded) {
+  Start();
+  ASSERT_EQ(manager->NextCode(), "R1..00");
+  EXPECT_EQ(manager->UntilStateReply(), "");  // the loop runs and has logged its start
+  EngineLogWrite(kLogStatus, u"0000", u" the last line before the flood", u"0000", u"Test");
+  const std::string before = Log();
+  const uint32_t linesBefore = EngineLogLines(before);
+  ASSERT_GT(linesBefore, 0u);
+
+  constexpr int kRequests = 20000;
+  for (int i = 0; i < kRequests; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "flood.%08X", i);
+    ASSERT_EQ(manager->Send(PollRequest(1, MarkerPath(name))), 0) << i;
+  }
+  // The fence's own request may be dropped while the queue is full: send it until it is taken.
+  const std::string fence = MarkerPath("fence");
+  bool fenced = false;
+  for (int i = 0; i < 200 && !fenced; ++i) {
+    ASSERT_EQ(manager->Send(PollRequest(1, fence)), 0);
+    for (int j = 0; j < 10 && !fenced; ++j) {
+      fenced = FileExists(fence);
+      if (!fenced) std::this_thread::sleep_for(10ms);
+    }
+  }
+  ASSERT_TRUE(fenced);
+  size_t markers = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(PollMarkerFolderPath())) {
+    (void)entry;
+    ++markers;
+  }
+  EXPECT_LE(markers, kPollMarkerCapacity);
+  EXPECT_GE(markers, 1u);
+
+  Stop();
+  const std::string after = Log();
+  // The lines before the flood are where they were.
+  EXPECT_EQ(after.substr(kEngineLogLineBytes, linesBefore * kEngineLogLineBytes),
+            before.substr(kEngineLogLineBytes, linesBefore * kEngineLogLineBytes));
+  // At most one dropped line and one count came with it, beside the stop's own lines.
+  EXPECT_LE(EngineLogLines(after), linesBefore + 10);
 }
 
 // ---- The stop through "E", and DataLock -------------------------------------------------------
