@@ -18,6 +18,7 @@
 #include "engine/service/service_dispatch.h"
 #include "engine/snmp/snmp_hooks.h"
 #include "platform/creation_policy.h"
+#include "platform/inherited_descriptors.h"
 #include "platform/service.h"
 #include "platform/shared_path.h"
 #include "platform/win_error.h"
@@ -36,8 +37,10 @@ uint64_t PhysicalMemoryMb() {
 }
 
 int HoldvaneMain(int argc, char** argv) {
-  // Nothing this process creates is ever open to others, and the stop signals wait for the
-  // dispatcher: both before any thread exists.
+  // Nothing the starter left open is kept (the engine runs as root for its whole run), nothing
+  // this process creates is ever open to others, and the stop signals wait for the dispatcher:
+  // all before any thread exists.
+  platform::InheritedDescriptorsClose();
   platform::CreationPolicyApply();
   platform::SetRefusalSink(&EngineLogRefusal);
   platform::ServiceBlockSignals();

@@ -3,8 +3,10 @@
 // socket, the control socket and signals. The engine runs in this machine's own network namespace
 // with no hub registered, so it sends nothing on the network.
 
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -15,6 +17,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -71,9 +74,11 @@ class EngineServiceTest : public ::testing::Test {
 
   // Starts holdvane and waits for its ready notice. Skips the test when the machine has no
   // network adapter the engine could use.
-  void Start() {
+  // `inChild` runs in the child between fork and exec.
+  void Start(const std::function<void()>& inChild = {}) {
     engine = ::fork();
     if (engine == 0) {
+      if (inChild) inChild();
       char* argv[] = {const_cast<char*>(kHoldvane.c_str()), nullptr};
       ::execv(kHoldvane.c_str(), argv);
       ::_exit(127);
@@ -233,6 +238,36 @@ TEST_F(EngineServiceTest, StopsTellTheManagerAndTheOutsideComponent) {
     manager->Drain();
     notify.TakeStates();
   }
+}
+
+// Whatever its starter left open is closed as the engine starts, but for what systemd passes.
+TEST_F(EngineServiceTest, DescriptorsOfTheStarterAreClosedButSystemdsAreKept) {
+  int passed[2];
+  int leaked[2];
+  ASSERT_EQ(::pipe2(passed, O_CLOEXEC), 0);
+  ASSERT_EQ(::pipe2(leaked, O_CLOEXEC), 0);
+  Start([&] {
+    // Descriptor 3 as systemd passes it, 50 as a careless starter leaves it; neither
+    // close-on-exec.
+    ::dup2(passed[1], 3);
+    ::dup2(leaked[1], 50);
+    const std::string pid = std::to_string(::getpid());
+    ::setenv("LISTEN_PID", pid.c_str(), 1);
+    ::setenv("LISTEN_FDS", "1", 1);
+  });
+  ::close(passed[1]);
+  ::close(leaked[1]);
+  if (IsSkipped() || HasFatalFailure()) return;
+
+  // The engine runs: the leaked write end is closed (end of file), the passed one is still open.
+  pollfd closed{leaked[0], POLLIN, 0};
+  ASSERT_EQ(::poll(&closed, 1, 0), 1);
+  char byte;
+  EXPECT_EQ(::read(leaked[0], &byte, 1), 0);
+  pollfd stillOpen{passed[0], POLLIN, 0};
+  EXPECT_EQ(::poll(&stillOpen, 1, 0), 0);
+  ::close(passed[0]);
+  ::close(leaked[0]);
 }
 
 TEST_F(EngineServiceTest, HostileInputLeavesTheEngineRunningAndWritesNothingElsewhere) {
