@@ -2,8 +2,10 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "common/control_record.h"
 #include "common/engine_files.h"
@@ -17,6 +19,7 @@ namespace kestrin {
 
 std::array<SwitchEntry, kSwitchTableCapacity> SwitchTable;
 int SwitchCount = 0;
+std::mutex SwitchTableLock;
 std::array<SnmpRequestState, kSwitchTableCapacity> SwitchRequests;
 std::array<SwitchTexts, kSwitchTableCapacity> SwitchTextTable;
 
@@ -134,10 +137,10 @@ void EntryFill(SwitchEntry& e, const GroupRecord& group, const SwitchSlot& slot,
 }  // namespace
 
 void SwitchTableBuild() {
-  SwitchCount = 0;
-  std::memset(SwitchTable.data(), 0, sizeof(SwitchTable));
-  SwitchRequests.fill(SnmpRequestState{});
-  std::memset(SwitchTextTable.data(), 0, sizeof(SwitchTextTable));
+  // Made aside (reading the counter files takes a while), then put in place at once.
+  auto built = std::make_unique<std::array<SwitchEntry, kSwitchTableCapacity>>();
+  std::memset(built->data(), 0, sizeof(SwitchEntry) * built->size());
+  int count = 0;
   const ControlRecord& settings = EngineSettings;
   for (int g = 0; g < GroupsInUse(settings); ++g) {
     const GroupRecord& group = settings.groups[g];
@@ -146,10 +149,22 @@ void SwitchTableBuild() {
           slot.address[3] == 0) {
         continue;
       }
-      EntryFill(SwitchTable[static_cast<size_t>(SwitchCount)], group, slot, settings);
-      ++SwitchCount;
+      if (count >= kSwitchTableCapacity) break;
+      EntryFill((*built)[static_cast<size_t>(count)], group, slot, settings);
+      ++count;
     }
   }
+  std::lock_guard guard(SwitchTableLock);
+  SwitchTable = *built;
+  SwitchCount = count;
+  SwitchRequests.fill(SnmpRequestState{});
+  std::memset(SwitchTextTable.data(), 0, sizeof(SwitchTextTable));
+}
+
+std::vector<SwitchEntry> SwitchTableSnapshot() {
+  std::lock_guard guard(SwitchTableLock);
+  const int count = std::clamp(SwitchCount, 0, kSwitchTableCapacity);
+  return std::vector<SwitchEntry>(SwitchTable.begin(), SwitchTable.begin() + count);
 }
 
 }  // namespace kestrin

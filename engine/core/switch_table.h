@@ -2,12 +2,19 @@
 // The switch table: one SwitchEntry per registered switching hub, built from the settings record
 // at start and after every change of the registrations, and carried from search to search.
 //
-// Writers: SwitchTableBuild, the search and the A1 poll, each under DataLock or before the worker
-// threads start. Network_Scanner and the server monitors read it without the lock.
+// The thread that holds DataLock owns the table: SwitchTableBuild (at start, before the workers,
+// and after a registration change), the search and the A1 poll write it only under DataLock, and
+// read it freely there. SwitchTableLock guards it against threads that do not hold DataLock
+// (Network_Scanner, Timer_Scanner, the server monitors): a rebuild changes SwitchCount and the
+// entries only while holding it, and those readers take it for every read (SwitchTableSnapshot),
+// so that a rebuild never shows them half a table. The search's own updates of an entry (its
+// states and counters) are not announced; a reader outside sees each entry as it stood then.
 
 #include <array>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "engine/core/snmp_request_state.h"
 #include "engine/core/switch_entry.h"
@@ -16,6 +23,12 @@ namespace kestrin {
 
 extern std::array<SwitchEntry, kSwitchTableCapacity> SwitchTable;
 extern int SwitchCount;
+// Taken inside DataLock (never the other way round); only the log lock may be taken inside it.
+extern std::mutex SwitchTableLock;
+
+// A copy of the table's entries in use, taken under SwitchTableLock: how a thread that does not
+// hold DataLock reads the table.
+std::vector<SwitchEntry> SwitchTableSnapshot();
 
 // The live SNMP request state of each hub, by table position. The request layer keeps a state and
 // an id per polled record; a hub's entry cannot hold that record at its file offsets (a state byte
@@ -45,7 +58,8 @@ inline constexpr uint16_t kSwitchMaxTimeout = 1000;
 // holds an address (an empty slot does not end its group). Registration and monitoring fields come
 // from the slot, clamped; SNMP retries and time-out fall back to the settings' defaults and the
 // communities to the built-in ones; each hub's counter block is restored from its ".SW.OCTETS"
-// file in the Devs folder. Reads EngineSettings and Folders.
+// file in the Devs folder. Reads EngineSettings and Folders. The new table is made aside and put
+// in place under SwitchTableLock.
 void SwitchTableBuild();
 
 }  // namespace kestrin

@@ -77,6 +77,7 @@ void HubPollRun(const MailslotMessage& request) {
     std::lock_guard guard(DataLock);
     // A search may have been requested while this request waited for the lock.
     if (!HubPollHeldBack()) {
+      std::unique_lock table(SwitchTableLock);
       for (int i = 0; i < SwitchCount; ++i) {
         SwitchEntry& entry = SwitchTable[static_cast<size_t>(i)];
         SwitchRequests[static_cast<size_t>(i)] = {};
@@ -84,6 +85,7 @@ void HubPollRun(const MailslotMessage& request) {
         entry.snmpRequestId = 0;
         entry.recognised = entry.switchNumber == switchId ? 1 : 0;
       }
+      table.unlock();
       EngineCommandWork.switchPollScan(StampNowSeconds(), 1);
     }
   }

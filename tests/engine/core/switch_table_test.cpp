@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "common/control_record.h"
 #include "engine/core/folders.h"
@@ -236,6 +239,38 @@ TEST_F(SwitchTableTest, TenGroupsOfTenHubsFillTheTable) {
   SwitchTableBuild();
   EXPECT_EQ(SwitchCount, 10);
   EXPECT_EQ(+SwitchTable[10].key, 0u);
+}
+
+// A thread that does not hold DataLock reads the table while the search rebuilds it again and
+// again, between ten hubs of one group and three of another: every copy is one whole table.
+TEST_F(SwitchTableTest, AReaderOutsideNeverSeesHalfARebuild) {
+  ControlRecord ten = EngineSettings;
+  for (int s = 0; s < 10; ++s) ten.groups[0].switches[s] = Hub(0, s);
+  ControlRecord three = EngineSettings;
+  for (int s = 0; s < 3; ++s) three.groups[0].switches[s] = Hub(7, s);
+
+  std::atomic<bool> done{false};
+  std::atomic<int> torn{0};
+  std::atomic<int> reads{0};
+  std::thread reader([&] {
+    while (!done) {
+      const std::vector<SwitchEntry> table = SwitchTableSnapshot();
+      ++reads;
+      if (table.empty()) continue;
+      const uint8_t group = table.front().address[2];
+      const size_t expected = group == 0 ? 10 : 3;
+      bool whole = table.size() == expected;
+      for (const SwitchEntry& entry : table) whole = whole && entry.address[2] == group;
+      if (!whole) ++torn;
+    }
+  });
+  for (int i = 0; i < 500 || reads < 100; ++i) {
+    EngineSettings = i % 2 == 0 ? ten : three;
+    SwitchTableBuild();
+  }
+  done = true;
+  reader.join();
+  EXPECT_EQ(torn, 0);
 }
 
 TEST_F(SwitchTableTest, TheCounterBlockComesBackFromTheOctetsFile) {
