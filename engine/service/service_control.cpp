@@ -111,10 +111,11 @@ void HandlerLog(uint32_t stringId, std::u16string_view messageNumber) {
   EngineLogWrite(kLogStatus, u"9001", ResStringText(stringId), messageNumber, kHandlerName);
 }
 
-// The end of every stop that the manager hears of.
+// The end of every stop that the manager hears of. The notice goes first: once the stop event is
+// set, the service's exit sends the manager its last reply, which must come after the notice.
 void StopAndTell() {
-  EngineStopRequest();
   EngineNoticeToManager(kNoticeStopping, "01");
+  EngineStopRequest();
 }
 
 }  // namespace
