@@ -28,6 +28,13 @@ enum DeviceStatus : uint8_t {
   kStatusAddressReused = 7,    // alert list only: not seen, its address used by another device
 };
 
+// Values of the registration byte (10).
+inline constexpr uint8_t kRegistrationAlert = 0;        // not registered: an alert device
+inline constexpr uint8_t kRegistrationWhiteListed = 1;  // white-listed by a search
+inline constexpr uint8_t kRegistrationRegular = 2;      // made regular in the manager
+inline constexpr uint8_t kRegistrationApplied = 3;      // white-listed on request ("S42")
+inline constexpr uint8_t kRegistrationHubMac = 8;       // a registered hub's own MAC
+
 // Bits of the service bytes (88, 89).
 inline constexpr uint8_t kServiceGateway = 0x01;
 inline constexpr uint8_t kServiceDhcp = 0x02;

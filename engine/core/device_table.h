@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <span>
 
+#include "common/device_list_record.h"
 #include "engine/core/snmp_request_state.h"
 #include "engine/core/switch_entry.h"
 
@@ -44,13 +45,6 @@ inline constexpr uint8_t kDeviceExcluded = 0x80;
 inline constexpr uint8_t kDeviceClassified = 0x01;
 // DeviceEntry::flags of a printer or a UPS that answered as one over SNMP ('A').
 inline constexpr uint8_t kDeviceSnmpPrinterOrUps = 0x41;
-
-// DeviceEntry::registration, stored as the device list record's registration byte.
-inline constexpr uint8_t kRegistrationAlert = 0;        // not registered: an alert device
-inline constexpr uint8_t kRegistrationWhiteListed = 1;  // white-listed by a search
-inline constexpr uint8_t kRegistrationRegular = 2;      // made regular in the manager
-inline constexpr uint8_t kRegistrationApplied = 3;      // white-listed on request ("S42")
-inline constexpr uint8_t kRegistrationHubMac = 8;       // a registered hub's own MAC
 
 // DeviceEntry::storedState.
 inline constexpr uint8_t kStoredNew = 0;
@@ -149,7 +143,7 @@ struct DeviceEntry {
   uint32_t seenCount;    // searches that saw the device, 1 when new
   uint8_t status;        // 1..6
   uint8_t flags;         // 0x80 excluded or a hub's own entry; 1 classified; 'A' printer or UPS
-  uint8_t registration;  // kRegistration*
+  uint8_t registration;  // kRegistration* (common/device_list_record.h)
   // Bytes 11..14 of the device list record: the first is 1 for devices created by this search
   // and not stored before, the other three are carried from the stored record.
   uint8_t statusCopies[4];
