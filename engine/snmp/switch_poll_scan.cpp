@@ -29,11 +29,12 @@ void HubResults(int index, uint32_t scanTime, uint32_t noLink,
                 const NewDeviceThresholds& thresholds, MacIndex& deviceMacs,
                 std::vector<LinkRecord>& links) {
   SwitchEntry& hub = SwitchTable[static_cast<size_t>(index)];
+  HubPollCounts counts;
+  // The types go into the traffic records before they are written, so that the file has them.
+  counts.accessPorts = TrafficTypesCopy();
   TrafficFileWrite(hub.key);
   HubCrossing();
   HubPortsSort();
-  HubPollCounts counts;
-  counts.accessPorts = TrafficTypesCopy();
   BridgeMacFromInterfaces(hub, counts.accessPorts);
   MarkKnownMacs(deviceMacs);
   NewDevicesFromHub(hub, scanTime, thresholds, deviceMacs, counts);

@@ -53,7 +53,7 @@ uint16_t FreeLoopbackPort() {
 
 AgentProcess::~AgentProcess() { Stop(); }
 
-platform::SnmpEndpoint AgentProcess::Endpoint() const { return {INADDR_LOOPBACK, port_}; }
+platform::SnmpEndpoint AgentProcess::Endpoint() const { return {address_, port_}; }
 
 std::string AgentProcess::Log() const { return ReadWholeFile(dir_.File("agent.log")); }
 
@@ -113,33 +113,69 @@ bool AgentProcess::Start(const std::vector<std::string>& argv,
   return false;
 }
 
+namespace {
+
+// snmpsimd gives up root for nobody, who must read the data and write the index cache.
+void MakeSnmpsimFolders(const TempDir& dir) {
+  ::mkdir(dir.File("data").c_str(), 0755);
+  ::mkdir(dir.File("cache").c_str(), 0777);
+  ::chmod(dir.Path().c_str(), 0755);
+  ::chmod(dir.File("cache").c_str(), 0777);
+}
+
+void WriteSnmprec(const std::string& file, const std::string& text) {
+  WriteWholeFile(file, text);
+  ::chmod(file.c_str(), 0644);
+}
+
+}  // namespace
+
 SnmpsimAgent::SnmpsimAgent(const std::map<std::string, std::string>& snmprecByCommunity) {
-  // snmpsimd gives up root for nobody, who must read the data and write the index cache.
-  const std::string data = dir_.File("data");
-  const std::string cache = dir_.File("cache");
-  ::mkdir(data.c_str(), 0755);
-  ::mkdir(cache.c_str(), 0777);
-  ::chmod(dir_.Path().c_str(), 0755);
-  ::chmod(cache.c_str(), 0777);
+  MakeSnmpsimFolders(dir_);
   for (const auto& [community, text] : snmprecByCommunity) {
-    const std::string file = data + "/" + community + ".snmprec";
-    WriteWholeFile(file, text);
-    ::chmod(file.c_str(), 0644);
+    WriteSnmprec(dir_.File("data/" + community + ".snmprec"), text);
   }
+  Run({"127.0.0.1"}, snmprecByCommunity.begin()->first, false);
+}
+
+SnmpsimAgent::SnmpsimAgent(const std::vector<SnmpsimSite>& sites) {
+  // snmpsimd numbers its endpoints 1.3.6.1.6.1.1.0, .1, ... and picks the data file
+  // <community>/<endpoint>.snmprec for a request that reached that endpoint.
+  MakeSnmpsimFolders(dir_);
+  std::vector<std::string> addresses;
+  for (size_t i = 0; i < sites.size(); ++i) {
+    addresses.push_back(sites[i].address);
+    for (const auto& [community, text] : sites[i].snmprecByCommunity) {
+      const std::string folder = dir_.File("data/" + community);
+      ::mkdir(folder.c_str(), 0755);
+      WriteSnmprec(folder + "/1.3.6.1.6.1.1." + std::to_string(i) + ".snmprec", text);
+    }
+  }
+  platform::SnmpEndpoint first;
+  if (platform::SnmpEndpointFromText(addresses[0], 0, first)) address_ = first.address;
+  Run(addresses, sites[0].snmprecByCommunity.begin()->first, true);
+}
+
+void SnmpsimAgent::Run(const std::vector<std::string>& addresses, const std::string& probeCommunity,
+                       bool byEndpoint) {
   for (int attempt = 0; attempt < 3 && !Running(); ++attempt) {
     port_ = FreeLoopbackPort();
     std::vector<std::string> argv = {
         "snmpsimd",
-        "--data-dir=" + data,
-        "--cache-dir=" + cache,
-        "--agent-udpv4-endpoint=127.0.0.1:" + std::to_string(port_),
+        "--data-dir=" + dir_.File("data"),
+        "--cache-dir=" + dir_.File("cache"),
         "--logging-method=stderr",
     };
+    for (const std::string& address : addresses) {
+      argv.push_back("--agent-udpv4-endpoint=" + address + ":" + std::to_string(port_));
+    }
+    // Only the SNMPv1/v2c engine picks data by the endpoint a request reached.
+    if (byEndpoint) argv.push_back("--v2c-arch");
     if (::geteuid() == 0) {
       argv.push_back("--process-user=nobody");
       argv.push_back("--process-group=nogroup");
     }
-    Start(argv, {}, snmprecByCommunity.begin()->first);
+    Start(argv, {}, probeCommunity);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/snmp/snmp_session.h"
 #include "platform/snmp/snmp_types.h"
@@ -46,16 +47,31 @@ class AgentProcess {
              const std::string& probeCommunity);
 
   TempDir dir_;
+  uint32_t address_ = 0x7F000001;  // host order
   uint16_t port_ = 0;
 
  private:
   pid_t pid_ = -1;
 };
 
+// One agent of several that one snmpsimd plays: its loopback address (127.x.y.z) and its
+// .snmprec texts by community.
+struct SnmpsimSite {
+  std::string address;
+  std::map<std::string, std::string> snmprecByCommunity;
+};
+
 // snmpsimd serving one .snmprec file per community (file name = community).
 class SnmpsimAgent : public AgentProcess {
  public:
   explicit SnmpsimAgent(const std::map<std::string, std::string>& snmprecByCommunity);
+  // One snmpsimd answering on each site's address, all on one port, each with its own data.
+  // Endpoint() is the first site's.
+  explicit SnmpsimAgent(const std::vector<SnmpsimSite>& sites);
+
+ private:
+  void Run(const std::vector<std::string>& addresses, const std::string& probeCommunity,
+           bool byEndpoint);
 };
 
 // snmpd with the configuration lines given (the agent address is added here).

@@ -44,6 +44,24 @@ inline uint32_t NetOf(const char* text) {
   return a.s_addr;
 }
 
+// A recognised hub with an agent at the end of the switch table; its index.
+inline int SwitchTableAdd(const char* address, uint16_t switchNumber) {
+  const int index = SwitchCount++;
+  SwitchEntry& hub = SwitchTable[static_cast<size_t>(index)];
+  hub = SwitchEntry{};
+  std::snprintf(hub.addressText, sizeof hub.addressText, "%s", address);
+  hub.addressNet = NetOf(address);
+  hub.key = ntohl(hub.addressNet);
+  std::memcpy(hub.address, &hub.addressNet, 4);
+  hub.switchNumber = switchNumber;
+  hub.groupId = 1;
+  hub.recognised = 1;
+  hub.snmpRetries = 0;
+  hub.snmpTimeout = 200;
+  std::snprintf(hub.readCommunity, sizeof hub.readCommunity, "public");
+  return index;
+}
+
 class SwitchPollFixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -56,22 +74,8 @@ class SwitchPollFixture : public ::testing::Test {
     SwitchPollTablesReset();
   }
 
-  // A recognised hub with an agent at the end of the switch table; its index.
   int AddHub(const char* address, uint16_t switchNumber) {
-    const int index = SwitchCount++;
-    SwitchEntry& hub = SwitchTable[static_cast<size_t>(index)];
-    hub = SwitchEntry{};
-    std::snprintf(hub.addressText, sizeof hub.addressText, "%s", address);
-    hub.addressNet = NetOf(address);
-    hub.key = ntohl(hub.addressNet);
-    std::memcpy(hub.address, &hub.addressNet, 4);
-    hub.switchNumber = switchNumber;
-    hub.groupId = 1;
-    hub.recognised = 1;
-    hub.snmpRetries = 0;
-    hub.snmpTimeout = 200;
-    std::snprintf(hub.readCommunity, sizeof hub.readCommunity, "public");
-    return index;
+    return SwitchTableAdd(address, switchNumber);
   }
 
   // Starts the rows of a hub whose traffic file is missing.

@@ -2,6 +2,8 @@
 // hand from the formats, and the files' names and places.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -185,6 +187,31 @@ TEST_F(SwitchPortFilesTest, AShortTrafficFileStartsFree) {
     ASSERT_EQ(r.ifIndex, kFreePort);
     ASSERT_EQ(r.excluded, 0);
   }
+}
+
+// The Devs and log folders are writable by the whole group: a name there may be a link to a file
+// the engine (root) must not touch, or a FIFO that would block a reader.
+TEST_F(SwitchPortFilesTest, LinksAndFifosInTheSharedFoldersAreNeverFollowed) {
+  TempDir outside;
+  const std::string victim = outside.File("victim");
+  WriteWholeFile(victim, "keep");
+  ASSERT_EQ(::symlink(victim.c_str(), devs_.File("C6120102.SW.TRAFFIC").c_str()), 0);
+  ASSERT_EQ(::symlink(victim.c_str(), devs_.File("C6120102.SW.BASE").c_str()), 0);
+  ASSERT_EQ(::mkfifo(devs_.File("C6120102.SW.IFINDEX").c_str(), 0660), 0);
+  Interfaces({1});
+  StampRecordA stamp{};
+  std::memcpy(stamp.text, "20240315103000", 14);
+  const uint32_t scanTime = StampToSecondsA(stamp.text, 2000);
+  ASSERT_EQ(::mkfifo(log_.File("C6120102.SW.IFINDEX.03.his").c_str(), 0660), 0);
+
+  TrafficFileLoad(Hub().key);  // neither follows the link nor blocks
+  TrafficFileWrite(Hub().key);
+  LayoutFileWrite(Hub().key, 1);
+  InterfaceFilesWrite(scanTime, platform::Utf8ToUtf16(log_.Path()));
+  EXPECT_EQ(ReadWholeFile(victim), "keep");
+  struct stat st {};
+  ASSERT_EQ(::lstat(log_.File("C6120102.SW.IFINDEX.03.his").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 }  // namespace
