@@ -1,0 +1,101 @@
+// A hub's answers are outside input: every variable an agent returns reaches a parser of the hub
+// poll, which takes indexes and lengths from it. Whatever the agent sends, in whatever order, the
+// parsers, the merge of the interface tables, the results and the interface lines must neither
+// crash nor read or write out of bounds.
+//
+// Input: one byte n (the number of code bytes, at most 32), n code bytes, then an SNMP message.
+// Variable i of the message is fed to the parser chosen by code byte i mod n; one choice instead
+// merges the interface tables as the poll does after its interface walks.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/core/device_table.h"
+#include "engine/core/switch_table.h"
+#include "engine/snmp/switch_interface_merge.h"
+#include "engine/snmp/switch_oids.h"
+#include "engine/snmp/switch_parsers.h"
+#include "engine/snmp/switch_poll_results.h"
+#include "engine/snmp/switch_poll_tables.h"
+#include "engine/snmp/switch_port_writers.h"
+#include "platform/snmp/snmp_codec.h"
+#include "platform/snmp/snmp_oid.h"
+
+namespace {
+
+using namespace kestrin;
+
+constexpr uint32_t kMerge = 0;
+constexpr uint32_t kChoices[] = {
+    kMerge, 1, 2, 3, 4, 5, 6, 9, 10, 13, 14, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31,
+    32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 51, 52, 53, 54, 56, 57, 58, 60,
+};
+
+bool Prepare() {
+  DeviceTableAllocate();
+  SwitchTable = {};
+  SwitchCount = 1;
+  SwitchEntry& hub = SwitchTable[0];
+  hub.addressNet = 0x0201A8C0;
+  hub.key = 0xC0A80102;
+  hub.switchNumber = 3;
+  hub.trafficItems = 0x3F;
+  hub.vendorCode = 0x2A;
+  std::snprintf(SwitchTextTable[0].model, kSwitchModelTextBytes, "fuzz hub");
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool prepared = Prepare();
+  (void)prepared;
+  if (size < 1) return 0;
+  const size_t codes = data[0] % 33;
+  if (codes == 0 || size < 1 + codes) return 0;
+  platform::SnmpMessage message;
+  if (!platform::SnmpDecodeMessage({data + 1 + codes, size - 1 - codes}, message)) return 0;
+
+  SwitchPollTablesReset();
+  SwitchPollHubBegin(0);
+  TrafficTableLoad({});
+  DeviceCount = 0;
+  PollHub.inOctetsColumn = detail::OidOf(oid::kIfHCInOctets);
+  PollHub.outOctetsColumn = detail::OidOf(oid::kIfOutOctets);
+  PollHub.communityColumn = detail::OidOf(oid::kEntLogicalCommunity);
+  PollHub.cpuOid = detail::OidOf(oid::kAlliedCpu);
+  PollHub.memoryOid = detail::OidOf(oid::kAlliedMemoryColumn);
+  PollHub.temperatureOid = detail::OidOf(oid::kCiscoTemperature);
+
+  const auto& varbinds = message.pdu.varbinds;
+  for (size_t i = 0; i < varbinds.size(); ++i) {
+    const uint32_t code = kChoices[data[1 + i % codes] % std::size(kChoices)];
+    if (code == kMerge) {
+      SwitchInterfacesMerge();
+    } else {
+      SwitchParse(code, SwitchTable[0], varbinds[i]);
+    }
+  }
+
+  HubPollCounts counts;
+  counts.accessPorts = TrafficTypesCopy();
+  HubCrossing();
+  HubPortsSort();
+  BridgeMacFromInterfaces(SwitchTable[0], counts.accessPorts);
+  static MacIndex deviceMacs(kDeviceTableSlots);
+  DeviceMacsIndex(deviceMacs);
+  MarkKnownMacs(deviceMacs);
+  NewDevicesFromHub(SwitchTable[0], 1, {}, deviceMacs, counts);
+  std::vector<LinkRecord> links;
+  HubLinkRecords(links);
+  ForwardingAddressFill();
+  DeviceAddressFill();
+  DeviceTableTrim();
+  for (const InterfaceRecord& record : HubInterfaces()) {
+    if (InterfaceLineFormat(record).size() > 2048) __builtin_trap();
+  }
+  return 0;
+}
