@@ -1,6 +1,8 @@
-// A 5,000-row column walked from snmpsim on loopback, by the engine's GETNEXT walk and by
-// net-snmp's snmpwalk (GETNEXT, no bulk) in the same run. Target: ours takes at most 1.1 times
-// as long.
+// A 5,000-row column walked on loopback, by the engine's GETNEXT walk and by net-snmp's snmpwalk
+// (GETNEXT, no bulk) in the same run. Two agents: snmpsim, target at most 1.1 times as long; and
+// net-snmp's snmpd in a network namespace with 5,000 interfaces (veth pairs), whose ifDescr column
+// it serves from the kernel (root only), target at most 1.0 times: a C agent answers fast enough
+// that the client's own cost shows.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "bench/agent_namespace.h"
 #include "engine/snmp/shared_session.h"
 #include "engine/snmp/snmp_callbacks.h"
 #include "engine/snmp/snmp_layer.h"
@@ -107,6 +110,40 @@ double TheirWalk(int& rows) {
   return seconds;
 }
 
+// --- snmpd in a namespace of its own ---
+
+std::unique_ptr<bench::AgentNamespace> space;
+std::vector<double> ourSnmpdTimes, theirSnmpdTimes;
+
+std::string BuildSnmpdAgent() {
+  space = std::make_unique<bench::AgentNamespace>("walk");
+  std::vector<std::string> links;
+  // Veth pairs, two interfaces each (the dummy driver is not everywhere).
+  for (int i = 1; i <= kRows / 2; ++i) {
+    links.push_back("link add v" + std::to_string(i) + " type veth peer name w" +
+                    std::to_string(i));
+  }
+  if (!space->Batch("ip", links) || !space->StartSnmpd(kCommunity, {})) return space->Failure();
+  return "";
+}
+
+double OurSnmpdWalk() {
+  double seconds = -1;
+  space->Run([&] { seconds = OurWalk(); });
+  return seconds;
+}
+
+double TheirSnmpdWalk(int& rows) {
+  const std::string out = "/tmp/kestrin-bench-snmpwalk-ns.out";
+  const double seconds = space->Timed(
+      {"snmpwalk", "-v2c", "-c", kCommunity, "-On", "127.0.0.1:161", kColumn}, out, {"MIBS="});
+  std::ifstream lines(out);
+  rows = 0;
+  for (std::string line; std::getline(lines, line);) ++rows;
+  std::remove(out.c_str());
+  return seconds;
+}
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -144,6 +181,42 @@ BENCHMARK(BM_GetNextWalkAgainstSnmpwalk)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
+void BM_GetNextWalkAgainstSnmpwalk_Snmpd(benchmark::State& state) {
+  static const std::string why = BuildSnmpdAgent();
+  if (!why.empty()) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  SnmpSetLayerSettings({161, platform::SnmpVersion::kV2c, 1});
+  int round = 0, theirRows = 0;
+  for (auto _ : state) {
+    double ours = 0, theirs = 0;
+    if (round++ % 2 == 0) {
+      ours = OurSnmpdWalk();
+      theirs = TheirSnmpdWalk(theirRows);
+    } else {
+      theirs = TheirSnmpdWalk(theirRows);
+      ours = OurSnmpdWalk();
+    }
+    // The agent lists its loopback besides the dummies.
+    if (ours < 0 || theirs < 0 || record.rows < kRows || record.rows != theirRows) {
+      state.SkipWithError("a walk did not return every row");
+      return;
+    }
+    state.SetIterationTime(ours);
+    ourSnmpdTimes.push_back(ours);
+    theirSnmpdTimes.push_back(theirs);
+  }
+  state.counters["ours_s"] = Median(ourSnmpdTimes);
+  state.counters["snmpwalk_s"] = Median(theirSnmpdTimes);
+  state.counters["ratio"] = Median(ourSnmpdTimes) / Median(theirSnmpdTimes);
+}
+
+BENCHMARK(BM_GetNextWalkAgainstSnmpwalk_Snmpd)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -165,7 +238,15 @@ int main(int argc, char** argv) {
         " (target <= 1.1)\n",
         kRows, ourTimes.size(), ours, theirs, ours / theirs);
   }
+  if (!ourSnmpdTimes.empty() && !theirSnmpdTimes.empty()) {
+    const double ours = Median(ourSnmpdTimes), theirs = Median(theirSnmpdTimes);
+    std::printf(
+        "walk of %d rows from snmpd, median of %zu rounds: ours %.3f s, snmpwalk %.3f s, ratio"
+        " %.3f (target <= 1.0)\n",
+        record.rows, ourSnmpdTimes.size(), ours, theirs, ours / theirs);
+  }
   agent.reset();
+  space.reset();
   benchmark::Shutdown();
   return 0;
 }
