@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/snmp/switch_health.h"
 #include "engine/snmp/switch_poll_results.h"
 #include "tests/engine/snmp/switch_poll_fixture.h"
 
@@ -376,6 +377,40 @@ TEST_F(SwitchParsersTest, BridgeAddressAndGatewayNeedTheirLengths) {
   Feed(kQueryRmonGateway, oid::kRmonDefaultGateway,
        platform::SnmpBytesValue(SnmpSyntax::kIpAddress, "\xC6\x12\x01\xFE"));
   EXPECT_EQ(Hub().hubGatewayNet, NetOf("198.18.1.254"));
+}
+
+TEST_F(SwitchParsersTest, HealthAlertsNeedAUsableValueAboveItsThreshold) {
+  Hub().monitoringOn = kMonitorHealth;
+  Hub().healthItems = kHealthCpu | kHealthMemory | kHealthTemperature;
+  Hub().cpuThreshold = 80;
+  Hub().memoryThreshold = 50;
+  Hub().temperatureThreshold = 40;
+  struct Case {
+    uint8_t cpu, memory, temperature;
+    bool asked;
+    uint8_t alerts;
+  };
+  const Case cases[] = {
+      {80, 50, 40, true, 0},
+      {81, 51, 41, true, kHealthCpu | kHealthMemory | kHealthTemperature},
+      {kNoValue, kNoValue, kNoValue, true, 0},
+      {81, 0, 100, true, kHealthCpu},  // a temperature of 100 never alerts
+      {81, 51, 41, false, 0},          // values not asked in this poll
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.cpu));
+    Hub().cpuPercent = c.cpu;
+    Hub().memoryPercent = c.memory;
+    Hub().temperature = c.temperature;
+    EXPECT_EQ(HealthAlerts(Hub(), c.asked, c.asked, c.asked), c.alerts);
+  }
+  Hub().cpuPercent = 90;
+  Hub().memoryPercent = 10;
+  Hub().healthItems = kHealthMemory;  // the CPU item off
+  EXPECT_EQ(HealthAlerts(Hub(), true, true, true), 0);
+  Hub().healthItems = kHealthCpu;
+  Hub().monitoringOn = 0;  // health monitoring off
+  EXPECT_EQ(HealthAlerts(Hub(), true, true, true), 0);
 }
 
 }  // namespace

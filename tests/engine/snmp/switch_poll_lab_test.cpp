@@ -5,11 +5,11 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <chrono>
-#include <thread>
+#include <cstring>
 #include <map>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "common/engine_files.h"
@@ -121,7 +121,6 @@ TEST_F(SwitchPollLabTest, EveryHostOnItsOwnPortWithItsTraffic) {
   ASSERT_EQ(present, 1);
   ASSERT_EQ(polled, 0);
   EXPECT_EQ(SwitchModelText(SwitchTable[hub]), "Kestrin lab switch");
-
 
   const std::string devsFile =
       ReadWholeFile(devs.File(SwitchFileName(SwitchTable[hub].key, kSwitchForwardingSuffix)));

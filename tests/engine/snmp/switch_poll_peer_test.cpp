@@ -36,11 +36,12 @@ constexpr const char* kYamahaRouter = "127.0.0.14";
 constexpr const char* kJapaneseHub = "127.0.0.15";
 constexpr const char* kEmptyHub = "127.0.0.16";
 constexpr const char* kIntegerHub = "127.0.0.17";
-constexpr const char* kHubA = "127.0.0.21";     // ifIndex 1, 2, 3, 1001 with 64-bit counters
-constexpr const char* kHubB = "127.0.0.22";     // 32-bit counters only
-constexpr const char* kHubC = "127.0.0.23";     // no ifType for its fifth interface
-constexpr const char* kVlanHub = "127.0.0.24";  // Cisco, two VLANs
-constexpr const char* kSilent = "127.0.0.99";   // nothing answers there
+constexpr const char* kHubA = "127.0.0.21";       // ifIndex 1, 2, 3, 1001 with 64-bit counters
+constexpr const char* kHubB = "127.0.0.22";       // 32-bit counters only
+constexpr const char* kHubC = "127.0.0.23";       // no ifType for its fifth interface
+constexpr const char* kVlanHub = "127.0.0.24";    // Cisco, two VLANs
+constexpr const char* kYamahaHub = "127.0.0.25";  // YAMAHA with CPU and temperature only
+constexpr const char* kSilent = "127.0.0.99";     // nothing answers there
 
 std::map<std::string, std::string> Public(const std::string& text) { return {{"public", text}}; }
 
@@ -70,6 +71,14 @@ SimHub HubC() {
   for (uint32_t i = 1; i <= 6; ++i) hub.ports.push_back({i, i, 6, "", 0, 0, 0});
   hub.missing = {std::string(oid::kIfType) + ".5"};
   hub.hosts = {{"00:1b:21:00:02:01", 2, "198.18.7.12", 1}};
+  return hub;
+}
+
+SimHub YamahaHub() {
+  SimHub hub;
+  hub.sysDescr = "YAMAHA";
+  hub.ports = {{1, 1, 6, "lan1", 0, 0, 0}};
+  hub.extra = {"1.3.6.1.4.1.1182.2.1.7.0|2|12", "1.3.6.1.4.1.1182.2.1.15.0|2|45"};
   return hub;
 }
 
@@ -115,6 +124,7 @@ class SwitchPollPeerTest : public ::testing::Test {
         {kHubB, Public(HubSnmprec(HubB()))},
         {kHubC, Public(HubSnmprec(HubC()))},
         {kVlanHub, VlanHub()},
+        {kYamahaHub, Public(HubSnmprec(YamahaHub()))},
     };
     agent_ = std::make_unique<SnmpsimAgent>(sites);
   }
@@ -379,6 +389,28 @@ TEST_F(SwitchPollPeerTest, CiscoVlansAreReadInTheirOwnCommunities) {
   EXPECT_EQ(Entry(hub).processorPoolMb, 476);
   EXPECT_EQ(Entry(hub).temperature, 38);
   EXPECT_EQ(Entry(hub).temperatureCapability, kCapabilityKnown);
+}
+
+TEST_F(SwitchPollPeerTest, AHealthValueTheAgentLacksIsNotAskedAgain) {
+  const int hub = Hub(kYamahaHub, 25);
+  SwitchTable[static_cast<size_t>(hub)].monitoringOn = kMonitorHealth;
+  SwitchTable[static_cast<size_t>(hub)].healthItems = kHealthCpu | kHealthTemperature;
+  SwitchTable[static_cast<size_t>(hub)].cpuThreshold = 11;
+  SwitchTable[static_cast<size_t>(hub)].temperatureThreshold = 45;
+  ASSERT_EQ(SwitchAgentScan(), 1);
+  ASSERT_EQ(SwitchPollScan(1000, 0), 0);
+  EXPECT_EQ(Entry(hub).cpuPercent, 12);
+  EXPECT_EQ(Entry(hub).temperature, 45);
+  EXPECT_EQ(Entry(hub).memoryPercent, kNoValue);
+  EXPECT_EQ(Entry(hub).cpuCapability, kCapabilityKnown);
+  EXPECT_EQ(Entry(hub).memoryCapability, kCapabilityKnown | kCapabilityFailed);
+  EXPECT_EQ(Entry(hub).healthAlerts, kHealthCpu);  // 12 > 11; 45 is not above 45
+
+  // The next poll asks for CPU and temperature only: the memory value stays as the sweep left it.
+  ASSERT_EQ(SwitchAgentScan(), 1);
+  ASSERT_EQ(SwitchPollScan(2000, 0), 0);
+  EXPECT_EQ(Entry(hub).cpuPercent, 12);
+  EXPECT_EQ(Entry(hub).memoryPercent, 0);
 }
 
 TEST_F(SwitchPollPeerTest, TheManagersPollWritesNoLinkFile) {
