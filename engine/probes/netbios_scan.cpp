@@ -13,6 +13,7 @@
 #include <span>
 #include <thread>
 
+#include "common/os_class.h"
 #include "engine/core/ping_lists.h"
 #include "engine/core/settings.h"
 #include "engine/core/state.h"
@@ -23,13 +24,6 @@
 namespace kestrin {
 namespace {
 
-// Device types that are never asked: printers, network hardware, UPSes.
-constexpr uint8_t kTypePrinter = 14;
-constexpr uint8_t kTypeNetworkHardware = 15;
-constexpr uint8_t kTypeUps = 16;
-// Types a NetBIOS answer gives a device not classified otherwise (flags byte 0).
-constexpr uint8_t kTypeNetbiosHost = 3;
-constexpr uint8_t kTypeNetbiosSingleName = 5;
 // DeviceEntry::netbiosFoundBy: the MAC came from the answer's unit id.
 constexpr uint8_t kNetbiosMacTaken = 0x02;
 
@@ -109,14 +103,14 @@ int AnswerApply(DeviceEntry& device, std::span<const uint8_t> datagram) {
     default:
       break;
   }
-  if (device.flags == 0) device.type = kTypeNetbiosHost;
+  if (device.flags == 0) device.type = kOsNetbios;
   std::memset(device.netbiosName, 0, sizeof device.netbiosName);
   std::memset(device.workgroup, 0, sizeof device.workgroup);
   static_assert(sizeof device.netbiosName >= sizeof answer.name);
   static_assert(sizeof device.workgroup >= sizeof answer.workgroup);
   std::memcpy(device.netbiosName, answer.name, sizeof answer.name);
   std::memcpy(device.workgroup, answer.workgroup, sizeof answer.workgroup);
-  if (answer.nameCount == 1 && device.flags == 0) device.type = kTypeNetbiosSingleName;
+  if (answer.nameCount == 1 && device.flags == 0) device.type = kOsNetbiosOneName;
   if (answer.result == kNbtAnswerNoName) {
     AnswerMark(device) = kNbtNoName;
     return answer.result;
@@ -141,8 +135,7 @@ bool NetworkDownClass(uint32_t error) {
 
 bool Eligible(const DeviceEntry& device) {
   return device.addressNet != 0 && (device.flags & kDeviceExcluded) == 0 &&
-         device.type != kTypePrinter && device.type != kTypeNetworkHardware &&
-         device.type != kTypeUps;
+         device.type != kOsPrinter && device.type != kOsNetworkHardware && device.type != kOsUps;
 }
 
 bool Pending(DeviceEntry& device) {

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "common/os_class.h"
 #include "engine/core/probe_workers.h"
 #include "engine/core/settings.h"
 #include "engine/core/state.h"
@@ -12,21 +13,10 @@
 namespace kestrin {
 namespace {
 
-// Device types (OsClass) that the TCP phases tell apart.
-constexpr uint8_t kTypeWindowsServerInfo = 1;
-constexpr uint8_t kTypeWindowsSnmp = 2;
-constexpr uint8_t kTypeNetbios = 3;
-constexpr uint8_t kTypeWindows = 4;
-constexpr uint8_t kTypeUnix = 10;
-constexpr uint8_t kTypeMac = 11;
-constexpr uint8_t kTypePrinter = 14;
-constexpr uint8_t kTypeUps = 16;
 // Sub-type of a type-1 device that is a Samba server.
 constexpr uint8_t kSubtypeSamba = 31;
 // DeviceEntry::classCode of a printer.
 constexpr uint8_t kClassPrinter = 1;
-// DeviceEntry::flags of a device classified by a probe.
-constexpr uint8_t kFlagsClassified = 0x01;
 
 bool HasAddressNotExcluded(const DeviceEntry& device) {
   return device.addressNet != 0 && (device.flags & kDeviceExcluded) == 0;
@@ -69,8 +59,8 @@ void ServiceProbe_Thread(int worker) { ProbeWorkerDevices(worker, ServiceProbeDe
 
 int ServiceProbeScan() {
   const int count = ProbeWorkersNumber([](const DeviceEntry& device) {
-    return HasAddressNotExcluded(device) && device.alive == 1 && device.type != kTypePrinter &&
-           device.type != kTypeUps;
+    return HasAddressNotExcluded(device) && device.alive == 1 && device.type != kOsPrinter &&
+           device.type != kOsUps;
   });
   ProbeWorkersRun(count, ServiceProbe_Thread);
   return 0;
@@ -84,9 +74,9 @@ void UnixBannerDevice(DeviceEntry& device) {
   // The banner may hold NULs (telnet's CR NUL): search all the bytes a read can have filled.
   for (const UnixWord& banner : kUnixWords) {
     if (PatternSearch(banner.word, buffer.data(), kTcpTelnetClearBytes) == nullptr) continue;
-    device.type = kTypeUnix;
+    device.type = kOsUnix;
     device.subtype = banner.subtype;
-    device.flags = kFlagsClassified;
+    device.flags = kDeviceClassified;
     return;
   }
 }
@@ -96,8 +86,8 @@ void UnixBanner_Thread(int worker) { ProbeWorkerDevices(worker, UnixBannerDevice
 int UnixBannerScan() {
   const int count = ProbeWorkersNumber([](const DeviceEntry& device) {
     return HasAddressNotExcluded(device) && device.selectionMarks[kSelectUnixBanner] == 1 &&
-           device.type != kTypePrinter && device.type != kTypeUps && device.type != kTypeMac &&
-           (device.type != kTypeWindowsServerInfo || device.subtype == kSubtypeSamba);
+           device.type != kOsPrinter && device.type != kOsUps && device.type != kOsMac &&
+           (device.type != kOsWindowsServerInfo || device.subtype == kSubtypeSamba);
   });
   ProbeWorkersRun(count, UnixBanner_Thread);
   return 0;
@@ -110,12 +100,12 @@ int PrinterPortProbe() {
     DeviceEntry& device = DeviceTable[static_cast<size_t>(i)];
     if (!HasAddressNotExcluded(device) || ProbeAnswerMark(device, kProbeSnmp) != 1) continue;
     switch (device.type) {
-      case kTypeUps:
-      case kTypeMac:
-      case kTypeWindowsServerInfo:
-      case kTypeWindowsSnmp:
-      case kTypeNetbios:
-      case kTypeWindows:
+      case kOsUps:
+      case kOsMac:
+      case kOsWindowsServerInfo:
+      case kOsWindowsSnmp:
+      case kOsNetbios:
+      case kOsWindows:
         continue;
       default:
         break;
@@ -126,7 +116,7 @@ int PrinterPortProbe() {
       device.subtype |= printer.subtypeBits;
       device.flags = printer.flags;
       device.foundBy |= kFoundAnswered;
-      device.type = kTypePrinter;
+      device.type = kOsPrinter;
       device.classCode = kClassPrinter;
       ++found;
       break;

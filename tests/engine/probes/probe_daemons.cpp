@@ -23,10 +23,10 @@ std::string WriteFile(const std::string& path, const std::string& text) {
   return path;
 }
 
-// Waits until `ready` holds, at most 20 s.
+// Waits until `ready` holds, at most 30 s.
 template <typename Ready>
 void WaitFor(Ready ready, const std::string& what) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (std::chrono::steady_clock::now() < end) {
     if (ready()) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));

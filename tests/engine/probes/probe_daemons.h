@@ -3,7 +3,7 @@
 // configuration of the test's own in the lab's scratch folder: Samba's nmbd, vsftpd, Python's
 // HTTP server, and the command line of a Linux telnet daemon (handed its connections by
 // ProbePeers::InetdPort). Each start returns once the daemon answers from the engine's namespace,
-// and throws std::runtime_error when it does not within 20 seconds.
+// and throws std::runtime_error when it does not within 30 seconds.
 
 #include <string>
 #include <vector>

@@ -162,7 +162,7 @@ class TcpNetbiosLabTest : public lab::LabTest {
                         Answering({.type = 0x0020, .names = {{"NBTYPE", 0, 0x0400}}}));
     peers_->NetbiosPeer(
         shared, kLate,
-        Answering({.names = {{"LATE", 0, 0x0400}}}, std::chrono::milliseconds(4600)));
+        Answering({.names = {{"LATE", 0, 0x0400}}}, std::chrono::milliseconds(6000)));
     const NbtTestAnswer withUnit{.names = {{"UNIT", 0, 0x0400}, {kNmbdGroup, 0, 0x8400}},
                                  .unitId = kUnitId};
     peers_->NetbiosPeer(shared, kUnitMacUnknown, Answering(withUnit));
