@@ -11,7 +11,7 @@ HistoryDeleteRecord HistoryDeleteDefaults() {
   HistoryDeleteRecord record;
   char* bytes = reinterpret_cast<char*>(&record);
   std::memset(bytes, ' ', sizeof record);
-  std::memcpy(bytes, "201004", 6);
+  std::memcpy(bytes, "200104", 6);
   std::memset(bytes + 6, '0', 14);
   std::memcpy(bytes + 20, "0090", 4);
   return record;

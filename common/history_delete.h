@@ -24,7 +24,7 @@ static_assert(offsetof(HistoryDeleteRecord, period) == 2);
 static_assert(offsetof(HistoryDeleteRecord, month) == 4);
 static_assert(offsetof(HistoryDeleteRecord, keptAsRead) == 6);
 
-// The first-start record: years basis, no backup, one year, deletion in April ("201004"), then
+// The first-start record: years basis, no backup, one year, deletion in April ("200104"), then
 // '0' in bytes 6..19, "0090" in 20..23 and spaces to the end.
 HistoryDeleteRecord HistoryDeleteDefaults();
 

@@ -198,7 +198,9 @@ size_t IcmpEchoSession::RunDue(Clock::time_point now, const Completion& complete
 }
 
 size_t IcmpEchoSession::Poll(int waitMs, const Completion& complete) {
-  if (!fd_) return 0;
+  // Without a socket nothing can be answered: every request still waiting completes, unanswered,
+  // so that no owner waits for completions that would never come.
+  if (!fd_) return RunDue(Clock::time_point::max(), complete);
   const Clock::time_point end = Clock::now() + std::chrono::milliseconds(std::max(waitMs, 0));
   for (;;) {
     size_t ran = ReadReplies(complete);

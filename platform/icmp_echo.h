@@ -52,7 +52,8 @@ class IcmpEchoSession {
   uint32_t Send(uint32_t addressNet, std::span<const uint8_t> data, size_t token, int timeoutMs);
 
   // Waits at most `waitMs` for completions to become due, runs every one that is due and
-  // returns how many ran (returning as soon as at least one ran).
+  // returns how many ran (returning as soon as at least one ran). Without a socket (never opened,
+  // or its opening failed) every outstanding request completes at once, unanswered.
   size_t Poll(int waitMs, const Completion& complete);
 
   // Requests whose completion has not run yet.

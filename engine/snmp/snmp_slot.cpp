@@ -39,7 +39,13 @@ int SnmpSlotOpen(uint32_t slot, SnmpRequestState& deviceCopy) {
   deviceCopy = SnmpRequestState{};
   s.requestCounter = slot * kSlotIdSpacing + kSlotIdBase;
   if (s.channel->Open(SnmpApiCallback8) != 0) return 1;
-  if (s.completionEvent.Create() != platform::kErrorSuccess) return 3;
+  if (s.completionEvent.Create() != platform::kErrorSuccess) {
+    // A slot without its event cannot wait for an answer: its session goes again.
+    const uint32_t error = platform::GetLastError();
+    s.channel->Close();
+    platform::SetLastError(error);
+    return 3;
+  }
   s.completionEvent.Set();
   return 0;
 }

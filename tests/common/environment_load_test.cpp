@@ -90,8 +90,13 @@ TEST_F(EnvironmentLoadTest, FirstStartWritesSealedDefaultsAndDeletesNothing) {
   EXPECT_FALSE(FileExists(Install("KestrinBase.ctl.bad")));
 
   // The two small settings files get their defaults, exactly.
-  EXPECT_EQ(ReadWholeFile(Install("hist_dele.ctl")),
-            "201004" + std::string(14, '0') + "0090" + std::string(56, ' '));
+  // hist_dele.ctl: years basis, no backup, one year, deleted in April.
+  EXPECT_EQ(ReadWholeFile(Install("hist_dele.ctl")), std::string("2"
+                                                                 "0"
+                                                                 "01"
+                                                                 "04") +
+                                                         std::string(14, '0') + "0090" +
+                                                         std::string(56, ' '));
   const std::string env = ReadWholeFile(Install("alert_env.ctl"));
   ASSERT_EQ(env.size(), 472u);
   EXPECT_EQ(U32At(env, 288), 25u);

@@ -1,6 +1,7 @@
 // The small settings files: history deletion, report schedule, white-list path, mail templates.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -22,7 +23,20 @@ TEST(HistoryDeleteTest, FirstStartBytesAndRoundTrip) {
   TempDir dir;
   const std::string path = dir.File("hist_dele.ctl");
   ASSERT_EQ(HistoryDeleteWrite(path, HistoryDeleteDefaults(), nullptr), 0);
-  EXPECT_EQ(ReadWholeFile(path), "201004" + std::string(14, '0') + "0090" + std::string(56, ' '));
+  // Bytes 0..5 the digits 2, 0, 0, 1, 0, 4; '0' in 6..19; 0, 0, 9, 0 in 20..23; spaces to 79.
+  std::string expected(80, ' ');
+  const char head[] = {'2', '0', '0', '1', '0', '4'};
+  std::memcpy(expected.data(), head, sizeof head);
+  std::fill(expected.begin() + 6, expected.begin() + 20, '0');
+  const char keep[] = {'0', '0', '9', '0'};
+  std::memcpy(expected.data() + 20, keep, sizeof keep);
+  EXPECT_EQ(ReadWholeFile(path), expected);
+  // Read as the deletion reads it: years basis, no backup, one year, in April.
+  const HistoryDeleteRecord defaults = HistoryDeleteDefaults();
+  EXPECT_EQ(defaults.basis, '2');
+  EXPECT_EQ(defaults.backup, '0');
+  EXPECT_EQ(std::string(defaults.period, 2), "01");
+  EXPECT_EQ(std::string(defaults.month, 2), "04");
 
   HistoryDeleteRecord record = HistoryDeleteDefaults();
   record.basis = '1';

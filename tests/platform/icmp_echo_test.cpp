@@ -92,5 +92,27 @@ TEST(IcmpEchoReplyTest, AcceptsOnlyWellFormedEchoReplies) {
   }
 }
 
+// A session whose socket could not be opened still completes what it was asked, unanswered, at
+// the first poll: the probes that own it wait for exactly one completion per request.
+TEST(IcmpEchoSessionTest, WithoutASocketEveryRequestCompletesUnanswered) {
+  IcmpEchoSession session;  // never opened
+  const uint8_t data[4] = {1, 2, 3, 4};
+  for (size_t token = 0; token < 3; ++token) {
+    EXPECT_NE(session.Send(0x0100007F, data, token, 60000), 0u);
+  }
+  EXPECT_EQ(session.Outstanding(), 3u);
+  std::vector<std::pair<size_t, bool>> completed;
+  EXPECT_EQ(session.Poll(60000, [&](size_t token,
+                                    bool answered) { completed.emplace_back(token, answered); }),
+            3u);
+  EXPECT_EQ(session.Outstanding(), 0u);
+  ASSERT_EQ(completed.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(completed[i].first, i);
+    EXPECT_FALSE(completed[i].second);
+  }
+  EXPECT_EQ(session.Poll(0, [&](size_t, bool) { ADD_FAILURE() << "completed twice"; }), 0u);
+}
+
 }  // namespace
 }  // namespace kestrin::platform

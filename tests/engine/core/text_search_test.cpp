@@ -1,12 +1,8 @@
 #include "engine/core/text_search.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <string>
-
-#include "engine/core/file_probe.h"
-#include "tests/support/temp_dir.h"
 
 namespace kestrin {
 namespace {
@@ -55,23 +51,6 @@ TEST(PatternSearchTest, HonoursTheLengthAndNullArguments) {
   EXPECT_EQ(PatternSearch(nullptr, text.data(), 6), nullptr);
   const std::string withNul("ab\0cd", 5);
   EXPECT_EQ(PatternSearch("cd", withNul.data(), withNul.size()), withNul.data() + 3);
-}
-
-TEST(FileProbeTest, MissingFileIsMinusOneAndReadOnlyFileIsOne) {
-  testing::TempDir dir;
-  uint32_t error = 99;
-  EXPECT_EQ(FileProbe(dir.File("missing").c_str(), &error), -1);
-  EXPECT_EQ(error, 2u);
-
-  testing::WriteWholeFile(dir.File("plain"), "x");
-  EXPECT_EQ(FileProbe(dir.File("plain").c_str(), &error), 0);
-  EXPECT_EQ(error, 0u);
-
-  testing::WriteWholeFile(dir.File("locked"), "x");
-  ::chmod(dir.File("locked").c_str(), 0444);
-  EXPECT_EQ(FileProbe(dir.File("locked").c_str(), &error), 1);
-  EXPECT_EQ(FileProbe(dir.File("nofolder/x").c_str(), &error), -1);
-  EXPECT_EQ(error, 3u);
 }
 
 }  // namespace

@@ -2,9 +2,13 @@
 // cases that need an exact delay or a silent agent.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "engine/snmp/snmp_callbacks.h"
 #include "engine/snmp/snmp_values.h"
@@ -256,6 +260,31 @@ TEST_F(SnmpLayerTest, SlotsCountFromTheirOwnRangeAndWakeOnlyThemselves) {
   EXPECT_EQ(second.request.state, kSnmpAnswered);
 
   EXPECT_EQ(SnmpSlotOpen(75, first.request), 1);
+}
+
+// A slot whose event cannot be made (no descriptor left for it) does not keep its session open.
+TEST_F(SnmpLayerTest, ASlotWithoutItsEventClosesItsSession) {
+  ASSERT_EQ(platform::SnmpStartup(), 0u);  // the reactor's own descriptors exist already
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+  // Fill the descriptor table but for one: the slot's socket takes it, its event finds none.
+  rlimit low = before;
+  low.rlim_cur = std::min<rlim_t>(before.rlim_cur, 512);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+  std::vector<int> filler;
+  for (int fd; (fd = ::dup(0)) >= 0;) filler.push_back(fd);
+  ASSERT_FALSE(filler.empty());
+  ::close(filler.back());
+  filler.pop_back();
+
+  PolledRecord& device = Record();
+  const int opened = SnmpSlotOpen(5, device.request);
+
+  for (int fd : filler) ::close(fd);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &before), 0);
+  ASSERT_EQ(opened, 3);
+  EXPECT_EQ(SnmpSlotRequest("public", 5, device.Target(), kSysDescr, kSnmpPduGet), kSnmpStepSend);
+  platform::SnmpCleanup();
 }
 
 // A record sent a second request without giving up the first: the first one's failure finds an
