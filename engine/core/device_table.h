@@ -21,6 +21,8 @@
 
 namespace kestrin {
 
+struct HostResourceTables;  // engine/snmp/host_resource_tables.h
+
 inline constexpr int kDeviceTableCapacity = 4000;
 inline constexpr int kDeviceOverflowSlots = 1000;
 inline constexpr int kDeviceTableSlots = kDeviceTableCapacity + kDeviceOverflowSlots;
@@ -128,8 +130,9 @@ struct DeviceEntry {
   uint16_t processorRows;  // at most 200
   uint16_t storageRows;    // at most 100
   uint16_t sizeUnit;       // 1000 or 1024
-  uint8_t valueBlock[16];  // printer counters, UPS values or host-resource values
-  uint8_t alive;           // 1 = answered a probe or is in the ARP table
+  // Printer counters, UPS values or host-resource values (kHostValue* places).
+  uint8_t valueBlock[16];
+  uint8_t alive;  // 1 = answered a probe or is in the ARP table
   uint8_t selectionMarks[kSelectionCount];
   uint8_t tcpResults[8];  // one per service slot
   uint32_t searchTime;    // start of the search that built the table
@@ -154,7 +157,7 @@ struct DeviceEntry {
   uint8_t probeMarks[2 * kProbeCount];  // per probe: sent mark, answer state
   uint8_t deleted;                      // 1 = removed
   uint8_t hostQueryCode;                // a server monitor's copy: the host-resource query step
-  uint8_t hostResourceBytes[2];
+  uint8_t hostResourceBytes[2];         // [kHostDiskCountByte]: disks of the last summary
   uint16_t snmpRetries;
   uint16_t snmpTimeout;          // hundredths of a second
   SnmpRequestState snmpRequest;  // state and id of the device's SNMP request in flight
@@ -169,8 +172,20 @@ struct DeviceEntry {
   char netbiosName[16];     // a UPS's software version or serial
   char workgroup[32];       // a UPS's model
   DeviceTextPool texts;
+  // The tables the host-resource parsers fill for this device during one query or sample.
+  HostResourceTables* hostTables;
   uint32_t slotFields[4];  // a server monitor's copy: request counter, session, entity, event
 };
+
+// Places of the host-resource values: u16 processes and u16 users in the value block, then CPU %,
+// memory % and disk % (the three bytes after them are reserved); the disk count in the
+// host-resource bytes. The search's answered mark is selectionMarks[kSelectHostAnswered].
+inline constexpr size_t kHostValueProcesses = 0;
+inline constexpr size_t kHostValueUsers = 2;
+inline constexpr size_t kHostValueCpu = 4;
+inline constexpr size_t kHostValueMemory = 5;
+inline constexpr size_t kHostValueDisk = 6;
+inline constexpr size_t kHostDiskCountByte = 0;
 
 // The table: kDeviceTableSlots entries once DeviceTableAllocate has run, and the count in use.
 extern std::span<DeviceEntry> DeviceTable;

@@ -7,6 +7,7 @@
 #include "engine/probes/netbios_scan.h"
 #include "engine/probes/server_info_scan.h"
 #include "engine/probes/service_probe.h"
+#include "engine/snmp/host_resource_poll.h"
 #include "engine/snmp/snmp_probe_pass.h"
 #include "engine/snmp/switch_discovery.h"
 #include "engine/snmp/switch_poll_scan.h"
@@ -21,7 +22,6 @@ namespace kestrin {
 namespace {
 
 // Phases whose parts are not built yet do nothing.
-int HostResourceScanNotBuilt() { return 0; }
 int ScanReportAppendNotBuilt(uint32_t, int, std::u16string_view, uint8_t, uint8_t) { return 0; }
 
 }  // namespace
@@ -45,7 +45,7 @@ SearchPhases SearchPhaseDefaults() {
   phases.unixBannerScan = UnixBannerScan;
   phases.dnsPtrScan = DnsPtrScan;
   phases.printerPortProbe = PrinterPortProbe;
-  phases.hostResourceScan = HostResourceScanNotBuilt;
+  phases.hostResourceScan = HostResourceScan;
   phases.deviceClassify = DeviceClassify;
   phases.alertListBuild = AlertListBuild;
   phases.deviceListWrite = DeviceListWrite;

@@ -198,17 +198,7 @@ int AskOne(DeviceEntry& device, std::string_view community, const Query& query,
     SnmpCancelRequest(device.snmpRequest);
     return 1;
   }
-  switch (device.snmpRequest.state) {
-    case kSnmpIdle:
-    case kSnmpNotSent:
-      return 2;
-    case kSnmpErrorStatus:
-      return 3;
-    case kSnmpTransportError:
-      return 4;
-    default:
-      return 0;
-  }
+  return SnmpRequestFailureCause(device.snmpRequest.state);
 }
 
 // Runs queries in order; the first failure ends them with 4 x step + cause.

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -38,6 +39,18 @@ std::optional<platform::SnmpMessage> SnmpExchange(const platform::SnmpEndpoint& 
   platform::SnmpMessage answer;
   if (!session->Exchange(request, answer)) return std::nullopt;
   return answer;
+}
+
+std::string SnmprecText(std::vector<std::string> lines) {
+  std::sort(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
+    platform::SnmpOid x, y;
+    platform::SnmpOidFromText(a.substr(0, a.find('|')), x);
+    platform::SnmpOidFromText(b.substr(0, b.find('|')), y);
+    return x < y;
+  });
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
 }
 
 uint16_t FreeLoopbackPort() {

@@ -24,6 +24,9 @@ std::optional<platform::SnmpMessage> SnmpExchange(const platform::SnmpEndpoint& 
                                                   const std::string& oidText,
                                                   uint32_t timeoutMs = 1000);
 
+// A .snmprec data set ("oid|type|value" lines) sorted by OID, as snmpsim walks it.
+std::string SnmprecText(std::vector<std::string> lines);
+
 // A free UDP port on 127.0.0.1 (free when asked; the caller binds it soon after).
 uint16_t FreeLoopbackPort();
 

@@ -22,23 +22,10 @@
 namespace kestrin::testing {
 namespace {
 
-// A .snmprec data set: its lines sorted by OID as the simulator walks them.
-std::string Snmprec(std::vector<std::string> lines) {
-  std::sort(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
-    platform::SnmpOid x, y;
-    platform::SnmpOidFromText(a.substr(0, a.find('|')), x);
-    platform::SnmpOidFromText(b.substr(0, b.find('|')), y);
-    return x < y;
-  });
-  std::string text;
-  for (const std::string& line : lines) text += line + "\n";
-  return text;
-}
-
 std::string Described(const std::string& description, std::vector<std::string> more = {}) {
   more.push_back("1.3.6.1.2.1.1.1.0|4|" + description);
   more.push_back("1.3.6.1.2.1.1.2.0|6|1.3.6.1.4.1.8072.3.2.10");
-  return Snmprec(more);
+  return SnmprecText(more);
 }
 
 const char kPrinterDescription[] =

@@ -1,0 +1,153 @@
+#include "engine/snmp/host_resource_poll.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/core/settings.h"
+#include "engine/core/state.h"
+#include "engine/snmp/device_sysdescr.h"
+#include "engine/snmp/host_resource_parsers.h"
+#include "engine/snmp/host_resource_summary.h"
+#include "engine/snmp/host_resource_tables.h"
+#include "engine/snmp/shared_session.h"
+#include "engine/snmp/snmp_callbacks.h"
+#include "engine/snmp/snmp_slot.h"
+
+namespace kestrin {
+namespace {
+
+// The search's tables: one device is queried at a time, under DataLock.
+HostResourceTables searchTables;
+
+constexpr uint8_t kDiskSizeUnit1000 = 2;
+
+// Sends one request, waits for its exchange to end and judges it: 0 success, else the cause.
+int Ask(const HostPollTarget& t, uint32_t code, const char* oid, uint32_t pduType) {
+  DeviceEntry& device = *t.device;
+  const SnmpTarget target{&device.snmpRequest, device.addressText, nullptr};
+  uint32_t waited;
+  if (t.slot == kSnmpSharedSlot) {
+    SnmpSharedSession.hostQueryCode = code;
+    SnmpDeviceRequest(target, t.community, oid, pduType);
+    waited = pduType == kSnmpPduGet ? SnmpWaitAnswer() : SnmpWaitWalk();
+    if (waited != kSnmpWaitSignalled) SnmpCancelRequest(device.snmpRequest);
+  } else {
+    device.hostQueryCode = static_cast<uint8_t>(code);
+    SnmpSlotRequest(t.community, t.slot, target, oid, pduType);
+    waited = SnmpSlotWait(t.slot);
+    if (waited != kSnmpWaitSignalled) SnmpSlotCancel(t.slot, device.snmpRequest);
+  }
+  if (waited != kSnmpWaitSignalled) return 1;
+  return SnmpRequestFailureCause(device.snmpRequest.state);
+}
+
+int AskStep(const HostPollTarget& t, uint32_t code, const char* oid, uint32_t pduType) {
+  const int cause = Ask(t, code, oid, pduType);
+  return cause == 0 ? 0 : HostPollStepError(code, cause);
+}
+
+}  // namespace
+
+int HostPollProcessors(const HostPollTarget& t) {
+  if (int rc = AskStep(t, kHostQueryUsers, kOidHrSystemNumUsers, kSnmpPduGet)) return rc;
+  if (int rc = AskStep(t, kHostQueryProcesses, kOidHrSystemProcesses, kSnmpPduGet)) return rc;
+  if (int rc = AskStep(t, kHostQueryMemory, kOidHrMemorySize, kSnmpPduGet)) return rc;
+  t.device->sizeCodes[0] = MemorySizeCode(t.device->memoryMb);
+  return AskStep(t, kHostQueryProcessorLoad, kOidHrProcessorLoad, kSnmpPduGetNext);
+}
+
+int HostPollStorageIndexes(const HostPollTarget& t) {
+  return AskStep(t, kHostQueryStorageIndex, kOidHrStorageColumns[0], kSnmpPduGetNext);
+}
+
+int HostPollStorageColumns(const HostPollTarget& t) {
+  const HostResourceTables* tables = t.device->hostTables;
+  if (tables == nullptr) return 0;
+  const uint32_t entries = std::min<uint32_t>(t.device->storageRows, kHostStorageRows);
+  for (uint32_t i = 0; i < entries; ++i) {
+    for (uint32_t code = kHostQueryStorageType; code <= kHostQueryStorageUsed; ++code) {
+      char oid[48];
+      std::snprintf(oid, sizeof oid, "%s.%u", kOidHrStorageColumns[code - kHostQueryStorageIndex],
+                    tables->storageIndexes[i]);
+      if (int rc = AskStep(t, code, oid, kSnmpPduGet)) return rc;
+    }
+  }
+  return 0;
+}
+
+int HostResourceQuery(std::string_view community, DeviceEntry& device) {
+  HostResourceTablesClear(searchTables);
+  device.hostTables = &searchTables;
+  device.sizeUnit = EngineSettings.diskSizeUnit == kDiskSizeUnit1000 ? 1000 : 1024;
+  device.memoryMb = 0;
+  device.processorRows = 0;
+  device.storageRows = 0;
+  device.selectionMarks[kSelectHostAnswered] = 0;
+
+  const HostPollTarget target{&device, community, kSnmpSharedSlot};
+  int rc = HostPollProcessors(target);
+  if (rc == 0) {
+    HostProcessorAlerts(device);
+    rc = HostPollStorageIndexes(target);
+    if (rc == 0) {
+      // A failure among the columns still leaves the entries read so far to be summed up.
+      rc = HostPollStorageColumns(target);
+      HostSummary summary;
+      HostResourceSummarize(device, summary);
+      device.selectionMarks[kSelectHostAnswered] = 1;
+    }
+  }
+  // The tables serve the next device; nothing may reach them through this one any more.
+  device.hostTables = nullptr;
+  return rc;
+}
+
+int HostResourceScan() {
+  if (SnmpSessionOpen(SnmpApiCallback6) != 0) {
+    SnmpSessionClose();
+    return 1;
+  }
+  SnmpSharedSession.lastRequestId = 1000;
+  SnmpSharedSession.responseHandler = HostResourceDispatch;
+  for (int i = 0; i < DeviceCount && SearchAbort.load() == 0; ++i) {
+    DeviceEntry& device = DeviceTable[static_cast<size_t>(i)];
+    if (device.selectionMarks[kSelectSnmpPoll] == 0) continue;
+    HostResourceQuery(DeviceCommunity(device), device);
+  }
+  SnmpSessionClose();
+  return 0;
+}
+
+void HostResourceAnswer(const SnmpAnswer& answer, DeviceEntry& device, uint32_t code) {
+  device.snmpRequest.requestId = 0;
+  const platform::SnmpPdu& pdu = *answer.pdu;
+  if (pdu.errorStatus != 0 || pdu.varbinds.empty()) {
+    device.snmpRequest.state = kSnmpErrorStatus;
+    answer.event->Set();
+    return;
+  }
+  device.snmpRequest.state = kSnmpAnswered;
+  const platform::SnmpVarBind& varbind = pdu.varbinds[0];
+  switch (HostResourceParse(code, device, varbind)) {
+    case HostParseOutcome::kNothing:
+      break;
+    case HostParseOutcome::kDone:
+      answer.event->Set();
+      break;
+    case HostParseOutcome::kContinueWalk: {
+      const SnmpTarget target{&device.snmpRequest, device.addressText, nullptr};
+      const int sent = answer.slot == kSnmpSharedSlot ? SnmpDeviceNext(target, answer, varbind.name)
+                                                      : SnmpSlotNext(target, answer, varbind.name);
+      if (sent == 0) answer.event->Set();
+      break;
+    }
+  }
+}
+
+void HostResourceDispatch(const SnmpAnswer& answer) {
+  DeviceEntry* device = DeviceOfRequest(answer.request);
+  if (device == nullptr || device->snmpRequest.requestId != answer.requestId) return;
+  HostResourceAnswer(answer, *device, SnmpSharedSession.hostQueryCode);
+}
+
+}  // namespace kestrin
