@@ -27,19 +27,19 @@ TEST_F(SwitchParsersTest, AForwardingPortOfAnUnseenMacMakesItsRow) {
   Learned(kMacA, 2);
   ASSERT_EQ(HubForwarding().size(), 1u);
   const ForwardingEntry& e = HubForwarding()[0].entry;
-  EXPECT_EQ(e.source, kLearnedFromPortWalk);
-  EXPECT_EQ(e.portIfIndex[0], 2);
-  EXPECT_EQ(e.portBridge[0], 2);
-  EXPECT_EQ(e.portIfIndex[1], kFreePort);
-  EXPECT_EQ(e.portCount, 1);
-  EXPECT_EQ(e.ifType, 6);
-  EXPECT_EQ(e.accessPort, 1);
-  EXPECT_EQ(e.accessPortCopy, 1);
-  EXPECT_EQ(e.hubCount, 1);
-  EXPECT_EQ(e.switchNumbers[0], 7);
-  EXPECT_EQ(e.switchNumbers[1], 0);
-  EXPECT_EQ(e.hubAddressNet, NetOf("198.18.1.2"));
-  EXPECT_EQ(e.addressNet, 0u);
+  EXPECT_EQ(+e.source, kLearnedFromPortWalk);
+  EXPECT_EQ(+e.portIfIndex[0], 2);
+  EXPECT_EQ(+e.portBridge[0], 2);
+  EXPECT_EQ(+e.portIfIndex[1], kFreePort);
+  EXPECT_EQ(+e.portCount, 1);
+  EXPECT_EQ(+e.ifType, 6);
+  EXPECT_EQ(+e.accessPort, 1);
+  EXPECT_EQ(+e.accessPortCopy, 1);
+  EXPECT_EQ(+e.hubCount, 1);
+  EXPECT_EQ(+e.switchNumbers[0], 7);
+  EXPECT_EQ(+e.switchNumbers[1], 0);
+  EXPECT_EQ(+e.hubAddressNet, NetOf("198.18.1.2"));
+  EXPECT_EQ(+e.addressNet, 0u);
   EXPECT_EQ(std::memcmp(e.mac, kMacA, 6), 0);
 }
 
@@ -50,25 +50,25 @@ TEST_F(SwitchParsersTest, AMacOnBridgePorts7And3HoldsBothAscendingAfterTheSort) 
   ASSERT_EQ(HubForwarding().size(), 1u);
   HubPortsSort();
   const ForwardingEntry& e = HubForwarding()[0].entry;
-  EXPECT_EQ(e.portCount, 2);
-  EXPECT_EQ(e.portIfIndex[0], 30);
-  EXPECT_EQ(e.portBridge[0], 3);
-  EXPECT_EQ(e.portIfIndex[1], 70);
-  EXPECT_EQ(e.portBridge[1], 7);
-  EXPECT_EQ(e.portIfIndex[2], kFreePort);
+  EXPECT_EQ(+e.portCount, 2);
+  EXPECT_EQ(+e.portIfIndex[0], 30);
+  EXPECT_EQ(+e.portBridge[0], 3);
+  EXPECT_EQ(+e.portIfIndex[1], 70);
+  EXPECT_EQ(+e.portBridge[1], 7);
+  EXPECT_EQ(+e.portIfIndex[2], kFreePort);
 }
 
 TEST_F(SwitchParsersTest, ASixthPortReplacesTheFifthButAVlanWalkDropsIt) {
   Interfaces({1, 2, 3, 4, 5, 6, 7});
   for (uint32_t port = 1; port <= 6; ++port) Learned(kMacA, port);
   const ForwardingRow& row = HubForwarding()[0];
-  EXPECT_EQ(row.entry.portCount, 5);
-  EXPECT_EQ(row.portIfIndex[4], 6u);
+  EXPECT_EQ(+row.entry.portCount, 5);
+  EXPECT_EQ(+row.portIfIndex[4], 6u);
 
   PollTables.vlanPortMap[7] = 7;
   Feed(kQueryVlanFdbPort, oid::kFdbPort + MacArcs(kMacA), Integer(7));
-  EXPECT_EQ(row.portIfIndex[4], 6u);
-  EXPECT_EQ(row.entry.portCount, 5);
+  EXPECT_EQ(+row.portIfIndex[4], 6u);
+  EXPECT_EQ(+row.entry.portCount, 5);
 }
 
 TEST_F(SwitchParsersTest, AVlanWalkTakesTheIfIndexOfItsOwnPortMapAndSkipsPortsHeld) {
@@ -78,9 +78,9 @@ TEST_F(SwitchParsersTest, AVlanWalkTakesTheIfIndexOfItsOwnPortMapAndSkipsPortsHe
   Feed(kQueryVlanFdbPort, oid::kFdbPort + MacArcs(kMacA), Integer(2));
   ASSERT_EQ(HubForwarding().size(), 1u);
   const ForwardingRow& row = HubForwarding()[0];
-  EXPECT_EQ(row.entry.source, kLearnedFromVlanPortWalk);
-  EXPECT_EQ(row.portIfIndex[0], 1002u);
-  EXPECT_EQ(row.entry.portCount, 1);
+  EXPECT_EQ(+row.entry.source, kLearnedFromVlanPortWalk);
+  EXPECT_EQ(+row.portIfIndex[0], 1002u);
+  EXPECT_EQ(+row.entry.portCount, 1);
 }
 
 TEST_F(SwitchParsersTest, AnIfDescrRepeatingTheModelLeavesTheIfNameAsPortName) {
@@ -128,8 +128,8 @@ TEST_F(SwitchParsersTest, CounterDeltasFollowTheCounterAndCountFromZeroWhenItWen
     SCOPED_TRACE(c.now);
     PollTables.traffic[0].previous.inOctets = c.previous;
     Feed(kQueryInOctets, column, Counter64(c.now));
-    EXPECT_EQ(PollTables.traffic[0].delta.inOctets, c.delta);
-    EXPECT_EQ(PollTables.traffic[0].previous.inOctets, c.now);
+    EXPECT_EQ(+PollTables.traffic[0].delta.inOctets, c.delta);
+    EXPECT_EQ(+PollTables.traffic[0].previous.inOctets, c.now);
     EXPECT_EQ(HubInterfaces()[0].counters.inOctets, c.now);
   }
 }
@@ -138,8 +138,8 @@ TEST_F(SwitchParsersTest, ThirtyTwoBitCountersKeepTheirWidth) {
   Interfaces({1});
   PollTables.traffic[0].previous.inDiscards = 0xFFFFFFF0u;
   Feed(kQueryInDiscards, std::string(oid::kIfInDiscards) + ".1", Counter64(0x100000005ull));
-  EXPECT_EQ(PollTables.traffic[0].previous.inDiscards, 5u);
-  EXPECT_EQ(PollTables.traffic[0].delta.inDiscards, 5u);
+  EXPECT_EQ(+PollTables.traffic[0].previous.inDiscards, 5u);
+  EXPECT_EQ(+PollTables.traffic[0].delta.inDiscards, 5u);
 }
 
 TEST_F(SwitchParsersTest, AnErrorDeltaAboveItsThresholdSetsThePortAndHubBits) {
@@ -153,20 +153,20 @@ TEST_F(SwitchParsersTest, AnErrorDeltaAboveItsThresholdSetsThePortAndHubBits) {
   Feed(kQueryOutErrors, errors + ".1", Counter32(3));
   Feed(kQueryOutErrors, errors + ".2", Counter32(9));  // excluded by the manager
   Feed(kQueryInOctets, std::string(oid::kIfInOctets) + ".1", Counter32(1u << 30));
-  EXPECT_EQ(PollTables.traffic[0].sendAlerts, kPortAlertErrors);
-  EXPECT_EQ(PollTables.traffic[0].receiveAlerts, 0);
-  EXPECT_EQ(PollTables.traffic[1].sendAlerts, 0);
-  EXPECT_EQ(Hub().trafficAlerts, kTrafficOutErrors);
+  EXPECT_EQ(+PollTables.traffic[0].sendAlerts, kPortAlertErrors);
+  EXPECT_EQ(+PollTables.traffic[0].receiveAlerts, 0);
+  EXPECT_EQ(+PollTables.traffic[1].sendAlerts, 0);
+  EXPECT_EQ(+Hub().trafficAlerts, kTrafficOutErrors);
   // The busiest port counts every port, excluded or not.
-  EXPECT_EQ(Hub().busiestPort[kBusiestOutErrors], 2);
-  EXPECT_EQ(Hub().outErrorsCurrent, 9u);
+  EXPECT_EQ(+Hub().busiestPort[kBusiestOutErrors], 2);
+  EXPECT_EQ(+Hub().outErrorsCurrent, 9u);
 
   Hub().trafficAlerts = 0;
   PollTables.traffic[0] = {};
   Hub().outErrorsThreshold = 3;  // a delta equal to the threshold is no alert
   Feed(kQueryOutErrors, errors + ".1", Counter32(3));
-  EXPECT_EQ(PollTables.traffic[0].sendAlerts, 0);
-  EXPECT_EQ(Hub().trafficAlerts, 0);
+  EXPECT_EQ(+PollTables.traffic[0].sendAlerts, 0);
+  EXPECT_EQ(+Hub().trafficAlerts, 0);
 }
 
 TEST_F(SwitchParsersTest, TemperatureAnswers) {
@@ -187,25 +187,25 @@ TEST_F(SwitchParsersTest, TemperatureAnswers) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_FALSE(Feed(kQueryTemperature, c.oid, c.value));
-    EXPECT_EQ(Hub().temperature, c.temperature);
+    EXPECT_EQ(+Hub().temperature, c.temperature);
   }
 }
 
 TEST_F(SwitchParsersTest, CiscoMemoryUsedAndFreeGivePercentAndPoolSize) {
   Feed(kQueryCiscoMemoryUsed, oid::kCiscoMemoryUsed, Gauge32(300000000));
-  EXPECT_EQ(Hub().memoryPercent, kNoValue);
+  EXPECT_EQ(+Hub().memoryPercent, kNoValue);
   Feed(kQueryCiscoMemoryFree, oid::kCiscoMemoryFree, Gauge32(200000000));
-  EXPECT_EQ(Hub().memoryPercent, 60);
-  EXPECT_EQ(Hub().processorPoolMb, 476);
-  EXPECT_EQ(Hub().memoryUsedBytes, 300000000u);
-  EXPECT_EQ(Hub().memoryFreeBytes, 200000000u);
+  EXPECT_EQ(+Hub().memoryPercent, 60);
+  EXPECT_EQ(+Hub().processorPoolMb, 476);
+  EXPECT_EQ(+Hub().memoryUsedBytes, 300000000u);
+  EXPECT_EQ(+Hub().memoryFreeBytes, 200000000u);
 }
 
 TEST_F(SwitchParsersTest, CiscoMemoryPercentDoesNotOverflowWithLargePools) {
   Feed(kQueryCiscoMemoryUsed, oid::kCiscoMemoryUsed, Gauge32(4000000000u));
   Feed(kQueryCiscoMemoryFree, oid::kCiscoMemoryFree, Gauge32(0));
-  EXPECT_EQ(Hub().memoryPercent, 100);
-  EXPECT_EQ(Hub().processorPoolMb, 3814);
+  EXPECT_EQ(+Hub().memoryPercent, 100);
+  EXPECT_EQ(+Hub().processorPoolMb, 3814);
 }
 
 TEST_F(SwitchParsersTest, CiscoCpuRowsAverageAsTheWalkGoes) {
@@ -215,18 +215,18 @@ TEST_F(SwitchParsersTest, CiscoCpuRowsAverageAsTheWalkGoes) {
   EXPECT_TRUE(Feed(kQueryCiscoCpu, column + ".2", Gauge32(20)));
   EXPECT_TRUE(Feed(kQueryCiscoCpu, column + ".3", Gauge32(40)));
   EXPECT_FALSE(Feed(kQueryCiscoCpu, "1.3.6.1.4.1.9.9.109.1.1.1.1.9.1", Gauge32(99)));
-  EXPECT_EQ(Hub().cpuPercent, 27);  // (10 + 20) / 2 = 15, (15 + 40) / 2 = 27
-  EXPECT_EQ(Hub().processorRows, 3);
-  EXPECT_EQ(Hub().processorRowMax, 40);
+  EXPECT_EQ(+Hub().cpuPercent, 27);  // (10 + 20) / 2 = 15, (15 + 40) / 2 = 27
+  EXPECT_EQ(+Hub().processorRows, 3);
+  EXPECT_EQ(+Hub().processorRowMax, 40);
 }
 
 TEST_F(SwitchParsersTest, AlliedMemoryTellsWhatIsFree) {
   Hub().vendorCode = 0x2A;
   PollHub.memoryOid = detail::OidOf(oid::kAlliedMemory);
   Feed(kQueryMemory, oid::kAlliedMemory, Integer(30));
-  EXPECT_EQ(Hub().memoryPercent, 70);
+  EXPECT_EQ(+Hub().memoryPercent, 70);
   Feed(kQueryMemory, oid::kAlliedMemory, Integer(130));
-  EXPECT_EQ(Hub().memoryPercent, kNoValue);
+  EXPECT_EQ(+Hub().memoryPercent, kNoValue);
 }
 
 TEST_F(SwitchParsersTest, ColumnsAreComparedArcByArc) {
@@ -275,11 +275,11 @@ TEST_F(SwitchParsersTest, HostileIndexesAreNotStoredAndTheWalkGoesOn) {
   EXPECT_TRUE(Feed(kQueryNetToMedia, arp + ".3.198.18.1.300", mac));
   EXPECT_TRUE(Feed(kQueryNetToMedia, arp + ".198.18.1.30", mac));
   EXPECT_TRUE(Feed(kQueryNetToMedia, arp + ".3.224.0.0.1", mac));
-  EXPECT_EQ(HubForwarding()[0].entry.addressNet, 0u);
+  EXPECT_EQ(+HubForwarding()[0].entry.addressNet, 0u);
   EXPECT_TRUE(Feed(kQueryNetToMedia, arp + ".3.198.18.1.30", mac));
-  EXPECT_EQ(HubForwarding()[0].entry.addressNet, NetOf("198.18.1.30"));
-  EXPECT_EQ(HubForwarding()[0].entry.addressHost, 0xC612011Eu);
-  EXPECT_EQ(HubForwarding()[0].entry.arpIfIndex, 3);
+  EXPECT_EQ(+HubForwarding()[0].entry.addressNet, NetOf("198.18.1.30"));
+  EXPECT_EQ(+HubForwarding()[0].entry.addressHost, 0xC612011Eu);
+  EXPECT_EQ(+HubForwarding()[0].entry.arpIfIndex, 3);
 
   // A bridge port named 65,536 is no bridge port 0.
   Feed(kQueryBasePort, std::string(oid::kBasePort) + ".9", Integer(65536));
@@ -299,10 +299,10 @@ TEST_F(SwitchParsersTest, HostileIndexesAreNotStoredAndTheWalkGoesOn) {
   // The default route's index is an address of four arcs.
   EXPECT_TRUE(Feed(kQueryRouteNextHop, std::string(oid::kIpRouteNextHop) + ".0.0.0.0.0",
                    platform::SnmpBytesValue(SnmpSyntax::kIpAddress, "\xC6\x12\x01\x01")));
-  EXPECT_EQ(Hub().nextHopNet, 0u);
+  EXPECT_EQ(+Hub().nextHopNet, 0u);
   EXPECT_TRUE(Feed(kQueryRouteNextHop, std::string(oid::kIpRouteNextHop) + ".0.0.0.0",
                    platform::SnmpBytesValue(SnmpSyntax::kIpAddress, "\xC6\x12\x01\x01")));
-  EXPECT_EQ(Hub().nextHopNet, NetOf("198.18.1.1"));
+  EXPECT_EQ(+Hub().nextHopNet, NetOf("198.18.1.1"));
 }
 
 TEST_F(SwitchParsersTest, InterfaceRecordsStopAtIfNumberAndAtThreeHundred) {
@@ -315,7 +315,7 @@ TEST_F(SwitchParsersTest, InterfaceRecordsStopAtIfNumberAndAtThreeHundred) {
 
   BeginHub(AddHub("198.18.1.3", 8));
   Feed(kQueryIfNumber, oid::kIfNumber, Integer(100000));
-  EXPECT_EQ(Hub().interfaces, 0xFFFF);
+  EXPECT_EQ(+Hub().interfaces, 0xFFFF);
   for (int i = 1; i <= 310; ++i) {
     Feed(kQueryInterfaces, std::string(oid::kIfIndex) + "." + std::to_string(i), Integer(i));
   }
@@ -352,9 +352,9 @@ TEST_F(SwitchParsersTest, TheAddressWalkAddsEachMacOnce) {
   EXPECT_TRUE(Feed(kQueryFdbAddress, column + MacArcs(kMacA), Mac(0, 0x1B, 0x21, 0xA, 0xB, 0xC)));
   EXPECT_TRUE(Feed(kQueryFdbAddress, column + MacArcs(kMacA), Mac(0, 0x1B, 0x21, 0xA, 0xB, 0xC)));
   ASSERT_EQ(HubForwarding().size(), 1u);
-  EXPECT_EQ(HubForwarding()[0].entry.source, kLearnedFromAddressWalk);
-  EXPECT_EQ(HubForwarding()[0].entry.portCount, 0);
-  EXPECT_EQ(HubForwarding()[0].entry.portIfIndex[0], kFreePort);
+  EXPECT_EQ(+HubForwarding()[0].entry.source, kLearnedFromAddressWalk);
+  EXPECT_EQ(+HubForwarding()[0].entry.portCount, 0);
+  EXPECT_EQ(+HubForwarding()[0].entry.portIfIndex[0], kFreePort);
 }
 
 TEST_F(SwitchParsersTest, TheHighCapacityProbeNeedsOneOfTheHubsInterfaces) {
@@ -368,15 +368,15 @@ TEST_F(SwitchParsersTest, TheHighCapacityProbeNeedsOneOfTheHubsInterfaces) {
 
 TEST_F(SwitchParsersTest, BridgeAddressAndGatewayNeedTheirLengths) {
   Feed(kQueryBridgeAddress, std::string(oid::kBridgeAddress) + ".0", Octets("short"));
-  EXPECT_EQ(Hub().bridgeMac[0], 0);
+  EXPECT_EQ(+Hub().bridgeMac[0], 0);
   Feed(kQueryBridgeAddress, std::string(oid::kBridgeAddress) + ".0", Mac(2, 0x4B, 0, 0, 0, 9));
-  EXPECT_EQ(Hub().bridgeMac[1], 0x4B);
-  EXPECT_EQ(Hub().bridgeMac[5], 9);
+  EXPECT_EQ(+Hub().bridgeMac[1], 0x4B);
+  EXPECT_EQ(+Hub().bridgeMac[5], 9);
   Feed(kQueryRmonGateway, oid::kRmonDefaultGateway, Octets("\xC6\x12\x01"));
-  EXPECT_EQ(Hub().hubGatewayNet, 0u);
+  EXPECT_EQ(+Hub().hubGatewayNet, 0u);
   Feed(kQueryRmonGateway, oid::kRmonDefaultGateway,
        platform::SnmpBytesValue(SnmpSyntax::kIpAddress, "\xC6\x12\x01\xFE"));
-  EXPECT_EQ(Hub().hubGatewayNet, NetOf("198.18.1.254"));
+  EXPECT_EQ(+Hub().hubGatewayNet, NetOf("198.18.1.254"));
 }
 
 TEST_F(SwitchParsersTest, HealthAlertsNeedAUsableValueAboveItsThreshold) {

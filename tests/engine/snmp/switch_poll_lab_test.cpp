@@ -139,12 +139,12 @@ TEST_F(SwitchPollLabTest, EveryHostOnItsOwnPortWithItsTraffic) {
       if (std::memcmp(r.mac, host.mac.data(), 6) == 0) row = &r;
     }
     ASSERT_NE(row, nullptr);
-    ASSERT_EQ(row->portCount, 1);
-    EXPECT_EQ(row->portBridge[0], host.bridgePort);
+    ASSERT_EQ(+row->portCount, 1);
+    EXPECT_EQ(+row->portBridge[0], host.bridgePort);
     ASSERT_EQ(ifIndexOf.count(host.bridgePort), 1u);
     const int ifIndex = ifIndexOf.at(host.bridgePort);
-    EXPECT_EQ(row->portIfIndex[0], ifIndex);
-    EXPECT_EQ(row->accessPort, 1);
+    EXPECT_EQ(+row->portIfIndex[0], ifIndex);
+    EXPECT_EQ(+row->accessPort, 1);
 
     // The host's port received at least the pings it sent.
     const TrafficPortRecord* port = nullptr;
@@ -152,12 +152,12 @@ TEST_F(SwitchPollLabTest, EveryHostOnItsOwnPortWithItsTraffic) {
       if (t.ifIndex == ifIndex) port = &t;
     }
     ASSERT_NE(port, nullptr);
-    EXPECT_EQ(port->bridgePort, host.bridgePort);
-    EXPECT_GE(port->previous.inOctets, uint64_t{kPings} * kPingBytes);
-    EXPECT_GE(port->previous.outOctets, uint64_t{kPings} * kPingBytes);
-    EXPECT_EQ(port->delta.inOctets, port->previous.inOctets);  // the first poll
+    EXPECT_EQ(+port->bridgePort, host.bridgePort);
+    EXPECT_GE(+port->previous.inOctets, uint64_t{kPings} * kPingBytes);
+    EXPECT_GE(+port->previous.outOctets, uint64_t{kPings} * kPingBytes);
+    EXPECT_EQ(+port->delta.inOctets, +port->previous.inOctets);  // the first poll
   }
-  EXPECT_GE(SwitchTable[hub].accessPorts, kHosts + 1);
+  EXPECT_GE(+SwitchTable[hub].accessPorts, kHosts + 1);
   EXPECT_EQ(std::memcmp(SwitchTable[hub].bridgeMac, sw.bridgeMac.data(), 6), 0);
   Folders.devs.clear();
 }

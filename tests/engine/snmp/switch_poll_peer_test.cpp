@@ -228,16 +228,16 @@ TEST_F(SwitchPollPeerTest, DiscoveryNamesMakersAndKeepsDescriptions) {
   EXPECT_EQ(SwitchAgentScan(), 8);
   for (int i = 0; i < 7; ++i) {
     SCOPED_TRACE(cases[i].address);
-    EXPECT_EQ(Entry(i).recognised, 1);
-    EXPECT_EQ(Entry(i).answeredDescription, 1);
-    EXPECT_EQ(Entry(i).vendorCode, cases[i].vendor);
-    EXPECT_EQ(Entry(i).cpuCapability, cases[i].capability);
-    EXPECT_EQ(Entry(i).memoryCapability, cases[i].capability);
-    EXPECT_EQ(Entry(i).temperatureCapability, cases[i].capability);
+    EXPECT_EQ(+Entry(i).recognised, 1);
+    EXPECT_EQ(+Entry(i).answeredDescription, 1);
+    EXPECT_EQ(+Entry(i).vendorCode, cases[i].vendor);
+    EXPECT_EQ(+Entry(i).cpuCapability, cases[i].capability);
+    EXPECT_EQ(+Entry(i).memoryCapability, cases[i].capability);
+    EXPECT_EQ(+Entry(i).temperatureCapability, cases[i].capability);
     EXPECT_EQ(Model(i), cases[i].model);
     EXPECT_STREQ(SwitchTextTable[static_cast<size_t>(i)].communityInUse, "public");
   }
-  EXPECT_EQ(Entry(7).recognised, 1);
+  EXPECT_EQ(+Entry(7).recognised, 1);
   EXPECT_TRUE(logged_.empty()) << logged_.front();
 }
 
@@ -249,11 +249,11 @@ TEST_F(SwitchPollPeerTest, ASilentHubEndsTheSweepAtItsOwnTimeOut) {
   Hub(kSilent, 2);
   Hub(kCentreCom, 3);
   EXPECT_EQ(SwitchAgentScan(), 2);
-  EXPECT_EQ(Entry(0).recognised, 1);
-  EXPECT_EQ(Entry(1).recognised, 0);
-  EXPECT_EQ(Entry(1).answeredDescription, 0);
+  EXPECT_EQ(+Entry(0).recognised, 1);
+  EXPECT_EQ(+Entry(1).recognised, 0);
+  EXPECT_EQ(+Entry(1).answeredDescription, 0);
   EXPECT_EQ(SwitchRequests[1].state, kSnmpTransportError);
-  EXPECT_EQ(Entry(2).recognised, 1);
+  EXPECT_EQ(+Entry(2).recognised, 1);
   // The silent hub's failure is logged; the sweep's own time-out is not.
   ASSERT_EQ(logged_.size(), 1u);
   EXPECT_EQ(logged_[0].rfind("SnmpApiCallback3: SNMP Callback Error : (1460)[127.0.0.99", 0), 0u)
@@ -272,17 +272,17 @@ TEST_F(SwitchPollPeerTest, APollTiesEachHostToItsPortAndCountsTraffic) {
   ASSERT_EQ(traffic.size(), 300u);
   const uint16_t order[] = {1, 2, 3, 1001};
   for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(traffic[i].ifIndex, order[i]);
-    EXPECT_EQ(traffic[i].seen, kPortNew);
+    EXPECT_EQ(+traffic[i].ifIndex, order[i]);
+    EXPECT_EQ(+traffic[i].seen, kPortNew);
   }
-  EXPECT_EQ(traffic[0].bridgePort, 1);
-  EXPECT_EQ(traffic[3].bridgePort, kNoBridgePort);
-  EXPECT_EQ(traffic[3].ifType, 53);
-  EXPECT_EQ(traffic[4].ifIndex, kFreePort);
+  EXPECT_EQ(+traffic[0].bridgePort, 1);
+  EXPECT_EQ(+traffic[3].bridgePort, kNoBridgePort);
+  EXPECT_EQ(+traffic[3].ifType, 53);
+  EXPECT_EQ(+traffic[4].ifIndex, kFreePort);
   // 64-bit counters: the first poll's deltas are the counters themselves.
-  EXPECT_EQ(traffic[0].previous.inOctets, 5000000000ull);
-  EXPECT_EQ(traffic[0].delta.inOctets, 5000000000ull);
-  EXPECT_EQ(traffic[1].previous.outOctets, 200u);
+  EXPECT_EQ(+traffic[0].previous.inOctets, 5000000000ull);
+  EXPECT_EQ(+traffic[0].delta.inOctets, 5000000000ull);
+  EXPECT_EQ(+traffic[1].previous.outOctets, 200u);
 
   const auto lines = Lines(Devs(kHubA, kSwitchInterfaceSuffix));
   ASSERT_EQ(lines.size(), 4u);
@@ -297,27 +297,27 @@ TEST_F(SwitchPollPeerTest, APollTiesEachHostToItsPortAndCountsTraffic) {
   const uint8_t lastByte[] = {2, 1, 3};
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(rows[i].mac[5], lastByte[i]);
-    EXPECT_EQ(rows[i].portIfIndex[0], lastByte[i]);
-    EXPECT_EQ(rows[i].portBridge[0], lastByte[i]);
-    EXPECT_EQ(rows[i].portCount, 1);
-    EXPECT_EQ(rows[i].accessPort, 1);
-    EXPECT_EQ(rows[i].switchNumber, 21);
+    EXPECT_EQ(+rows[i].mac[5], lastByte[i]);
+    EXPECT_EQ(+rows[i].portIfIndex[0], lastByte[i]);
+    EXPECT_EQ(+rows[i].portBridge[0], lastByte[i]);
+    EXPECT_EQ(+rows[i].portCount, 1);
+    EXPECT_EQ(+rows[i].accessPort, 1);
+    EXPECT_EQ(+rows[i].switchNumber, 21);
   }
-  EXPECT_EQ(rows[0].addressNet, 0u);
-  EXPECT_EQ(rows[1].addressNet, NetOf("198.18.5.11"));
-  EXPECT_EQ(rows[1].arpIfIndex, 1);
+  EXPECT_EQ(+rows[0].addressNet, 0u);
+  EXPECT_EQ(+rows[1].addressNet, NetOf("198.18.5.11"));
+  EXPECT_EQ(+rows[1].arpIfIndex, 1);
 
   EXPECT_EQ(Devs(kHubA, kSwitchLinkSuffix).size(), 3u * sizeof(LinkRecord));
   EXPECT_EQ(Devs(kHubA, kSwitchLayoutSuffix), "1L1\r\n");
-  EXPECT_EQ(Entry(a).forwardingEntries, 3);
-  EXPECT_EQ(Entry(a).macPortPairs, 3);
-  EXPECT_EQ(Entry(a).newDevices, 3);
-  EXPECT_EQ(Entry(a).accessPorts, 3);
-  EXPECT_EQ(Entry(a).interfaces, 4);
-  EXPECT_EQ(Entry(a).bridgeMac[0], 0x02);
-  EXPECT_EQ(Entry(a).bridgeMac[5], 0x01);
-  EXPECT_EQ(Entry(a).busiestPort[kBusiestInOctets], 1);
+  EXPECT_EQ(+Entry(a).forwardingEntries, 3);
+  EXPECT_EQ(+Entry(a).macPortPairs, 3);
+  EXPECT_EQ(+Entry(a).newDevices, 3);
+  EXPECT_EQ(+Entry(a).accessPorts, 3);
+  EXPECT_EQ(+Entry(a).interfaces, 4);
+  EXPECT_EQ(+Entry(a).bridgeMac[0], 0x02);
+  EXPECT_EQ(+Entry(a).bridgeMac[5], 0x01);
+  EXPECT_EQ(+Entry(a).busiestPort[kBusiestInOctets], 1);
   ASSERT_EQ(DeviceCount, 3);
   EXPECT_STREQ(DeviceTable[0].addressText, "198.18.5.11");
   EXPECT_EQ(DeviceTable[0].groupId, 4);
@@ -335,9 +335,9 @@ TEST_F(SwitchPollPeerTest, APollTiesEachHostToItsPortAndCountsTraffic) {
   ASSERT_EQ(SwitchAgentScan(), 1);
   ASSERT_EQ(SwitchPollScan(2000, 0), 0);
   const auto again = Traffic(Devs(kHubA, kSwitchTrafficSuffix));
-  EXPECT_EQ(again[0].seen, kPortKnown);
-  EXPECT_EQ(again[0].delta.inOctets, 0u);
-  EXPECT_EQ(again[0].previous.inOctets, 5000000000ull);
+  EXPECT_EQ(+again[0].seen, kPortKnown);
+  EXPECT_EQ(+again[0].delta.inOctets, 0u);
+  EXPECT_EQ(+again[0].previous.inOctets, 5000000000ull);
 }
 
 TEST_F(SwitchPollPeerTest, AnAgentWithoutHighCapacityCountersIsReadWith32BitColumns) {
@@ -345,8 +345,8 @@ TEST_F(SwitchPollPeerTest, AnAgentWithoutHighCapacityCountersIsReadWith32BitColu
   ASSERT_EQ(SwitchAgentScan(), 1);
   ASSERT_EQ(SwitchPollScan(1000, 0), 0);
   const auto traffic = Traffic(Devs(kHubB, kSwitchTrafficSuffix));
-  EXPECT_EQ(traffic[0].previous.inOctets, 5000000000ull & 0xFFFFFFFF);
-  EXPECT_EQ(traffic[0].previous.outOctets, 7u);
+  EXPECT_EQ(+traffic[0].previous.inOctets, 5000000000ull & 0xFFFFFFFF);
+  EXPECT_EQ(+traffic[0].previous.outOctets, 7u);
 }
 
 TEST_F(SwitchPollPeerTest, AFailingColumnStopsTheColumnsButNotTheForwardingSteps) {
@@ -363,32 +363,32 @@ TEST_F(SwitchPollPeerTest, AFailingColumnStopsTheColumnsButNotTheForwardingSteps
   }
   const auto rows = Forwarding(Devs(kHubC, kSwitchForwardingSuffix));
   ASSERT_EQ(rows.size(), 1u);
-  EXPECT_EQ(rows[0].portIfIndex[0], 2);
-  EXPECT_EQ(rows[0].addressNet, NetOf("198.18.7.12"));
+  EXPECT_EQ(+rows[0].portIfIndex[0], 2);
+  EXPECT_EQ(+rows[0].addressNet, NetOf("198.18.7.12"));
 }
 
 TEST_F(SwitchPollPeerTest, CiscoVlansAreReadInTheirOwnCommunities) {
   const int hub = Hub(kVlanHub, 24);
   ASSERT_EQ(SwitchAgentScan(), 1);
-  ASSERT_EQ(Entry(hub).vendorCode, kVendorCisco);
+  ASSERT_EQ(+Entry(hub).vendorCode, kVendorCisco);
   ASSERT_EQ(SwitchPollScan(1000, 0), 0);
   const auto rows = Forwarding(Devs(kVlanHub, kSwitchForwardingSuffix));
   ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[0].source, kLearnedFromVlanPortWalk);
-  EXPECT_EQ(rows[0].mac[4], 0x10);
-  EXPECT_EQ(rows[0].portIfIndex[0], 10101);
-  EXPECT_EQ(rows[0].portBridge[0], 1);
-  EXPECT_EQ(rows[1].mac[4], 0x20);
-  EXPECT_EQ(rows[1].portIfIndex[0], 10105);
-  EXPECT_EQ(rows[1].portBridge[0], 5);
+  EXPECT_EQ(+rows[0].source, kLearnedFromVlanPortWalk);
+  EXPECT_EQ(+rows[0].mac[4], 0x10);
+  EXPECT_EQ(+rows[0].portIfIndex[0], 10101);
+  EXPECT_EQ(+rows[0].portBridge[0], 1);
+  EXPECT_EQ(+rows[1].mac[4], 0x20);
+  EXPECT_EQ(+rows[1].portIfIndex[0], 10105);
+  EXPECT_EQ(+rows[1].portBridge[0], 5);
   // Its health values by Cisco's objects: two processors averaged, memory from used and free,
   // the temperature from the first row of its column.
-  EXPECT_EQ(Entry(hub).cpuPercent, 21);
-  EXPECT_EQ(Entry(hub).processorRows, 2);
-  EXPECT_EQ(Entry(hub).memoryPercent, 60);
-  EXPECT_EQ(Entry(hub).processorPoolMb, 476);
-  EXPECT_EQ(Entry(hub).temperature, 38);
-  EXPECT_EQ(Entry(hub).temperatureCapability, kCapabilityKnown);
+  EXPECT_EQ(+Entry(hub).cpuPercent, 21);
+  EXPECT_EQ(+Entry(hub).processorRows, 2);
+  EXPECT_EQ(+Entry(hub).memoryPercent, 60);
+  EXPECT_EQ(+Entry(hub).processorPoolMb, 476);
+  EXPECT_EQ(+Entry(hub).temperature, 38);
+  EXPECT_EQ(+Entry(hub).temperatureCapability, kCapabilityKnown);
 }
 
 TEST_F(SwitchPollPeerTest, AHealthValueTheAgentLacksIsNotAskedAgain) {
@@ -399,18 +399,18 @@ TEST_F(SwitchPollPeerTest, AHealthValueTheAgentLacksIsNotAskedAgain) {
   SwitchTable[static_cast<size_t>(hub)].temperatureThreshold = 45;
   ASSERT_EQ(SwitchAgentScan(), 1);
   ASSERT_EQ(SwitchPollScan(1000, 0), 0);
-  EXPECT_EQ(Entry(hub).cpuPercent, 12);
-  EXPECT_EQ(Entry(hub).temperature, 45);
-  EXPECT_EQ(Entry(hub).memoryPercent, kNoValue);
-  EXPECT_EQ(Entry(hub).cpuCapability, kCapabilityKnown);
-  EXPECT_EQ(Entry(hub).memoryCapability, kCapabilityKnown | kCapabilityFailed);
-  EXPECT_EQ(Entry(hub).healthAlerts, kHealthCpu);  // 12 > 11; 45 is not above 45
+  EXPECT_EQ(+Entry(hub).cpuPercent, 12);
+  EXPECT_EQ(+Entry(hub).temperature, 45);
+  EXPECT_EQ(+Entry(hub).memoryPercent, kNoValue);
+  EXPECT_EQ(+Entry(hub).cpuCapability, kCapabilityKnown);
+  EXPECT_EQ(+Entry(hub).memoryCapability, kCapabilityKnown | kCapabilityFailed);
+  EXPECT_EQ(+Entry(hub).healthAlerts, kHealthCpu);  // 12 > 11; 45 is not above 45
 
   // The next poll asks for CPU and temperature only: the memory value stays as the sweep left it.
   ASSERT_EQ(SwitchAgentScan(), 1);
   ASSERT_EQ(SwitchPollScan(2000, 0), 0);
-  EXPECT_EQ(Entry(hub).cpuPercent, 12);
-  EXPECT_EQ(Entry(hub).memoryPercent, 0);
+  EXPECT_EQ(+Entry(hub).cpuPercent, 12);
+  EXPECT_EQ(+Entry(hub).memoryPercent, 0);
 }
 
 TEST_F(SwitchPollPeerTest, TheManagersPollWritesNoLinkFile) {

@@ -45,16 +45,16 @@ TEST_F(SwitchPollResultsTest, AFirstPollPutsTheInterfacesAtTheFrontMarkedNew) {
   const uint16_t expected[] = {1, 2, 3, 1001};
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(t[i].ifIndex, expected[i]);
-    EXPECT_EQ(t[i].seen, kPortNew);
+    EXPECT_EQ(+t[i].ifIndex, expected[i]);
+    EXPECT_EQ(+t[i].seen, kPortNew);
     EXPECT_EQ(HubInterfaces()[i].ifIndex, expected[i]);
-    EXPECT_EQ(t[i].bridgePort, HubInterfaces()[i].bridgePort);
+    EXPECT_EQ(+t[i].bridgePort, HubInterfaces()[i].bridgePort);
   }
   // Bridge port 1 was given ifIndex 1001 by the fixture.
-  EXPECT_EQ(t[3].bridgePort, 1);
+  EXPECT_EQ(+t[3].bridgePort, 1);
   for (int i = 4; i < kTrafficRecordCount; ++i) {
-    ASSERT_EQ(t[i].ifIndex, kFreePort) << i;
-    ASSERT_EQ(t[i].seen, kPortUnseen) << i;
+    ASSERT_EQ(+t[i].ifIndex, kFreePort) << i;
+    ASSERT_EQ(+t[i].seen, kPortUnseen) << i;
   }
 }
 
@@ -68,17 +68,17 @@ TEST_F(SwitchPollResultsTest, AVanishedInterfaceIsFreedAndANewOneStartsAfresh) {
   TrafficTableLoad(file);
   Interfaces({1, 3, 4});
   const auto& t = PollTables.traffic;
-  EXPECT_EQ(t[0].ifIndex, 1);
-  EXPECT_EQ(t[0].seen, kPortKnown);
-  EXPECT_EQ(t[0].excluded, 1);
-  EXPECT_EQ(t[0].previous.inOctets, 1001u);
-  EXPECT_EQ(t[1].ifIndex, 3);
-  EXPECT_EQ(t[1].seen, kPortKnown);
-  EXPECT_EQ(t[2].ifIndex, 4);
-  EXPECT_EQ(t[2].seen, kPortNew);
-  EXPECT_EQ(t[2].excluded, 0);
-  EXPECT_EQ(t[2].previous.inOctets, 0u);
-  for (int i = 3; i < kTrafficRecordCount; ++i) ASSERT_EQ(t[i].ifIndex, kFreePort) << i;
+  EXPECT_EQ(+t[0].ifIndex, 1);
+  EXPECT_EQ(+t[0].seen, kPortKnown);
+  EXPECT_EQ(+t[0].excluded, 1);
+  EXPECT_EQ(+t[0].previous.inOctets, 1001u);
+  EXPECT_EQ(+t[1].ifIndex, 3);
+  EXPECT_EQ(+t[1].seen, kPortKnown);
+  EXPECT_EQ(+t[2].ifIndex, 4);
+  EXPECT_EQ(+t[2].seen, kPortNew);
+  EXPECT_EQ(+t[2].excluded, 0);
+  EXPECT_EQ(+t[2].previous.inOctets, 0u);
+  for (int i = 3; i < kTrafficRecordCount; ++i) ASSERT_EQ(+t[i].ifIndex, kFreePort) << i;
 }
 
 TEST_F(SwitchPollResultsTest, AFullTrafficFileStillMakesRoomForNewInterfaces) {
@@ -92,10 +92,10 @@ TEST_F(SwitchPollResultsTest, AFullTrafficFileStillMakesRoomForNewInterfaces) {
   }
   TrafficTableLoad(file);
   Interfaces({1, 5000});
-  EXPECT_EQ(PollTables.traffic[0].ifIndex, 1);
-  EXPECT_EQ(PollTables.traffic[1].ifIndex, 5000);
-  EXPECT_EQ(PollTables.traffic[1].seen, kPortNew);
-  EXPECT_EQ(PollTables.traffic[2].ifIndex, kFreePort);
+  EXPECT_EQ(+PollTables.traffic[0].ifIndex, 1);
+  EXPECT_EQ(+PollTables.traffic[1].ifIndex, 5000);
+  EXPECT_EQ(+PollTables.traffic[1].seen, kPortNew);
+  EXPECT_EQ(+PollTables.traffic[2].ifIndex, kFreePort);
 }
 
 TEST_F(SwitchPollResultsTest, WideInterfaceIndexesKeepTheirCountersFromPollToPoll) {
@@ -109,11 +109,11 @@ TEST_F(SwitchPollResultsTest, WideInterfaceIndexesKeepTheirCountersFromPollToPol
   TrafficTableLoad(file);
   Interfaces({1, 436207616, 436211712});
   const auto& t = PollTables.traffic;
-  EXPECT_EQ(t[1].ifIndex, kFreePort);
-  EXPECT_EQ(t[1].seen, kPortKnown);
-  EXPECT_EQ(t[1].previous.inOctets, 111u);
-  EXPECT_EQ(t[2].seen, kPortKnown);
-  EXPECT_EQ(t[2].previous.inOctets, 222u);
+  EXPECT_EQ(+t[1].ifIndex, kFreePort);
+  EXPECT_EQ(+t[1].seen, kPortKnown);
+  EXPECT_EQ(+t[1].previous.inOctets, 111u);
+  EXPECT_EQ(+t[2].seen, kPortKnown);
+  EXPECT_EQ(+t[2].previous.inOctets, 222u);
   EXPECT_EQ(HubInterfaces()[2].ifIndex, 436211712u);
 }
 
@@ -133,14 +133,14 @@ TEST_F(SwitchPollResultsTest, AMacOnTwoHubsListsBothHubsOnBothRows) {
   ASSERT_EQ(rows.size(), 3u);
   const ForwardingEntry& first = rows[0].entry;
   const ForwardingEntry& second = rows[2].entry;
-  EXPECT_EQ(first.hubCount, 2);
-  EXPECT_EQ(first.switchNumbers[0], 11);
-  EXPECT_EQ(first.switchNumbers[1], 12);
-  EXPECT_EQ(second.hubCount, 2);
-  EXPECT_EQ(second.switchNumbers[0], 12);
-  EXPECT_EQ(second.switchNumbers[1], 11);
-  EXPECT_EQ(rows[1].entry.hubCount, 1);
-  EXPECT_EQ(rows[1].entry.switchNumbers[1], 0);
+  EXPECT_EQ(+first.hubCount, 2);
+  EXPECT_EQ(+first.switchNumbers[0], 11);
+  EXPECT_EQ(+first.switchNumbers[1], 12);
+  EXPECT_EQ(+second.hubCount, 2);
+  EXPECT_EQ(+second.switchNumbers[0], 12);
+  EXPECT_EQ(+second.switchNumbers[1], 11);
+  EXPECT_EQ(+rows[1].entry.hubCount, 1);
+  EXPECT_EQ(+rows[1].entry.switchNumbers[1], 0);
 }
 
 TEST_F(SwitchPollResultsTest, AMacOnTwoAccessPortsMakesOneDevice) {
@@ -175,18 +175,18 @@ TEST_F(SwitchPollResultsTest, AMacOnTwoAccessPortsMakesOneDevice) {
   EXPECT_EQ(d.memoryThreshold, 76);
   EXPECT_EQ(d.storageThreshold, 90);
   EXPECT_EQ(d.processThreshold, 100);
-  EXPECT_EQ(HubForwarding()[0].entry.known, 1);
+  EXPECT_EQ(+HubForwarding()[0].entry.known, 1);
 
   // The same MAC reported by a second hub is known by then.
   BeginHub(AddHub("198.18.2.2", 12));
   Interfaces({1});
   Learned(kMacA, 1);
   MarkKnownMacs(deviceMacs_);
-  EXPECT_EQ(HubForwarding()[0].entry.known, 1);
+  EXPECT_EQ(+HubForwarding()[0].entry.known, 1);
   HubPollCounts second;
   NewDevicesFromHub(Hub(), 500, {}, deviceMacs_, second);
-  EXPECT_EQ(second.macPortPairs, 1);
-  EXPECT_EQ(second.newDevices, 0);
+  EXPECT_EQ(+second.macPortPairs, 1);
+  EXPECT_EQ(+second.newDevices, 0);
   EXPECT_EQ(DeviceCount, 1);
 }
 
@@ -246,8 +246,8 @@ TEST_F(SwitchPollResultsTest, ABridgeMacFromTheAgentStays) {
   Interfaces({1});
   Feed(kQueryIfPhysAddress, std::string(oid::kIfPhysAddress) + ".1", Mac(0, 0x11, 0, 0, 0, 1));
   BridgeMacFromInterfaces(Hub(), 1);
-  EXPECT_EQ(Hub().bridgeMac[0], 0x02);
-  EXPECT_EQ(Hub().bridgeMac[5], 0);
+  EXPECT_EQ(+Hub().bridgeMac[0], 0x02);
+  EXPECT_EQ(+Hub().bridgeMac[5], 0);
 }
 
 TEST_F(SwitchPollResultsTest, AddressesPassFromRowToRowAndToDevices) {

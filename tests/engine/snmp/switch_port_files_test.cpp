@@ -184,8 +184,8 @@ TEST_F(SwitchPortFilesTest, AShortTrafficFileStartsFree) {
   WriteWholeFile(devs_.File("C6120102.SW.TRAFFIC"), std::string(148, '\x01'));
   TrafficFileLoad(0xC6120102u);
   for (const TrafficPortRecord& r : PollTables.traffic) {
-    ASSERT_EQ(r.ifIndex, kFreePort);
-    ASSERT_EQ(r.excluded, 0);
+    ASSERT_EQ(+r.ifIndex, kFreePort);
+    ASSERT_EQ(+r.excluded, 0);
   }
 }
 
