@@ -16,6 +16,17 @@ int SnmpValueToMac(const platform::SnmpValue& value, std::span<uint8_t, 6> mac) 
   return (allZero || allOnes) ? 0 : 1;
 }
 
+uint32_t SnmpValueNumber32(const platform::SnmpValue& value) {
+  switch (platform::SnmpValueKindOf(value.syntax)) {
+    case platform::SnmpValueKind::kInteger:
+      return static_cast<uint32_t>(value.integer);
+    case platform::SnmpValueKind::kNumber:
+      return static_cast<uint32_t>(value.number);
+    default:
+      return 0;
+  }
+}
+
 int IpTextToAddress(std::string_view text, std::span<char, 16> out) {
   std::fill(out.begin(), out.end(), '\0');
   if (text.empty()) return 0;

@@ -14,6 +14,10 @@ namespace kestrin {
 // 0xFF (0 then, the bytes still copied). Any other value gives 0 and leaves mac alone.
 int SnmpValueToMac(const platform::SnmpValue& value, std::span<uint8_t, 6> mac);
 
+// A value as a 32-bit number: an INTEGER, or the number of a counter, gauge or time syntax; 0 for
+// any other syntax.
+uint32_t SnmpValueNumber32(const platform::SnmpValue& value);
+
 // Clears out, copies into it at most 15 characters after the text's first character (the
 // separator before the address) and gives 1 when they are a dotted IPv4 address other than
 // 0.0.0.0 and 255.255.255.255 with a first octet below 224.

@@ -219,7 +219,7 @@ bool ParseBridge(uint32_t code, SwitchEntry& hub, const SnmpVarBind& vb, bool& w
       if (index.size() == 1 && t.bridgeRows.size() < kBridgePortRowCapacity) {
         BridgePortEntry& row = t.bridgeRows.emplace_back();
         row.key = index[0];
-        row.bridgePort = static_cast<uint16_t>(Number32(value) & 0xFFFF);
+        row.bridgePort = static_cast<uint16_t>(SnmpValueNumber32(value) & 0xFFFF);
       }
       break;
 
@@ -242,7 +242,7 @@ bool ParseBridge(uint32_t code, SwitchEntry& hub, const SnmpVarBind& vb, bool& w
     case kQueryFdbPort:
     case kQueryVlanFdbPort: {
       uint8_t mac[6];
-      const uint32_t bridgePort = Number32(value);
+      const uint32_t bridgePort = SnmpValueNumber32(value);
       if (MacFromArcs(index, mac) && bridgePort <= 0xFFFF) {
         AddForwardingPort(hub, mac, bridgePort, code == kQueryVlanFdbPort);
       }
@@ -258,7 +258,7 @@ bool ParseBridge(uint32_t code, SwitchEntry& hub, const SnmpVarBind& vb, bool& w
       if (index.size() == 1) {
         for (BridgePortEntry& row : HubBridgeRows()) {
           if (row.bridgePort == index[0]) {
-            row.ifIndex = Number32(value);
+            row.ifIndex = SnmpValueNumber32(value);
             break;
           }
         }
@@ -266,7 +266,7 @@ bool ParseBridge(uint32_t code, SwitchEntry& hub, const SnmpVarBind& vb, bool& w
       break;
 
     case kQueryIfIndexRows: {
-      const uint32_t ifIndex = Number32(value);
+      const uint32_t ifIndex = SnmpValueNumber32(value);
       if (index.size() != 1) break;
       bool held = false;
       for (const BridgePortEntry& row : HubBridgeRows()) {
@@ -302,7 +302,7 @@ bool ParseBridge(uint32_t code, SwitchEntry& hub, const SnmpVarBind& vb, bool& w
       if (index.size() < 4 || !AddressFromArcs(index.subspan(index.size() - 4), addressNet)) break;
       for (ForwardingRow& row : HubForwarding()) {
         if (row.entry.addressNet == addressNet) {
-          row.arpIfIndex = Number32(value);
+          row.arpIfIndex = SnmpValueNumber32(value);
           row.entry.arpIfIndex = IfIndexField(row.arpIfIndex);
           break;
         }
@@ -318,7 +318,7 @@ bool ParseBridge(uint32_t code, SwitchEntry& hub, const SnmpVarBind& vb, bool& w
 
     case kQueryVlanBasePortIfIndex:
       if (index.size() == 1 && index[0] < kVlanPortMapSize) {
-        t.vlanPortMap[index[0]] = Number32(value);
+        t.vlanPortMap[index[0]] = SnmpValueNumber32(value);
       }
       break;
 

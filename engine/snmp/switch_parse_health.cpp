@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/snmp/snmp_values.h"
 #include "engine/snmp/switch_oids.h"
 #include "engine/snmp/switch_parsers.h"
 #include "engine/snmp/switch_poll_tables.h"
@@ -34,7 +35,7 @@ uint8_t TemperatureOf(const platform::SnmpValue& value) {
     case SnmpSyntax::kInteger:
     case SnmpSyntax::kCounter32:
     case SnmpSyntax::kUInteger32:
-      return LowByte(Number32(value));
+      return LowByte(SnmpValueNumber32(value));
     default:
       return kTemperatureBadSyntax;
   }
@@ -52,13 +53,14 @@ bool ParseHealth(uint32_t code, SwitchEntry& hub, const platform::SnmpVarBind& v
   switch (code) {
     case kQueryCpu:
       hub.cpuPercent = kNoValue;
-      if (InColumn(vb.name, PollHub.cpuOid, index)) hub.cpuPercent = LowByte(Number32(value));
+      if (InColumn(vb.name, PollHub.cpuOid, index))
+        hub.cpuPercent = LowByte(SnmpValueNumber32(value));
       return true;
 
     case kQueryCiscoCpu: {
       // One row per processor: the load is a running mean of the rows, halving at each step.
       if (!InColumn(vb.name, ciscoCpu, index) || index.empty()) return true;
-      const uint8_t load = LowByte(Number32(value));
+      const uint8_t load = LowByte(SnmpValueNumber32(value));
       if (load > hub.processorRowMax) hub.processorRowMax = load;
       const bool first = hub.processorRows == 0;
       if (hub.processorRows < 0xFF) ++hub.processorRows;
@@ -70,7 +72,7 @@ bool ParseHealth(uint32_t code, SwitchEntry& hub, const platform::SnmpVarBind& v
     case kQueryMemory: {
       hub.memoryPercent = kNoValue;
       if (!InColumn(vb.name, PollHub.memoryOid, index)) return true;
-      const uint32_t v = Number32(value);
+      const uint32_t v = SnmpValueNumber32(value);
       if (hub.vendorCode != kVendorAllied) {
         hub.memoryPercent = LowByte(v);
       } else if (v <= 100) {
@@ -81,13 +83,13 @@ bool ParseHealth(uint32_t code, SwitchEntry& hub, const platform::SnmpVarBind& v
 
     case kQueryCiscoMemoryUsed:
       hub.memoryPercent = kNoValue;
-      if (InColumn(vb.name, ciscoUsed, index)) hub.memoryUsedBytes = Number32(value);
+      if (InColumn(vb.name, ciscoUsed, index)) hub.memoryUsedBytes = SnmpValueNumber32(value);
       return true;
 
     case kQueryCiscoMemoryFree: {
       hub.memoryPercent = kNoValue;
       if (!InColumn(vb.name, ciscoFree, index)) return true;
-      hub.memoryFreeBytes = Number32(value);
+      hub.memoryFreeBytes = SnmpValueNumber32(value);
       const uint64_t used = hub.memoryUsedBytes;
       const uint64_t total = used + hub.memoryFreeBytes;
       if (total == 0) return true;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "engine/snmp/snmp_values.h"
 #include "engine/snmp/switch_discovery.h"
 #include "engine/snmp/switch_oids.h"
 #include "engine/snmp/switch_parsers.h"
@@ -298,11 +299,11 @@ bool ParseInterfaces(uint32_t code, SwitchEntry& hub, const SnmpVarBind& vb, boo
     return true;
   }
   if (code == kQueryIfNumber) {
-    StoreIfNumber(hub, Number32(value));
+    StoreIfNumber(hub, SnmpValueNumber32(value));
     return true;
   }
   if (code == kQueryInterfaces) {
-    StoreInterface(index, Number32(value));
+    StoreInterface(index, SnmpValueNumber32(value));
     return true;
   }
   if (code == kQueryWideCounters) {
@@ -322,22 +323,22 @@ bool ParseInterfaces(uint32_t code, SwitchEntry& hub, const SnmpVarBind& vb, boo
       StoreDescription(hub, record, value);
       break;
     case kQueryIfType:
-      record.ifType = static_cast<uint16_t>(Number32(value));
+      record.ifType = static_cast<uint16_t>(SnmpValueNumber32(value));
       break;
     case kQueryIfMtu:
-      record.ifMtu = static_cast<uint16_t>(Number32(value));
+      record.ifMtu = static_cast<uint16_t>(SnmpValueNumber32(value));
       break;
     case kQueryIfSpeed:
-      record.ifSpeed = Number32(value);
+      record.ifSpeed = SnmpValueNumber32(value);
       break;
     case kQueryIfPhysAddress:
       if (BytesOfLength(value, 6)) std::memcpy(record.physAddress, value.bytes.data(), 6);
       break;
     case kQueryIfAdminStatus:
-      record.adminStatus = static_cast<uint8_t>(Number32(value));
+      record.adminStatus = static_cast<uint8_t>(SnmpValueNumber32(value));
       break;
     case kQueryIfOperStatus:
-      record.operStatus = static_cast<uint8_t>(Number32(value));
+      record.operStatus = static_cast<uint8_t>(SnmpValueNumber32(value));
       break;
   }
   return true;

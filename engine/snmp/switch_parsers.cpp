@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 
+#include "engine/snmp/snmp_values.h"
 #include "platform/snmp/snmp_oid.h"
 
 namespace kestrin {
@@ -22,20 +23,9 @@ bool InColumn(const platform::SnmpOid& name, const platform::SnmpOid& column,
   return true;
 }
 
-uint32_t Number32(const platform::SnmpValue& value) {
-  switch (platform::SnmpValueKindOf(value.syntax)) {
-    case platform::SnmpValueKind::kInteger:
-      return static_cast<uint32_t>(value.integer);
-    case platform::SnmpValueKind::kNumber:
-      return static_cast<uint32_t>(value.number);
-    default:
-      return 0;
-  }
-}
-
 uint64_t CounterNumber(const platform::SnmpValue& value) {
   if (value.syntax == SnmpSyntax::kCounter64) return value.number;
-  return Number32(value);
+  return SnmpValueNumber32(value);
 }
 
 bool BytesOfLength(const platform::SnmpValue& value, size_t length) {

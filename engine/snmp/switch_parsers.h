@@ -31,9 +31,6 @@ platform::SnmpOid OidOf(std::string_view text);
 // True when `name` lies under `column` (arc by arc); `index` then holds the arcs after it.
 bool InColumn(const platform::SnmpOid& name, const platform::SnmpOid& column,
               std::span<const uint32_t>& index);
-// A value as a 32-bit number: INTEGER, or the numbers of the counter, gauge and time syntaxes;
-// 0 for anything else.
-uint32_t Number32(const platform::SnmpValue& value);
 // A counter's value: a Counter64 whole, anything else as its 32-bit number.
 uint64_t CounterNumber(const platform::SnmpValue& value);
 // True when the value is an OCTET STRING or an IpAddress of exactly `length` bytes.
