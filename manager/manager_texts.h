@@ -23,6 +23,8 @@ enum ManagerStringId : uint32_t {
   kMsgSearchStartError = 2116,     // [%s]
   kMsgSearchRunError = 2117,       // [%s]
   kMsgEngineStartError = 2118,     // (%d - %d)
+  kMsgSettingsWriteFailed = 2150,  // KestrinBase.ctl not written: (%d - %d)
+  kMsgExportFailed = 2151,         // a CSV export failed: (%d - %d) and the file
   kMsgEngineStoppedEvent = 2513,
   kMsgEngineStandby = 2516,
   kMsgEngineStartedEvent = 2519,

@@ -1,0 +1,55 @@
+#pragma once
+// The devices the engine has found, saved as comma-separated text: those of one switching hub
+// (the switch list's context menu) or all of them with their hub's name first (the file menu).
+// Both read "device_list.all" in the installation folder and each device's "<MAC>.name.dev" in
+// the Devs folder, and write one line per device in the order of the device list, in code page
+// 932 with CR LF line ends and no header line.
+//
+// Fields of a line: [hub name,] status, new or known, regular or alert, update count, first seen,
+// last seen, IP address, MAC address, administrator, DNS host name, OS text, NetBIOS name. A
+// device without a readable ".name.dev" gets its last four fields empty; a device of a hub that
+// is no longer registered gets "-----" as hub name.
+//
+// The texts come from the network and from users, so every field is made safe for the programs
+// that open such files: a field holding a comma, a quote or a line break is quoted (RFC 4180), a
+// field starting with = + - or @ gets a leading apostrophe so that no spreadsheet takes it for a
+// formula, and a double-byte character cut in half by its record field becomes '?'.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/control_record.h"
+
+namespace kestrin {
+
+struct Manager;
+
+// The switch id that asks for every device.
+inline constexpr int kAllSwitches = -1;
+
+// The hub name of a device whose hub is not registered.
+inline constexpr char kUnknownSwitchName[] = "-----";
+
+// Where the exports read from.
+struct DevicesCsvSources {
+  std::u16string installFolder;  // "device_list.all"
+  std::u16string devsFolder;     // the devices' ".name.dev"
+};
+
+// One field as the exports write it (the text is code page 932).
+std::string CsvField(std::string_view text);
+
+// The text of the export of hub `switchId` (kAllSwitches: all devices, each line led by its hub's
+// name from the settings record). A device list that does not exist, or holds no whole record,
+// gives no lines. Returns 0, or the read's negative code with the Windows error in *errOut.
+int DevicesCsvBuild(const ControlRecord& record, const DevicesCsvSources& sources, int switchId,
+                    std::string& text, uint32_t* errOut);
+
+// The two exports: build the text and write it as the whole file at `path`, replacing it.
+// Return 0, or the failing read's or write's negative code with the Windows error in *errOut.
+int ExportSwitchDevicesCsv(const Manager& manager, int switchId, const std::u16string& path,
+                           uint32_t* errOut);
+int ExportAllDevicesCsv(const Manager& manager, const std::u16string& path, uint32_t* errOut);
+
+}  // namespace kestrin
