@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/number_text.h"
 #include "common/record_file.h"
 #include "common/settings_files.h"
 
@@ -15,6 +16,13 @@ HistoryDeleteRecord HistoryDeleteDefaults() {
   std::memset(bytes + 6, '0', 14);
   std::memcpy(bytes + 20, "0090", 4);
   return record;
+}
+
+int HistoryDeleteExpiryDays(const HistoryDeleteRecord& record) {
+  const char* bytes = reinterpret_cast<const char*>(&record);
+  if (bytes[kHistoryExpiryFlagAt] != '1') return 0;
+  const int days = ParseDecimalA(bytes + kHistoryExpiryDaysAt, 3);
+  return days > 0 ? days : 0;
 }
 
 int HistoryDeleteRead(const PathArg& path, HistoryDeleteRecord& record, uint32_t* errOut) {

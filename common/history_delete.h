@@ -11,11 +11,11 @@ namespace kestrin {
 
 #pragma pack(push, 1)
 struct HistoryDeleteRecord {
-  char basis;      // '2' years, '1' months
-  char backup;     // '1' back up deleted data, '0' not
-  char period[2];  // "01".."05" years or "06".."18" months
-  char month[2];   // deletion month "01".."12" (years basis)
-  char keptAsRead[74];
+  char basis;           // '2' years, '1' months
+  char backup;          // '1' back up deleted data, '0' not
+  char period[2];       // "01".."05" years or "06".."18" months
+  char month[2];        // deletion month "01".."12" (years basis)
+  char keptAsRead[74];  // bytes 6..79; the engine reads the device expiry at 20..23 in it
 };
 #pragma pack(pop)
 
@@ -23,6 +23,14 @@ static_assert(sizeof(HistoryDeleteRecord) == 80);
 static_assert(offsetof(HistoryDeleteRecord, period) == 2);
 static_assert(offsetof(HistoryDeleteRecord, month) == 4);
 static_assert(offsetof(HistoryDeleteRecord, keptAsRead) == 6);
+
+// Device expiry, in record bytes 20..23: '1' at 20 switches it on, 21..23 are the days as three
+// digits.
+inline constexpr size_t kHistoryExpiryFlagAt = 20;
+inline constexpr size_t kHistoryExpiryDaysAt = 21;
+
+// The device expiry's days, or 0 when it is off.
+int HistoryDeleteExpiryDays(const HistoryDeleteRecord& record);
 
 // The first-start record: years basis, no backup, one year, deletion in April ("200104"), then
 // '0' in bytes 6..19, "0090" in 20..23 and spaces to the end.

@@ -4,5 +4,6 @@ namespace kestrin {
 
 std::mutex DataLock;
 std::mutex InfoFileLock;
+std::mutex SettingsLock;
 
 }  // namespace kestrin

@@ -6,7 +6,8 @@
 
 namespace kestrin {
 
-// Written before the workers pass their start latch and under DataLock afterwards.
+// Written before the workers pass their start latch, and afterwards under DataLock and
+// SettingsLock (the timer worker changes its timer fields under SettingsLock alone).
 extern ControlRecord EngineSettings;
 
 }  // namespace kestrin

@@ -6,9 +6,6 @@
 namespace kestrin {
 namespace {
 
-// Until the parts that do this work are built, a request for it changes nothing.
-void StoredDataMaintainNotBuilt(int, const MailslotMessage&) {}
-
 // The hub poll is the search's phase; the "A1" request runs the same function.
 int SwitchPollScanOfSearch(uint32_t scanTime, uint32_t noLink) {
   return SearchPhaseTable.switchPollScan(scanTime, noLink);
@@ -17,7 +14,7 @@ int SwitchPollScanOfSearch(uint32_t scanTime, uint32_t noLink) {
 }  // namespace
 
 CommandWork CommandWorkDefaults() {
-  return {StoredDataMaintainNotBuilt, WhiteListApply, SwitchPollScanOfSearch};
+  return {StoredDataMaintain, WhiteListApply, SwitchPollScanOfSearch};
 }
 
 CommandWork EngineCommandWork = CommandWorkDefaults();

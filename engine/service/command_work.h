@@ -7,15 +7,13 @@
 #include <cstdint>
 
 #include "common/mailslot_message.h"
+#include "engine/store/stored_data_maintain.h"
 
 namespace kestrin {
 
-// Modes of StoredDataMaintain.
-inline constexpr int kMaintainSettings = 0;      // "S41": the search conditions changed
-inline constexpr int kMaintainRegistration = 1;  // "S4A".."S4I": groups or hubs changed
-
 struct CommandWork {
-  // StoredDataMaintain (mode, request): takes DataLock itself where it needs it.
+  // StoredDataMaintain (mode kMaintainSettings or kMaintainRegistration, request): takes DataLock
+  // itself.
   void (*storedDataMaintain)(int mode, const MailslotMessage& request);
   // WhiteListApply (): holds DataLock throughout.
   void (*whiteListApply)();

@@ -1,0 +1,20 @@
+#pragma once
+// The files that go with one device, all in the Devs folder and named by its MAC
+// ("%02X-%02X-%02X-%02X-%02X-%02X") and a suffix: its name record and mail settings, its host
+// resource snapshots with their monthly histories, its printer and UPS counters with their day
+// files and yearly histories, and the FTP and HTTP service answers.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kestrin {
+
+// Every per-device file name of a MAC (6 bytes).
+std::vector<std::string> DeviceFileNames(const uint8_t* mac);
+
+// Deletes every per-device file of the MAC; missing ones are skipped. Runs under DataLock: the
+// service-answer files are written only by a search, which holds it too.
+void DeviceFilesDelete(const uint8_t* mac);
+
+}  // namespace kestrin

@@ -1,0 +1,301 @@
+// The history deletion: which monthly search logs and reports go, and the device expiry.
+
+#include "engine/store/history_delete.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/alert_device_record.h"
+#include "common/stamp.h"
+#include "tests/engine/store/maintain_fixture.h"
+
+namespace kestrin {
+namespace {
+
+using testing::DeviceFiles;
+using testing::FileExists;
+using testing::MacName;
+using testing::ReadWholeFile;
+using testing::Seconds;
+using testing::WriteWholeFile;
+
+// Year slots of 2021..2025, as the monthly file names carry them.
+constexpr int k2021 = 2, k2022 = 3, k2023 = 4, k2024 = 5, k2025 = 1;
+
+std::vector<ScanMonth> Months(int slot, int first, int last) {
+  std::vector<ScanMonth> months;
+  for (int month = first; month <= last; ++month) months.push_back({slot, month});
+  return months;
+}
+
+std::vector<ScanMonth> Join(std::initializer_list<std::vector<ScanMonth>> parts) {
+  std::vector<ScanMonth> all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+std::vector<std::pair<int, int>> Sorted(const std::vector<ScanMonth>& months) {
+  std::vector<std::pair<int, int>> pairs;
+  for (const ScanMonth& m : months) pairs.emplace_back(m.slot, m.month);
+  std::sort(pairs.begin(), pairs.end());
+  return pairs;
+}
+
+TEST(HistoryDeleteMonthsTest, BasisPeriodAndMonthGiveTheSlotMonths) {
+  struct Case {
+    const char* name;
+    char basis;
+    int period;
+    int deletionMonth;
+    int month;  // of 2025
+    std::vector<ScanMonth> expected;
+  };
+  const Case cases[] = {
+      {"one year, in May after an April deletion month: three years back go", '2', 1, 4, 5,
+       Join({Months(k2021, 1, 12), Months(k2022, 1, 12), Months(k2023, 1, 12)})},
+      {"one year, in July: outside the deletion months", '2', 1, 4, 7, {}},
+      {"one year, in February: outside the deletion months", '2', 1, 4, 2, {}},
+      {"two years, in the deletion month", '2', 2, 4, 4,
+       Join({Months(k2021, 1, 12), Months(k2022, 1, 12)})},
+      {"three years, the month before", '2', 3, 4, 3, Months(k2021, 1, 12)},
+      {"five years keep what five slots can: only next year's slot goes", '2', 5, 4, 4,
+       Months(k2021, 1, 12)},
+      {"a period of 0 years counts as one", '2', 0, 12, 11,
+       Join({Months(k2021, 1, 12), Months(k2022, 1, 12), Months(k2023, 1, 12)})},
+      {"six months in March: last year's months 1..8 go, September on stays", '1', 6, 0, 3,
+       Join({Months(k2021, 1, 12), Months(k2022, 1, 12), Months(k2023, 1, 12),
+             Months(k2024, 1, 8)})},
+      {"twelve months in December: all of last year, none of this year", '1', 12, 0, 12,
+       Join({Months(k2021, 1, 12), Months(k2022, 1, 12), Months(k2023, 1, 12),
+             Months(k2024, 1, 12)})},
+      {"six months in December: this year's months 1..4 go", '1', 6, 0, 12,
+       Join({Months(k2021, 1, 12), Months(k2022, 1, 12), Months(k2023, 1, 12), Months(k2024, 1, 12),
+             Months(k2025, 1, 4)})},
+      {"fourteen months in March: two years back goes, last year stays", '1', 14, 0, 3,
+       Join({Months(k2021, 1, 12), Months(k2022, 1, 12), Months(k2023, 1, 12)})},
+      {"eighteen months in March: two years back keeps September on", '1', 18, 0, 3,
+       Join({Months(k2021, 1, 12), Months(k2022, 1, 12), Months(k2023, 1, 8)})},
+      {"a period of 0 months counts as six", '1', 0, 0, 3,
+       Join({Months(k2021, 1, 12), Months(k2022, 1, 12), Months(k2023, 1, 12),
+             Months(k2024, 1, 8)})},
+      {"basis 0: no deletion", '\0', 1, 4, 4, {}},
+      {"an unknown basis: no deletion", '3', 1, 4, 4, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Sorted(HistoryDeleteMonths(c.basis, c.period, c.deletionMonth, 2025, c.month)),
+              Sorted(c.expected));
+  }
+}
+
+// Little-endian bytes, for records written out by hand.
+std::string Le32(uint32_t value) {
+  std::string bytes(4, '\0');
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(value >> (8 * i));
+  return bytes;
+}
+std::string Le16(uint16_t value) { return Le32(value).substr(0, 2); }
+
+constexpr uint32_t kDay = 86400;
+
+class HistoryDeleteTest : public testing::MaintainTest {
+ protected:
+  // hist_dele.ctl: the first 24 bytes as given, spaces to 80.
+  void Settings(const std::string& head) const {
+    std::string bytes = head;
+    bytes.resize(80, ' ');
+    WriteWholeFile(Install("hist_dele.ctl"), bytes);
+  }
+
+  void WriteAlerts(const std::vector<DeviceListRecord>& heads) const {
+    std::string alerts;
+    for (const DeviceListRecord& head : heads) {
+      AlertSlots slots;
+      slots[kSlotDnsName] = "host.lab";
+      ASSERT_TRUE(AlertRecordAppend(head, slots, alerts));
+    }
+    WriteWholeFile(Project("alert_dev.List"), alerts);
+  }
+
+  std::vector<uint8_t> AlertMacs() const {
+    std::vector<uint8_t> macs;
+    for (const AlertRecord& record : ReadAlerts()) macs.push_back(record.head.mac[5]);
+    return macs;
+  }
+};
+
+TEST_F(HistoryDeleteTest, MonthlyLogsAndReportsGoByTheMonthsBasis) {
+  // Months basis, six months, run in March 2025: the files of 2021..2023 and of 2024's months
+  // 1..8 go; the rest stays.
+  Settings("1006040000000000000000");
+  for (int slot = 1; slot <= 5; ++slot) {
+    for (int month = 1; month <= 12; ++month) {
+      char name[32];
+      std::snprintf(name, sizeof name, "Scan%d%02d.log", slot, month);
+      Touch(Log(name));
+      std::snprintf(name, sizeof name, "Scan%d%02d.report", slot, month);
+      Touch(Log(name));
+    }
+  }
+  Touch(Log("Holdvane.log"));
+  // A link at a name that goes is deleted as a link; what it points at stays.
+  ASSERT_EQ(::unlink(Log("Scan201.log").c_str()), 0);
+  Touch(Outside("victim"));
+  ASSERT_EQ(::symlink(Outside("victim").c_str(), Log("Scan201.log").c_str()), 0);
+
+  HistoryDeleteAt(Seconds("20250315120000"));
+
+  std::set<std::pair<int, int>> gone;
+  for (int slot : {k2021, k2022, k2023}) {
+    for (int month = 1; month <= 12; ++month) gone.insert({slot, month});
+  }
+  for (int month = 1; month <= 8; ++month) gone.insert({k2024, month});
+  for (int slot = 1; slot <= 5; ++slot) {
+    for (int month = 1; month <= 12; ++month) {
+      SCOPED_TRACE(std::to_string(slot) + "/" + std::to_string(month));
+      char log[32], report[32];
+      std::snprintf(log, sizeof log, "Scan%d%02d.log", slot, month);
+      std::snprintf(report, sizeof report, "Scan%d%02d.report", slot, month);
+      const bool kept = gone.count({slot, month}) == 0;
+      EXPECT_EQ(FileExists(Log(log)), kept);
+      EXPECT_EQ(FileExists(Log(report)), kept);
+    }
+  }
+  EXPECT_TRUE(FileExists(Log("Holdvane.log")));
+  EXPECT_EQ(ReadWholeFile(Outside("victim")), "kept");
+}
+
+TEST_F(HistoryDeleteTest, ExpiredDeviceLeavesBothListsWithItsFiles) {
+  const uint32_t now = Seconds("20250715120000");
+  // Years basis outside its deletion months, device expiry on with 90 days.
+  Settings("200104000000000000001090");
+  DeviceListRecord old = StoredRecord(0x41, 65, 0x40000041);
+  old.lastAlive = now - 91 * kDay;
+  DeviceListRecord recent = StoredRecord(0x42, 66, 0x40000042);
+  recent.lastAlive = now - 89 * kDay;
+  DeviceListRecord edge = StoredRecord(0x43, 67, 0x40000043);
+  edge.lastAlive = now - 90 * kDay;  // exactly 90 days: not yet expired
+  WriteDeviceList({old, recent, edge});
+  WriteAlerts({old, recent});
+  for (uint8_t mac : {0x41, 0x42}) {
+    for (const std::string& name : DeviceFiles(mac)) Touch(Devs(name));
+  }
+  Touch(Devs(MacName(0x41, ".notes")));  // not a device file: it stays
+
+  // A group member's traps among the expired device's files: a link to a file outside, a FIFO
+  // and a folder.
+  ASSERT_EQ(::unlink(Devs(MacName(0x41, ".name.dev")).c_str()), 0);
+  Touch(Outside("victim"));
+  ASSERT_EQ(::symlink(Outside("victim").c_str(), Devs(MacName(0x41, ".name.dev")).c_str()), 0);
+  ASSERT_EQ(::unlink(Devs(MacName(0x41, ".mail.srv")).c_str()), 0);
+  ASSERT_EQ(::mkfifo(Devs(MacName(0x41, ".mail.srv")).c_str(), 0660), 0);
+  ASSERT_EQ(::unlink(Devs(MacName(0x41, ".sys.res")).c_str()), 0);
+  ASSERT_EQ(::mkdir(Devs(MacName(0x41, ".sys.res")).c_str(), 0770), 0);
+
+  HistoryDeleteAt(now);
+
+  const std::vector<DeviceListRecord> list = ReadDeviceList();
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].deviceId, 0x40000042u);
+  EXPECT_EQ(list[1].deviceId, 0x40000043u);
+  EXPECT_EQ(AlertMacs(), std::vector<uint8_t>{0x42});
+
+  for (const std::string& name : DeviceFiles(0x41)) {
+    SCOPED_TRACE(name);
+    if (name == MacName(0x41, ".sys.res")) continue;
+    EXPECT_FALSE(FileExists(Devs(name)));
+  }
+  for (const std::string& name : DeviceFiles(0x42)) EXPECT_TRUE(FileExists(Devs(name))) << name;
+  EXPECT_TRUE(FileExists(Devs(MacName(0x41, ".notes"))));
+  EXPECT_EQ(ReadWholeFile(Outside("victim")), "kept");
+  struct stat st {};
+  ASSERT_EQ(::lstat(Devs(MacName(0x41, ".sys.res")).c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+
+  // One record of 44 bytes: removal time, group, hub, first stored, id, last seen, address, MAC.
+  const std::string expected = Le32(now) + Le16(1) + Le16(7) + Le32(700000000) + Le32(0x40000041) +
+                               Le32(now - 91 * kDay) + std::string("198.18.0.65\0\0\0\0\0", 16) +
+                               std::string("\x02\x00\x00\x00\x00\x41\x00\x00", 8);
+  EXPECT_EQ(ReadWholeFile(Install("delete_hist.list")), expected);
+
+  // A second run finds nothing more to remove and appends nothing.
+  HistoryDeleteAt(now);
+  EXPECT_EQ(ReadWholeFile(Install("delete_hist.list")), expected);
+  EXPECT_EQ(ReadDeviceList().size(), 2u);
+}
+
+TEST_F(HistoryDeleteTest, EveryDeviceExpiredDeletesBothLists) {
+  const uint32_t now = Seconds("20250715120000");
+  Settings("200104000000000000001030");
+  DeviceListRecord a = StoredRecord(0x41, 65, 1), b = StoredRecord(0x42, 66, 2);
+  a.lastAlive = b.lastAlive = now - 31 * kDay;
+  WriteDeviceList({a, b});
+  WriteAlerts({a, b});
+  WriteWholeFile(Install("delete_hist.list"), std::string(44, 'x') + "torn");
+
+  HistoryDeleteAt(now);
+
+  EXPECT_FALSE(FileExists(Install("device_list.all")));
+  EXPECT_FALSE(FileExists(Project("alert_dev.List")));
+  // Appended after the last whole record: the torn tail is overwritten.
+  const std::string history = ReadWholeFile(Install("delete_hist.list"));
+  ASSERT_EQ(history.size(), 3u * 44);
+  EXPECT_EQ(history.substr(0, 44), std::string(44, 'x'));
+  EXPECT_EQ(history.substr(44 + 12, 4), Le32(1));
+  EXPECT_EQ(history.substr(88 + 12, 4), Le32(2));
+}
+
+TEST_F(HistoryDeleteTest, NothingHappensWithoutSettingsOrWithBasisZero) {
+  const uint32_t now = Seconds("20250515120000");
+  DeviceListRecord old = StoredRecord(0x41, 65, 1);
+  old.lastAlive = now - 400 * kDay;
+  WriteDeviceList({old});
+  Touch(Log("Scan201.log"));
+
+  HistoryDeleteAt(now);  // no hist_dele.ctl
+  std::string zero = "200104000000000000001090";
+  zero[0] = '\0';
+  Settings(zero);
+  HistoryDeleteAt(now);
+
+  EXPECT_EQ(ReadDeviceList().size(), 1u);
+  EXPECT_TRUE(FileExists(Log("Scan201.log")));
+  EXPECT_FALSE(FileExists(Install("delete_hist.list")));
+}
+
+TEST_F(HistoryDeleteTest, ShortDeviceListAndDamagedAlertListAreLeftAlone) {
+  const uint32_t now = Seconds("20250715120000");
+  Settings("200104000000000000001090");
+  WriteWholeFile(Install("device_list.all"), std::string(300, '\1'));
+  HistoryDeleteAt(now);
+  EXPECT_EQ(ReadWholeFile(Install("device_list.all")), std::string(300, '\1'));
+
+  // An alert list whose second record claims a length below a record head: the walk ends there
+  // instead of looping, and the first record is still judged.
+  DeviceListRecord old = StoredRecord(0x41, 65, 1), recent = StoredRecord(0x42, 66, 2);
+  old.lastAlive = now - 91 * kDay;
+  recent.lastAlive = now;
+  WriteDeviceList({old, recent});
+  WriteAlerts({recent, old});
+  std::string alerts = ReadWholeFile(Project("alert_dev.List"));
+  DeviceListRecord broken = recent;
+  broken.alertLength = 4;
+  alerts.append(reinterpret_cast<const char*>(&broken), kAlertHeadBytes);
+  WriteWholeFile(Project("alert_dev.List"), alerts);
+
+  HistoryDeleteAt(now);
+
+  EXPECT_EQ(AlertMacs(), std::vector<uint8_t>{0x42});
+  EXPECT_EQ(ReadDeviceList().size(), 1u);
+}
+
+}  // namespace
+}  // namespace kestrin
