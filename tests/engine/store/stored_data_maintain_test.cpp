@@ -6,14 +6,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/alert_device_record.h"
 #include "common/control_file.h"
 #include "common/control_record.h"
 #include "common/stamp.h"
+#include "engine/core/locks.h"
 #include "engine/core/settings.h"
 #include "engine/core/switch_table.h"
 #include "engine/core/timer_schedule.h"
@@ -250,6 +254,29 @@ TEST_F(StoredDataMaintainTest, SettingsChangeKeepsTheHeldTimerAndTheSwitchTable)
   StoredDataMaintainAt(kMaintainSettings, Request('1', 0, 0, 0, 0), now);
   EXPECT_STREQ(EngineSettings.siteName, "Held");
   EXPECT_EQ(EngineSettings.nextTimerSearch, Seconds("20250715130000"));
+}
+
+TEST_F(StoredDataMaintainTest, ARunningSearchNeverSeesTheSettingsOrTheTableChange) {
+  ControlRecord saved = settings;
+  std::strcpy(saved.siteName, "After the search");
+  saved.groupCount = 1;
+  SaveSettings(saved);
+
+  std::unique_lock<std::mutex> search(DataLock);  // a search runs
+  std::thread request(
+      [this] { StoredDataMaintainAt(kMaintainRegistration, Request('H', 1, 7, 0, 0), now); });
+  // However long the search runs, what it reads stays as it was.
+  bool unchanged = true;
+  for (int turn = 0; turn < 20; ++turn) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    unchanged = unchanged && std::strcmp(EngineSettings.siteName, "After the search") != 0 &&
+                SwitchCount == 6;
+  }
+  search.unlock();
+  request.join();
+  EXPECT_TRUE(unchanged);
+  EXPECT_STREQ(EngineSettings.siteName, "After the search");
+  EXPECT_EQ(SwitchCount, 2);
 }
 
 TEST_F(StoredDataMaintainTest, HubRemovalTakesItsDevicesFilesAndNumber) {
