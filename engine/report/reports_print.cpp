@@ -1,17 +1,87 @@
 #include "engine/report/reports_print.h"
 
+#include <poll.h>
+
+#include <vector>
+
+#include "common/path_arg.h"
+#include "common/settings_files.h"
+#include "common/stamp.h"
+#include "engine/core/folders.h"
+#include "engine/core/locks.h"
 #include "engine/core/log.h"
 #include "engine/core/state.h"
 #include "engine/core/worker_latch.h"
+#include "engine/report/device_report.h"
+#include "engine/report/mail_send.h"
+#include "engine/report/report_timing.h"
+#include "platform/poll_wait.h"
 
 namespace kestrin {
+namespace {
 
-// The report worker: scheduled device reports and client disk reports. Until they are built it
-// waits for the end.
+constexpr char16_t kFunctionNumber[] = u"1002";
+constexpr char16_t kFunctionName[] = u"Reports_Print";
+constexpr int kStartPauseMs = 3000;
+// The longest wait of a turn: the schedule is looked at once a second.
+constexpr int kTurnMs = 1000;
+constexpr uint32_t kDaySeconds = 86400;
+
+// The time before which a device counts as known in a report: the previous report of this run,
+// or, for the first one, one period of the schedule back (a week for weekly reports, else a day).
+uint32_t AgeLimit(uint32_t now, uint32_t previousReport, const ReportScheduleRecord& schedule) {
+  if (previousReport != 0) return previousReport;
+  const uint32_t period = schedule.mode == 3 ? 7 * kDaySeconds : kDaySeconds;
+  return now > period ? now - period : 0;
+}
+
+bool ReportRunLocked(uint32_t now, const ReportScheduleRecord& schedule, uint32_t ageLimit) {
+  // The report reads the device list and the switch table as a finished search left them; while
+  // a search holds the lock, the report waits for the next turn.
+  std::unique_lock lock(DataLock, std::try_to_lock);
+  if (!lock.owns_lock()) return false;
+  StampRecordW stamp{};
+  SecondsToStampW(&stamp, now, kStampBaseYear);
+  DeviceReportWrite(stamp, ageLimit, schedule);
+  return true;
+}
+
+}  // namespace
+
 void Reports_Print() {
-  EngineLogWrite(kLogStatus, u"1002", u" Reports_Print Start", u"0001", u"Reports_Print");
-  if (WorkerWaitForStart()) WorkerIdleUntilStop();
-  EngineLogWrite(kLogStatus, u"1002", u" Reports_Print End", u"0999", u"Reports_Print");
+  EngineLogWrite(kLogStatus, kFunctionNumber, u" Reports_Print Start", u"0001", kFunctionName);
+  if (!WorkerWaitForStart() || EngineStopEvent.Wait(kStartPauseMs) == 0) {
+    EngineLogWrite(kLogStatus, kFunctionNumber, u" Reports_Print End", u"0999", kFunctionName);
+    return;
+  }
+  EngineLogWrite(kLogStatus, kFunctionNumber, u" Reports_Print Service standby", u"0002",
+                 kFunctionName);
+
+  const std::u16string schedulePath =
+      SettingsFilePath(PathArg(Folders.install), kReportScheduleFileName);
+  const ReportClock clock = ReportSystemClock();
+  ReportScheduleState state;
+  uint32_t previousReport = 0;
+  // The descriptors a turn waits on: the stop event first. A receiver of client reports adds its
+  // socket after it and handles it when poll marks it readable.
+  std::vector<pollfd> waits = {{EngineStopEvent.Fd(), POLLIN, 0}};
+
+  while (!EngineIsStopping()) {
+    ReportScheduleTurn(
+        state, schedulePath, clock, [&](uint32_t now, const ReportScheduleRecord& schedule) {
+          if (!ReportRunLocked(now, schedule, AgeLimit(now, previousReport, schedule))) {
+            return false;
+          }
+          previousReport = now;
+          return true;
+        });
+    MailChildrenReap();
+    for (pollfd& wait : waits) wait.revents = 0;
+    if (platform::PollFor(waits.data(), waits.size(), kTurnMs) < 0) break;
+    if ((waits[0].revents & POLLIN) != 0) break;
+  }
+
+  EngineLogWrite(kLogStatus, kFunctionNumber, u" Reports_Print End", u"0999", kFunctionName);
 }
 
 }  // namespace kestrin

@@ -1,0 +1,243 @@
+#include "engine/report/device_report.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "common/path_arg.h"
+#include "common/record_file.h"
+#include "common/settings_files.h"
+#include "common/stored_data.h"
+#include "common/text_field.h"
+#include "engine/core/device_table.h"
+#include "engine/core/folders.h"
+#include "engine/core/settings.h"
+#include "engine/core/switch_table.h"
+#include "engine/report/mail_text.h"
+#include "engine/report/notify_mail.h"
+#include "engine/report/report_timing.h"
+#include "platform/codepage.h"
+
+namespace kestrin {
+namespace {
+
+std::string StatusText(uint8_t status) {
+  switch (status) {
+    case 1:
+      return MailFixedText("稼働中");
+    case 2:
+    case 3:
+      return MailFixedText("停止中");
+    case 4:
+      return MailFixedText("IPアドレス無し");
+    case 5:
+      return MailFixedText("IPアドレス無効");
+    default:
+      return MailFixedText("スイッチ未起動");
+  }
+}
+
+std::string RegistrationText(uint8_t registration) {
+  switch (registration) {
+    case 1:
+    case 2:
+    case 3:
+    case 8:
+      return MailFixedText("正規");
+    default:
+      return MailFixedText("アラート");
+  }
+}
+
+std::string MacText(const uint8_t* mac) {
+  char text[18];
+  std::snprintf(text, sizeof text, "%02X:%02X:%02X:%02X:%02X:%02X", mac[0], mac[1], mac[2], mac[3],
+                mac[4], mac[5]);
+  return text;
+}
+
+// A character a file name of ours never holds: a path separator, a character that Windows mail
+// readers refuse in attachment names, or a control character.
+bool UnsafeInName(unsigned char c) {
+  return c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' ||
+         c == '"' || c == '<' || c == '>' || c == '|';
+}
+
+std::string SafeName(std::string_view hubName) {
+  std::string name = platform::Cp932ToUtf8(hubName);
+  for (char& c : name) {
+    if (UnsafeInName(static_cast<unsigned char>(c))) c = '_';
+  }
+  // No name of a parent folder or of a hidden file: no "..", no leading dot.
+  for (size_t at = name.find(".."); at != std::string::npos; at = name.find("..", at)) {
+    name.replace(at, 2, "__");
+  }
+  if (name.empty() || name.front() == '.') name.insert(0, "_");
+  return name;
+}
+
+// The records of device_list.all, at most as many as the device table holds.
+std::vector<DeviceListRecord> DeviceListRead() {
+  const std::u16string path = SettingsFilePath(PathArg(Folders.install), kDeviceListFileName);
+  uint32_t count = 0;
+  uint32_t error = 0;
+  if (RecordFileReadRun(PathArg(path), kDeviceListRecordBytes, kRunCountOnly, &count, nullptr, 0,
+                        &error) != 0) {
+    return {};
+  }
+  count = std::min<uint32_t>(count, kDeviceTableSlots);
+  std::vector<DeviceListRecord> records(count);
+  if (count == 0 ||
+      RecordFileReadRun(PathArg(path), kDeviceListRecordBytes, kRunReadAll, &count, records.data(),
+                        count * kDeviceListRecordBytes, &error) != 0) {
+    return {};
+  }
+  records.resize(std::min<size_t>(count, records.size()));
+  return records;
+}
+
+DeviceNameRecord NamesOf(const DeviceListRecord& device) {
+  DeviceNameRecord names{};
+  unsigned char mac[6];
+  std::copy(device.mac, device.mac + 6, mac);
+  const std::u16string path =
+      Folders.devs + u"/" + platform::Utf8ToUtf16(DeviceFileName(mac, kDeviceNameSuffix));
+  uint32_t error = 0;
+  DeviceNameRead(PathArg(path), names, &error);
+  return names;
+}
+
+// Writes one CSV into Tmp; true when it is there.
+bool CsvWrite(const std::string& name, const std::string& text, std::string& path) {
+  const std::u16string wide = Folders.tmp + u"/" + platform::Utf8ToUtf16(name);
+  uint32_t error = 0;
+  if (RecordFileReplace(PathArg(wide), text.data(), static_cast<uint32_t>(text.size()), false,
+                        &error) < 0) {
+    return false;
+  }
+  path = platform::Utf16ToUtf8(wide);
+  return true;
+}
+
+}  // namespace
+
+std::string CsvField(std::string_view text, bool outsideText) {
+  std::string field;
+  if (outsideText && !text.empty() &&
+      (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@')) {
+    field.push_back('\'');
+  }
+  field.append(text);
+  if (field.find_first_of(",\"\r\n") == std::string::npos) return field;
+  std::string quoted = "\"";
+  for (char c : field) {
+    if (c == '"') quoted.push_back('"');
+    quoted.push_back(c);
+  }
+  quoted.push_back('"');
+  return quoted;
+}
+
+std::string DeviceReportLine(const DeviceListRecord& device, const DeviceNameRecord& names,
+                             uint32_t ageLimit, const std::string* hubName) {
+  std::string line;
+  if (hubName != nullptr) {
+    line += *hubName == kNoHubName ? std::string(kNoHubName) : CsvField(*hubName, true);
+    line += ',';
+  }
+  line += StatusText(device.status) + ',';
+  line += MailFixedText(device.firstSeen > ageLimit ? "新規" : "既存") + ',';
+  line += RegistrationText(device.registration) + ',';
+  line += std::to_string(device.seenCount) + ',';
+  line += CsvField(FieldText(device.firstSeenText), true) + ',';
+  line += CsvField(FieldText(device.lastAliveText), true) + ',';
+  line += CsvField(FieldText(device.addressText), true) + ',';
+  line += MacText(device.mac) + ',';
+  line += CsvField(FieldText(names.administratorName), true) + ',';
+  line += CsvField(FieldText(names.dnsName), true) + ',';
+  line += CsvField(FieldText(names.osText), true) + ',';
+  line += CsvField(FieldText(names.netbiosName), true);
+  line += "\r\n";
+  return line;
+}
+
+std::string HubReportFileName(std::string_view hubName, const StampRecordW& now,
+                              uint16_t switchNumber, std::set<std::string>& used) {
+  char stamp[16];
+  std::snprintf(stamp, sizeof stamp, ".%04u%02u%02u%02u%02u", now.year % 10000u, now.month % 100u,
+                now.day % 100u, now.hour % 100u, now.minute % 100u);
+  const std::string base = SafeName(hubName);
+  std::string name = base + stamp + kHubReportSuffix;
+  for (int n = 1; used.count(name) != 0; ++n) {
+    std::string unique = base + "_" + std::to_string(switchNumber);
+    if (n > 1) unique += "_" + std::to_string(n);
+    name = unique + stamp + kHubReportSuffix;
+  }
+  used.insert(name);
+  return name;
+}
+
+int DeviceReportWrite(const StampRecordW& now, uint32_t ageLimit,
+                      const ReportScheduleRecord& schedule) {
+  if (ReportSkipsDay(schedule, StampToSecondsW(now.text, kStampBaseYear))) return 0;
+  const std::vector<DeviceListRecord> devices = DeviceListRead();
+  if (devices.empty()) return 0;
+
+  struct Hub {
+    uint16_t switchNumber;
+    std::string name;
+  };
+  std::vector<Hub> hubs;
+  for (int i = 0; i < std::min(SwitchCount, kSwitchTableCapacity); ++i) {
+    const SwitchEntry& hub = SwitchTable[static_cast<size_t>(i)];
+    hubs.push_back({hub.switchNumber, std::string(FieldText(hub.name))});
+  }
+
+  std::vector<DeviceNameRecord> names;
+  names.reserve(devices.size());
+  std::string all;
+  for (const DeviceListRecord& device : devices) {
+    names.push_back(NamesOf(device));
+    std::string hubName = kNoHubName;
+    for (const Hub& hub : hubs) {
+      if (hub.switchNumber == device.switchNumber) {
+        hubName = hub.name;
+        break;
+      }
+    }
+    all += DeviceReportLine(device, names.back(), ageLimit, &hubName);
+  }
+  std::string allPath;
+  if (!CsvWrite(kDeviceReportFileName, all, allPath)) return 0;
+
+  std::vector<std::string> hubPaths;
+  std::set<std::string> used;
+  for (const Hub& hub : hubs) {
+    std::string text;
+    for (size_t d = 0; d < devices.size(); ++d) {
+      if (devices[d].switchNumber == hub.switchNumber) {
+        text += DeviceReportLine(devices[d], names[d], ageLimit, nullptr);
+      }
+    }
+    std::string path;
+    if (CsvWrite(HubReportFileName(hub.name, now, hub.switchNumber, used), text, path)) {
+      hubPaths.push_back(path);
+    }
+  }
+
+  const std::string siteName(FieldText(EngineSettings.siteName));
+  switch (schedule.contents) {
+    case 2:
+      DeviceReportMail(hubPaths, allPath, siteName);
+      break;
+    case 3:
+      DeviceReportMail(hubPaths, {}, siteName);
+      break;
+    default:
+      DeviceReportMail({}, allPath, siteName);
+      break;
+  }
+  return 0;
+}
+
+}  // namespace kestrin

@@ -1,0 +1,194 @@
+#include "engine/report/mail_send.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "common/mail_env.h"
+#include "common/mailer_config.h"
+#include "common/path_arg.h"
+#include "common/settings_files.h"
+#include "common/text_field.h"
+#include "engine/core/folders.h"
+#include "engine/core/log.h"
+#include "engine/report/mail_text.h"
+#include "platform/codepage.h"
+#include "platform/creation_policy.h"
+#include "platform/file.h"
+#include "platform/process_spawn.h"
+#include "platform/shared_path.h"
+#include "platform/unique_fd.h"
+#include "platform/win_error.h"
+
+namespace kestrin {
+
+std::mutex MailLock;
+
+namespace {
+
+constexpr char16_t kFunctionNumber[] = u"1117";
+constexpr char16_t kFunctionName[] = u"MailSend";
+constexpr char kMailerName[] = "dunsk";
+constexpr uint32_t kMaxPort = 65535;
+// Argument files are readable by the group (an administrator may look at one) but writable by
+// their owner alone, so nobody can change a mail between the engine and the mailer.
+constexpr mode_t kArgumentFileMode = 0640;
+// Names tried before a mail gives up: more files than a day of mails leaves in Tmp.
+constexpr int kNameTries = 100000;
+
+// The mailers started and not yet reaped. Guarded by MailLock.
+std::vector<pid_t> runningMailers;
+// The number of the next argument file name. Guarded by MailLock.
+uint32_t nextFileNumber = 1;
+
+void LogFailure(std::u16string_view text, std::u16string_view messageNumber) {
+  EngineLogWrite(kLogWarning, kFunctionNumber, text, messageNumber, kFunctionName);
+}
+
+void ReapLocked() {
+  std::erase_if(runningMailers, [](pid_t pid) {
+    int status = 0;
+    return platform::ProcessEnded(pid, status);
+  });
+}
+
+std::string BesideEngine() {
+  char self[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return {};
+  std::string path(self, static_cast<size_t>(n));
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {};
+  return path.substr(0, slash + 1) + kMailerName;
+}
+
+// Opens Tmp for creating files in it. A Tmp that users outside the group may enter or change is
+// closed to them when the engine owns it; one that it cannot close is refused.
+bool TmpOpen(const std::string& tmp, platform::UniqueFd& folder) {
+  platform::UniqueFd path;
+  if (platform::SharedFolderOpenNoLink(tmp, path) != platform::kErrorSuccess) {
+    LogFailure(u" mail not sent: the Tmp folder cannot be opened: " + platform::Utf8ToUtf16(tmp),
+               u"0001");
+    return false;
+  }
+  folder.Reset(::openat(path.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  struct stat st {};
+  if (!folder || ::fstat(folder.Get(), &st) != 0) {
+    LogFailure(u" mail not sent: the Tmp folder cannot be opened: " + platform::Utf8ToUtf16(tmp),
+               u"0001");
+    return false;
+  }
+  if ((st.st_mode & 007) == 0) return true;
+  if (st.st_uid == ::geteuid() && ::fchmod(folder.Get(), st.st_mode & 07770) == 0) {
+    LogFailure(u" the Tmp folder was open to all users and is closed to them now: " +
+                   platform::Utf8ToUtf16(tmp),
+               u"0002");
+    return true;
+  }
+  LogFailure(u" mail not sent: the Tmp folder is open to all users: " + platform::Utf8ToUtf16(tmp),
+             u"0003");
+  return false;
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Creates a new argument file in Tmp and writes the mail into it; its path in `path`.
+bool ArgumentFileWrite(std::string_view baseName, const std::string& text, std::string& path) {
+  std::string tmp;
+  if (!PathArg(Folders.tmp).ToUtf8(tmp)) return false;
+  platform::UniqueFd folder;
+  if (!TmpOpen(tmp, folder)) return false;
+  for (int tries = 0; tries < kNameTries; ++tries) {
+    const std::string name =
+        std::string(baseName) + "-" + std::to_string(nextFileNumber++) + ".ini";
+    path = tmp + "/" + name;
+    platform::UniqueFd file;
+    const uint32_t error = platform::FileOpenAt(folder.Get(), name, O_WRONLY | O_CREAT | O_EXCL,
+                                                kArgumentFileMode, path, file);
+    if (error == platform::kErrorFileExists) continue;
+    if (error != platform::kErrorSuccess) break;
+    platform::PolicyApplyToFd(file.Get(), kArgumentFileMode);
+    if (WriteAll(file.Get(), text)) return true;
+    break;
+  }
+  LogFailure(
+      u" mail not sent: its argument file cannot be written in " + platform::Utf8ToUtf16(tmp),
+      u"0004");
+  return false;
+}
+
+}  // namespace
+
+std::string MailerPath() {
+  std::string configured = MailerConfigValue(kValueMailer);
+  if (!configured.empty()) return configured;
+  const std::string beside = BesideEngine();
+  if (!beside.empty() && ::access(beside.c_str(), X_OK) == 0) return beside;
+  return std::string(KESTRIN_LIBEXEC_DIR "/") + kMailerName;
+}
+
+bool MailSend(std::string_view baseName, const MailContent& content) {
+  std::lock_guard lock(MailLock);
+  ReapLocked();
+
+  MailEnvRecord settings;
+  uint32_t error = 0;
+  const std::u16string envPath = SettingsFilePath(PathArg(Folders.install), kMailEnvFileName);
+  if (MailEnvRead(PathArg(envPath), settings, &error) != 0) return false;
+
+  MailArgument mail;
+  mail.trace = content.trace;
+  mail.server = FieldText(settings.smtpServer);
+  mail.port = settings.smtpPort;
+  const CcBccAddresses copies = CcBccParse(FieldText(settings.ccBcc));
+  mail.sender = content.sender.empty() ? std::string(FieldText(settings.sender)) : content.sender;
+  mail.recipient =
+      content.recipient.empty() ? std::string(FieldText(settings.recipient)) : content.recipient;
+  mail.cc = content.cc.empty() ? copies.cc : content.cc;
+  mail.bcc = content.bcc.empty() ? copies.bcc : content.bcc;
+  if (mail.port < 1 || mail.port > kMaxPort || MailLineField(mail.server).empty() ||
+      MailLineField(mail.sender).empty() || MailLineField(mail.recipient).empty()) {
+    return false;
+  }
+  mail.subject = content.subject;
+  mail.body = MailBodyFinish(content.body);
+  for (const std::string& path : content.attachments) {
+    mail.attachments.push_back(platform::Utf8ToCp932(path));
+  }
+
+  std::string path;
+  if (!ArgumentFileWrite(baseName, MailArgumentText(mail), path)) return false;
+  const std::string mailer = MailerPath();
+  platform::SpawnOptions options;
+  options.newSession = true;
+  pid_t pid = -1;
+  error = platform::ProcessSpawn({mailer, "-CD", path}, options, pid);
+  if (error != platform::kErrorSuccess) {
+    LogFailure(u" mail not sent: the mailer cannot be started (" + platform::Utf8ToUtf16(mailer) +
+                   u", error " + platform::Utf8ToUtf16(std::to_string(error)) + u")",
+               u"0005");
+    return false;
+  }
+  runningMailers.push_back(pid);
+  return true;
+}
+
+void MailChildrenReap() {
+  std::lock_guard lock(MailLock);
+  ReapLocked();
+}
+
+}  // namespace kestrin

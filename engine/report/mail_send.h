@@ -1,0 +1,55 @@
+#pragma once
+// Handing one mail to the mailer: the mail settings, the argument file in the Tmp folder and the
+// start of dunsk with "-CD <file>". The search, the network scanner, the server monitors and the
+// report all send mails; MailLock makes them go one at a time.
+//
+// Threat: Tmp is writable by every member of the group "kestrin", and the engine and the mailer
+// it starts run as root. So every mail gets an argument file of its own, created new (never an
+// existing name, never through a link) with no write right for the group; the mailer refuses an
+// argument file that it does not own or that others may change, and attaches files only from the
+// argument file's own folder. Tmp itself must be closed to users outside the group: a Tmp open to
+// others is closed again when the engine owns it, else no mail is sent.
+
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/report/mail_argument.h"
+
+namespace kestrin {
+
+// Held by each mail from reading the mail settings to the start of the mailer. Taken inside
+// DataLock (the search sends its hub warnings before it leaves that lock), never around it; the
+// log lock is the only one taken inside it.
+extern std::mutex MailLock;
+
+// What a mail routine gives beside the mail settings.
+struct MailContent {
+  MailTraceKind trace = MailTraceKind::kFull;
+  std::string subject;
+  std::string body;  // finished here with MailBodyFinish
+  // When not empty, these replace the settings' sender, recipient, CC and BCC.
+  std::string sender;
+  std::string recipient;
+  std::string cc;
+  std::string bcc;
+  std::vector<std::string> attachments;  // UTF-8 paths in Tmp
+};
+
+// Sends one mail: under MailLock, reads alert_env.ctl from the installation folder, builds the
+// argument, writes it to a new file in Tmp named "<baseName>-<n>.ini" (the first n that names no
+// file yet) and starts the mailer on it. Returns true when the mailer started. A mail goes out only
+// when the settings file holds the record, its port is 1..65535 and server, sender and recipient
+// are set; else it is dropped without a message. Failures to write the file or to start the
+// mailer are logged; the argument file stays in Tmp for the administrator to look at.
+bool MailSend(std::string_view baseName, const MailContent& content);
+
+// Reaps the mailers that have ended. Called by every MailSend and by the report worker's turns.
+void MailChildrenReap();
+
+// The mailer program: the configuration's "Mailer" value, else "dunsk" beside the engine's own
+// program, else the installed dunsk.
+std::string MailerPath();
+
+}  // namespace kestrin

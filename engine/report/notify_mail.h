@@ -1,0 +1,48 @@
+#pragma once
+// The engine's seven notification mails. Each routine builds its mail's subject and body (from
+// the user's template where the mail has one, else from the built-in texts), takes server and
+// addresses from alert_env.ctl, writes the mail's argument file in Tmp and starts the mailer
+// (engine/report/mail_send.h); it returns 0 at once, without waiting for the mail to go out. A
+// mail whose settings are missing or incomplete is dropped without a message. The routines run
+// one at a time under MailLock.
+//
+// Callers: the search (SwitchWarningMail, SwitchDownMail, NewAlertMail, DeviceResourceMail,
+// through SearchMailTable), the server monitors (ServerStateMail, RemoteResourceMail, through
+// MonitorMailTable) and the scheduled report (DeviceReportMail). Texts are Shift_JIS.
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "engine/core/device_table.h"
+#include "engine/core/switch_entry.h"
+
+namespace kestrin {
+
+// A hub's health or traffic alerts, with the item lines of the alerts whose mail is on.
+// Argument file "s1-<switch number, 6 digits>".
+int SwitchWarningMail(const SwitchEntry& hub);
+
+// The hubs that did not answer a search: their address texts, ", " between. "s1-07FFFFFF".
+int SwitchDownMail(std::string_view hubList);
+
+// New alert devices: the address texts of the hubs that saw them, ", " between; the count comes
+// from the search's counters. Subject and body from alert_mail1.ctl when set. "m1-00000001".
+int NewAlertMail(std::string_view hubList);
+
+// A monitored server's service states ("m3-<device id>"), and a monitored host's resources over
+// their thresholds ("m9-<device id>"); the arguments are those of MonitorMailTable
+// (engine/search/monitor_mails.h).
+int ServerStateMail(std::string_view hostText, std::string_view mailSettings,
+                    std::span<const std::string> serviceLines);
+int RemoteResourceMail(std::string_view mailSettings, const DeviceEntry& device);
+
+// A searched device's resources over their thresholds. "m9-<device id>".
+int DeviceResourceMail(const DeviceEntry& device);
+
+// The scheduled device report: the report CSV first (when not empty), then the per-hub CSVs, as
+// attachments (UTF-8 paths in Tmp); the site's name (Shift_JIS) heads the body. "d1-00000099".
+int DeviceReportMail(std::span<const std::string> hubCsvPaths, std::string_view reportCsvPath,
+                     std::string_view siteName);
+
+}  // namespace kestrin
