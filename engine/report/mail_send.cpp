@@ -42,8 +42,6 @@ constexpr int kNameTries = 100000;
 
 // The mailers started and not yet reaped. Guarded by MailLock.
 std::vector<pid_t> runningMailers;
-// The number of the next argument file name. Guarded by MailLock.
-uint32_t nextFileNumber = 1;
 
 void LogFailure(std::u16string_view text, std::u16string_view messageNumber) {
   EngineLogWrite(kLogWarning, kFunctionNumber, text, messageNumber, kFunctionName);
@@ -111,9 +109,10 @@ bool ArgumentFileWrite(std::string_view baseName, const std::string& text, std::
   if (!PathArg(Folders.tmp).ToUtf8(tmp)) return false;
   platform::UniqueFd folder;
   if (!TmpOpen(tmp, folder)) return false;
-  for (int tries = 0; tries < kNameTries; ++tries) {
-    const std::string name =
-        std::string(baseName) + "-" + std::to_string(nextFileNumber++) + ".ini";
+  // The first free number: a day of mails of one kind leaves a few hundred files at most, and Tmp
+  // is emptied daily.
+  for (int number = 1; number <= kNameTries; ++number) {
+    const std::string name = std::string(baseName) + "-" + std::to_string(number) + ".ini";
     path = tmp + "/" + name;
     platform::UniqueFd file;
     const uint32_t error = platform::FileOpenAt(folder.Get(), name, O_WRONLY | O_CREAT | O_EXCL,
@@ -184,6 +183,12 @@ bool MailSend(std::string_view baseName, const MailContent& content) {
   }
   runningMailers.push_back(pid);
   return true;
+}
+
+void MailChildrenWait() {
+  std::lock_guard lock(MailLock);
+  for (pid_t pid : runningMailers) platform::ProcessWait(pid);
+  runningMailers.clear();
 }
 
 void MailChildrenReap() {

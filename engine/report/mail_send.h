@@ -48,6 +48,10 @@ bool MailSend(std::string_view baseName, const MailContent& content);
 // Reaps the mailers that have ended. Called by every MailSend and by the report worker's turns.
 void MailChildrenReap();
 
+// Waits until every mailer started so far has ended and reaps it (tests, and anyone who must know
+// that the mails have been handed to the server or given up).
+void MailChildrenWait();
+
 // The mailer program: the configuration's "Mailer" value, else "dunsk" beside the engine's own
 // program, else the installed dunsk.
 std::string MailerPath();
