@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/win_error.h"
 
@@ -64,6 +65,16 @@ uint32_t ProcessSpawn(const std::vector<std::string>& argv, const SpawnOptions& 
     return SetLastErrorFromErrno(rc, argv[0]);
   }
   return 0;
+}
+
+std::string ProgramBesideSelf(const std::string& name) {
+  char self[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return {};
+  const std::string path(self, static_cast<size_t>(n));
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {};
+  return path.substr(0, slash + 1) + name;
 }
 
 bool ProcessEnded(pid_t pid, int& exitStatus) {

@@ -20,6 +20,10 @@ struct SpawnOptions {
   bool emptyEnvironment = false;  // the child gets no environment at all
 };
 
+// The path of a program named `name` in the folder of this process's own program, or "" when
+// that folder cannot be learnt. Whether the program is there is for the caller to check.
+std::string ProgramBesideSelf(const std::string& name);
+
 // Starts argv[0] with the arguments argv. Returns 0 with the child's id in `pid`, or the Windows
 // error of the start (2 when the program does not exist, 5 when it may not be run).
 uint32_t ProcessSpawn(const std::vector<std::string>& argv, const SpawnOptions& options,

@@ -12,6 +12,7 @@
 #include "engine/probes/server_info_answer.h"
 #include "engine/probes/server_info_map.h"
 #include "platform/codepage.h"
+#include "platform/process_spawn.h"
 
 namespace kestrin {
 namespace {
@@ -25,16 +26,6 @@ ServerInfoSettings settings;
 ServerInfoSettings CurrentSettings() {
   std::lock_guard lock(settingsLock);
   return settings;
-}
-
-std::string BesideEngine() {
-  char self[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return {};
-  std::string path(self, static_cast<size_t>(n));
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return {};
-  return path.substr(0, slash + 1) + kServerInfoHelperName;
 }
 
 bool Eligible(const DeviceEntry& device) {
@@ -54,7 +45,7 @@ void ServerInfoSetSettings(const ServerInfoSettings& next) {
 std::string ServerInfoHelperPath() {
   const ServerInfoSettings current = CurrentSettings();
   if (!current.helperPath.empty()) return current.helperPath;
-  const std::string beside = BesideEngine();
+  const std::string beside = platform::ProgramBesideSelf(kServerInfoHelperName);
   if (!beside.empty() && ::access(beside.c_str(), X_OK) == 0) return beside;
   return std::string(KESTRIN_LIBEXEC_DIR "/") + kServerInfoHelperName;
 }

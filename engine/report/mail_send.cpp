@@ -54,16 +54,6 @@ void ReapLocked() {
   });
 }
 
-std::string BesideEngine() {
-  char self[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return {};
-  std::string path(self, static_cast<size_t>(n));
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return {};
-  return path.substr(0, slash + 1) + kMailerName;
-}
-
 // Opens Tmp for creating files in it. A Tmp that users outside the group may enter or change is
 // closed to them when the engine owns it; one that it cannot close is refused.
 bool TmpOpen(const std::string& tmp, platform::UniqueFd& folder) {
@@ -134,7 +124,7 @@ bool ArgumentFileWrite(std::string_view baseName, const std::string& text, std::
 std::string MailerPath() {
   std::string configured = MailerConfigValue(kValueMailer);
   if (!configured.empty()) return configured;
-  const std::string beside = BesideEngine();
+  const std::string beside = platform::ProgramBesideSelf(kMailerName);
   if (!beside.empty() && ::access(beside.c_str(), X_OK) == 0) return beside;
   return std::string(KESTRIN_LIBEXEC_DIR "/") + kMailerName;
 }

@@ -85,6 +85,16 @@ std::string SmtpSink::Events() const {
   return FileExists(path) ? ReadWholeFile(path) : std::string();
 }
 
+std::string Hex(const std::string& bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out.push_back(digits[c >> 4]);
+    out.push_back(digits[c & 15]);
+  }
+  return out;
+}
+
 bool TestCertificatesMake(const std::string& folder) {
   const std::string ca = folder + "/ca.pem", caKey = folder + "/ca.key";
   const std::string key = folder + "/server.key", request = folder + "/server.csr";

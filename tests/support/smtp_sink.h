@@ -51,6 +51,9 @@ class SmtpSink {
   int popPort_ = 0;
 };
 
+// The bytes in lower-case hex, as the facts give an attachment's contents.
+std::string Hex(const std::string& bytes);
+
 // Makes a test certificate authority (ca.pem) and a server certificate for 127.0.0.1 and
 // localhost signed by it (server.pem, server.key) in `folder`, with openssl. False on failure.
 bool TestCertificatesMake(const std::string& folder);

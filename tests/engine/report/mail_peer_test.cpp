@@ -20,21 +20,12 @@
 namespace kestrin {
 namespace {
 
+using testing::Hex;
 using testing::ReportFixture;
 using testing::Sjis;
 using testing::SmtpSink;
 
 constexpr auto kMessageWait = std::chrono::seconds(30);
-
-std::string Hex(const std::string& bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : bytes) {
-    out.push_back(digits[c >> 4]);
-    out.push_back(digits[c & 15]);
-  }
-  return out;
-}
 
 class MailPeerTest : public ReportFixture {
  protected:

@@ -23,6 +23,7 @@ namespace kestrin {
 namespace {
 
 using testing::FileExists;
+using testing::Hex;
 using testing::ReadWholeFile;
 using testing::ScopedEnv;
 using testing::SmtpSink;
@@ -35,16 +36,6 @@ const char kRightPassword[] = "Kestrel-pass-8341";
 const char kWrongPassword[] = "Wrong-pass-5120";
 
 std::string Sjis(const char* utf8) { return platform::Utf8ToCp932(utf8); }
-
-std::string Hex(const std::string& bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : bytes) {
-    out.push_back(digits[c >> 4]);
-    out.push_back(digits[c & 15]);
-  }
-  return out;
-}
 
 // The test certificates, made once for all tests.
 class Certificates : public ::testing::Environment {
@@ -113,6 +104,15 @@ class DunskPeerTest : public ::testing::Test {
     const std::string path = tmp_ + "/" + name;
     WriteWholeFile(path, bytes);
     return path;
+  }
+
+  // A server with the test certificate.
+  static SmtpSinkOptions TlsOptions(const char* tls) {
+    SmtpSinkOptions options;
+    options.tls = tls;
+    options.certificate = Certificates::Folder() + "/server.pem";
+    options.key = Certificates::Folder() + "/server.key";
+    return options;
   }
 
   // Runs dunsk as the engine does and returns its exit status.
@@ -225,12 +225,9 @@ TEST_F(DunskPeerTest, StartTlsAndTlsWithTheSitesCertificate) {
   } cases[] = {{"starttls", 2}, {"implicit", 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tls);
-    SmtpSinkOptions options;
-    options.tls = c.tls;
+    SmtpSinkOptions options = TlsOptions(c.tls);
     options.requireAuth = true;
     options.password = kRightPassword;
-    options.certificate = folder + "/server.pem";
-    options.key = folder + "/server.key";
     SmtpSink sink(options);
     ASSERT_TRUE(sink.Ready());
     MailEnvRecord env = Settings(sink.SmtpPort());
@@ -251,12 +248,7 @@ TEST_F(DunskPeerTest, StartTlsAndTlsWithTheSitesCertificate) {
 
 TEST_F(DunskPeerTest, AnUntrustedCertificateIsNeverAccepted) {
   ASSERT_TRUE(Certificates::made);
-  const std::string folder = Certificates::Folder();
-  SmtpSinkOptions options;
-  options.tls = "starttls";
-  options.certificate = folder + "/server.pem";
-  options.key = folder + "/server.key";
-  SmtpSink sink(options);
+  SmtpSink sink(TlsOptions("starttls"));
   ASSERT_TRUE(sink.Ready());
   MailEnvRecord env = Settings(sink.SmtpPort());
   env.smtpAuth = 1;
