@@ -97,7 +97,7 @@ bool AlertRecordAppend(const DeviceListRecord& head, const AlertSlots& slots, st
   return true;
 }
 
-std::vector<AlertRecord> AlertListParse(std::span<const uint8_t> file) {
+std::vector<AlertRecord> AlertListParse(std::span<const uint8_t> file, bool normalise) {
   std::vector<AlertRecord> records;
   size_t offset = 0;
   while (file.size() - offset >= kAlertHeadBytes) {
@@ -108,7 +108,7 @@ std::vector<AlertRecord> AlertListParse(std::span<const uint8_t> file) {
     // the walk here.
     if (length < kAlertHeadBytes || length > file.size() - offset) break;
     const auto* text = reinterpret_cast<const char*>(file.data() + offset + kAlertHeadBytes);
-    record.slots = AlertTextParse(std::string_view(text, length - kAlertHeadBytes), true);
+    record.slots = AlertTextParse(std::string_view(text, length - kAlertHeadBytes), normalise);
     records.push_back(std::move(record));
     offset += length;
   }

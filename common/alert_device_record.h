@@ -75,7 +75,8 @@ bool AlertRecordAppend(const DeviceListRecord& head, const AlertSlots& slots, st
 
 // Walks the bytes of a whole file, record by record, while a whole head lies inside it. A length
 // below the head's or one that runs past the end of the file ends the walk at that record; the
-// records before it are kept. Slots are read normalised.
-std::vector<AlertRecord> AlertListParse(std::span<const uint8_t> file);
+// records before it are kept. Slots are read normalised, or as the text stands with `normalise`
+// false (AlertTextParse).
+std::vector<AlertRecord> AlertListParse(std::span<const uint8_t> file, bool normalise = true);
 
 }  // namespace kestrin

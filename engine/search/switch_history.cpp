@@ -6,6 +6,7 @@
 #include "common/record_file.h"
 #include "common/settings_files.h"
 #include "common/stored_data.h"
+#include "common/switch_history_file.h"
 #include "common/text_field.h"
 #include "engine/core/file_probe.h"
 #include "engine/core/folders.h"
@@ -41,7 +42,7 @@ std::string TextOrNone(std::string_view text) {
 }
 
 std::string HistoryText(std::string_view model, std::string_view vendor) {
-  return "$1,$" + TextOrNone(model) + "$2,$" + TextOrNone(vendor);
+  return kSwitchModelMark + TextOrNone(model) + kSwitchVendorMark + TextOrNone(vendor);
 }
 
 std::u16string StatePath(const SwitchEntry& hub) {
