@@ -18,7 +18,7 @@ bool Refuse(Manager& manager, uint32_t messageId) {
 // The first guard of the manual search that fails shows its message.
 bool SearchRefused(Manager& manager) {
   const uint32_t status = manager.link.engineStatus;
-  if (manager.tables.switchCount == 0) return Refuse(manager, kMsgNoSwitchRegistered);
+  if (manager.tables.switches.rows.empty()) return Refuse(manager, kMsgNoSwitchRegistered);
   if ((status & kEngineSearching) != 0) return Refuse(manager, kMsgSearchAlreadyRunning);
   if (manager.ui.SearchWindowOpenWarn()) return true;
   if ((status & kEnginePresent) == 0) return Refuse(manager, kMsgEngineNotStarted);
@@ -65,7 +65,7 @@ int ManualSearchCommand(Manager& manager, bool alreadyRunning) {
     manager.ui.Post([&manager] { SearchResultCommand(manager); });
   } else {
     manager.ui.SearchLamp(false);
-    manager.ui.RefreshPane(Pane::kList, kListRefreshState, 0);
+    manager.ui.RefreshPane(Pane::kList, kListRefreshHistory, 0);
   }
   link.sharedMessageText.clear();
   return result;
@@ -75,7 +75,7 @@ void SearchResultCommand(Manager& manager) {
   const std::u16string text = std::u16string(kTextSearchResult) + u"\r\n\r\n" +
                               SearchCountersText(manager.link.searchCounters);
   manager.ui.MessageBox(MessageKind::kConfirm, text);
-  ViewTablesRebuild(manager.record, manager.tables);
+  ViewTablesRebuild(manager);
   manager.ui.RefreshPane(Pane::kList, kListRefreshAll, kListRefreshRebuilt);
 }
 

@@ -167,7 +167,7 @@ class NoticeReader {
         e_.listRefreshParam = kListRefreshRebuilt;
       }
     } else if (n_.subCode == '2' && timer) {
-      e_.listRefresh = kListRefreshState;
+      e_.listRefresh = kListRefreshHistory;
     }
     if (n_.subCode == '5' || n_.subCode == '2') e_.updateMenus = true;
     Wait(kWaitComplete);
@@ -229,7 +229,7 @@ void NoticeEffectsApply(Manager& manager, const NoticeEffects& effects) {
   for (const std::u16string& line : effects.log) ui.AppendMessageLog(line, kLogNormal);
   if (effects.rebuildTables) {
     ControlRecordReload(manager);
-    ViewTablesRebuild(manager.record, manager.tables);
+    ViewTablesRebuild(manager);
   }
   if (effects.listRefresh != 0) {
     ui.RefreshPane(Pane::kList, effects.listRefresh, effects.listRefreshParam);

@@ -24,6 +24,7 @@
 
 #include "common/mailslot_message.h"
 #include "manager/engine_link_state.h"
+#include "manager/list_pane.h"
 
 namespace kestrin {
 
@@ -38,11 +39,6 @@ inline constexpr int kEngineEventStandby = 4;
 inline constexpr int kLampUnchanged = -1;
 inline constexpr int kLampOff = 0;
 inline constexpr int kLampOn = 1;
-
-// What the list pane reloads after a search ends.
-inline constexpr int kListRefreshAll = 2;    // with kListRefreshRebuilt: the tables were rebuilt
-inline constexpr int kListRefreshState = 5;  // after a cancelled timer search
-inline constexpr int64_t kListRefreshRebuilt = -2;
 
 // How long the engine link waits before it hands over an "R" notice, and before a manual search
 // that already runs gets its progress dialog.

@@ -77,7 +77,7 @@ int InitInstance(Manager& manager) {
                       manager.record, manager.layout, manager.view, manager.environment, &error);
   if (loaded != 0) return InitFail(manager, kInitStepSettings, loaded, error);
 
-  ViewTablesRebuild(manager.record, manager.tables);
+  ViewTablesRebuild(manager);
   TestEngineRunning(manager);
   if ((link.engineStatus & kEnginePresent) != 0 &&
       EngineSignalPresent(manager.folders.settings.install)) {

@@ -65,8 +65,12 @@ class ManagerUi {
   virtual void SearchLamp(bool on) = 0;
   // Redraws the engine's status icons after EngineStatus changed.
   virtual void RedrawEngineIcons() = 0;
-  // Asks a pane to reload what `what` names, with `param` as the pane takes it.
+  // Asks a pane to reload what `what` names, with `param` as the pane takes it
+  // (manager/tree_pane.h, list_pane.h, info_pane.h).
   virtual void RefreshPane(Pane pane, int what, int64_t param) = 0;
+  // Brings the main window to the front with the keyboard focus in `pane`; with `update` the
+  // lists' focus flags follow the list the pane shows and the menus are recomputed.
+  virtual void ActivatePane(Pane pane, bool update) = 0;
 
   // The guard of the commands that may not run while a device-search window is open: when one is
   // open, warns and brings it to the front, then returns true.

@@ -1,12 +1,41 @@
 #include "manager/view_tables.h"
 
+#include "manager/manager.h"
+#include "manager/view_sorts.h"
+
 namespace kestrin {
 
-void ViewTablesRebuild(const ControlRecord& record, ViewTables& tables) {
-  tables = ViewTables{};
-  for (int group = 0; group < GroupsInUse(record); ++group) {
-    tables.switchCount += SwitchesInUse(record.groups[group]);
-  }
+void BuildSwitchStatusTable(Manager& manager) {
+  SwitchStatusTableBuild(manager.record, manager.folders.settings.project, manager.tables.switches);
+  SortSwitchStatusTable(manager);
+}
+
+void LoadAlertTable(Manager& manager) {
+  AlertTableLoad(manager.folders.settings.project, manager.tables.alerts);
+  SortAlertTable(manager);
+}
+
+bool BuildLinkedDeviceView(Manager& manager) {
+  return LinkedDeviceViewBuild(
+      manager.record, manager.tables.switches, manager.view.selectedSwitchId,
+      {manager.folders.settings.install, manager.folders.devs}, manager.tables.linked);
+}
+
+void ViewTablesRebuild(Manager& manager) {
+  BuildSwitchStatusTable(manager);
+  LoadAlertTable(manager);
+}
+
+void SortSwitchStatusTable(Manager& manager) {
+  SortSwitchStatusTable(manager.tables.switches, SwitchSortOrder(manager.view, manager.record));
+}
+
+void SortAlertTable(Manager& manager) {
+  SortAlertTable(manager.tables.alerts, AlertSortOrder(manager.view, manager.record));
+}
+
+void SortLinkedDeviceView(Manager& manager) {
+  SortLinkedDeviceView(manager.tables.linked, LinkedSortOrder(manager.view, manager.record));
 }
 
 }  // namespace kestrin

@@ -1,29 +1,38 @@
 #pragma once
-// The manager's main window: the menus with their commands, the tree pane on the left, the list
-// pane above the info pane on the right (its message log among the info pane's tabs), and a
-// status bar with the engine's state and the search lamp. It opens where the core places it and
-// keeps the view files when it closes.
+// The manager's main window: the menus (manager/qt/main_menus.h), the toolbar row with the date
+// bar and the search lamp, the site row with the site combo and the engine's pictures, the tree
+// pane on the left and the list pane above the info pane on the right with their splitters, and a
+// status bar. It opens where the core places it, keeps its menus in step with the engine and the
+// focused list (manager/menu_state.h), and keeps the view files when it closes.
 
 #include <QMainWindow>
-#include <map>
 #include <string_view>
 
 #include "manager/manager_ui.h"
+#include "manager/pane_focus.h"
+#include "manager/qt/main_menus.h"
 #include "manager/qt/view_fonts.h"
 #include "manager/window_placement.h"
 
 class QAction;
+class QComboBox;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
-class QSplitter;
-class QTabWidget;
-class QTreeWidget;
+class QToolBar;
 
 namespace kestrin {
 
 struct Manager;
+class DateBar;
+class EngineIcons;
+class InfoPane;
+class ListPane;
+class PaneSplitter;
+class PaneWidget;
 class QtManagerUi;
+class SearchLamp;
+class TreePane;
 
 class MainWindow : public QMainWindow {
  public:
@@ -35,39 +44,77 @@ class MainWindow : public QMainWindow {
 
   void AppendMessageLog(std::u16string_view text, char kind);
   void SetCommandEnabled(uint32_t commandId, bool enabled);
-  // Enables the engine's commands from EngineStatus: a running engine can search and be
-  // stopped, a stopped one started; no search while one runs.
-  void UpdateMenus();
+  // The menu update of the core: steps 5, 4 and 3 wait 50 ms each before the next, step 2 fills
+  // the site combo again first, any other recomputes at once.
+  void UpdateMenus(int step);
+  // Enables and greys the commands from the engine's state, the focused list and the selection.
+  void RecomputeMenus();
   void SetSearchLamp(bool on);
   void ShowEngineState();
   void RefreshPane(Pane pane, int what, int64_t param);
+  // Brings the window to the front with the keyboard focus in `pane`; with `update` the lists'
+  // focus flags follow the list the pane shows and the menus are recomputed.
+  void ActivatePane(Pane pane, bool update);
+  // Empties the site combo and puts the site's name in it.
+  void FillSiteCombo();
 
   QAction* Action(uint32_t commandId) const;
-  QPlainTextEdit* MessageLog() const { return log_; }
-  bool SearchLampOn() const { return lampOn_; }
+  QAction* ToolbarAction(uint32_t commandId) const;
+  QMenu* DropDown(int index) const { return menus_.dropDowns[static_cast<size_t>(index)]; }
+  QMenu* NewDevicesMenu() const { return menus_.newDevices; }
+  QToolBar* Toolbar() const { return toolbar_; }
+  DateBar* Dates() const { return dateBar_; }
+  SearchLamp* Lamp() const { return lamp_; }
+  EngineIcons* Icons() const { return engineIcons_; }
+  QComboBox* SiteCombo() const { return siteCombo_; }
+  TreePane* Tree() const { return tree_; }
+  ListPane* List() const { return list_; }
+  InfoPane* Info() const { return info_; }
+  PaneSplitter* Sides() const { return sides_; }
+  PaneSplitter* Right() const { return right_; }
+  QPlainTextEdit* MessageLog() const;
+  bool SearchLampOn() const;
   const ViewFonts& Fonts() const { return fonts_; }
+  FocusTarget Focused() const { return focused_; }
+
+  // The splitter positions in the frame's coordinates (manager/frame_layout.h).
+  int SplitterX() const;
+  int SplitterY() const;
+
+  // Places the frame's children for the frame area's size.
+  void LayoutFrame();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  QAction* AddCommand(QMenu* menu, uint32_t commandId, const char16_t* text,
-                      const QKeySequence& shortcut = {});
+  class FrameArea;
+
   void Command(uint32_t commandId);
+  void FocusTargetSet(FocusTarget target);
+  void PaneFocused(Pane pane);
+  PaneWidget* PaneOf(Pane pane) const;
+  void SplittersMoved();
+  int FrameOffset() const;
 
   Manager& manager_;
   QtManagerUi& ui_;
   ViewFonts fonts_;
-  std::map<uint32_t, QAction*> actions_;
-  QSplitter* sides_;  // tree | list and info
-  QSplitter* right_;  // list / info
-  QTreeWidget* tree_;
-  QTabWidget* list_;
-  QTabWidget* info_;
-  QPlainTextEdit* log_;
-  QLabel* engineState_;
-  QLabel* lamp_;
-  bool lampOn_ = false;
+  MainMenus menus_;
+  FrameArea* frame_;
+  QToolBar* toolbar_;
+  DateBar* dateBar_;
+  SearchLamp* lamp_;
+  QLabel* siteLabel_;
+  QComboBox* siteCombo_;
+  EngineIcons* engineIcons_;
+  PaneSplitter* sides_;  // tree | list and info
+  PaneSplitter* right_;  // list / info
+  TreePane* tree_;
+  ListPane* list_;
+  InfoPane* info_;
+  FocusTarget focused_ = FocusTarget::kTree;
+  bool toolbarShown_ = true;
 };
 
 }  // namespace kestrin

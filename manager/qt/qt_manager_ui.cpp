@@ -76,8 +76,8 @@ void QtManagerUi::SetCommandEnabled(uint32_t commandId, bool enabled) {
   if (window_) window_->SetCommandEnabled(commandId, enabled);
 }
 
-void QtManagerUi::UpdateMenus(int) {
-  if (window_) window_->UpdateMenus();
+void QtManagerUi::UpdateMenus(int step) {
+  if (window_) window_->UpdateMenus(step);
 }
 
 void QtManagerUi::SearchLamp(bool on) {
@@ -90,6 +90,10 @@ void QtManagerUi::RedrawEngineIcons() {
 
 void QtManagerUi::RefreshPane(Pane pane, int what, int64_t param) {
   if (window_) window_->RefreshPane(pane, what, param);
+}
+
+void QtManagerUi::ActivatePane(Pane pane, bool update) {
+  if (window_) window_->ActivatePane(pane, update);
 }
 
 bool QtManagerUi::SearchWindowOpenWarn() { return false; }

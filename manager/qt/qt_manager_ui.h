@@ -42,6 +42,7 @@ class QtManagerUi : public ManagerUi {
   void SearchLamp(bool on) override;
   void RedrawEngineIcons() override;
   void RefreshPane(Pane pane, int what, int64_t param) override;
+  void ActivatePane(Pane pane, bool update) override;
   bool SearchWindowOpenWarn() override;
   int RunProgressDialog(Manager& manager, int mode) override;
   int CreateMainWindow(Manager& manager, int layoutRead, uint32_t* errOut) override;

@@ -5,12 +5,12 @@
 #include <stdlib.h>
 
 #include <QApplication>
-#include <QStyleFactory>
 #include <memory>
 
 #include "common/system_query.h"
 #include "manager/init_instance.h"
 #include "manager/manager.h"
+#include "manager/qt/menu_style.h"
 #include "manager/qt/qt_manager_ui.h"
 #include "manager/qt/view_fonts.h"
 
@@ -42,7 +42,7 @@ int QuenloMain(int argc, char** argv) {
   OsVersionQuery();
 
   QApplication application(argc, argv);
-  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  QApplication::setStyle(ManagerStyle());
   QApplication::setFont(ApplicationFont());
 
   QtManagerUi ui;

@@ -24,7 +24,7 @@ class EngineCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     manager = std::make_unique<Manager>(ui);
-    manager->tables.switchCount = 1;
+    manager->tables.switches.rows.resize(1);
     manager->link.engineStatus = kPresentReady;
     ui.dialogScript = [this](Manager& m, int) {
       seen = m.link;
@@ -69,7 +69,7 @@ TEST_F(EngineCommandsTest, TheFirstFailingGuardOfTheSearchWins) {
     SCOPED_TRACE(c.name);
     ui.boxes.clear();
     ui.dialogModes.clear();
-    manager->tables.switchCount = c.switches;
+    manager->tables.switches.rows.resize(c.switches);
     manager->link.engineStatus = c.status;
     ui.searchWindowOpen = c.searchWindow;
     ManualSearchCommand(*manager, false);
@@ -125,13 +125,13 @@ TEST_F(EngineCommandsTest, ASearchThatFailsOrIsStoppedPutsTheLampOut) {
     EXPECT_EQ(ManualSearchCommand(*manager, false), result);
     EXPECT_EQ(ui.lamp, (std::vector<bool>{true, false}));
     ASSERT_EQ(ui.refreshes.size(), 1u);
-    EXPECT_EQ(ui.refreshes[0].what, kListRefreshState);
+    EXPECT_EQ(ui.refreshes[0].what, kListRefreshHistory);
     EXPECT_EQ(ui.RunPosted(true), 0);
   }
 }
 
 TEST_F(EngineCommandsTest, ASearchThatAlreadyRunsIsWatchedWithoutGuards) {
-  manager->tables.switchCount = 0;
+  manager->tables.switches.rows.clear();
   manager->link.engineStatus = kEnginePresent | kEngineManualSearch;
   EXPECT_EQ(ManualSearchCommand(*manager, true), kProgressDone);
   EXPECT_EQ(ui.dialogModes, std::vector<int>{kProgressWatchSearch});

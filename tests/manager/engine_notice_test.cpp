@@ -221,7 +221,7 @@ std::vector<Case> Cases() {
         .wait = kWaitComplete,
         .lamp = Off,
         .menus = true,
-        .list = kListRefreshState}},
+        .list = kListRefreshHistory}},
       {"S2M 60",
        Notice("S2M0", "60"),
        true,

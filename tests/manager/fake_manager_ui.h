@@ -67,6 +67,7 @@ class FakeManagerUi : public ManagerUi {
   void RefreshPane(Pane pane, int what, int64_t param) override {
     refreshes.push_back({pane, what, param});
   }
+  void ActivatePane(Pane pane, bool update) override { activatedPanes.push_back({pane, update}); }
   bool SearchWindowOpenWarn() override { return searchWindowOpen; }
   int RunProgressDialog(Manager& manager, int mode) override;
   int CreateMainWindow(Manager& manager, int layoutRead, uint32_t* errOut) override;
@@ -96,6 +97,7 @@ class FakeManagerUi : public ManagerUi {
   std::vector<int> menuUpdates;
   std::vector<bool> lamp;
   std::vector<Refresh> refreshes;
+  std::vector<std::pair<Pane, bool>> activatedPanes;
   int iconRedraws = 0;
   int activations = 0;
   bool searchWindowOpen = false;

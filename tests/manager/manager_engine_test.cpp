@@ -70,7 +70,7 @@ class ManagerEngineTest : public ::testing::Test {
     RegisterLoopbackHub();
     manager = std::make_unique<Manager>(ui);
     ASSERT_EQ(InitInstance(*manager), 0);
-    ASSERT_EQ(manager->tables.switchCount, 1);
+    ASSERT_EQ(manager->tables.switches.rows.size(), 1u);
   }
 
   void TearDown() override {

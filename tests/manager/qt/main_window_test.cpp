@@ -85,7 +85,7 @@ TEST_F(MainWindowTest, WithoutALayoutFileItOpens1000By700CentredAndKeepsItsPlace
     EXPECT_FALSE(window->Action(IDM_STOP_ENGINE)->isEnabled());
     EXPECT_FALSE(window->Action(IDM_START_SEARCH)->isEnabled());
     EXPECT_EQ(window->Action(IDM_START_SEARCH)->shortcut(), QKeySequence(Qt::Key_F4));
-    EXPECT_EQ(window->menuBar()->actions().at(1)->text(),
+    EXPECT_EQ(window->menuBar()->actions().at(4)->text(),
               QString::fromStdU16String(u"ネットワーク検索エンジン/検索状況(&S)"));
     EXPECT_TRUE(QFontDatabase::families().contains(QStringLiteral("Noto Sans CJK JP")));
 

@@ -3,8 +3,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
-#include <QStyleFactory>
-
+#include "manager/qt/menu_style.h"
 #include "manager/qt/view_fonts.h"
 
 namespace kestrin::testing {
@@ -16,7 +15,7 @@ QApplication& TestApplication() {
   static QApplication* application = [] {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     auto* app = new QApplication(argc, argv);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setStyle(ManagerStyle());
     QApplication::setFont(ApplicationFont());
     return app;
   }();
