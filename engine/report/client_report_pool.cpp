@@ -1,0 +1,77 @@
+#include "engine/report/client_report_pool.h"
+
+#include <algorithm>
+#include <exception>
+#include <system_error>
+
+#include "engine/report/client_report_datagram.h"
+
+namespace kestrin {
+
+ClientReportPool::ClientReportPool(size_t workers, size_t capacity, Store store, Finished finished)
+    : capacity_(capacity), store_(std::move(store)), finished_(std::move(finished)) {
+  for (size_t i = 0; i < workers; ++i) {
+    try {
+      workers_.emplace_back([this] { WorkerLoop(); });
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+}
+
+ClientReportPool::~ClientReportPool() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    waiting_.clear();
+  }
+  wake_.notify_all();
+  workers_.clear();
+}
+
+bool ClientReportPool::Submit(std::vector<uint8_t> datagram, const StampRecordA& receivedAt) {
+  if (workers_.empty()) return false;
+  const size_t keyBytes = std::min(datagram.size(), kClientReportMacChars);
+  std::string hostKey(reinterpret_cast<const char*>(datagram.data()), keyBytes);
+  {
+    std::lock_guard lock(mutex_);
+    if (stopping_ || waiting_.size() >= capacity_) return false;
+    waiting_.push_back({std::move(hostKey), std::move(datagram), receivedAt});
+  }
+  wake_.notify_all();
+  return true;
+}
+
+void ClientReportPool::WorkerLoop() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    // The oldest report whose host no other worker is storing now.
+    auto next = waiting_.end();
+    wake_.wait(lock, [&] {
+      if (stopping_) return true;
+      next = std::find_if(waiting_.begin(), waiting_.end(),
+                          [&](const Job& job) { return !busyHosts_.contains(job.hostKey); });
+      return next != waiting_.end();
+    });
+    if (stopping_) return;
+    Job job = std::move(*next);
+    waiting_.erase(next);
+    busyHosts_.insert(job.hostKey);
+    lock.unlock();
+
+    // A report that cannot be stored (no memory) is dropped; the worker goes on.
+    int code = kClientReportDropped;
+    try {
+      code = store_(job.datagram, job.receivedAt);
+    } catch (const std::exception&) {
+    }
+    if (finished_) finished_(job.hostKey, code);
+
+    lock.lock();
+    busyHosts_.erase(job.hostKey);
+    // Another worker may wait for this host's next report.
+    wake_.notify_all();
+  }
+}
+
+}  // namespace kestrin

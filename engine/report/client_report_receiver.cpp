@@ -1,0 +1,110 @@
+#include "engine/report/client_report_receiver.h"
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <charconv>
+#include <string>
+
+#include "common/registry.h"
+#include "engine/core/log.h"
+#include "engine/report/client_report_datagram.h"
+#include "platform/codepage.h"
+#include "platform/socket_error.h"
+
+namespace kestrin {
+namespace {
+
+constexpr char16_t kFunctionNumber[] = u"1002";
+constexpr char16_t kFunctionName[] = u"Reports_Print";
+constexpr char16_t kMessageNoReceiver[] = u"0003";
+
+}  // namespace
+
+uint16_t ClientReportPortRead() {
+  char value[kRegistryValueBytes] = {};
+  if (RegistryReadValue(kHkeyLocalMachine, kRegistryKeyPrimary, kValueClientReportPort, value,
+                        sizeof value, 0, 0) != 1) {
+    return kClientReportPort;
+  }
+  std::string_view text(value);
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  if (text.empty()) return kClientReportPort;
+  unsigned port = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
+  if (error != std::errc() || end != text.data() + text.size() || port == 0 || port > 65535) {
+    return 0;
+  }
+  return static_cast<uint16_t>(port);
+}
+
+ClientReportReceiver::ClientReportReceiver(ClientReportPool::Store store,
+                                           ClientReportPool::Finished finished)
+    : store_(std::move(store)), finished_(std::move(finished)) {}
+
+uint32_t ClientReportReceiver::Open(uint16_t port) {
+  // No SO_REUSEADDR: a UDP port needs none to be bound again after a restart, and with it another
+  // local program could bind the same port and take the reports.
+  platform::UniqueFd socket(::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  if (!socket) return platform::WsaErrorFromErrno(errno);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_ANY);
+  address.sin_port = htons(port);
+  if (::bind(socket.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    return platform::WsaErrorFromErrno(errno);
+  }
+  try {
+    buffer_.assign(kClientReportLargest, 0);
+    pool_ = std::make_unique<ClientReportPool>(kClientReportWorkers, kClientReportQueue, store_,
+                                               finished_);
+  } catch (const std::exception&) {
+    pool_.reset();
+  }
+  if (!pool_ || pool_->Workers() == 0) {
+    pool_.reset();
+    return platform::kWsaNotEnoughMemory;
+  }
+  socket_ = std::move(socket);
+  return 0;
+}
+
+size_t ClientReportReceiver::Receive() {
+  if (!socket_ || !pool_) return 0;
+  size_t handed = 0;
+  for (size_t turn = 0; turn < kClientReportBurst; ++turn) {
+    // MSG_TRUNC gives the datagram's real size even when the buffer held only its start.
+    const ssize_t received =
+        ::recv(socket_.Get(), buffer_.data(), buffer_.size(), MSG_TRUNC | MSG_DONTWAIT);
+    if (received < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    const auto size = static_cast<size_t>(received);
+    if (!ClientReportSizeAcceptable(std::span<const uint8_t>(buffer_), size)) continue;
+    StampRecordA now{};
+    StampNowA(&now);
+    try {
+      if (pool_->Submit(std::vector<uint8_t>(buffer_.begin(), buffer_.begin() + size), now)) {
+        ++handed;
+      }
+    } catch (const std::bad_alloc&) {
+    }
+  }
+  return handed;
+}
+
+bool ClientReportReceiverStart(ClientReportReceiver& receiver) {
+  const uint16_t port = ClientReportPortRead();
+  const uint32_t error = port == 0 ? platform::kWsaInvalidArgument : receiver.Open(port);
+  if (error == 0) return true;
+  const std::u16string text = u" Reports_Print Client reports not received: port " +
+                              platform::Utf8ToUtf16(port == 0 ? "invalid" : std::to_string(port)) +
+                              u" error " + platform::Utf8ToUtf16(std::to_string(error));
+  EngineLogWrite(kLogFailure, kFunctionNumber, text, kMessageNoReceiver, kFunctionName);
+  return false;
+}
+
+}  // namespace kestrin

@@ -1,0 +1,67 @@
+#include "engine/report/client_report_thread.h"
+
+#include "engine/core/folders.h"
+#include "engine/report/client_report_files.h"
+#include "engine/report/smart_history.h"
+
+namespace kestrin {
+namespace {
+
+std::string_view AsText(std::span<const uint8_t> bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// Smart_Post.info: the host's fields and texts, one per line.
+std::string SmartPostInfoText(const ClientReport& report) {
+  const auto& f = report.f;
+  const auto& g = report.g;
+  const std::string_view lines[] = {f[0],  f[1],  f[3],  f[2],         f[5],         f[8],
+                                    f[6],  f[9],  f[10], report.hostA, report.hostB, report.h0,
+                                    g[0],  g[1],  g[2],  f[7],         report.h1,    f[11],
+                                    f[12], f[13], f[14], f[15],        f[16]};
+  std::string text;
+  for (std::string_view line : lines) {
+    text += line;
+    text += "\r\n";
+  }
+  return text;
+}
+
+}  // namespace
+
+int ClientReport_Thread(std::span<const uint8_t> datagram, const StampRecordA& receivedAt) {
+  // Everything is checked before the first folder is made, so a refused datagram leaves nothing.
+  ClientReport report;
+  const int code = ClientReportParse(datagram, report);
+  if (code != kClientReportStored && code != kClientReportHostTextsBad) return code;
+  if (Folders.smart.empty()) return code;
+
+  ClientFolderMake(Folders.smart);
+  const std::u16string host = ClientPathJoin(Folders.smart, report.macText);
+  ClientFolderMake(host);
+
+  char time[kStampFormatChars] = {};
+  StampFormatA(&receivedAt, time, kStampFormatDisplay);
+  ClientFileReplace(host, kSmartPostTimeFile, std::string(time) + "\r\n");
+  ClientFileReplace(host, kSmartPostInfoFile, SmartPostInfoText(report));
+
+  // The drive list: each name with " - ", its state and CR LF once its drive is stored; a name
+  // without a drive stands alone, without a line end.
+  std::string driveList;
+  for (const ClientDrive& drive : report.drives) {
+    std::string text = drive.name;
+    if (drive.section) {
+      SmartHistoryStore(host, drive.section->statusLine, drive.section->usageLine,
+                        drive.section->smartBlock, text);
+    }
+    driveList += text;
+  }
+  ClientFileReplace(host, kSmartDriveListFile, driveList);
+  if (!report.printerList.empty()) {
+    ClientFileReplace(host, kSmartPrinterFile, AsText(report.printerList));
+  }
+  if (!report.extraInfo.empty()) ClientFileReplace(host, kSmartExtraFile, AsText(report.extraInfo));
+  return code;
+}
+
+}  // namespace kestrin

@@ -1,0 +1,93 @@
+#pragma once
+// Client disk-report datagrams built the way a client's tool sends them, for the receiver's and
+// the store's tests: the 104-byte head with the MAC text, the total and the seven part lengths,
+// then the parts; drive sections of part 1 with their S.M.A.R.T. block.
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrin::testing {
+
+inline constexpr char kClientMac[] = "00-1C-14-AB-CD-EF";
+inline constexpr size_t kSmartBlockSize = 2664;
+
+inline void PutU32(std::string& bytes, size_t offset, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<char>(value >> (8 * i));
+}
+inline void PutU32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// The datagram of `parts` from the host `mac`, every length and the total as they should be.
+inline std::vector<uint8_t> ClientDatagram(const std::array<std::string, 7>& parts,
+                                           std::string_view mac = kClientMac) {
+  std::string bytes(104, '\0');
+  std::memcpy(bytes.data(), mac.data(), std::min<size_t>(mac.size(), 17));
+  uint32_t total = 104;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    PutU32(bytes, 72 + 4 * i, static_cast<uint32_t>(parts[i].size()));
+    total += static_cast<uint32_t>(parts[i].size());
+    bytes += parts[i];
+  }
+  PutU32(bytes, 68, total);
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+// One attribute of a S.M.A.R.T. block.
+struct SmartAttribute {
+  uint8_t id;
+  uint8_t current;
+  uint8_t worst;
+  uint8_t threshold;
+  uint8_t raw[4];  // bytes 5..8 of the entry
+};
+
+// A S.M.A.R.T. block: the interface kind, the flag, the temperature and the attributes (the count
+// is theirs unless `count` says otherwise).
+inline std::string SmartBlock(uint32_t kind, uint32_t flag, int32_t temperature,
+                              const std::vector<SmartAttribute>& attributes, int64_t count = -1) {
+  std::string block(kSmartBlockSize, '\0');
+  PutU32(block, 0xA08, kind);
+  PutU32(block, 0x8EC, flag);
+  PutU32(block, 0x99C,
+         count < 0 ? static_cast<uint32_t>(attributes.size()) : static_cast<uint32_t>(count));
+  PutU32(block, 0x9B4, static_cast<uint32_t>(temperature));
+  for (size_t i = 0; i < attributes.size(); ++i) {
+    const SmartAttribute& a = attributes[i];
+    char* entry = block.data() + 0x600 + 12 * i;
+    entry[0] = static_cast<char>(a.id);
+    entry[3] = static_cast<char>(a.current);
+    entry[4] = static_cast<char>(a.worst);
+    std::memcpy(entry + 5, a.raw, 4);
+    block[0x768 + 12 * i + 1] = static_cast<char>(a.threshold);
+  }
+  return block;
+}
+
+// A status line: the date, then tab-separated fields 1..23 ("f1".."f23"), the state text as field
+// 24, and one field more.
+inline std::string StatusLine(std::string_view date, std::string_view state) {
+  std::string line(date);
+  for (int i = 1; i < 24; ++i) line += "\tf" + std::to_string(i);
+  line += "\t";
+  line += state;
+  line += "\tlast";
+  return line;
+}
+
+// A drive section: the usage list, line 2, the status line, and line 4 holding 20 bytes before
+// the block.
+inline std::string DriveSection(std::string_view usage, std::string_view lineTwo,
+                                std::string_view status, const std::string& block) {
+  return std::string(usage) + "\r\n" + std::string(lineTwo) + "\r\n" + std::string(status) +
+         "\r\n" + "SMART-DATA----------" + block + "\r\n";
+}
+
+// The line that separates sections; the next section starts 42 bytes after its start.
+inline std::string BoundaryLine() { return "Boundary=----QMT-QX000000000000000000000\r\n"; }
+
+}  // namespace kestrin::testing
