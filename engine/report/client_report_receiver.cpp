@@ -96,6 +96,11 @@ size_t ClientReportReceiver::Receive() {
   return handed;
 }
 
+void ClientReportReceiver::Close() {
+  socket_.Reset();
+  pool_.reset();
+}
+
 bool ClientReportReceiverStart(ClientReportReceiver& receiver) {
   const uint16_t port = ClientReportPortRead();
   const uint32_t error = port == 0 ? platform::kWsaInvalidArgument : receiver.Open(port);

@@ -45,6 +45,10 @@ class ClientReportReceiver {
   // the workers.
   size_t Receive();
 
+  // Closes the socket and stops the workers: reports that wait are dropped, the ones being stored
+  // are finished first.
+  void Close();
+
  private:
   const ClientReportPool::Store store_;
   const ClientReportPool::Finished finished_;

@@ -12,6 +12,8 @@
 #include "engine/core/log.h"
 #include "engine/core/state.h"
 #include "engine/core/worker_latch.h"
+#include "engine/report/client_report_receiver.h"
+#include "engine/report/client_report_thread.h"
 #include "engine/report/device_report.h"
 #include "engine/report/mail_send.h"
 #include "engine/report/report_timing.h"
@@ -54,6 +56,8 @@ void Reports_Print() {
     EngineLogWrite(kLogStatus, kFunctionNumber, u" Reports_Print End", u"0999", kFunctionName);
     return;
   }
+  ClientReportReceiver clientReports(ClientReport_Thread);
+  const bool receiving = ClientReportReceiverStart(clientReports);
   EngineLogWrite(kLogStatus, kFunctionNumber, u" Reports_Print Service standby", u"0002",
                  kFunctionName);
 
@@ -62,9 +66,10 @@ void Reports_Print() {
   const ReportClock clock = ReportSystemClock();
   ReportScheduleState state;
   uint32_t previousReport = 0;
-  // The descriptors a turn waits on: the stop event first. A receiver of client reports adds its
-  // socket after it and handles it when poll marks it readable.
+  // The descriptors a turn waits on: the stop event first, then the client reports' socket, whose
+  // datagrams are taken as soon as poll marks it readable.
   std::vector<pollfd> waits = {{EngineStopEvent.Fd(), POLLIN, 0}};
+  if (receiving) waits.push_back({clientReports.Fd(), POLLIN, 0});
 
   while (!EngineIsStopping()) {
     ReportScheduleTurn(
@@ -79,7 +84,10 @@ void Reports_Print() {
     for (pollfd& wait : waits) wait.revents = 0;
     if (platform::PollFor(waits.data(), waits.size(), kTurnMs) < 0) break;
     if ((waits[0].revents & POLLIN) != 0) break;
+    if (receiving && (waits[1].revents & POLLIN) != 0) clientReports.Receive();
   }
+
+  clientReports.Close();
 
   EngineLogWrite(kLogStatus, kFunctionNumber, u" Reports_Print End", u"0999", kFunctionName);
 }

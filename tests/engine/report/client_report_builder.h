@@ -1,7 +1,11 @@
 #pragma once
 // Client disk-report datagrams built the way a client's tool sends them, for the receiver's and
 // the store's tests: the 104-byte head with the MAC text, the total and the seven part lengths,
-// then the parts; drive sections of part 1 with their S.M.A.R.T. block.
+// then the parts; drive sections of part 1 with their S.M.A.R.T. block; and sent to 127.0.0.1.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <array>
 #include <cstdint>
@@ -9,6 +13,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/unique_fd.h"
 
 namespace kestrin::testing {
 
@@ -89,5 +95,28 @@ inline std::string DriveSection(std::string_view usage, std::string_view lineTwo
 
 // The line that separates sections; the next section starts 42 bytes after its start.
 inline std::string BoundaryLine() { return "Boundary=----QMT-QX000000000000000000000\r\n"; }
+
+// A UDP port that nothing on loopback uses now.
+inline uint16_t FreeUdpPort() {
+  platform::UniqueFd probe(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::bind(probe.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return 0;
+  socklen_t length = sizeof address;
+  ::getsockname(probe.Get(), reinterpret_cast<sockaddr*>(&address), &length);
+  return ntohs(address.sin_port);
+}
+
+// Sends the datagram to `port` on 127.0.0.1. Returns the bytes sent, or -1.
+inline ssize_t SendToLoopback(uint16_t port, const std::vector<uint8_t>& datagram) {
+  platform::UniqueFd sender(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  to.sin_port = htons(port);
+  return ::sendto(sender.Get(), datagram.data(), datagram.size(), 0,
+                  reinterpret_cast<sockaddr*>(&to), sizeof to);
+}
 
 }  // namespace kestrin::testing

@@ -2,11 +2,8 @@
 // and files of those it takes, and the port from the configuration.
 #include "engine/report/client_report_receiver.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -18,7 +15,6 @@
 #include "engine/report/client_report_datagram.h"
 #include "engine/report/client_report_thread.h"
 #include "platform/socket_error.h"
-#include "platform/unique_fd.h"
 #include "tests/engine/report/client_report_builder.h"
 #include "tests/engine/report/client_report_fixture.h"
 #include "tests/support/scoped_env.h"
@@ -26,22 +22,9 @@
 namespace kestrin {
 namespace {
 
-using platform::UniqueFd;
 using testing::ClientDatagram;
 using testing::PutU32;
 using testing::ReadWholeFile;
-
-// A UDP port that nothing on loopback uses now.
-uint16_t FreeUdpPort() {
-  UniqueFd probe(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::bind(probe.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return 0;
-  socklen_t length = sizeof address;
-  ::getsockname(probe.Get(), reinterpret_cast<sockaddr*>(&address), &length);
-  return ntohs(address.sin_port);
-}
 
 // The codes of the reports the workers finished.
 class FinishedReports {
@@ -70,7 +53,7 @@ class ClientReportReceiverTest : public testing::ClientReportTest {
  protected:
   void SetUp() override {
     ClientReportTest::SetUp();
-    port_ = FreeUdpPort();
+    port_ = testing::FreeUdpPort();
     ASSERT_NE(port_, 0);
   }
 
@@ -79,14 +62,7 @@ class ClientReportReceiverTest : public testing::ClientReportTest {
   // Sends the datagram to the receiver's port on 127.0.0.1 and lets the receiver take what
   // arrived. Returns the number of datagrams it handed to the workers.
   size_t Deliver(const std::vector<uint8_t>& datagram) {
-    UniqueFd sender(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    to.sin_port = htons(port_);
-    EXPECT_EQ(::sendto(sender.Get(), datagram.data(), datagram.size(), 0,
-                       reinterpret_cast<sockaddr*>(&to), sizeof to),
-              static_cast<ssize_t>(datagram.size()));
+    EXPECT_EQ(testing::SendToLoopback(port_, datagram), static_cast<ssize_t>(datagram.size()));
     pollfd wait{receiver_.Fd(), POLLIN, 0};
     EXPECT_EQ(::poll(&wait, 1, 10000), 1);
     return receiver_.Receive();
