@@ -47,4 +47,13 @@ void WorkerIdleUntilStop() {
   }
 }
 
+void WorkerPause(int milliseconds) {
+  if (milliseconds <= 0) return;
+  if (EngineStopEvent.Valid()) {
+    EngineStopEvent.Wait(milliseconds);
+  } else {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  }
+}
+
 }  // namespace kestrin

@@ -17,4 +17,7 @@ bool WorkerWaitForStart();
 // Until its work is built, a worker waits here for the engine to stop.
 void WorkerIdleUntilStop();
 
+// A worker's pause of `milliseconds`, which ends early when the engine stops.
+void WorkerPause(int milliseconds);
+
 }  // namespace kestrin

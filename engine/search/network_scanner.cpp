@@ -41,16 +41,6 @@ RunningSearch search;
 
 std::atomic<uint32_t>& ControlWord() { return ThreadControlWord[kNetworkScannerWord]; }
 
-void Pause(int milliseconds) {
-  if (milliseconds <= 0) return;
-  // A pause ends early when the engine stops.
-  if (EngineStopEvent.Valid()) {
-    EngineStopEvent.Wait(static_cast<uint32_t>(milliseconds));
-  } else {
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-  }
-}
-
 void SearchNotStarted(uint32_t word, uint32_t error) {
   EngineLogWrite(kLogFailure, kFunctionNumber,
                  std::u16string(ResStringText(kThreadNotStartedString)) +
@@ -62,7 +52,7 @@ void SearchNotStarted(uint32_t word, uint32_t error) {
   MailslotErrorSet(notice, error);
   uint32_t sendError = 0;
   if ((word & kWorkerTimerSearch) == 0) {
-    Pause(kSearchNotStartedNoticeDelayMs);
+    WorkerPause(kSearchNotStartedNoticeDelayMs);
     MailslotCodeSet(notice, kNoticeManualProgress, kResultNotStarted);
     MailslotWrite(notice, kManagerSlotName, &sendError);
   } else {
@@ -136,7 +126,7 @@ void Turn(bool& standbyLogged) {
 void Network_Scanner() {
   EngineLogWrite(kLogStatus, kFunctionNumber, u" Network_Scanner Start", u"0001", kFunctionName);
   if (WorkerWaitForStart()) {
-    Pause(NetworkScannerStartPauseMs.load());
+    WorkerPause(NetworkScannerStartPauseMs.load());
     bool standbyLogged = false;
     while (!EngineIsStopping()) {
       Turn(standbyLogged);

@@ -1,5 +1,6 @@
 #pragma once
-// The worker that starts the remote-connection program in the console user's session.
+// A worker the engine keeps with no work of its own: it logs its start, its readiness (the first
+// time the engine runs unpaused) and its end.
 
 namespace kestrin {
 

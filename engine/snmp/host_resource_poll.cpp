@@ -32,6 +32,8 @@ int Ask(const HostPollTarget& t, uint32_t code, const char* oid, uint32_t pduTyp
     waited = pduType == kSnmpPduGet ? SnmpWaitAnswer() : SnmpWaitWalk();
     if (waited != kSnmpWaitSignalled) SnmpCancelRequest(device.snmpRequest);
   } else {
+    // A monitor's sample ends at its next request once the engine stops.
+    if (EngineIsStopping()) return 1;
     device.hostQueryCode = static_cast<uint8_t>(code);
     SnmpSlotRequest(t.community, t.slot, target, oid, pduType);
     waited = SnmpSlotWait(t.slot);
