@@ -96,4 +96,22 @@ int ControlFileWrite(const PathArg& path, const ControlRecord& record, uint32_t*
   return SettingsFileWriteSecret(path, &record, kControlRecordSize, errOut);
 }
 
+int ControlFileTimerWrite(const PathArg& path, uint32_t nextTimerSearch, uint32_t* errOut) {
+  std::string utf8;
+  if (!path.ToUtf8(utf8)) return kLibOpenPathLength;
+  UniqueFd fd;
+  bool existed = false;
+  int rc = FileOpenRetryUtf8(utf8, fd, kGenericRead | kGenericWrite, kFileShareRead, kOpenExisting,
+                             errOut, false, 3, existed);
+  if (rc < 0) return rc;
+  uint32_t size = 0;
+  rc = FileGetSize(fd.Get(), &size, errOut);
+  if (rc != kLibSuccess) return rc;
+  if (size != kControlRecordSize) return kLibShortRead;
+  rc = FileSeek(fd.Get(), offsetof(ControlRecord, nextTimerSearch), 0, errOut);
+  if (rc != kLibSuccess) return rc;
+  uint32_t written = 0;
+  return FileWriteExact(fd.Get(), &nextTimerSearch, sizeof nextTimerSearch, &written, errOut);
+}
+
 }  // namespace kestrin

@@ -34,4 +34,12 @@ void SetControlFileDamagedHookForTest(void (*hook)());
 // password, so the file keeps no rights for others. Returns 0 or the write's negative code.
 int ControlFileWrite(const PathArg& path, const ControlRecord& record, uint32_t* errOut);
 
+// Writes the timer's next search time (seconds since 2000) into the file, and nothing else of it:
+// holding the writers' lock, the file is judged whole and only its four bytes of the next time
+// are rewritten in place. A record the manager just saved keeps every other change; those bytes
+// lie outside the sealed range, so the record's CRC stays valid. A missing file is not created.
+// Returns 0, kLibShortRead (-53) for a file that is not a whole record (left as it is), or the
+// negative code of the open or the write.
+int ControlFileTimerWrite(const PathArg& path, uint32_t nextTimerSearch, uint32_t* errOut);
+
 }  // namespace kestrin

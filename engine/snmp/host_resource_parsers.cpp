@@ -5,6 +5,7 @@
 
 #include "common/host_resource_files.h"
 #include "engine/snmp/host_resource_tables.h"
+#include "engine/snmp/snmp_values.h"
 #include "platform/snmp/snmp_oid.h"
 
 namespace kestrin {
@@ -33,18 +34,6 @@ const HostOids& Oids() {
     return o;
   }();
   return oids;
-}
-
-// The value's number, whatever the syntax that carries one; 0 for any other.
-uint64_t NumberOf(const SnmpValue& value) {
-  switch (platform::SnmpValueKindOf(value.syntax)) {
-    case platform::SnmpValueKind::kInteger:
-      return static_cast<uint64_t>(value.integer);
-    case platform::SnmpValueKind::kNumber:
-      return value.number;
-    default:
-      return 0;
-  }
 }
 
 // The row index of an answer in `column`: the arc right after the column. False when the answer
@@ -91,7 +80,7 @@ HostParseOutcome ParseGet(uint32_t code, DeviceEntry& device, const SnmpVarBind&
   if (!platform::SnmpOidStartsWith(varbind.name, Oids().gets[code - kHostQueryUsers])) {
     return HostParseOutcome::kDone;
   }
-  const uint64_t number = NumberOf(varbind.value);
+  const uint32_t number = SnmpValueNumber32(varbind.value);
   switch (code) {
     case kHostQueryUsers:
       PutU16(device.valueBlock + kHostValueUsers, static_cast<uint16_t>(number));
@@ -100,7 +89,7 @@ HostParseOutcome ParseGet(uint32_t code, DeviceEntry& device, const SnmpVarBind&
       PutU16(device.valueBlock + kHostValueProcesses, static_cast<uint16_t>(number));
       break;
     default: {
-      const auto kb = static_cast<uint32_t>(number);
+      const uint32_t kb = number;
       device.memoryMb = kb / 1024 + (kb % 1024 != 0 ? 1 : 0);
       break;
     }
@@ -115,7 +104,7 @@ HostParseOutcome ParseWalk(uint32_t code, DeviceEntry& device, const SnmpVarBind
   uint32_t row = 0;
   if (!RowOf(varbind, column, row)) return HostParseOutcome::kDone;
   HostResourceTables* tables = device.hostTables;
-  const auto value = static_cast<uint32_t>(NumberOf(varbind.value));
+  const uint32_t value = SnmpValueNumber32(varbind.value);
   if (tables != nullptr && code == kHostQueryProcessorLoad) {
     if (device.processorRows < kHostProcessorRows) {
       tables->processorIndexes[device.processorRows] = row;

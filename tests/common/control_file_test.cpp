@@ -164,5 +164,34 @@ TEST_F(ControlFileTest, WriteReplacesTheFileWholeWithoutRightsForOthers) {
   EXPECT_EQ(st.st_mode & 0007, 0u);
 }
 
+TEST_F(ControlFileTest, TimerWriteChangesTheNextTimeAlone) {
+  ControlRecord stored = ControlRecordDefaults(100);
+  SealControlRecordCrc(stored);
+  WriteWholeFile(path, AsBytes(stored));
+  ASSERT_EQ(ControlFileTimerWrite(path, 0x2F0A1B2C, nullptr), 0);
+  std::string expected = AsBytes(stored);
+  const char next[4] = {0x2C, 0x1B, 0x0A, 0x2F};
+  expected.replace(24, 4, next, 4);
+  EXPECT_EQ(ReadWholeFile(path), expected);
+}
+
+TEST_F(ControlFileTest, TimerWriteLeavesDamagedMissingAndForeignFilesAlone) {
+  const std::string damaged(17871, 'D');
+  WriteWholeFile(path, damaged);
+  EXPECT_EQ(ControlFileTimerWrite(path, 5, nullptr), kLibShortRead);
+  EXPECT_EQ(ReadWholeFile(path), damaged);
+
+  std::remove(path.c_str());
+  EXPECT_EQ(ControlFileTimerWrite(path, 5, nullptr), kLibOpenFileNotFound);
+  EXPECT_FALSE(FileExists(path));
+
+  // A link someone put at the name is not followed.
+  const std::string target = dir.File("elsewhere");
+  WriteWholeFile(target, AsBytes(ControlRecordDefaults(1)));
+  ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0);
+  EXPECT_LT(ControlFileTimerWrite(path, 5, nullptr), 0);
+  EXPECT_EQ(ReadWholeFile(target), AsBytes(ControlRecordDefaults(1)));
+}
+
 }  // namespace
 }  // namespace kestrin

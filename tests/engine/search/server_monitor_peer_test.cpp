@@ -11,6 +11,7 @@
 #include "engine/snmp/host_resource_summary.h"
 #include "engine/snmp/snmp_layer.h"
 #include "tests/engine/search/monitor_fixture.h"
+#include "tests/support/eventually.h"
 #include "tests/support/snmp_agents.h"
 
 namespace kestrin::testing {
@@ -88,10 +89,7 @@ TEST_F(MonitorResourcePeerTest, AThresholdPassedMailsTheSampleAndItsFilesStay) {
   Settings(mac, 0x40000015);
   ASSERT_EQ(MonitorDispatch(PathArg(devs_.Path())), 1);
 
-  const auto end = std::chrono::steady_clock::now() + 20s;
-  while (Mails().empty() && std::chrono::steady_clock::now() < end)
-    std::this_thread::sleep_for(1ms);
-  ASSERT_FALSE(Mails().empty());
+  ASSERT_TRUE(Eventually([] { return !Mails().empty(); }));
   const MailSeen mail = Mails()[0];
   EXPECT_EQ(mail.kind, "resource");
   EXPECT_EQ(mail.settings, ReadWholeFile(HostFile(mac, ".mail.srv")));
@@ -116,12 +114,7 @@ TEST_F(MonitorResourcePeerTest, NoMailWithoutTheWarningCheckAndNoSampleWithoutCo
   Settings(notCollected, 0x40000017);
   ASSERT_EQ(MonitorDispatch(PathArg(devs_.Path())), 2);
 
-  const auto end = std::chrono::steady_clock::now() + 20s;
-  while (!FileExists(HostFile(sampled, kStorageSnapshotSuffix)) &&
-         std::chrono::steady_clock::now() < end) {
-    std::this_thread::sleep_for(1ms);
-  }
-  ASSERT_TRUE(FileExists(HostFile(sampled, kStorageSnapshotSuffix)));
+  ASSERT_TRUE(Eventually([&] { return FileExists(HostFile(sampled, kStorageSnapshotSuffix)); }));
   // Both monitors have passed a resource check by now: let the second pass another.
   uint32_t slot = 0;
   while (slot < kMonitorSlotCount &&
@@ -129,9 +122,7 @@ TEST_F(MonitorResourcePeerTest, NoMailWithoutTheWarningCheckAndNoSampleWithoutCo
     ++slot;
   }
   ASSERT_LT(slot, kMonitorSlotCount);
-  while (MonitorSlots[slot].turns.load() < 700 && std::chrono::steady_clock::now() < end) {
-    std::this_thread::sleep_for(1ms);
-  }
+  ASSERT_TRUE(Eventually([&] { return MonitorSlots[slot].turns.load() >= 700; }));
   EXPECT_TRUE(Mails().empty());
   EXPECT_FALSE(FileExists(HostFile(notCollected, kHostSnapshotSuffix)));
 }

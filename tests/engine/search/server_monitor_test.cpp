@@ -15,23 +15,12 @@
 #include "engine/search/monitor_files.h"
 #include "platform/unique_fd.h"
 #include "tests/engine/search/monitor_fixture.h"
+#include "tests/support/eventually.h"
 
 namespace kestrin::testing {
 namespace {
 
 using namespace std::chrono_literals;
-
-// Waits for a condition that the monitors bring about, at most 20 s (never reached when all is
-// well; the tests assert on what happened, not on how long it took).
-template <typename F>
-bool Eventually(F done) {
-  const auto end = std::chrono::steady_clock::now() + 20s;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
 
 int SlotOf(const std::vector<uint8_t>& mac) {
   for (uint32_t n = 0; n < kMonitorSlotCount; ++n) {
