@@ -146,9 +146,10 @@ TEST_F(MonitorDispatchTest, SeventySixFilesForSeventyFiveSlots) {
 }
 
 TEST_F(MonitorDispatchTest, OneMonitorPerMac) {
+  // A monitor reads its device's files by the MAC's own names, whatever file it was found by.
   Settings(Mac(5), 0x40000005);
   Settings(Mac(5), 0x40000055, 1, "copy-of-five.MAIL.SRV");
-  Settings(Mac(6), 0x40000006, 1, "six.Srv");
+  Settings(Mac(6), 0x40000006);
   EXPECT_EQ(MonitorDispatch(PathArg(devs_.Path())), 2);
   EXPECT_GE(SlotOf(Mac(5)), 0);
   EXPECT_GE(SlotOf(Mac(6)), 0);
