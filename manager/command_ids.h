@@ -43,6 +43,21 @@ enum CommandId : uint32_t {
   IDM_SEARCH_RESULT = 5261,  // internal: show the result of a finished manual search
   IDM_NEXT_PANE = 5301,
   IDM_SITE_COMBO = 5302,
+  IDM_ABOUT_BUTTON = 236,  // a button that asks for IDM_ABOUT
+};
+
+// The context commands of the panes' menus that the main menu also runs, or that the tree pane
+// handles itself.
+enum PaneCommandId : uint32_t {
+  kCmdGroupRename = 5502,        // tree: rename the group
+  kCmdGroupNewSwitch = 5504,     // tree: register a hub in the group
+  kCmdGroupDelete = 5505,        // tree: delete the group
+  kCmdSwitchDetails = 5511,      // switch list: the hub's details
+  kCmdSwitchEdit = 5513,         // switch list: change the hub's settings
+  kCmdRegisterNormal = 5521,     // alert list: make the selected devices regular
+  kCmdDeviceDetails = 5531,      // linked devices: the device's details
+  kCmdPrinterUpsDetails = 5532,  // linked devices: a printer's or UPS's details
+  kCmdDeviceEdit = 5535,         // linked devices: the device's settings
 };
 
 // The parameter with which the engine link asks for the progress dialog of a manual search that

@@ -19,6 +19,10 @@
 namespace kestrin {
 namespace {
 
+constexpr char16_t kSaveTitle[] = u"検知済みデバイスリストの保存";
+constexpr char16_t kSaveFilter[] = u"CSVファイル(*.csv)";
+constexpr char16_t kSaveExtension[] = u"csv";
+
 // The device list is read whole; a list that grows while it is read is read again, at most this
 // often.
 constexpr int kReadTries = 3;
@@ -223,6 +227,20 @@ int ExportSwitchDevicesCsv(const Manager& manager, int switchId, const std::u16s
 
 int ExportAllDevicesCsv(const Manager& manager, const std::u16string& path, uint32_t* errOut) {
   return ExportWrite(manager, kAllSwitches, path, errOut);
+}
+
+void DevicesCsvSaveCommand(Manager& manager, int switchId) {
+  const SaveDialogRequest request{kSaveTitle, kSaveFilter, kSaveExtension, manager.exportFolder};
+  std::u16string path;
+  if (manager.ui.RunSaveDialog(request, path) != 1) return;
+  const size_t slash = path.find_last_of(u'/');
+  if (slash != std::u16string::npos) manager.exportFolder = path.substr(0, slash == 0 ? 1 : slash);
+  uint32_t error = 0;
+  const int result = ExportWrite(manager, switchId, path, &error);
+  if (result == 0) return;
+  char16_t text[kResStringMaxChars];
+  FormatResString(text, kResStringMaxChars, kMsgExportFailed, result, error, path);
+  manager.ui.MessageBox(MessageKind::kError, text);
 }
 
 }  // namespace kestrin

@@ -52,4 +52,9 @@ int ExportSwitchDevicesCsv(const Manager& manager, int switchId, const std::u16s
                            uint32_t* errOut);
 int ExportAllDevicesCsv(const Manager& manager, const std::u16string& path, uint32_t* errOut);
 
+// The save commands of the file menu (kAllSwitches) and of the switch list's context menu (a
+// hub): ask for the file, starting in the folder of the last export, remember its folder, export,
+// and tell the user when the export failed.
+void DevicesCsvSaveCommand(Manager& manager, int switchId);
+
 }  // namespace kestrin

@@ -6,6 +6,7 @@
 #include "manager/manager_texts.h"
 #include "manager/message_log.h"
 #include "manager/progress_dialog.h"
+#include "manager/search_windows.h"
 
 namespace kestrin {
 namespace {
@@ -20,7 +21,7 @@ bool SearchRefused(Manager& manager) {
   const uint32_t status = manager.link.engineStatus;
   if (manager.tables.switches.rows.empty()) return Refuse(manager, kMsgNoSwitchRegistered);
   if ((status & kEngineSearching) != 0) return Refuse(manager, kMsgSearchAlreadyRunning);
-  if (manager.ui.SearchWindowOpenWarn()) return true;
+  if (SearchWindowRefuses(manager)) return true;
   if ((status & kEnginePresent) == 0) return Refuse(manager, kMsgEngineNotStarted);
   if ((status & kEngineReady) == 0) return Refuse(manager, kMsgEngineStarting);
   if ((status & kEnginePaused) != 0) return Refuse(manager, kMsgEnginePaused);
@@ -80,12 +81,12 @@ void SearchResultCommand(Manager& manager) {
 }
 
 int EngineStartCommand(Manager& manager) {
-  if (manager.ui.SearchWindowOpenWarn()) return 0;
+  if (SearchWindowRefuses(manager)) return 0;
   return RunEngineDialog(manager, kProgressStartEngine, kWaitEngineStart, kTextEngineStarting);
 }
 
 int EngineStopCommand(Manager& manager) {
-  if (manager.ui.SearchWindowOpenWarn()) return 0;
+  if (SearchWindowRefuses(manager)) return 0;
   if ((manager.link.engineStatus & kEngineSearching) != 0 &&
       manager.ui.MessageBox(MessageKind::kConfirm, ResStringText(kMsgConfirmStopSearch),
                             MessageButtons::kYesNo) != kAnswerYes) {

@@ -17,6 +17,8 @@
 #include "manager/engine_start.h"
 #include "manager/manager_folders.h"
 #include "manager/manager_ui.h"
+#include "manager/search_windows.h"
+#include "manager/tree_pane.h"
 #include "manager/view_tables.h"
 #include "platform/mailslot.h"
 #include "platform/named_mutex.h"
@@ -37,7 +39,10 @@ struct Manager {
   ViewStateBlock view{};        // KestrinView.ctl, live
   EnvironmentLoadResult environment;
   ViewTables tables;
-  StampRecordW dateFilter{};  // the day the date bar shows; today at start
+  StampRecordW dateFilter{};          // the day the date bar shows; today at start
+  TreeNodes tree;                     // the tree pane's nodes and segments
+  SearchWindowSlots searchWindows{};  // open device-search windows
+  std::u16string exportFolder;        // the folder of the last CSV export
 
   // Held for the whole run; released in reverse order.
   platform::NamedMutex instanceMutex;     // "TarqMainMultexQX"

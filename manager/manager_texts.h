@@ -14,8 +14,15 @@ enum ManagerStringId : uint32_t {
   kMsgEnginePaused = 2005,       // the engine is in standby
   kMsgConfirmStopSearch = 2006,  // stop the running search?
   kMsgSearchServicePaused = 2026,
+  kMsgSearchWindowOpen = 2058,    // a device-search window is open
+  kMsgNoDevicesShown = 2059,      // the last search saw no device
+  kMsgGroupLimit = 2060,          // ten groups are registered
+  kMsgSwitchLimit = 2061,         // a hundred hubs are registered
+  kMsgNoGroup = 2064,             // no group is registered
+  kMsgConfirmGroupDelete = 2074,  // delete the group?
   kMsgNoSwitchRegistered = 2075,
   kMsgSearchAlreadyRunning = 2076,
+  kMsgNoSwitchSelected = 2083,     // choose a hub first
   kMsgInitFailed = 2111,           // start-up step failed (%d, %d - %d)
   kMsgRequestObjectFailed = 2113,  // (%d - %d)
   kMsgRequestTimerFailed = 2114,   // (%d)
@@ -25,6 +32,7 @@ enum ManagerStringId : uint32_t {
   kMsgEngineStartError = 2118,     // (%d - %d)
   kMsgSettingsWriteFailed = 2150,  // KestrinBase.ctl not written: (%d - %d)
   kMsgExportFailed = 2151,         // a CSV export failed: (%d - %d) and the file
+  kMsgNotAvailable = 2152,         // a dialog this build does not have
   kMsgEngineStoppedEvent = 2513,
   kMsgEngineStandby = 2516,
   kMsgEngineStartedEvent = 2519,
@@ -34,6 +42,7 @@ enum ManagerStringId : uint32_t {
 inline constexpr char16_t kTitleWarning[] = u"Warning-Message";
 inline constexpr char16_t kTitleError[] = u"Error-Message";
 inline constexpr char16_t kTitleConfirm[] = u"Confirm-Message";
+inline constexpr char16_t kTitleAbout[] = u"バージョン情報";
 
 // Texts of the engine's notices.
 inline constexpr char16_t kTextManualSearchRunning[] =

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace kestrin {
@@ -32,12 +33,46 @@ enum class MessageOwner { kMainWindow, kNone };
 // The panes of the main window, as refresh requests name them.
 enum class Pane { kTree, kList, kInfo };
 
-// The menu update that recomputes at once (the main window also knows delayed steps).
+// The menu update that recomputes at once, and the one that recomputes after three short delays
+// (once the panes have taken their new selection).
 inline constexpr int kMenuUpdateNow = 6;
+inline constexpr int kMenuUpdateDelayed = 5;
 
 // Kinds of message log lines: normal, or an error (shown in red).
 inline constexpr char kLogNormal = 'S';
 inline constexpr char kLogError = 'E';
+
+// The manager's dialogs that the commands open, by their template numbers (the search-condition
+// sheet by its first page), with what their two parameters carry.
+enum class DialogId : int {
+  kNewGroup = 404,          // none; the new group is the last one of the record
+  kRenameGroup = 405,       // first: the group's id
+  kWhiteList = 406,         // none
+  kNewSwitch = 408,         // in: {-1, group id} locks the group, any other pair lets the user
+                            // choose; out: {group id, new hub id}
+  kSearchConditions = 410,  // none
+  kDeviceAdmins = 424,      // first: 0 the selected hub's devices, 0x10000 a search's new ones
+  kAlertSettings = 426,     // none
+  kHistoryDeletion = 431,   // none
+  kReportSchedule = 437,    // none
+};
+// What a dialog returns.
+inline constexpr int kDialogOk = 1;
+inline constexpr int kDialogCancelled = 2;
+
+struct DialogParams {
+  int32_t first = 0;
+  int32_t second = 0;
+};
+
+// A save dialog: its title, filter (Qt's form, "CSV (*.csv)"), the extension a name without one
+// gets, and the folder it starts in (empty: the dialogs' own choice).
+struct SaveDialogRequest {
+  std::u16string_view title;
+  std::u16string_view filter;
+  std::u16string_view defaultExtension;
+  std::u16string startFolder;
+};
 
 class ManagerUi {
  public:
@@ -72,9 +107,8 @@ class ManagerUi {
   // lists' focus flags follow the list the pane shows and the menus are recomputed.
   virtual void ActivatePane(Pane pane, bool update) = 0;
 
-  // The guard of the commands that may not run while a device-search window is open: when one is
-  // open, warns and brings it to the front, then returns true.
-  virtual bool SearchWindowOpenWarn() = 0;
+  // Brings an open device-search window (manager/search_windows.h) to the front.
+  virtual void ActivateSearchWindow(uint32_t window) = 0;
 
   // Opens the progress dialog modally in `mode` (manager/progress_dialog.h) and returns its
   // result: 1 done, 3 failed, 7 the search ended after the user stopped it.
@@ -88,6 +122,32 @@ class ManagerUi {
   // Another start of the manager asked for this one: restore the main window when it is
   // minimised and bring it to the front with the focus.
   virtual void ActivateMainWindow() = 0;
+
+  // Closes the main window as its close box does.
+  virtual void CloseMainWindow() = 0;
+  // Runs a command on a pane as if it had been chosen there: a context command of its menus
+  // (manager/command_ids.h) on `item`, or IDM_SELECT_ALL on the list pane's alert list.
+  virtual void PaneCommand(Pane pane, uint32_t command, int64_t item) = 0;
+  // Empties the message log.
+  virtual void ClearMessageLog() = 0;
+
+  // Runs a dialog modally and returns kDialogOk or kDialogCancelled. A dialog this build does not
+  // have says so to the user and counts as cancelled.
+  virtual int RunDialog(Manager& manager, DialogId dialog, DialogParams& params) = 0;
+  // Asks for a file to save into (the user confirms replacing an existing one). Returns 1 with
+  // the chosen path in `file`, or 0.
+  virtual int RunSaveDialog(const SaveDialogRequest& request, std::u16string& file) = 0;
+  // Opens a local file (a help page) with the desktop's viewer for it.
+  virtual void OpenDocument(const std::u16string& path) = 0;
+  // Shows the program's version information.
+  virtual void ShowAbout(std::u16string_view text) = 0;
+
+  // The tree pane: rebuilds its nodes from the core's (manager/tree_pane.h), collapsing the root
+  // or expanding the segment tree when asked; selects the node with this item data as a program
+  // would (opening its parents; 0 selects nothing); retitles one node.
+  virtual void TreeRebuild(bool collapseRoot, bool expandSegments) = 0;
+  virtual void TreeSelect(uint32_t itemData) = 0;
+  virtual void TreeSetNodeText(uint32_t itemData, std::u16string_view text) = 0;
 };
 
 }  // namespace kestrin

@@ -18,13 +18,6 @@ namespace {
 
 QString Text(const char16_t* text) { return QString::fromStdU16String(text); }
 
-QIcon MenuIcon(int pictureId) {
-  QIcon icon;
-  icon.addPixmap(MenuPicture(pictureId), QIcon::Normal);
-  icon.addPixmap(MenuPictureGreyed(pictureId), QIcon::Disabled);
-  return icon;
-}
-
 // The accelerator text of an item's text (after its tab), as a key sequence.
 QKeySequence ShownKey(const QString& text) {
   const qsizetype tab = text.indexOf(u'\t');
@@ -78,7 +71,9 @@ class MenuBuilder {
     const QKeySequence key = ShownKey(text);
     if (!key.isEmpty()) action->setShortcut(key);
     const uint32_t id = item.command;
-    QObject::connect(action, &QAction::triggered, window_, [this, id] { command_(id); });
+    // The builder is gone by the time an item is chosen: the action keeps its own copy.
+    QObject::connect(action, &QAction::triggered, window_,
+                     [command = command_, id] { command(id); });
     menus_.actions[id] = action;
     return action;
   }
@@ -89,6 +84,13 @@ class MenuBuilder {
 };
 
 }  // namespace
+
+QIcon MenuIcon(int pictureId) {
+  QIcon icon;
+  icon.addPixmap(MenuPicture(pictureId), QIcon::Normal);
+  icon.addPixmap(MenuPictureGreyed(pictureId), QIcon::Disabled);
+  return icon;
+}
 
 MainMenus BuildMainMenus(QMenuBar* bar, QWidget* window,
                          const std::function<void(uint32_t)>& command) {

@@ -3,6 +3,7 @@
 // (manager/main_menu.h). One QAction per command serves the menu item, the toolbar button and the
 // accelerator, so greying a command greys all three.
 
+#include <QIcon>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -36,6 +37,9 @@ MainMenus BuildMainMenus(QMenuBar* bar, QWidget* window,
 // table. A command's button and its menu item are enabled and greyed together by the window.
 void BuildToolbar(QToolBar* toolbar, MainMenus& menus,
                   const std::function<void(uint32_t)>& command);
+
+// A menu picture (manager/qt/pictures.h) as an item's icon, with its greyed form.
+QIcon MenuIcon(int pictureId);
 
 // Puts the radio marks of the sort items where the view state says.
 void PlaceSortChecks(const MainMenus& menus, const ViewStateBlock& view);

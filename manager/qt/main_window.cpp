@@ -379,12 +379,16 @@ void MainWindow::SetSearchLamp(bool on) {
 
 void MainWindow::ShowEngineState() { engineIcons_->SetStatus(manager_.link.engineStatus); }
 
+void MainWindow::PaneCommand(Pane pane, uint32_t command, int64_t item) {
+  PaneOf(pane)->Command(command, item);
+}
+
 void MainWindow::RefreshPane(Pane pane, int what, int64_t param) {
   PaneOf(pane)->Refresh(what, param);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  if (ui_.SearchWindowOpenWarn()) {
+  if (SearchWindowRefuses(manager_)) {
     event->ignore();
     return;
   }

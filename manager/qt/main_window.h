@@ -52,6 +52,8 @@ class MainWindow : public QMainWindow {
   void SetSearchLamp(bool on);
   void ShowEngineState();
   void RefreshPane(Pane pane, int what, int64_t param);
+  // Runs a pane's command as if chosen in its context menu.
+  void PaneCommand(Pane pane, uint32_t command, int64_t item);
   // Brings the window to the front with the keyboard focus in `pane`; with `update` the lists'
   // focus flags follow the list the pane shows and the menus are recomputed.
   void ActivatePane(Pane pane, bool update);

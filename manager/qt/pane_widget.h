@@ -29,6 +29,9 @@ class PaneWidget : public QWidget {
   virtual QWidget* FocusWidget() const = 0;
   // Reloads what `what` names (manager/tree_pane.h, list_pane.h, info_pane.h).
   virtual void Refresh(int /*what*/, int64_t /*param*/) {}
+  // Runs a command on the pane as if chosen in its context menu (manager/command_ids.h), on
+  // `item` as that command takes it.
+  virtual void Command(uint32_t /*command*/, int64_t /*item*/) {}
   // The date columns' title changed (manager/date_bar.h).
   virtual void SetDateColumnTitle(const QString& /*title*/) {}
 

@@ -1,14 +1,20 @@
 #include "manager/qt/qt_manager_ui.h"
 
+#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QTimer>
+#include <QUrl>
 
+#include "common/qt/file_dialog.h"
+#include "common/res_string.h"
 #include "manager/manager.h"
 #include "manager/manager_texts.h"
 #include "manager/qt/main_window.h"
 #include "manager/qt/progress_dialog.h"
+#include "manager/qt/tree_pane.h"
 
 namespace kestrin {
 
@@ -96,7 +102,8 @@ void QtManagerUi::ActivatePane(Pane pane, bool update) {
   if (window_) window_->ActivatePane(pane, update);
 }
 
-bool QtManagerUi::SearchWindowOpenWarn() { return false; }
+// No device-search window exists in this build, so there is none to bring forward.
+void QtManagerUi::ActivateSearchWindow(uint32_t) {}
 
 int QtManagerUi::RunProgressDialog(Manager& manager, int mode) {
   ProgressDialog dialog(manager, *this, mode, window_.get());
@@ -109,6 +116,7 @@ int QtManagerUi::RunProgressDialog(Manager& manager, int mode) {
 int QtManagerUi::CreateMainWindow(Manager& manager, int layoutRead, uint32_t* errOut) {
   *errOut = 0;
   window_ = std::make_unique<MainWindow>(manager, *this);
+  TreePaneCreate(manager);
   const QScreen* screen = QGuiApplication::primaryScreen();
   const QRect area = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
   window_->Place(InitialWindowPlacement(manager.layout, layoutRead,
@@ -128,6 +136,67 @@ void QtManagerUi::ActivateMainWindow() {
   if (window_->isMinimized()) window_->showNormal();
   window_->raise();
   window_->activateWindow();
+}
+
+void QtManagerUi::CloseMainWindow() {
+  if (window_) window_->close();
+}
+
+void QtManagerUi::PaneCommand(Pane pane, uint32_t command, int64_t item) {
+  if (window_) window_->PaneCommand(pane, command, item);
+}
+
+void QtManagerUi::ClearMessageLog() {
+  if (window_) window_->MessageLog()->clear();
+}
+
+int QtManagerUi::RunDialog(Manager&, DialogId, DialogParams&) {
+  // The dialogs of the registrations and settings are not part of this build yet.
+  ShowMessageBox(MessageKind::kWarning, ResStringText(kMsgNotAvailable), MessageButtons::kOk,
+                 window_.get());
+  return kDialogCancelled;
+}
+
+int QtManagerUi::RunSaveDialog(const SaveDialogRequest& request, std::u16string& file) {
+  if (saveSink_) {
+    file = saveSink_(request);
+    return file.empty() ? 0 : 1;
+  }
+  QString chosen;
+  auto text = [](std::u16string_view view) {
+    return QString::fromUtf16(view.data(), static_cast<qsizetype>(view.size()));
+  };
+  if (RunFileDialog(window_.get(), text(request.startFolder), chosen, text(request.title),
+                    text(request.filter), text(request.defaultExtension), true) != 1) {
+    return 0;
+  }
+  file = chosen.toStdU16String();
+  return 1;
+}
+
+void QtManagerUi::OpenDocument(const std::u16string& path) {
+  QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdU16String(path)));
+}
+
+void QtManagerUi::ShowAbout(std::u16string_view text) {
+  if (sink_) {
+    sink_(MessageKind::kConfirm, text, MessageButtons::kOk);
+    return;
+  }
+  QMessageBox::about(window_.get(), QString::fromStdU16String(kTitleAbout),
+                     QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void QtManagerUi::TreeRebuild(bool collapseRoot, bool expandSegments) {
+  if (window_) window_->Tree()->Rebuild(collapseRoot, expandSegments);
+}
+
+void QtManagerUi::TreeSelect(uint32_t itemData) {
+  if (window_) window_->Tree()->Select(itemData);
+}
+
+void QtManagerUi::TreeSetNodeText(uint32_t itemData, std::u16string_view text) {
+  if (window_) window_->Tree()->SetNodeText(itemData, text);
 }
 
 }  // namespace kestrin

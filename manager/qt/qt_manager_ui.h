@@ -43,10 +43,20 @@ class QtManagerUi : public ManagerUi {
   void RedrawEngineIcons() override;
   void RefreshPane(Pane pane, int what, int64_t param) override;
   void ActivatePane(Pane pane, bool update) override;
-  bool SearchWindowOpenWarn() override;
+  void ActivateSearchWindow(uint32_t window) override;
   int RunProgressDialog(Manager& manager, int mode) override;
   int CreateMainWindow(Manager& manager, int layoutRead, uint32_t* errOut) override;
   void ActivateMainWindow() override;
+  void CloseMainWindow() override;
+  void PaneCommand(Pane pane, uint32_t command, int64_t item) override;
+  void ClearMessageLog() override;
+  int RunDialog(Manager& manager, DialogId dialog, DialogParams& params) override;
+  int RunSaveDialog(const SaveDialogRequest& request, std::u16string& file) override;
+  void OpenDocument(const std::u16string& path) override;
+  void ShowAbout(std::u16string_view text) override;
+  void TreeRebuild(bool collapseRoot, bool expandSegments) override;
+  void TreeSelect(uint32_t itemData) override;
+  void TreeSetNodeText(uint32_t itemData, std::u16string_view text) override;
 
   // A box owned by `owner` (the main window when null and a window exists).
   int ShowMessageBox(MessageKind kind, std::u16string_view text, MessageButtons buttons,
@@ -54,6 +64,9 @@ class QtManagerUi : public ManagerUi {
 
   using MessageSink = std::function<int(MessageKind, std::u16string_view, MessageButtons)>;
   void SetMessageSink(MessageSink sink) { sink_ = std::move(sink); }
+  // Tests: what stands in for the save dialog (the chosen file, or empty when cancelled).
+  using SaveSink = std::function<std::u16string(const SaveDialogRequest&)>;
+  void SetSaveSink(SaveSink sink) { saveSink_ = std::move(sink); }
 
   MainWindow* Window() const { return window_.get(); }
   // The progress dialog while it is open, else null.
@@ -67,6 +80,7 @@ class QtManagerUi : public ManagerUi {
   bool windowShown_ = false;
   std::vector<std::pair<std::function<void()>, int>> early_;
   MessageSink sink_;
+  SaveSink saveSink_;
   std::unique_ptr<MainWindow> window_;
   std::vector<std::pair<std::u16string, char>> earlyLog_;
   ProgressDialog* progress_ = nullptr;

@@ -54,7 +54,8 @@ TEST_F(EngineCommandsTest, TheFirstFailingGuardOfTheSearchWins) {
        false},
       {"a search runs", 1, kPresentReady | kEngineTimerSearch, true,
        u"スイッチングハブ検索処理は、既に実行中です。", false},
-      {"a device-search window is open", 1, 0, true, u"", false},
+      {"a device-search window is open", 1, 0, true,
+       u"デバイス検索ウィンドウが起動中です。\r\n本操作を終えて下さい。", false},
       {"the engine does not run", 1, 0, false,
        u"検索エンジンは未起動です。検索エンジンの起動を行って下さい。", false},
       {"the engine is starting", 1, kEnginePresent | kEnginePaused, false,
@@ -71,7 +72,7 @@ TEST_F(EngineCommandsTest, TheFirstFailingGuardOfTheSearchWins) {
     ui.dialogModes.clear();
     manager->tables.switches.rows.resize(c.switches);
     manager->link.engineStatus = c.status;
-    ui.searchWindowOpen = c.searchWindow;
+    manager->searchWindows[3] = c.searchWindow ? 7 : 0;
     ManualSearchCommand(*manager, false);
     if (c.box.empty()) {
       EXPECT_TRUE(ui.boxes.empty());
@@ -170,9 +171,10 @@ TEST_F(EngineCommandsTest, StartingTheEngineOpensTheStartDialog) {
   EXPECT_EQ(seen.searchWaitState, kWaitEngineStart);
   EXPECT_EQ(seen.sharedMessageText, u"検索エンジンの起動処理を開始します。");
 
-  ui.searchWindowOpen = true;
+  manager->searchWindows[3] = 7;
   EXPECT_EQ(EngineStartCommand(*manager), 0);
   EXPECT_EQ(ui.dialogModes.size(), 1u);
+  EXPECT_EQ(ui.searchWindowsActivated, std::vector<uint32_t>{7});
 }
 
 }  // namespace

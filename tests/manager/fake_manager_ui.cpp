@@ -35,6 +35,18 @@ int FakeManagerUi::CreateMainWindow(Manager&, int layoutRead, uint32_t* errOut) 
   return createWindowResult;
 }
 
+int FakeManagerUi::RunDialog(Manager& manager, DialogId dialog, DialogParams& params) {
+  dialogs.push_back({dialog, params});
+  return dialogAnswer ? dialogAnswer(manager, dialog, params) : kDialogCancelled;
+}
+
+int FakeManagerUi::RunSaveDialog(const SaveDialogRequest& request, std::u16string& file) {
+  saveRequests.push_back(request);
+  if (saveFile.empty()) return 0;
+  file = saveFile;
+  return 1;
+}
+
 int FakeManagerUi::RunPosted(bool ignoreDelays) {
   int ran = 0;
   for (;;) {

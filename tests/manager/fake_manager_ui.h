@@ -68,10 +68,26 @@ class FakeManagerUi : public ManagerUi {
     refreshes.push_back({pane, what, param});
   }
   void ActivatePane(Pane pane, bool update) override { activatedPanes.push_back({pane, update}); }
-  bool SearchWindowOpenWarn() override { return searchWindowOpen; }
+  void ActivateSearchWindow(uint32_t window) override { searchWindowsActivated.push_back(window); }
   int RunProgressDialog(Manager& manager, int mode) override;
   int CreateMainWindow(Manager& manager, int layoutRead, uint32_t* errOut) override;
   void ActivateMainWindow() override { ++activations; }
+  void CloseMainWindow() override { ++closes; }
+  void PaneCommand(Pane pane, uint32_t command, int64_t item) override {
+    paneCommands.push_back({pane, command, item});
+  }
+  void ClearMessageLog() override { log.clear(); }
+  int RunDialog(Manager& manager, DialogId dialog, DialogParams& params) override;
+  int RunSaveDialog(const SaveDialogRequest& request, std::u16string& file) override;
+  void OpenDocument(const std::u16string& path) override { documents.push_back(path); }
+  void ShowAbout(std::u16string_view text) override { about = text; }
+  void TreeRebuild(bool collapseRoot, bool expandSegments) override {
+    treeRebuilds.push_back({collapseRoot, expandSegments});
+  }
+  void TreeSelect(uint32_t itemData) override { treeSelections.push_back(itemData); }
+  void TreeSetNodeText(uint32_t itemData, std::u16string_view text) override {
+    treeTexts.emplace_back(itemData, std::u16string(text));
+  }
 
   // Runs the posted calls that are due (all of them, delays ignored, when `ignoreDelays`), in
   // order, including those they post. Returns how many ran.
@@ -87,6 +103,17 @@ class FakeManagerUi : public ManagerUi {
     Pane pane;
     int what;
     int64_t param;
+    bool operator==(const Refresh&) const = default;
+  };
+  struct PaneCommandCall {
+    Pane pane;
+    uint32_t command;
+    int64_t item;
+    bool operator==(const PaneCommandCall&) const = default;
+  };
+  struct DialogCall {
+    DialogId dialog;
+    DialogParams params;  // as the dialog was given them
   };
 
   // Answers of the Yes/No boxes, in order; Yes when none is left.
@@ -98,9 +125,25 @@ class FakeManagerUi : public ManagerUi {
   std::vector<bool> lamp;
   std::vector<Refresh> refreshes;
   std::vector<std::pair<Pane, bool>> activatedPanes;
+  std::vector<PaneCommandCall> paneCommands;
+  std::vector<uint32_t> searchWindowsActivated;
   int iconRedraws = 0;
   int activations = 0;
-  bool searchWindowOpen = false;
+  int closes = 0;
+  std::vector<std::u16string> documents;
+  std::u16string about;
+  std::vector<std::pair<bool, bool>> treeRebuilds;  // collapse the root, expand the segments
+  std::vector<uint32_t> treeSelections;
+  std::vector<std::pair<uint32_t, std::u16string>> treeTexts;
+
+  // The dialogs: every one asked for, and what stands in for them. `dialogAnswer`, when set,
+  // plays the dialog (it may change the manager's record and the parameters as the dialog would)
+  // and returns its result; without it every dialog is cancelled.
+  std::vector<DialogCall> dialogs;
+  std::function<int(Manager&, DialogId, DialogParams&)> dialogAnswer;
+  // The save dialog: the file it returns, or nothing (cancelled) when empty; the requests seen.
+  std::u16string saveFile;
+  std::vector<SaveDialogRequest> saveRequests;
   int createWindowResult = 0;
   int windowsCreated = 0;
   int layoutReadSeen = -1;

@@ -1,0 +1,61 @@
+#include "manager/sort_commands.h"
+
+#include "manager/info_pane.h"
+#include "manager/list_pane.h"
+#include "manager/main_menu.h"
+#include "manager/manager.h"
+
+namespace kestrin {
+namespace {
+
+struct SortState {
+  uint8_t& column;
+  uint8_t& direction;
+  uint8_t (&columnDirections)[16];
+};
+
+SortState StateOf(ViewStateBlock& view, SortList list) {
+  switch (list) {
+    case kSortSwitches:
+      return {view.switchSortColumn, view.switchSortDirection, view.switchColumnDirections};
+    case kSortAlerts:
+      return {view.alertSortColumn, view.alertSortDirection, view.alertColumnDirections};
+    default:
+      return {view.linkedSortColumn, view.linkedSortDirection, view.linkedColumnDirections};
+  }
+}
+
+}  // namespace
+
+int SortCommand(Manager& manager, uint32_t commandId) {
+  SortItem item;
+  if (!SortItemOf(commandId, item)) return 0;
+  SortState state = StateOf(manager.view, item.list);
+  if (item.direction) {
+    // The direction belongs to the current column; the list's direction follows it.
+    const uint8_t direction = item.value != 0 ? 1 : 0;
+    if (state.column < sizeof state.columnDirections)
+      state.columnDirections[state.column] = direction;
+    state.direction = direction;
+  } else {
+    state.column = static_cast<uint8_t>(item.value);
+    state.direction = state.columnDirections[state.column] != 0 ? 1 : 0;
+  }
+  switch (item.list) {
+    case kSortSwitches:
+      SortSwitchStatusTable(manager);
+      manager.ui.RefreshPane(Pane::kList, kListRefreshSwitches, 0);
+      break;
+    case kSortAlerts:
+      SortAlertTable(manager);
+      manager.ui.RefreshPane(Pane::kList, kListRefreshAlertsSorted, 0);
+      break;
+    case kSortLinked:
+      // The info pane sorts the linked devices as it fills their list.
+      manager.ui.RefreshPane(Pane::kInfo, kInfoRefreshLinkedDevices, 0);
+      break;
+  }
+  return 1;
+}
+
+}  // namespace kestrin
