@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -89,6 +90,9 @@ class TimerScannerTest : public ::testing::Test {
   // The first turn writes the history settings' defaults (in full: the replace first puts an
   // empty file in their place).
   bool FirstTurnDone() { return ReadWholeFile(dir.File("Install/hist_dele.ctl")).size() == 80; }
+  bool Logged(const std::string& text) {
+    return ReadWholeFile(dir.File("Log/Holdvane.log")).find(text) != std::string::npos;
+  }
   std::string SettingsFile() { return dir.File("Install/KestrinBase.ctl"); }
 
   ControlRecord FileRecord() {
@@ -158,6 +162,13 @@ TEST_F(TimerScannerTest, ADueSearchIsAskedForAndOnlyTheNextTimeIsWritten) {
             0);
   EXPECT_EQ(EngineSettings.nextTimerSearch, Seconds("20250303105000"));
   EXPECT_EQ(NextRequest(50), "none") << "one request per due time";
+  EXPECT_TRUE(Eventually([&] { return Logged(" TimeScanner Ready Go"); }));
+  EXPECT_TRUE(Logged(" Timer_Scanner Service standby"));
+  // The first turn's line: timer on (1), minutes basis (3), next 10:40, now 10:39:50.
+  char setdata[80];
+  std::snprintf(setdata, sizeof setdata, " TimeScan Setdata ( 1 : 3 )( %08X : %08X )",
+                Seconds("20250303104000"), Seconds("20250303103950"));
+  EXPECT_TRUE(Logged(setdata)) << setdata;
 }
 
 TEST_F(TimerScannerTest, ADueSearchWithoutHubsOrWhileOneRunsIsDropped) {
