@@ -62,7 +62,8 @@ bool Regular(uint8_t registration) {
 }
 
 // Only whole characters of code page 932: a lead byte without its second half, and a byte that
-// is no character on its own, become '?'.
+// is no character on its own, become '?'; the conversion then takes care of pairs that name no
+// character.
 std::string WholeCharacters(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -175,7 +176,8 @@ int ExportWrite(const Manager& manager, int switchId, const std::u16string& path
 }  // namespace
 
 std::string CsvField(std::string_view text) {
-  std::string value = WholeCharacters(text);
+  // Through UTF-16 and back, a pair that names no character becomes '?' as well.
+  std::string value = platform::Utf16ToCp932(platform::Cp932ToUtf16(WholeCharacters(text)));
   if (!value.empty() &&
       (value[0] == '=' || value[0] == '+' || value[0] == '-' || value[0] == '@')) {
     value.insert(value.begin(), '\'');
@@ -190,26 +192,18 @@ std::string CsvField(std::string_view text) {
   return quoted;
 }
 
-int DevicesCsvBuild(const ControlRecord& record, const DevicesCsvSources& sources, int switchId,
-                    std::string& text, uint32_t* errOut) {
-  text.clear();
-  std::vector<uint8_t> bytes;
-  const int result = DeviceListRead(sources.installFolder, bytes, errOut);
-  if (result != 0) return result;
+void DevicesCsvText(const ControlRecord& record, std::span<const uint8_t> deviceList, int switchId,
+                    const DeviceNamesReader& readNames, std::string& text) {
   const FixedTexts fixed;
-  const size_t count = bytes.size() / kDeviceListRecordBytes;
+  const size_t count = deviceList.size() / kDeviceListRecordBytes;
   for (size_t i = 0; i < count; ++i) {
     DeviceListRecord device;
-    std::memcpy(&device, bytes.data() + i * kDeviceListRecordBytes, sizeof device);
+    std::memcpy(&device, deviceList.data() + i * kDeviceListRecordBytes, sizeof device);
     if (switchId != kAllSwitches && device.switchNumber != switchId) continue;
     unsigned char mac[6];
     std::memcpy(mac, device.mac, sizeof mac);
-    const std::u16string namePath =
-        SettingsFilePath(PathArg(sources.devsFolder), DeviceFileName(mac, kDeviceNameSuffix));
     DeviceNameRecord names;
-    uint32_t nameError = 0;
-    // A record that cannot be read is all zero: its four fields stay empty.
-    DeviceNameRead(PathArg(namePath), names, &nameError);
+    readNames(mac, names);
     if (switchId == kAllSwitches) {
       const std::string hubName = SwitchName(record, device.switchNumber);
       AppendLine(text, fixed, device, names, &hubName);
@@ -217,6 +211,24 @@ int DevicesCsvBuild(const ControlRecord& record, const DevicesCsvSources& source
       AppendLine(text, fixed, device, names, nullptr);
     }
   }
+}
+
+int DevicesCsvBuild(const ControlRecord& record, const DevicesCsvSources& sources, int switchId,
+                    std::string& text, uint32_t* errOut) {
+  text.clear();
+  std::vector<uint8_t> bytes;
+  const int result = DeviceListRead(sources.installFolder, bytes, errOut);
+  if (result != 0) return result;
+  DevicesCsvText(
+      record, bytes, switchId,
+      [&sources](const unsigned char(&mac)[6], DeviceNameRecord& names) {
+        const std::u16string path =
+            SettingsFilePath(PathArg(sources.devsFolder), DeviceFileName(mac, kDeviceNameSuffix));
+        // A record that cannot be read is all zero: its four fields stay empty.
+        uint32_t error = 0;
+        DeviceNameRead(PathArg(path), names, &error);
+      },
+      text);
   return 0;
 }
 

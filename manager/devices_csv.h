@@ -13,13 +13,17 @@
 // The texts come from the network and from users, so every field is made safe for the programs
 // that open such files: a field holding a comma, a quote or a line break is quoted (RFC 4180), a
 // field starting with = + - or @ gets a leading apostrophe so that no spreadsheet takes it for a
-// formula, and a double-byte character cut in half by its record field becomes '?'.
+// formula, and a double-byte character cut in half by its record field, or bytes that name no
+// character, become '?'.
 
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "common/control_record.h"
+#include "common/device_name_record.h"
 
 namespace kestrin {
 
@@ -39,6 +43,15 @@ struct DevicesCsvSources {
 
 // One field as the exports write it (the text is code page 932).
 std::string CsvField(std::string_view text);
+
+// Fills a device's name record from its MAC (all zero when it has none).
+using DeviceNamesReader =
+    std::function<void(const unsigned char (&mac)[6], DeviceNameRecord& names)>;
+
+// Appends the lines of the devices in `deviceList` (the bytes of "device_list.all"; a trailing
+// piece of a record is ignored) of hub `switchId`, or of all with their hub's name first.
+void DevicesCsvText(const ControlRecord& record, std::span<const uint8_t> deviceList, int switchId,
+                    const DeviceNamesReader& readNames, std::string& text);
 
 // The text of the export of hub `switchId` (kAllSwitches: all devices, each line led by its hub's
 // name from the settings record). A device list that does not exist, or holds no whole record,

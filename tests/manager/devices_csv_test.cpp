@@ -318,6 +318,8 @@ TEST(CsvFieldTest, QuotesAndNeutralises) {
       {"\x80\xA0\xFD", "???"},
       {"\xB1\xB2", "\xB1\xB2"},
       {"\x82\xA0", "\x82\xA0"},
+      // A pair that names no character.
+      {"a\x85\x40b", "a?b"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
