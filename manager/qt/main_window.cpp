@@ -219,8 +219,10 @@ void MainWindow::SplittersMoved() {
   ViewStateBlock& view = manager_.view;
   view.splitterX = SplitterX();
   view.splitterY = SplitterY();
-  const ScreenRect minimum = MinimumWindowSize(view.splitterX, view.splitterY);
-  setMinimumSize(minimum.width, minimum.height + menuBar()->sizeHint().height());
+  // The horizontal splitter's y counted from the top of the window's client area.
+  const ScreenRect minimum =
+      MinimumWindowSize(view.splitterX, view.splitterY + menuBar()->sizeHint().height());
+  setMinimumSize(minimum.width, minimum.height);
 }
 
 void MainWindow::Command(uint32_t commandId) {
