@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 #include "common/text_field.h"
 #include "platform/codepage.h"
@@ -30,13 +31,20 @@ uint32_t AddressKey(const uint8_t (&address)[4]) {
 }
 
 // Sorts rows by a three-way comparison of their keys (0 for equal), keeping equal rows in order.
-template <class Row>
-void StableSort(std::vector<Row>& rows, bool descending,
-                const std::function<int(const Row&, const Row&)>& compare) {
-  std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
-    const int order = compare(a, b);
-    return descending ? order > 0 : order < 0;
+// The rows are large (texts and whole records), so their order is found on indices and each row
+// is then moved once.
+template <class Row, class Compare>
+void StableSort(std::vector<Row>& rows, bool descending, const Compare& compare) {
+  std::vector<uint32_t> order(rows.size());
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    const int result = compare(rows[a], rows[b]);
+    return descending ? result > 0 : result < 0;
   });
+  std::vector<Row> sorted;
+  sorted.reserve(rows.size());
+  for (uint32_t index : order) sorted.push_back(std::move(rows[index]));
+  rows = std::move(sorted);
 }
 
 uint8_t DirectionOf(const uint8_t (&directions)[16], uint8_t column) {
@@ -121,13 +129,12 @@ void SortAlertTable(AlertTable& table, const SortOrder& order) {
         return Compare(a.head.lastAlive, b.head.lastAlive);
     }
   };
-  StableSort<AlertTableRow>(
-      table.rows, order.descending, [&](const AlertTableRow& a, const AlertTableRow& b) {
-        const int byKey = key(a, b);
-        if (byKey != 0 || order.column == 3) return byKey;
-        return order.column == 1 ? Compare(a.head.addressHost, b.head.addressHost)
-                                 : Compare(a.head.registeredAt, b.head.registeredAt);
-      });
+  StableSort(table.rows, order.descending, [&](const AlertTableRow& a, const AlertTableRow& b) {
+    const int byKey = key(a, b);
+    if (byKey != 0 || order.column == 3) return byKey;
+    return order.column == 1 ? Compare(a.head.addressHost, b.head.addressHost)
+                             : Compare(a.head.registeredAt, b.head.registeredAt);
+  });
 }
 
 void SortLinkedDeviceView(LinkedDeviceView& view, const SortOrder& order) {

@@ -1,0 +1,223 @@
+// The manager's view tables at the system's limits: 100 registered hubs with their state files,
+// 4,000 devices in the device list with their name files, 4,000 alert devices. Each table built
+// from its files and sorted, all of them together as a refresh after a search does (the target:
+// under 100 ms), and the alert table sorted by the exchange sort the tables were first specified
+// with, beside the stable sort it uses.
+#include <benchmark/benchmark.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+#include <utility>
+
+#include "manager/alert_table.h"
+#include "manager/linked_device_view.h"
+#include "manager/switch_status_table.h"
+#include "manager/view_sorts.h"
+#include "tests/manager/engine_file_bytes.h"
+#include "tests/support/temp_dir.h"
+
+namespace kestrin {
+namespace {
+
+using namespace testing;
+
+constexpr int kHubs = 100;
+constexpr int kDevices = 4000;
+
+std::u16string Utf16(const std::string& path) { return {path.begin(), path.end()}; }
+
+// The files of a site at its limits, made once.
+struct Site {
+  TempDir dir;
+  ControlRecord record{};
+  std::u16string install, project, devs;
+
+  Site() {
+    for (const char* folder : {"install", "project", "project/ABCD", "devs"}) {
+      ::mkdir(dir.File(folder).c_str(), 0770);
+    }
+    install = Utf16(dir.File("install"));
+    project = Utf16(dir.File("project"));
+    devs = Utf16(dir.File("devs"));
+    record.nameCompare = '1';
+    record.listDate = '0';
+    record.showLostDevices = kOptionOn;
+
+    for (int g = 0; g < 10; ++g) {
+      GroupRecord& group = record.groups[record.groupCount++];
+      group.groupId = static_cast<uint16_t>(g + 1);
+      std::snprintf(group.name, sizeof group.name, "Group%d", g + 1);
+      for (int s = 0; s < 10; ++s) {
+        const int number = g * 10 + s + 1;
+        SwitchSlot& slot = group.switches[group.switchCount++];
+        slot.address[0] = 10;
+        slot.address[2] = static_cast<uint8_t>(g);
+        slot.address[3] = static_cast<uint8_t>(100 - number);
+        slot.switchId = static_cast<uint16_t>(number);
+        std::snprintf(slot.name, sizeof slot.name, "hub-%03d", (number * 37) % 101);
+        std::string swh = SwhFile(static_cast<uint16_t>(number),
+                                  "$1,$Smart Switch 48-port firmware 7.1.2$2,$Example Networks");
+        Put8(swh, 0, 1);
+        Put16(swh, 112, static_cast<uint16_t>(number % 40));
+        Put16(swh, 118, 48);
+        char name[32];
+        std::snprintf(name, sizeof name, "project/ABCD/%05d.swh", number);
+        WriteWholeFile(dir.File(name), swh);
+      }
+    }
+
+    // Devices: 40 per hub, except hub 1, which carries 1,000 (a core switch).
+    std::string deviceList;
+    std::string alerts;
+    const std::string texts[7] = {"host.example.lab",
+                                  "Windows 11 Pro",
+                                  "HOST",
+                                  "WORKGROUP",
+                                  "Example Inc.",
+                                  "--------",
+                                  "Linux host 6.1.0-13-amd64 #1 SMP PREEMPT_DYNAMIC"};
+    for (int i = 0; i < kDevices; ++i) {
+      DeviceBytes device;
+      device.switchNumber = static_cast<uint16_t>(i < 1000 ? 1 : 2 + (i - 1000) / 40 % 99);
+      device.addressHost = Address(10, 1 + i / 65536, (i / 256) % 256, i % 256);
+      const uint8_t mac[6] = {0x02,
+                              0x00,
+                              static_cast<uint8_t>(i >> 16),
+                              static_cast<uint8_t>(i >> 8),
+                              static_cast<uint8_t>(i),
+                              0x01};
+      std::copy(mac, mac + 6, device.mac);
+      device.scanId = 1000 + i % 17;
+      device.key = static_cast<uint32_t>(i + 1);
+      device.type = 1;
+      device.subtype = static_cast<uint8_t>(i % 20);
+      device.firstSeen = 700000000 + i;
+      device.lastAlive = 800000000 - i;
+      deviceList += DeviceRecord(device);
+      char name[64];
+      std::snprintf(name, sizeof name, "devs/%02X-%02X-%02X-%02X-%02X-%02X.name.dev", mac[0],
+                    mac[1], mac[2], mac[3], mac[4], mac[5]);
+      WriteWholeFile(dir.File(name), NameRecord({.services = "DHCP,DNS,Http",
+                                                 .dns = "host.example.lab",
+                                                 .netbios = "HOST",
+                                                 .workgroup = "WORKGROUP",
+                                                 .os = "Windows 11",
+                                                 .vendor = "Example Inc."}));
+      AlertBytes alert;
+      alert.addressHost = device.addressHost;
+      alert.scanId = device.scanId;
+      std::copy(mac, mac + 6, alert.mac);
+      alert.seenCount = static_cast<uint32_t>(i % 50);
+      alerts += AlertRecordBytes(alert, AlertText(texts));
+    }
+    WriteWholeFile(dir.File("install/device_list.all"), deviceList);
+    WriteWholeFile(dir.File("project/alert_dev.List"), alerts);
+  }
+};
+
+Site& TheSite() {
+  static Site site;
+  return site;
+}
+
+void BM_SwitchStatusTable(benchmark::State& state) {
+  Site& site = TheSite();
+  SwitchStatusTable table;
+  for (auto _ : state) {
+    SwitchStatusTableBuild(site.record, site.project, table);
+    SortSwitchStatusTable(table, {.column = 1, .foldCase = true});
+    benchmark::DoNotOptimize(table.rows.data());
+  }
+  state.counters["hubs"] = static_cast<double>(table.rows.size());
+}
+BENCHMARK(BM_SwitchStatusTable)->Unit(benchmark::kMillisecond);
+
+void BM_AlertTable(benchmark::State& state) {
+  Site& site = TheSite();
+  AlertTable table;
+  for (auto _ : state) {
+    AlertTableLoad(site.project, table);
+    SortAlertTable(table, {.column = 2, .foldCase = true});
+    benchmark::DoNotOptimize(table.rows.data());
+  }
+  state.counters["devices"] = static_cast<double>(table.rows.size());
+}
+BENCHMARK(BM_AlertTable)->Unit(benchmark::kMillisecond);
+
+// The hub with 1,000 devices: a name file read per device.
+void BM_LinkedDeviceView(benchmark::State& state) {
+  Site& site = TheSite();
+  SwitchStatusTable switches;
+  SwitchStatusTableBuild(site.record, site.project, switches);
+  LinkedDeviceView view;
+  for (auto _ : state) {
+    LinkedDeviceViewBuild(site.record, switches, 1, {site.install, site.devs}, view);
+    SortLinkedDeviceView(view, {.column = 3, .foldCase = true});
+    benchmark::DoNotOptimize(view.rows.data());
+  }
+  state.counters["devices"] = static_cast<double>(view.rows.size());
+}
+BENCHMARK(BM_LinkedDeviceView)->Unit(benchmark::kMillisecond);
+
+// What a refresh after a search rebuilds: the switch and alert tables, then the linked devices of
+// the selected hub.
+void BM_RefreshAfterASearch(benchmark::State& state) {
+  Site& site = TheSite();
+  SwitchStatusTable switches;
+  AlertTable alerts;
+  LinkedDeviceView view;
+  for (auto _ : state) {
+    SwitchStatusTableBuild(site.record, site.project, switches);
+    SortSwitchStatusTable(switches, {.column = 2});
+    AlertTableLoad(site.project, alerts);
+    SortAlertTable(alerts, {.column = 0});
+    LinkedDeviceViewBuild(site.record, switches, 1, {site.install, site.devs}, view);
+    SortLinkedDeviceView(view, {.column = 1});
+    benchmark::DoNotOptimize(view.rows.data());
+  }
+}
+BENCHMARK(BM_RefreshAfterASearch)->Unit(benchmark::kMillisecond);
+
+// Sorting the 4,000 alert devices by OS text and back by address.
+void BM_AlertSortStable(benchmark::State& state) {
+  AlertTable table;
+  AlertTableLoad(TheSite().project, table);
+  for (auto _ : state) {
+    SortAlertTable(table, {.column = 3, .descending = true});
+    SortAlertTable(table, {.column = 0});
+  }
+}
+BENCHMARK(BM_AlertSortStable)->Unit(benchmark::kMillisecond);
+
+// The same two sorts as the exchange sort first specified: every pair compared, whole records
+// swapped.
+void ExchangeSort(AlertTable& table, bool descending,
+                  bool (*before)(const AlertTableRow&, const AlertTableRow&)) {
+  auto& rows = table.rows;
+  for (size_t i = 0; i + 1 < rows.size(); ++i) {
+    for (size_t j = i + 1; j < rows.size(); ++j) {
+      if (descending ? before(rows[i], rows[j]) : before(rows[j], rows[i])) {
+        std::swap(rows[i], rows[j]);
+      }
+    }
+  }
+}
+void BM_AlertSortExchange(benchmark::State& state) {
+  AlertTable table;
+  AlertTableLoad(TheSite().project, table);
+  for (auto _ : state) {
+    ExchangeSort(table, true, [](const AlertTableRow& a, const AlertTableRow& b) {
+      return std::lexicographical_compare(a.head.mac, a.head.mac + 8, b.head.mac, b.head.mac + 8);
+    });
+    ExchangeSort(table, false, [](const AlertTableRow& a, const AlertTableRow& b) {
+      return a.head.addressHost < b.head.addressHost;
+    });
+  }
+}
+BENCHMARK(BM_AlertSortExchange)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+}  // namespace kestrin
+
+BENCHMARK_MAIN();
