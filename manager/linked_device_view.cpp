@@ -46,8 +46,10 @@ std::string DateText(uint32_t seconds) {
   return text;
 }
 
-void FillRow(const ControlRecord& record, const DeviceListRecord& device,
-             const DeviceNameRecord& names, LinkedDeviceRow& row) {
+}  // namespace
+
+void LinkedDeviceRowFill(const ControlRecord& record, const DeviceListRecord& device,
+                         const DeviceNameRecord& names, LinkedDeviceRow& row) {
   row.groupId = device.groupId;
   row.switchNumber = device.switchNumber;
   row.status = device.status;
@@ -99,8 +101,6 @@ void FillRow(const ControlRecord& record, const DeviceListRecord& device,
   row.lastUpdatedText = DateText(row.lastUpdated);
 }
 
-}  // namespace
-
 bool LinkedDeviceViewBuild(const ControlRecord& record, const SwitchStatusTable& switches,
                            int selectedSwitchId, const LinkedDeviceSources& sources,
                            LinkedDeviceView& view) {
@@ -130,7 +130,7 @@ bool LinkedDeviceViewBuild(const ControlRecord& record, const SwitchStatusTable&
     const std::u16string namePath =
         SettingsFilePath(PathArg(sources.devsFolder), DeviceFileName(mac, kDeviceNameSuffix));
     if (DeviceNameRead(PathArg(namePath), names, &error) != 0) continue;
-    FillRow(record, device, names, view.rows.emplace_back());
+    LinkedDeviceRowFill(record, device, names, view.rows.emplace_back());
   }
   return true;
 }

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "common/control_record.h"
+#include "common/device_list_record.h"
+#include "common/device_name_record.h"
 #include "manager/switch_status_table.h"
 
 namespace kestrin {
@@ -81,6 +83,12 @@ struct LinkedDeviceSources {
   std::u16string installFolder;  // "device_list.all"
   std::u16string devsFolder;     // the devices' ".name.dev"
 };
+
+// Fills a row from a device's record of "device_list.all" and its ".name.dev" record: the fields,
+// the texts cut to their slots without splitting a double-byte character ("-----" for an empty
+// one), the icons and the date texts.
+void LinkedDeviceRowFill(const ControlRecord& record, const DeviceListRecord& device,
+                         const DeviceNameRecord& names, LinkedDeviceRow& row);
 
 // Rebuilds `view` with the devices of the hub whose switch number is `selectedSwitchId`, in the
 // order of "device_list.all" (unsorted). Leaves the view as it was and returns false when no hub
