@@ -42,7 +42,7 @@ int StoredChangeSend(char item, uint16_t first, uint16_t second, uint16_t third,
   body.switchNumber = second;
   body.newGroupId = third;
   const size_t length = SjisTruncate(groupName, sizeof body.newGroupName - 1);
-  std::memcpy(body.newGroupName, groupName.data(), length);
+  if (length > 0) std::memcpy(body.newGroupName, groupName.data(), length);
   uint32_t error = 0;
   return MailslotWrite(message, &error);
 }
