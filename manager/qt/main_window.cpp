@@ -179,7 +179,8 @@ MainWindow::MainWindow(Manager& manager, QtManagerUi& ui)
   view.splitterY = manager.layout.splitterY;
   resize(kDefaultWindowWidth, kDefaultWindowHeight);
   sides_->setSizes({view.splitterX, kDefaultWindowWidth - view.splitterX - kSplitterWidth});
-  right_->setSizes({view.splitterY - kPaneTop, kDefaultWindowHeight - view.splitterY});
+  const int listHeight = view.splitterY - kPaneTop - FrameOffset();
+  right_->setSizes({listHeight, kDefaultWindowHeight - kPaneTop - listHeight});
   SplittersMoved();
 
   // The first recomputation, as the tree pane's first selection asks for it.
