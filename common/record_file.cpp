@@ -131,6 +131,37 @@ int RecordFileReplace(const PathArg& path, const void* data, uint32_t size, bool
   return failedAt == ReplaceStage::kWrite ? kLibWriteFailed : rc;
 }
 
+int RecordFileUpdate(const PathArg& path, uint32_t maxBytes,
+                     const std::function<RecordUpdate(std::string& contents)>& change,
+                     uint32_t* errOut) {
+  std::string utf8;
+  if (!path.ToUtf8(utf8)) return kLibOpenPathLength;
+  ReplaceOptions options;
+  options.createMode = kSharedFileMode;
+  ReplaceStage failedAt = ReplaceStage::kLock;
+  uint32_t winError = kErrorSuccess;
+  const FileUpdateChange fileChange = [&change](std::string& contents) {
+    switch (change(contents)) {
+      case RecordUpdate::kReplace:
+        return FileUpdate::kReplace;
+      case RecordUpdate::kDelete:
+        return FileUpdate::kDelete;
+      default:
+        return FileUpdate::kKeep;
+    }
+  };
+  // A writer that holds the file is waited for; a failure past the lock is final.
+  const int rc = FileRetrying(
+      [&] { return winError = FileUpdateOnce(utf8, maxBytes, fileChange, options, failedAt); },
+      kOpenExisting, 3, errOut);
+  if (rc == kLibSuccess) return kLibSuccess;
+  if (winError == kErrorInsufficientBuffer) return kLibBadArgument;
+  if (failedAt == ReplaceStage::kLock) return rc;
+  SetLastError(winError);
+  if (winError == kErrorHandleDiskFull) return kLibDiskFull;
+  return failedAt == ReplaceStage::kWrite ? kLibWriteFailed : rc;
+}
+
 size_t RecordFileLeftoversRemove(const PathArg& folder) {
   std::string utf8;
   if (!folder.ToUtf8(utf8)) return 0;

@@ -12,6 +12,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "common/file_io.h"
 #include "common/file_open.h"
@@ -58,6 +60,17 @@ int RecordFileWrite(const PathArg& path, uint32_t recordSize, int32_t mode, cons
 // new contents cannot be written or put in place, -47 when the temporary file cannot be made.
 int RecordFileReplace(const PathArg& path, const void* data, uint32_t size, bool secret,
                       uint32_t* errOut);
+
+// A read-change-write of an existing shared file under its writers' lock (platform/file_replace.h,
+// FileUpdateOnce): `change` gets the whole contents (at most maxBytes) and says whether to keep,
+// replace or delete the file; writers that come meanwhile wait, as they wait for a replace.
+// Returns 0, -46 when the file does not exist, -8 (errOut 122) when it is longer than maxBytes,
+// the open codes while the file cannot be reached or locked, and for the write as
+// RecordFileReplace.
+enum class RecordUpdate { kKeep, kReplace, kDelete };
+int RecordFileUpdate(const PathArg& path, uint32_t maxBytes,
+                     const std::function<RecordUpdate(std::string& contents)>& change,
+                     uint32_t* errOut);
 
 // Removes the temporary files that killed writers of whole-file replaces left in `folder` and in
 // its sub-folders (platform/file_replace.h). Call it at a program's start, holding the program's

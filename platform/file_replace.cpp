@@ -176,6 +176,74 @@ size_t LeftoversRemoveIn(int folderFd, int depth) {
   return removed;
 }
 
+// Writes the new contents beside the locked target and renames them over it, all before the
+// caller lets the target's lock go.
+uint32_t ReplaceLocked(int folderFd, const std::string& name, const std::string& path, int target,
+                       const void* data, size_t size, const ReplaceOptions& options,
+                       ReplaceStage& failedAt) {
+  failedAt = ReplaceStage::kCreate;
+  struct stat model {};
+  if (::fstat(target, &model) != 0) return Fail(errno, path);
+  // Created with no rights but the owner's, and given its final mode before anything is written.
+  std::string temp;
+  UniqueFd fd;
+  uint32_t winError = TempCreate(folderFd, name, path, 0600, temp, fd);
+  if (winError != kErrorSuccess) return winError;
+  auto abandon = [&](int err) {
+    ::unlinkat(folderFd, temp.c_str(), 0);
+    return Fail(err, path);
+  };
+  winError = ModeApply(fd.Get(), model, options.secret, path);
+  if (winError != kErrorSuccess) {
+    ::unlinkat(folderFd, temp.c_str(), 0);
+    return winError;
+  }
+
+  failedAt = ReplaceStage::kWrite;
+  if (!WriteAll(fd.Get(), data, size)) return abandon(errno);
+  if (::fsync(fd.Get()) != 0) return abandon(errno);
+  Hook(ReplacePoint::kFlushed);
+  if (::renameat(folderFd, temp.c_str(), folderFd, name.c_str()) != 0) return abandon(errno);
+  fd.Reset();
+  // Make the rename itself durable.
+  if (UniqueFd listing = SharedFolderForListing(folderFd)) ::fsync(listing.Get());
+  SetLastError(kErrorSuccess);
+  return kErrorSuccess;
+}
+
+// Takes the writers' lock of the existing file `name`; 2 when there is none.
+uint32_t ExistingLock(int folderFd, const std::string& name, const std::string& path,
+                      UniqueFd& out) {
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const uint32_t winError = FileOpenAt(folderFd, name, O_RDWR, 0, path, out);
+    if (winError != kErrorSuccess) return winError;
+    if (::flock(out.Get(), LOCK_EX | LOCK_NB) != 0) return Fail(errno, path);
+    if (FileStillNamed(folderFd, name, out.Get())) return kErrorSuccess;
+  }
+  return Fail(EWOULDBLOCK, path);
+}
+
+// Reads the whole file from its start; ERROR_INSUFFICIENT_BUFFER (122) past maxBytes.
+uint32_t ReadWhole(int fd, size_t maxBytes, const std::string& path, std::string& contents) {
+  contents.clear();
+  char buffer[65536];
+  off_t offset = 0;
+  for (;;) {
+    const ssize_t n = ::pread(fd, buffer, sizeof buffer, offset);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Fail(errno, path);
+    }
+    if (n == 0) return kErrorSuccess;
+    if (contents.size() + static_cast<size_t>(n) > maxBytes) {
+      SetLastError(kErrorInsufficientBuffer);
+      return kErrorInsufficientBuffer;
+    }
+    contents.append(buffer, static_cast<size_t>(n));
+    offset += n;
+  }
+}
+
 }  // namespace
 
 uint32_t FileReplaceOnce(const std::string& path, const void* data, size_t size,
@@ -189,40 +257,43 @@ uint32_t FileReplaceOnce(const std::string& path, const void* data, size_t size,
     return winError;
   }
   UniqueFd target;
-  uint32_t winError = TargetLock(folder.Get(), name, path, options.createMode, target, existed);
+  const uint32_t winError =
+      TargetLock(folder.Get(), name, path, options.createMode, target, existed);
   if (winError != kErrorSuccess) return winError;
   Hook(ReplacePoint::kLocked);
+  return ReplaceLocked(folder.Get(), name, path, target.Get(), data, size, options, failedAt);
+}
 
-  failedAt = ReplaceStage::kCreate;
-  struct stat model {};
-  if (::fstat(target.Get(), &model) != 0) return Fail(errno, path);
-  // Created with no rights but the owner's, and given its final mode before anything is written.
-  std::string temp;
-  UniqueFd fd;
-  winError = TempCreate(folder.Get(), name, path, 0600, temp, fd);
-  if (winError != kErrorSuccess) return winError;
-  auto abandon = [&](int err) {
-    ::unlinkat(folder.Get(), temp.c_str(), 0);
-    return Fail(err, path);
-  };
-  winError = ModeApply(fd.Get(), model, options.secret, path);
-  if (winError != kErrorSuccess) {
-    ::unlinkat(folder.Get(), temp.c_str(), 0);
+uint32_t FileUpdateOnce(const std::string& path, size_t maxBytes, const FileUpdateChange& change,
+                        const ReplaceOptions& options, ReplaceStage& failedAt) {
+  failedAt = ReplaceStage::kLock;
+  std::string folderPath, name;
+  if (!PathSplit(path, folderPath, name)) return Fail(EISDIR, path);
+  UniqueFd folder;
+  if (const uint32_t winError = SharedFolderOpen(folderPath, folder); winError != kErrorSuccess) {
     return winError;
   }
-
-  failedAt = ReplaceStage::kWrite;
-  if (!WriteAll(fd.Get(), data, size)) return abandon(errno);
-  if (::fsync(fd.Get()) != 0) return abandon(errno);
-  Hook(ReplacePoint::kFlushed);
-  if (::renameat(folder.Get(), temp.c_str(), folder.Get(), name.c_str()) != 0) {
-    return abandon(errno);
+  UniqueFd target;
+  uint32_t winError = ExistingLock(folder.Get(), name, path, target);
+  if (winError != kErrorSuccess) return winError;
+  Hook(ReplacePoint::kLocked);
+  std::string contents;
+  winError = ReadWhole(target.Get(), maxBytes, path, contents);
+  if (winError != kErrorSuccess) return winError;
+  switch (change(contents)) {
+    case FileUpdate::kKeep:
+      SetLastError(kErrorSuccess);
+      return kErrorSuccess;
+    case FileUpdate::kDelete:
+      failedAt = ReplaceStage::kWrite;
+      if (::unlinkat(folder.Get(), name.c_str(), 0) != 0) return Fail(errno, path);
+      SetLastError(kErrorSuccess);
+      return kErrorSuccess;
+    case FileUpdate::kReplace:
+      break;
   }
-  fd.Reset();
-  // Make the rename itself durable.
-  if (UniqueFd listing = SharedFolderForListing(folder.Get())) ::fsync(listing.Get());
-  SetLastError(kErrorSuccess);
-  return kErrorSuccess;
+  return ReplaceLocked(folder.Get(), name, path, target.Get(), contents.data(), contents.size(),
+                       options, failedAt);
 }
 
 void SetReplaceHookForTest(void (*hook)(ReplacePoint)) { replaceHook.store(hook); }

@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -46,8 +47,25 @@ struct ReplaceOptions {
 uint32_t FileReplaceOnce(const std::string& path, const void* data, size_t size,
                          const ReplaceOptions& options, bool& existed, ReplaceStage& failedAt);
 
-// Tests only: a function called at two points of every replace, so that a test can run a second
-// writer while the lock is held or kill the writer before the rename. Null removes it.
+// What an update does with the contents it was given.
+enum class FileUpdate {
+  kKeep,     // leave the file as it is
+  kReplace,  // replace it with the changed contents
+  kDelete,   // remove it
+};
+// Reads the whole contents and changes them in place.
+using FileUpdateChange = std::function<FileUpdate(std::string& contents)>;
+
+// One try at a read-change-write of the existing file `path` under its writers' lock: the lock is
+// taken before the file is read and let go only after the changed contents replaced it (as
+// FileReplaceOnce writes them) or the file was removed, so that no writer's contents written in
+// between are lost. A missing file is not created: 2. A file longer than `maxBytes` is left alone:
+// 122. Otherwise as FileReplaceOnce.
+uint32_t FileUpdateOnce(const std::string& path, size_t maxBytes, const FileUpdateChange& change,
+                        const ReplaceOptions& options, ReplaceStage& failedAt);
+
+// Tests only: a function called at two points of every replace and update, so that a test can run a
+// second writer while the lock is held or kill the writer before the rename. Null removes it.
 enum class ReplacePoint {
   kLocked,   // the target's lock is held, nothing is written yet
   kFlushed,  // the new contents are flushed, the rename comes next

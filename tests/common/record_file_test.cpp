@@ -431,5 +431,91 @@ TEST_F(RecordFileTest, WriterInAnotherThreadIsWaitedForAndReadersAreNot) {
   releaseHolder = nullptr;
 }
 
+TEST_F(RecordFileTest, UpdateChangesAnExistingFileWhileHoldingItsWritersLock) {
+  const std::string path = MakeRecords("update.dat", 2);
+  uint32_t err = 0;
+  // Another writer that comes while the change runs finds the file held (and gives up after its
+  // tries here, where no pause lets the change finish first).
+  int writerResult = 0;
+  EXPECT_EQ(RecordFileUpdate(
+                path, 1024,
+                [&](std::string& contents) {
+                  EXPECT_EQ(contents.size(), 112u);
+                  std::thread([&] {
+                    uint32_t threadErr = 0;
+                    writerResult =
+                        RecordFileWrite(path, 56, 1, std::string(56, 'W').data(), &threadErr);
+                  }).join();
+                  contents.replace(0, 56, std::string(56, 'U'));
+                  return RecordUpdate::kReplace;
+                },
+                &err),
+            0);
+  EXPECT_EQ(writerResult, kLibOpenSharing);
+  EXPECT_EQ(ReadWholeFile(path), std::string(56, 'U') + std::string(56, 'b'));
+
+  // Keep leaves the file as it was, delete removes it.
+  EXPECT_EQ(RecordFileUpdate(
+                path, 1024, [](std::string&) { return RecordUpdate::kKeep; }, &err),
+            0);
+  EXPECT_EQ(ReadWholeFile(path), std::string(56, 'U') + std::string(56, 'b'));
+  EXPECT_EQ(RecordFileUpdate(
+                path, 1024, [](std::string&) { return RecordUpdate::kDelete; }, &err),
+            0);
+  EXPECT_FALSE(testing::FileExists(path));
+}
+
+TEST_F(RecordFileTest, UpdateNeverCreatesAndRefusesWhatItCannotReadWhole) {
+  bool called = false;
+  auto change = [&](std::string& contents) {
+    called = true;
+    contents = "changed";
+    return RecordUpdate::kReplace;
+  };
+  uint32_t err = 0;
+  EXPECT_EQ(RecordFileUpdate(dir.File("missing"), 1024, change, &err), kLibOpenFileNotFound);
+  EXPECT_FALSE(testing::FileExists(dir.File("missing")));
+
+  const std::string big = MakeRecords("big.dat", 3);
+  EXPECT_EQ(RecordFileUpdate(big, 100, change, &err), kLibBadArgument);
+  EXPECT_EQ(err, platform::kErrorInsufficientBuffer);
+  EXPECT_EQ(ReadWholeFile(big).size(), 168u);
+
+  ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0660), 0);
+  ASSERT_EQ(::symlink(big.c_str(), dir.File("link").c_str()), 0);
+  for (const char* name : {"fifo", "link"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(RecordFileUpdate(dir.File(name), 1024, change, &err), kLibOpenAccessDenied);
+  }
+  EXPECT_FALSE(called);
+  EXPECT_EQ(ReadWholeFile(big).size(), 168u);
+}
+
+TEST_F(RecordFileTest, UpdateWaitsForAWriterThatHoldsTheFile) {
+  const std::string path = MakeRecords("held.dat", 1);
+  UniqueFd holder;
+  uint32_t err = 0;
+  ASSERT_EQ(FileOpenRetry(path, holder, platform::kGenericRead | platform::kGenericWrite,
+                          platform::kFileShareRead, platform::kOpenExisting, &err, true, 3),
+            0);
+  releaseHolder = &holder;
+  SetFileRetrySleep(&ReleaseAfterFiveTries);
+  int result = -1;
+  std::thread([&] {
+    uint32_t threadErr = 0;
+    result = RecordFileUpdate(
+        path, 1024,
+        [](std::string& contents) {
+          contents += "!";
+          return RecordUpdate::kReplace;
+        },
+        &threadErr);
+  }).join();
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(sleeps.load(), 5);
+  EXPECT_EQ(ReadWholeFile(path), std::string(56, 'a') + "!");
+  releaseHolder = nullptr;
+}
+
 }  // namespace
 }  // namespace kestrin

@@ -1,0 +1,36 @@
+#pragma once
+// Making alert devices regular: their records leave "alert_dev.List" (data folder) and their
+// records in "device_list.all" (installation folder) are marked regular (registration byte 2)
+// with the time of the change. The engine writes both files too, during a search and when it
+// applies the white list, so each one is changed under its writers' lock from before it is read
+// until it has been replaced (common/record_file.h, RecordFileUpdate): a writer of the engine that
+// comes meanwhile waits, and nothing it wrote before is lost. The alert list's lock is taken
+// first and held while the device list changes, and the alert list changes only once the device
+// list did.
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace kestrin {
+
+// The most bytes of either file that the change reads; a longer file is left alone.
+inline constexpr uint32_t kAlertClearReadMax = 64u << 20;
+// An alert list shorter than this holds no record to make regular.
+inline constexpr uint32_t kAlertClearMinBytes = 340;
+
+struct AlertClearFiles {
+  std::u16string alertList;   // "alert_dev.List"
+  std::u16string deviceList;  // "device_list.all"
+};
+
+// Drops the alert records whose device key is among `keys`, keeping the others (and any damaged
+// tail) byte for byte and in order, and deletes the alert list when none remains; marks the
+// dropped devices regular at `now` (seconds since 2000) in the device list. Returns the number of
+// records dropped (0: nothing changed, also when the alert list is missing or shorter than a
+// record), or the negative code of the file that could not be changed, with its Windows error in
+// *errOut; then the alert list is as it was.
+int AlertDevicesClear(const AlertClearFiles& files, std::span<const uint32_t> keys, uint32_t now,
+                      uint32_t* errOut);
+
+}  // namespace kestrin
