@@ -64,8 +64,9 @@ void MarkRegular(std::string& devices, std::span<const uint32_t> keys, uint32_t 
 }  // namespace
 
 int AlertDevicesClear(const AlertClearFiles& files, std::span<const uint32_t> keys, uint32_t now,
-                      uint32_t* errOut) {
+                      uint32_t* errOut, bool* deviceListFailed) {
   ErrOutStore(errOut, 0);
+  if (deviceListFailed != nullptr) *deviceListFailed = false;
   if (keys.empty()) return 0;
   int dropped = 0;
   int deviceListResult = kLibSuccess;
@@ -95,6 +96,7 @@ int AlertDevicesClear(const AlertClearFiles& files, std::span<const uint32_t> ke
       &alertListError);
   if (deviceListResult != kLibSuccess) {
     ErrOutStore(errOut, deviceListError);
+    if (deviceListFailed != nullptr) *deviceListFailed = true;
     return deviceListResult;
   }
   if (rc == kLibOpenFileNotFound) return 0;

@@ -29,8 +29,8 @@ struct AlertClearFiles {
 // dropped devices regular at `now` (seconds since 2000) in the device list. Returns the number of
 // records dropped (0: nothing changed, also when the alert list is missing or shorter than a
 // record), or the negative code of the file that could not be changed, with its Windows error in
-// *errOut; then the alert list is as it was.
+// *errOut and *deviceListFailed telling which file it was; then the alert list is as it was.
 int AlertDevicesClear(const AlertClearFiles& files, std::span<const uint32_t> keys, uint32_t now,
-                      uint32_t* errOut);
+                      uint32_t* errOut, bool* deviceListFailed = nullptr);
 
 }  // namespace kestrin

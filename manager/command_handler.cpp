@@ -27,9 +27,6 @@ constexpr char kHelpHomePage[] = "home.html";
 
 constexpr char16_t kAboutText[] = u"Kestrin マネージャー (quenlo)\r\nバージョン " KESTRIN_VERSION;
 
-// The info pane's refresh parameter that rebuilds the linked devices before they are shown.
-constexpr int64_t kRebuildLinkedDevices = 1;
-
 void RunPlainDialog(Manager& manager, DialogId dialog) {
   DialogParams params;
   manager.ui.RunDialog(manager, dialog, params);
@@ -71,7 +68,7 @@ void DeviceAdminsCommand(Manager& manager) {
   }
   DialogParams params{0, 0};
   if (manager.ui.RunDialog(manager, DialogId::kDeviceAdmins, params) == kDialogOk) {
-    manager.ui.RefreshPane(Pane::kInfo, kInfoRefreshLinkedDevices, kRebuildLinkedDevices);
+    manager.ui.RefreshPane(Pane::kInfo, kInfoRefreshLinkedDevices, kInfoRebuild);
   }
 }
 

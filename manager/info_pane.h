@@ -26,5 +26,7 @@ enum InfoRefresh : int {
   kInfoRefreshAlertDetail = 5,
   kInfoRefreshAll = 6,  // param 1: empty and rebuild the linked-device view, then refill all
 };
+// The param of kInfoRefreshLinkedDevices and kInfoRefreshAll that rebuilds the linked-device view.
+inline constexpr int64_t kInfoRebuild = 1;
 
 }  // namespace kestrin

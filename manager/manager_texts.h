@@ -18,6 +18,8 @@ enum ManagerStringId : uint32_t {
   kMsgNoDevicesShown = 2059,      // the last search saw no device
   kMsgGroupLimit = 2060,          // ten groups are registered
   kMsgSwitchLimit = 2061,         // a hundred hubs are registered
+  kMsgMoveSwitchLimit = 2062,     // a hundred hubs are registered: no hub can move
+  kMsgMoveNoOtherGroup = 2063,    // fewer than two groups: no hub can move
   kMsgNoGroup = 2064,             // no group is registered
   kMsgConfirmGroupDelete = 2074,  // delete the group?
   kMsgNoSwitchRegistered = 2075,
@@ -30,9 +32,12 @@ enum ManagerStringId : uint32_t {
   kMsgSearchStartError = 2116,     // [%s]
   kMsgSearchRunError = 2117,       // [%s]
   kMsgEngineStartError = 2118,     // (%d - %d)
+  kMsgRowUnreadable = 2119,        // a list row for a command cannot be read: (%d - %d)
   kMsgSettingsWriteFailed = 2150,  // KestrinBase.ctl not written: (%d - %d)
   kMsgExportFailed = 2151,         // a CSV export failed: (%d - %d) and the file
   kMsgNotAvailable = 2152,         // a dialog this build does not have
+  kMsgConfirmMakeRegular = 2511,   // make the selected alert devices regular?
+  kMsgConfirmSwitchDelete = 2512,  // delete the hub?
   kMsgEngineStoppedEvent = 2513,
   kMsgEngineStandby = 2516,
   kMsgEngineStartedEvent = 2519,

@@ -48,12 +48,23 @@ enum class DialogId : int {
   kNewGroup = 404,          // none; the new group is the last one of the record
   kRenameGroup = 405,       // first: the group's id
   kWhiteList = 406,         // none
-  kNewSwitch = 408,         // in: {-1, group id} locks the group, any other pair lets the user
-                            // choose; out: {group id, new hub id}
+  kNewSwitch = 408,         // in: {-1, group id} locks the group, {-2, hub id} edits that hub,
+                            // any other pair lets the user choose; out: {group id, hub id}
+  kMoveSwitch = 409,        // in: second the hub's id; out: {source group id, hub id,
+                            // destination group id}
   kSearchConditions = 410,  // none
-  kDeviceAdmins = 424,      // first: 0 the selected hub's devices, 0x10000 a search's new ones
+  kDeviceSettings = 416,    // first: the device key
+  kDeviceDetails = 421,     // first: the device key
+  kPrinterDetails = 422,    // first: the device key of a printer or UPS
+  kSwitchDetails = 423,     // first: the hub's id
+  kDeviceAdmins = 424,      // first: 0 the selected hub's devices; 0x10000 the new devices of
+                            // search `third` on hub `second`; any other value the new devices
+                            // of the search with that id
   kAlertSettings = 426,     // none
   kHistoryDeletion = 431,   // none
+  kRouteMap = 433,          // first: the device key
+  kPortMap = 434,           // first: the hub's id
+  kHostResources = 436,     // first: the device key
   kReportSchedule = 437,    // none
 };
 // What a dialog returns.
@@ -63,6 +74,7 @@ inline constexpr int kDialogCancelled = 2;
 struct DialogParams {
   int32_t first = 0;
   int32_t second = 0;
+  int32_t third = 0;
 };
 
 // A save dialog: its title, filter (Qt's form, "CSV (*.csv)"), the extension a name without one

@@ -33,18 +33,24 @@ bool RegistrationSave(Manager& manager, const ControlRecord& before) {
   return false;
 }
 
-int StoredChangeSend(char item, uint16_t first, uint16_t second, uint16_t third,
-                     std::string_view groupName) {
+MailslotMessage StoredChangeRequest(char item, uint16_t first, uint16_t second, uint16_t third,
+                                    std::string_view groupName, uint16_t fourth) {
   const char code[] = {'S', '4', item};
   MailslotMessage message = EngineRequest(std::string_view(code, sizeof code));
   StoredChangeBody& body = message.body.storedChange;
   body.groupId = first;
   body.switchNumber = second;
   body.newGroupId = third;
+  body.newSwitchNumber = fourth;
   const size_t length = SjisTruncate(groupName, sizeof body.newGroupName - 1);
   if (length > 0) std::memcpy(body.newGroupName, groupName.data(), length);
+  return message;
+}
+
+int StoredChangeSend(char item, uint16_t first, uint16_t second, uint16_t third,
+                     std::string_view groupName, uint16_t fourth) {
   uint32_t error = 0;
-  return MailslotWrite(message, &error);
+  return MailslotWrite(StoredChangeRequest(item, first, second, third, groupName, fourth), &error);
 }
 
 }  // namespace kestrin

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "common/control_record.h"
+#include "common/mailslot_message.h"
 
 namespace kestrin {
 
@@ -27,10 +28,18 @@ inline constexpr char kChangeSwitchAdded = 'E';
 // the id counters) and returns false.
 bool RegistrationSave(Manager& manager, const ControlRecord& before);
 
-// Sends "S4<item>" with two ids at 48 and 50, a third at 52, and a group name (Shift_JIS, cut to
-// its field) at 280. A request the engine cannot take (it has just gone) is not reported: the
+inline constexpr char kChangeSwitchRemoved = 'F';
+inline constexpr char kChangeSwitchMoved = 'G';
+inline constexpr char kChangeSwitchChanged = 'H';
+
+// The request "S4<item>" with two ids at 48 and 50, a third at 52, a fourth at 54, and a group
+// name (Shift_JIS, cut to its field) at 280.
+MailslotMessage StoredChangeRequest(char item, uint16_t first, uint16_t second, uint16_t third = 0,
+                                    std::string_view groupName = {}, uint16_t fourth = 0);
+
+// Sends that request. A request the engine cannot take (it has just gone) is not reported: the
 // engine reads the whole file when it starts. Returns EngineRequestSend's result.
 int StoredChangeSend(char item, uint16_t first, uint16_t second, uint16_t third = 0,
-                     std::string_view groupName = {});
+                     std::string_view groupName = {}, uint16_t fourth = 0);
 
 }  // namespace kestrin

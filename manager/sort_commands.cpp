@@ -27,6 +27,27 @@ SortState StateOf(ViewStateBlock& view, SortList list) {
 
 }  // namespace
 
+bool SwitchColumnSortable(int column) {
+  return column == 1 || column == 2 || column == 6 || column == 7 || column == 8;
+}
+
+bool LinkedColumnSortable(int column) {
+  return column >= 1 && column <= 9 && column != 4 && column != 6;
+}
+
+void SortColumnClick(ViewStateBlock& view, SortList list, int column) {
+  if (column < 0 || column >= 16) return;
+  if (list == kSortSwitches && !SwitchColumnSortable(column)) return;
+  if (list == kSortLinked && !LinkedColumnSortable(column)) return;
+  SortState state = StateOf(view, list);
+  if (state.column == column) {
+    state.columnDirections[column] = state.columnDirections[column] != 0 ? 0 : 1;
+  } else {
+    state.column = static_cast<uint8_t>(column);
+  }
+  state.direction = state.columnDirections[column] != 0 ? 1 : 0;
+}
+
 int SortCommand(Manager& manager, uint32_t commandId) {
   SortItem item;
   if (!SortItemOf(commandId, item)) return 0;

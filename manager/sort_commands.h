@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+#include "common/view_files.h"
+#include "manager/main_menu.h"
+
 namespace kestrin {
 
 struct Manager;
@@ -13,5 +16,13 @@ struct Manager;
 // list), sorts the table and has its list refilled; the main window moves the menu's radio marks
 // and the header's arrow. Returns 1 when the id is a sort command.
 int SortCommand(Manager& manager, uint32_t commandId);
+
+// A click on a list's column header: a column with a sort key becomes the list's sort column with
+// that column's direction, or, when it already is, its direction turns. The caller sorts and
+// refills. The switch list sorts by columns 1, 2, 6, 7 and 8, the alert list by any column, the
+// linked-device list by all but 0, 4, 6 and 10.
+void SortColumnClick(ViewStateBlock& view, SortList list, int column);
+bool SwitchColumnSortable(int column);
+bool LinkedColumnSortable(int column);
 
 }  // namespace kestrin
