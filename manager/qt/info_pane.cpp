@@ -1,6 +1,9 @@
 #include "manager/qt/info_pane.h"
 
+#include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -10,7 +13,11 @@
 #include <QVBoxLayout>
 
 #include "common/qt/draw.h"
+#include "manager/alert_list.h"
+#include "manager/date_bar.h"
 #include "manager/manager.h"
+#include "manager/qt/list_pictures.h"
+#include "manager/qt/pane_list.h"
 
 namespace kestrin {
 namespace {
@@ -28,30 +35,123 @@ const std::vector<std::u16string> kStripTabs[kListTabCount] = {
 constexpr int kWindowFocus[kInfoWindowCount] = {kFocusLinkedDevices, kFocusHubHistory, kFocusNone,
                                                 kFocusScanDetail, kFocusAlertDetail};
 
-QTreeView* MakeList(QWidget* parent) {
-  auto* list = new QTreeView(parent);
-  list->setRootIsDecorated(false);
-  list->setUniformRowHeights(true);
-  list->setSelectionBehavior(QAbstractItemView::SelectRows);
-  return list;
-}
+constexpr Qt::Alignment kLeft = Qt::AlignLeft;
+constexpr Qt::Alignment kCentre = Qt::AlignHCenter;
+constexpr Qt::Alignment kRight = Qt::AlignRight;
+
+const std::vector<PaneColumn> kLinkedColumns = {
+    {u"", kCentre},           {u"IPアドレス", kLeft},    {u"OS種別", kLeft},
+    {u"ホスト名", kLeft},     {u"管理者名", kLeft},      {u"MACアドレス", kCentre},
+    {u"ベンダー名", kLeft},   {u"コンピュータ名", kLeft}, {u"ドメイン名", kLeft},
+    {u"検知日付", kCentre},   {u"稼働サービス", kLeft},
+};
+const std::vector<PaneColumn> kHubHistoryColumns = {
+    {u"サーチID", kLeft},     {u"検索状況", kLeft},     {u"検索種別", kLeft},
+    {u"開始時刻", kCentre},   {u"終了時刻", kCentre},   {u"ステータス", kLeft},
+    {u"リンク機器数", kRight}, {u"接続確認機器数", kRight},
+};
+const std::vector<PaneColumn> kScanDetailColumns = {
+    {u"所属グループ名", kLeft}, {u"スイッチングハブ名", kLeft}, {u"検索状況", kLeft},
+    {u"IPアドレス", kLeft},     {u"MACアドレス", kCentre},      {u"ベンダー名", kLeft},
+    {u"OS名", kLeft},           {u"ポート数", kRight},          {u"リンク機器数", kRight},
+    {u"接続確認機器数", kRight},
+};
+const std::vector<PaneColumn> kAlertDetailColumns = {{u"項目", kLeft}, {u"詳細", kLeft}};
+
+// The lists' places in the layout file's column widths.
+constexpr int kLayoutLinked = 3;
+constexpr int kLayoutHubHistory = 4;
+constexpr int kLayoutScanDetail = 5;
+
+// The alert detail's columns: the items 200 pixels wide, the details the rest of the pane.
+constexpr int kAlertItemWidth = 200;
+constexpr int kAlertDetailMargin = 236;
+constexpr int kAlertDetailNarrowPane = 600;
+constexpr int kAlertDetailNarrowWidth = 284;
 
 }  // namespace
 
 InfoPane::InfoPane(Manager& manager, QWidget* parent)
     : PaneWidget(manager, Pane::kInfo, parent),
+      core_(manager, *this),
       stack_(new QStackedWidget(this)),
       log_(new QPlainTextEdit(this)) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(stack_, 1);
+
+  struct ListSpec {
+    const std::vector<PaneColumn>* columns;
+    std::function<int()> count;
+    PaneListModel::CellFn cell;
+    int layoutList;  // -1: widths of its own
+    int fixedColumn;
+    bool grid;
+  };
+  const ListSpec specs[kInfoWindowCount] = {
+      {&kLinkedColumns, [this] { return static_cast<int>(core_.Linked().size()); },
+       [this](int r, int c, int role) { return LinkedCell(r, c, role); }, kLayoutLinked, 0, false},
+      {&kHubHistoryColumns, [this] { return static_cast<int>(core_.HubHistory().size()); },
+       [this](int r, int c, int role) { return HubHistoryCell(r, c, role); }, kLayoutHubHistory,
+       -1, true},
+      {nullptr, nullptr, nullptr, -1, -1, false},
+      {&kScanDetailColumns, [this] { return static_cast<int>(core_.ScanDetail().size()); },
+       [this](int r, int c, int role) { return ScanDetailCell(r, c, role); }, kLayoutScanDetail,
+       -1, true},
+      {&kAlertDetailColumns, [this] { return static_cast<int>(core_.AlertDetail().size()); },
+       [this](int r, int c, int role) { return AlertDetailCell(r, c, role); }, -1, -1, true},
+  };
   for (int window = 0; window < kInfoWindowCount; ++window) {
-    QWidget* widget = window == kInfoMessageLog ? static_cast<QWidget*>(log_) : MakeList(stack_);
+    const ListSpec& spec = specs[window];
+    QWidget* widget = log_;
+    if (window != kInfoMessageLog) {
+      auto* model = new PaneListModel(*spec.columns, spec.count, spec.cell, this);
+      PaneListLook look;
+      uint16_t* widths =
+          spec.layoutList >= 0 ? manager.layout.columnWidths[spec.layoutList] : nullptr;
+      look.widths = widths;
+      look.columns = static_cast<int>(spec.columns->size());
+      look.fixedColumn = spec.fixedColumn;
+      look.grid = spec.grid;
+      QTreeView* list = MakePaneList(stack_, model, look, widths);
+      list->viewport()->installEventFilter(this);
+      models_[static_cast<size_t>(window)] = model;
+      widget = list;
+    }
     stack_->addWidget(widget);
     windows_[static_cast<size_t>(window)] = widget;
     WatchFocus(widget);
   }
+  QTreeView* linked = List(kInfoLinkedDevices);
+  connect(linked, &QAbstractItemView::clicked, this,
+          [this](const QModelIndex& index) { core_.LinkedSelected(index.row()); });
+  connect(linked, &QAbstractItemView::doubleClicked, this,
+          [this](const QModelIndex& index) { core_.LinkedOpened(index.row()); });
+  connect(linked, &QWidget::customContextMenuRequested, this, [this, linked](const QPoint& at) {
+    const QModelIndex index = linked->indexAt(at);
+    if (!index.isValid()) return;
+    PaneListSelect(linked, index.row());
+    core_.LinkedContextMenu(index.row());
+  });
+  connect(linked->header(), &QHeaderView::sectionClicked, this, [this](int column) {
+    core_.LinkedColumnClicked(column);
+    if (onSortChanged) onSortChanged();
+  });
+  QTreeView* scanDetail = List(kInfoScanDetail);
+  connect(scanDetail, &QWidget::customContextMenuRequested, this,
+          [this, scanDetail](const QPoint& at) {
+            const QModelIndex index = scanDetail->indexAt(at);
+            if (!index.isValid()) return;
+            PaneListSelect(scanDetail, index.row());
+            core_.ScanDetailContextMenu(index.row());
+          });
+  FitAlertDetail();
+  boldFont_ = linked->font();
+  boldFont_.setWeight(QFont::Bold);
+  mediumFont_ = linked->font();
+  mediumFont_.setWeight(QFont::Medium);
+
   log_->setReadOnly(true);
   QPalette palette = log_->palette();
   palette.setColor(QPalette::Base, palette.color(QPalette::Button));
@@ -62,9 +162,7 @@ InfoPane::InfoPane(Manager& manager, QWidget* parent)
     strip->setShape(QTabBar::RoundedSouth);
     strip->setExpanding(false);
     strip->setDrawBase(false);
-    for (const std::u16string& text : kStripTabs[listTab]) {
-      strip->addTab(QString::fromStdU16String(text));
-    }
+    for (const std::u16string& text : kStripTabs[listTab]) strip->addTab(PaneText(text));
     const uint32_t saved = manager.view.infoTabs[listTab];
     strip->setCurrentIndex(saved < static_cast<uint32_t>(strip->count()) ? static_cast<int>(saved)
                                                                          : 0);
@@ -79,6 +177,7 @@ InfoPane::InfoPane(Manager& manager, QWidget* parent)
   }
   const uint32_t listTab = manager.view.listTab;
   ShowStripFor(listTab < kListTabCount ? static_cast<int>(listTab) : kListTabSwitches);
+  core_.Create();
 }
 
 QTreeView* InfoPane::List(int window) const {
@@ -121,19 +220,143 @@ bool InfoPane::HasSelectedRow(int list) const {
 
 QWidget* InfoPane::FocusWidget() const { return windows_[static_cast<size_t>(window_)]; }
 
-void InfoPane::Refresh(int, int64_t) {}
+void InfoPane::Refresh(int what, int64_t param) { core_.Refresh(what, param); }
 
-void InfoPane::AppendMessageLog(std::u16string_view text, char kind) {
-  QString line = QString::fromStdU16String(std::u16string(text));
-  line.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  QTextCharFormat format;
-  format.setForeground(kind == kLogError ? ColorFromColorRef(kColourErrorLine) : QColor(Qt::black));
+void InfoPane::Command(uint32_t command, int64_t item) { core_.Command(command, item); }
+
+void InfoPane::SetDateColumnTitle(const QString& title) {
+  dateColumnTitle_ = title;
+  models_[kInfoLinkedDevices]->SetTitle(kLinkedColumnDate, title);
+}
+
+void InfoPane::ShowMessageLogChanges(const MessageLogChanges& changes) {
   QTextCursor cursor(log_->document());
+  if (changes.cleared) {
+    log_->clear();
+  } else if (changes.cutChars > 0) {
+    cursor.setPosition(0);
+    cursor.setPosition(static_cast<int>(changes.cutChars), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+  }
+  if (changes.lines.empty()) return;
   cursor.movePosition(QTextCursor::End);
-  if (!log_->document()->isEmpty()) cursor.insertBlock();
-  cursor.insertText(line, format);
+  QTextCharFormat normal;
+  normal.setForeground(QColor(Qt::black));
+  QTextCharFormat error;
+  error.setForeground(ColorFromColorRef(kColourErrorLine));
+  for (const MessageLogLine& line : changes.lines) {
+    cursor.insertText(PaneText(line.text), line.kind == kLogError ? error : normal);
+    cursor.insertBlock(QTextBlockFormat(), normal);
+  }
   log_->setTextCursor(cursor);
   log_->ensureCursorVisible();
+}
+
+// --- the cells ---
+
+QVariant InfoPane::LinkedCell(int row, int column, int role) const {
+  const LinkedListRow& device = core_.Linked()[static_cast<size_t>(row)];
+  const bool darkAddress = column == kLinkedColumnAddress && device.diskReports;
+  switch (role) {
+    case Qt::DisplayRole:
+      return PaneText(device.texts[static_cast<size_t>(column)]);
+    case Qt::DecorationRole:
+      if (column == kLinkedColumnState) return ListIcon(device.stateIconId);
+      if (column == kLinkedColumnAddress) return ListIcon(device.osIconId);
+      if (column == kLinkedColumnOs) return ListIcon(device.whiteListIconId);
+      return {};
+    case Qt::BackgroundRole:
+      return darkAddress ? ColorFromColorRef(kDiskReportCellColour) : AlternateBackground(row);
+    case Qt::FontRole:
+      return NewDeviceLook(manager_.record, device.newDevice).bold ? boldFont_ : mediumFont_;
+    case Qt::ForegroundRole:
+      if (darkAddress) return QColor(Qt::white);
+      return NewDeviceLook(manager_.record, device.newDevice).red
+                 ? ColorFromColorRef(kNewDeviceTextColour)
+                 : QColor(Qt::black);
+    default:
+      return {};
+  }
+}
+
+QVariant InfoPane::HubHistoryCell(int row, int column, int role) const {
+  if (role != Qt::DisplayRole) return {};
+  return PaneText(core_.HubHistory()[static_cast<size_t>(row)].texts[static_cast<size_t>(column)]);
+}
+
+QVariant InfoPane::ScanDetailCell(int row, int column, int role) const {
+  const ScanDetailRow& hub = core_.ScanDetail()[static_cast<size_t>(row)];
+  if (role == Qt::DisplayRole) return PaneText(hub.texts[static_cast<size_t>(column)]);
+  if (role == Qt::DecorationRole && column == kScanDetailColumnGroup) return ListIcon(hub.iconId);
+  return {};
+}
+
+QVariant InfoPane::AlertDetailCell(int row, int column, int role) const {
+  if (role != Qt::DisplayRole) return {};
+  const AlertDetailRow& line = core_.AlertDetail()[static_cast<size_t>(row)];
+  return PaneText(column == 0 ? line.item : line.detail);
+}
+
+// --- InfoPaneView ---
+
+void InfoPane::ListReset(int window) {
+  if (PaneListModel* model = models_[static_cast<size_t>(window)]) model->Reset();
+}
+
+void InfoPane::ListSelect(int window, int row) {
+  if (QTreeView* list = List(window)) PaneListSelect(list, row);
+}
+
+void InfoPane::ListScrollToColumn(int window, int column) {
+  if (QTreeView* list = List(window)) PaneListScrollToColumn(list, column);
+}
+
+void InfoPane::SetSortIndicator(int column, bool descending) {
+  PaneListSortArrow(List(kInfoLinkedDevices), column, descending);
+}
+
+uint32_t InfoPane::PopupMenu(const std::vector<PopupItem>& items) {
+  return RunPopupMenu(this, items);
+}
+
+void InfoPane::FitAlertDetail() {
+  QHeaderView* header = List(kInfoAlertDetail)->header();
+  header->resizeSection(0, kAlertItemWidth);
+  header->resizeSection(1, width() < kAlertDetailNarrowPane ? kAlertDetailNarrowWidth
+                                                            : width() - kAlertDetailMargin);
+}
+
+void InfoPane::resizeEvent(QResizeEvent* event) {
+  PaneWidget::resizeEvent(event);
+  FitAlertDetail();
+}
+
+// --- the keyboard and the mouse ---
+
+int InfoPane::WindowOfWidget(QObject* watched) const {
+  for (int window = 0; window < kInfoWindowCount; ++window) {
+    QTreeView* list = List(window);
+    if (list != nullptr && (watched == list || watched == list->viewport())) return window;
+  }
+  return -1;
+}
+
+bool InfoPane::eventFilter(QObject* watched, QEvent* event) {
+  const int window = WindowOfWidget(watched);
+  if (window == kInfoLinkedDevices) {
+    QTreeView* list = List(window);
+    if (event->type() == QEvent::KeyPress) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        const std::vector<int> rows = PaneListSelectedRows(list);
+        if (!rows.empty()) core_.LinkedOpened(rows.front());
+        return true;
+      }
+    } else if (event->type() == QEvent::KeyRelease) {
+      core_.LinkedSelected(PaneListCurrentRow(list));
+    }
+  }
+  return PaneWidget::eventFilter(watched, event);
 }
 
 }  // namespace kestrin

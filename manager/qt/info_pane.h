@@ -1,14 +1,19 @@
 #pragma once
 // The info pane, lower right: the details of the list pane's selection in one of five windows
 // (the linked devices, the hub's search history, the message log, the scan detail, the alert
-// detail), chosen by the tab strip at the bottom that belongs to the list pane's tab
-// (manager/info_pane.h). The tab chosen in each strip is kept in the view state.
+// detail), chosen by the tab strip at the bottom that belongs to the list pane's tab. The lists
+// are views over models of the core's rows (manager/info_pane_core.h), reset whole whenever the
+// core refills them; the message log shows the core's log text (manager/message_log.h). The tab
+// chosen in each strip is kept in the view state.
 
+#include <QFont>
 #include <array>
 #include <string_view>
 
 #include "manager/info_pane.h"
+#include "manager/info_pane_core.h"
 #include "manager/list_pane.h"
+#include "manager/message_log.h"
 #include "manager/qt/pane_widget.h"
 
 class QPlainTextEdit;
@@ -18,7 +23,9 @@ class QTreeView;
 
 namespace kestrin {
 
-class InfoPane : public PaneWidget {
+class PaneListModel;
+
+class InfoPane : public PaneWidget, private InfoPaneView {
  public:
   InfoPane(Manager& manager, QWidget* parent);
 
@@ -26,32 +33,61 @@ class InfoPane : public PaneWidget {
   QTreeView* List(int window) const;
   QPlainTextEdit* MessageLog() const { return log_; }
   QTabBar* Strip(int listTab) const { return strips_[static_cast<size_t>(listTab)]; }
+  InfoPaneCore& Core() { return core_; }
 
   // Shows the strip of the list pane's tab and the window of that strip's saved tab.
   void ShowStripFor(int listTab);
   int CurrentWindow() const { return window_; }
 
-  void AppendMessageLog(std::u16string_view text, char kind);
+  // Applies what changed in the message log's text to its window.
+  void ShowMessageLogChanges(const MessageLogChanges& changes);
 
   int CurrentList() const override;
   bool HasSelectedRow(int list) const override;
   QWidget* FocusWidget() const override;
   void Refresh(int what, int64_t param) override;
-  void SetDateColumnTitle(const QString& title) override { dateColumnTitle_ = title; }
+  void Command(uint32_t command, int64_t item) override;
+  void SetDateColumnTitle(const QString& title) override;
   const QString& DateColumnTitle() const { return dateColumnTitle_; }
 
+  // Set by the main window: a column click changed the linked devices' sort.
+  std::function<void()> onSortChanged;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
+  // InfoPaneView
+  void ListReset(int window) override;
+  void ListSelect(int window, int row) override;
+  void ListScrollToColumn(int window, int column) override;
+  void SetSortIndicator(int column, bool descending) override;
+  void ShowStrip(int listTab) override { ShowStripFor(listTab); }
+  uint32_t PopupMenu(const std::vector<PopupItem>& items) override;
+
   // The window of tab `tab` of the strip of `listTab`.
   static int WindowOf(int listTab, int tab);
   void ShowWindow(int window);
+  void FitAlertDetail();
+  int WindowOfWidget(QObject* watched) const;
 
+  QVariant LinkedCell(int row, int column, int role) const;
+  QVariant HubHistoryCell(int row, int column, int role) const;
+  QVariant ScanDetailCell(int row, int column, int role) const;
+  QVariant AlertDetailCell(int row, int column, int role) const;
+
+  InfoPaneCore core_;
   QStackedWidget* stack_;
   std::array<QWidget*, kInfoWindowCount> windows_{};
+  std::array<PaneListModel*, kInfoWindowCount> models_{};
   QPlainTextEdit* log_;
   std::array<QTabBar*, kListTabCount> strips_{};
   int listTab_ = kListTabSwitches;
   int window_ = kInfoMessageLog;
   QString dateColumnTitle_;
+  QFont boldFont_;
+  QFont mediumFont_;
 };
 
 }  // namespace kestrin

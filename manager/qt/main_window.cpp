@@ -116,6 +116,14 @@ MainWindow::MainWindow(Manager& manager, QtManagerUi& ui)
     info_->ShowStripFor(tab);
     PaneFocused(Pane::kList);
   };
+  list_->onSortChanged = [this] { PlaceSortChecks(menus_, manager_.view); };
+  info_->onSortChanged = [this] { PlaceSortChecks(menus_, manager_.view); };
+  // The message log opens with its title block; the lists that do not wait for the tree's view
+  // are filled.
+  for (const std::u16string& line : MessageLogTitleBlock(manager.link.engineStatus)) {
+    ui.Log().Append(line, kLogNormal);
+  }
+  list_->Start(info_);
   for (PaneSplitter* splitter : {sides_, right_}) {
     connect(splitter, &QSplitter::splitterMoved, this, [this] { SplittersMoved(); });
     splitter->onKeyboardDone = [this] { FocusTargetSet(focused_); };
@@ -326,7 +334,12 @@ QPlainTextEdit* MainWindow::MessageLog() const { return info_->MessageLog(); }
 bool MainWindow::SearchLampOn() const { return lamp_->Running(); }
 
 void MainWindow::AppendMessageLog(std::u16string_view text, char kind) {
-  info_->AppendMessageLog(text, kind);
+  ui_.Log().Append(text, kind);
+  ui_.FlushMessageLog();
+}
+
+void MainWindow::ShowMessageLogChanges(const MessageLogChanges& changes) {
+  info_->ShowMessageLogChanges(changes);
 }
 
 void MainWindow::SetCommandEnabled(uint32_t commandId, bool enabled) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "manager/manager_ui.h"
+#include "manager/message_log.h"
 #include "manager/pane_focus.h"
 #include "manager/qt/main_menus.h"
 #include "manager/qt/view_fonts.h"
@@ -42,7 +43,9 @@ class MainWindow : public QMainWindow {
   // Gives the window its first place and shows it.
   void Place(const WindowPlacement& placement);
 
+  // Appends a line to the message log and shows it at once.
   void AppendMessageLog(std::u16string_view text, char kind);
+  void ShowMessageLogChanges(const MessageLogChanges& changes);
   void SetCommandEnabled(uint32_t commandId, bool enabled);
   // The menu update of the core: steps 5, 4 and 3 wait 50 ms each before the next, step 2 fills
   // the site combo again first, any other recomputes at once.

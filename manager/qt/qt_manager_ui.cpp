@@ -20,7 +20,8 @@ namespace kestrin {
 
 QtManagerUi::QtManagerUi() : gui_(std::make_unique<QObject>()) {}
 
-QtManagerUi::~QtManagerUi() = default;
+// Lines that come while the manager ends are dropped.
+QtManagerUi::~QtManagerUi() { log_.Stop(); }
 
 void QtManagerUi::Post(std::function<void()> call, int delayMs) {
   {
@@ -70,12 +71,21 @@ int QtManagerUi::ShowMessageBox(MessageKind kind, std::u16string_view text, Mess
                                      : kAnswerOk;
 }
 
+// Any thread may append: the line joins the log's text under its lock, and the window is told on
+// the GUI thread. Lines that come before the window exists wait for it.
 void QtManagerUi::AppendMessageLog(std::u16string_view text, char kind) {
-  if (!window_) {
-    earlyLog_.emplace_back(std::u16string(text), kind);
-    return;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (!windowShown_) {
+      earlyLog_.emplace_back(std::u16string(text), kind);
+      return;
+    }
   }
-  window_->AppendMessageLog(text, kind);
+  if (log_.Append(text, kind)) Queue([this] { FlushMessageLog(); }, 0);
+}
+
+void QtManagerUi::FlushMessageLog() {
+  if (window_) window_->ShowMessageLogChanges(log_.TakeChanges());
 }
 
 void QtManagerUi::SetCommandEnabled(uint32_t commandId, bool enabled) {
@@ -121,10 +131,12 @@ int QtManagerUi::CreateMainWindow(Manager& manager, int layoutRead, uint32_t* er
   const QRect area = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
   window_->Place(InitialWindowPlacement(manager.layout, layoutRead,
                                         {area.left(), area.top(), area.width(), area.height()}));
-  for (const auto& [text, kind] : earlyLog_) window_->AppendMessageLog(text, kind);
-  earlyLog_.clear();
-  // The held-back calls are queued under the lock, so that none posted meanwhile overtakes them.
+  // The held-back lines follow the log's title block, and the held-back calls are queued under
+  // the lock, so that none posted meanwhile overtakes them.
   std::lock_guard<std::mutex> guard(lock_);
+  for (const auto& [text, kind] : earlyLog_) log_.Append(text, kind);
+  earlyLog_.clear();
+  FlushMessageLog();
   windowShown_ = true;
   for (auto& [call, delayMs] : early_) Queue(std::move(call), delayMs);
   early_.clear();
@@ -147,7 +159,8 @@ void QtManagerUi::PaneCommand(Pane pane, uint32_t command, int64_t item) {
 }
 
 void QtManagerUi::ClearMessageLog() {
-  if (window_) window_->MessageLog()->clear();
+  log_.Clear();
+  FlushMessageLog();
 }
 
 int QtManagerUi::RunDialog(Manager&, DialogId, DialogParams&) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "manager/manager_ui.h"
+#include "manager/message_log.h"
 
 class QWidget;
 
@@ -69,6 +70,10 @@ class QtManagerUi : public ManagerUi {
   void SetSaveSink(SaveSink sink) { saveSink_ = std::move(sink); }
 
   MainWindow* Window() const { return window_.get(); }
+  // The message log's text, which the info pane shows.
+  MessageLog& Log() { return log_; }
+  // Shows what changed in the log since the window last took the changes. GUI thread.
+  void FlushMessageLog();
   // The progress dialog while it is open, else null.
   ProgressDialog* OpenProgressDialog() const { return progress_; }
 
@@ -76,13 +81,14 @@ class QtManagerUi : public ManagerUi {
   void Queue(std::function<void()> call, int delayMs);
 
   std::unique_ptr<QObject> gui_;  // lives on the GUI thread; posted calls run in its context
-  std::mutex lock_;               // guards windowShown_ and early_
+  std::mutex lock_;               // guards windowShown_, early_ and earlyLog_
   bool windowShown_ = false;
   std::vector<std::pair<std::function<void()>, int>> early_;
+  std::vector<std::pair<std::u16string, char>> earlyLog_;  // lines before the window
   MessageSink sink_;
   SaveSink saveSink_;
   std::unique_ptr<MainWindow> window_;
-  std::vector<std::pair<std::u16string, char>> earlyLog_;
+  MessageLog log_;
   ProgressDialog* progress_ = nullptr;
 };
 
