@@ -18,6 +18,7 @@
 #include "manager/manager.h"
 #include "manager/qt/list_pictures.h"
 #include "manager/qt/pane_list.h"
+#include "manager/window_placement.h"
 
 namespace kestrin {
 namespace {
@@ -40,21 +41,22 @@ constexpr Qt::Alignment kCentre = Qt::AlignHCenter;
 constexpr Qt::Alignment kRight = Qt::AlignRight;
 
 const std::vector<PaneColumn> kLinkedColumns = {
-    {u"", kCentre},           {u"IPアドレス", kLeft},    {u"OS種別", kLeft},
-    {u"ホスト名", kLeft},     {u"管理者名", kLeft},      {u"MACアドレス", kCentre},
-    {u"ベンダー名", kLeft},   {u"コンピュータ名", kLeft}, {u"ドメイン名", kLeft},
-    {u"検知日付", kCentre},   {u"稼働サービス", kLeft},
+    {u"", kCentre},         {u"IPアドレス", kLeft},     {u"OS種別", kLeft},
+    {u"ホスト名", kLeft},   {u"管理者名", kLeft},       {u"MACアドレス", kCentre},
+    {u"ベンダー名", kLeft}, {u"コンピュータ名", kLeft}, {u"ドメイン名", kLeft},
+    {u"検知日付", kCentre}, {u"稼働サービス", kLeft},
 };
 const std::vector<PaneColumn> kHubHistoryColumns = {
-    {u"サーチID", kLeft},     {u"検索状況", kLeft},     {u"検索種別", kLeft},
-    {u"開始時刻", kCentre},   {u"終了時刻", kCentre},   {u"ステータス", kLeft},
+    {u"サーチID", kLeft},      {u"検索状況", kLeft},        {u"検索種別", kLeft},
+    {u"開始時刻", kCentre},    {u"終了時刻", kCentre},      {u"ステータス", kLeft},
     {u"リンク機器数", kRight}, {u"接続確認機器数", kRight},
 };
 const std::vector<PaneColumn> kScanDetailColumns = {
-    {u"所属グループ名", kLeft}, {u"スイッチングハブ名", kLeft}, {u"検索状況", kLeft},
-    {u"IPアドレス", kLeft},     {u"MACアドレス", kCentre},      {u"ベンダー名", kLeft},
-    {u"OS名", kLeft},           {u"ポート数", kRight},          {u"リンク機器数", kRight},
-    {u"接続確認機器数", kRight},
+    {u"所属グループ名", kLeft}, {u"スイッチングハブ名", kLeft},
+    {u"検索状況", kLeft},       {u"IPアドレス", kLeft},
+    {u"MACアドレス", kCentre},  {u"ベンダー名", kLeft},
+    {u"OS名", kLeft},           {u"ポート数", kRight},
+    {u"リンク機器数", kRight},  {u"接続確認機器数", kRight},
 };
 const std::vector<PaneColumn> kAlertDetailColumns = {{u"項目", kLeft}, {u"詳細", kLeft}};
 
@@ -93,12 +95,12 @@ InfoPane::InfoPane(Manager& manager, QWidget* parent)
       {&kLinkedColumns, [this] { return static_cast<int>(core_.Linked().size()); },
        [this](int r, int c, int role) { return LinkedCell(r, c, role); }, kLayoutLinked, 0, false},
       {&kHubHistoryColumns, [this] { return static_cast<int>(core_.HubHistory().size()); },
-       [this](int r, int c, int role) { return HubHistoryCell(r, c, role); }, kLayoutHubHistory,
-       -1, true},
+       [this](int r, int c, int role) { return HubHistoryCell(r, c, role); }, kLayoutHubHistory, -1,
+       true},
       {nullptr, nullptr, nullptr, -1, -1, false},
       {&kScanDetailColumns, [this] { return static_cast<int>(core_.ScanDetail().size()); },
-       [this](int r, int c, int role) { return ScanDetailCell(r, c, role); }, kLayoutScanDetail,
-       -1, true},
+       [this](int r, int c, int role) { return ScanDetailCell(r, c, role); }, kLayoutScanDetail, -1,
+       true},
       {&kAlertDetailColumns, [this] { return static_cast<int>(core_.AlertDetail().size()); },
        [this](int r, int c, int role) { return AlertDetailCell(r, c, role); }, -1, -1, true},
   };
@@ -146,6 +148,11 @@ InfoPane::InfoPane(Manager& manager, QWidget* parent)
             PaneListSelect(scanDetail, index.row());
             core_.ScanDetailContextMenu(index.row());
           });
+  // The detail lines line their values up with blanks: they take the fixed-pitch face.
+  QFont fixed = List(kInfoAlertDetail)->font();
+  fixed.setFamily(QString::fromLatin1(kViewFontFixed.family));
+  fixed.setStyleHint(QFont::Monospace);
+  List(kInfoAlertDetail)->setFont(fixed);
   FitAlertDetail();
   boldFont_ = linked->font();
   boldFont_.setWeight(QFont::Bold);
@@ -322,8 +329,8 @@ uint32_t InfoPane::PopupMenu(const std::vector<PopupItem>& items) {
 void InfoPane::FitAlertDetail() {
   QHeaderView* header = List(kInfoAlertDetail)->header();
   header->resizeSection(0, kAlertItemWidth);
-  header->resizeSection(1, width() < kAlertDetailNarrowPane ? kAlertDetailNarrowWidth
-                                                            : width() - kAlertDetailMargin);
+  header->resizeSection(
+      1, width() < kAlertDetailNarrowPane ? kAlertDetailNarrowWidth : width() - kAlertDetailMargin);
 }
 
 void InfoPane::resizeEvent(QResizeEvent* event) {

@@ -29,18 +29,19 @@ constexpr Qt::Alignment kCentre = Qt::AlignHCenter;
 constexpr Qt::Alignment kRight = Qt::AlignRight;
 
 const std::vector<PaneColumn> kSwitchColumns = {
-    {u"", kCentre},         {u"登録ハブ名称", kLeft},  {u"IPアドレス", kLeft},
-    {u"MACアドレス", kCentre}, {u"ベンダー名", kLeft},    {u"OS名", kLeft},
-    {u"ポート数", kRight},    {u"リンク機器数", kRight}, {u"検知日付", kCentre},
+    {u"", kCentre},         {u"登録ハブ名称", kLeft},
+    {u"IPアドレス", kLeft}, {u"MACアドレス", kCentre},
+    {u"ベンダー名", kLeft}, {u"OS名", kLeft},
+    {u"ポート数", kRight},  {u"リンク機器数", kRight},
+    {u"検知日付", kCentre},
 };
 const std::vector<PaneColumn> kHistoryColumns = {
-    {u"スキャンID", kCentre}, {u"検索種別", kCentre}, {u"開始時刻", kLeft},
-    {u"終了時刻", kLeft},     {u"ステータス", kCentre}, {u"所要時間", kCentre},
-    {u"登録件数", kRight},    {u"応答件数", kRight},
+    {u"スキャンID", kCentre}, {u"検索種別", kCentre}, {u"開始時刻", kLeft},  {u"終了時刻", kLeft},
+    {u"ステータス", kCentre}, {u"所要時間", kCentre}, {u"登録件数", kRight}, {u"応答件数", kRight},
 };
 const std::vector<PaneColumn> kAlertColumns = {
-    {u"IPアドレス", kLeft},  {u"スキャンID", kLeft}, {u"OS名", kLeft},     {u"MACアドレス", kCentre},
-    {u"更新回数", kRight},   {u"検知日付", kLeft},   {u"更新日付", kLeft},
+    {u"IPアドレス", kLeft}, {u"スキャンID", kLeft}, {u"OS名", kLeft},     {u"MACアドレス", kCentre},
+    {u"更新回数", kRight},  {u"検知日付", kLeft},   {u"更新日付", kLeft},
 };
 
 // The lists' places in the layout file's column widths.

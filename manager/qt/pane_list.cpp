@@ -142,6 +142,8 @@ void PaneListScrollToColumn(QTreeView* list, int column) {
   const int right = left + header->sectionSize(column);
   QScrollBar* bar = list->horizontalScrollBar();
   const int width = list->viewport()->width();
+  // A list that is not shown has no width to bring the column into; it keeps its place.
+  if (!list->isVisible() || width <= 0) return;
   if (left < bar->value()) {
     bar->setValue(left);
   } else if (right > bar->value() + width) {
