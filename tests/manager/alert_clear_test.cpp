@@ -20,10 +20,10 @@
 namespace kestrin {
 namespace {
 
-using testing::AlertBytes;
-using testing::AlertRecord;
-using testing::DeviceBytes;
-using testing::DeviceRecord;
+using testing::AlertFields;
+using testing::AlertFieldsRecord;
+using testing::DeviceFields;
+using testing::DeviceFieldsRecord;
 using testing::Get32;
 using testing::ReadWholeFile;
 using testing::WriteWholeFile;
@@ -31,20 +31,20 @@ using testing::WriteWholeFile;
 constexpr uint32_t kNow = 850640400;
 
 std::string Alert(uint32_t key, const std::string& name) {
-  AlertBytes a;
+  AlertFields a;
   a.key = key;
   a.address = "198.18.0." + std::to_string(key);
   a.text = "$1,$" + name +
            "$2,$--------$3,$--------$4,$--------$5,$--------$6,$--------"
            "$7,$--------#----#\r\n";
-  return AlertRecord(a);
+  return AlertFieldsRecord(a);
 }
 
 std::string Device(uint32_t key, uint8_t registration) {
-  DeviceBytes d;
+  DeviceFields d;
   d.key = key;
   d.registration = registration;
-  return DeviceRecord(d);
+  return DeviceFieldsRecord(d);
 }
 
 class AlertClearTest : public ::testing::Test {

@@ -319,7 +319,9 @@ TEST(CsvFieldTest, QuotesAndNeutralises) {
       {"\xB1\xB2", "\xB1\xB2"},
       {"\x82\xA0", "\x82\xA0"},
       // A pair that names no character.
-      {"a\x85\x40" "b", "a?b"},
+      {"a\x85\x40"
+       "b",
+       "a?b"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -20,10 +20,10 @@
 namespace kestrin {
 namespace {
 
-using testing::AlertBytes;
-using testing::AlertRecord;
-using testing::DeviceBytes;
-using testing::DeviceRecord;
+using testing::AlertFields;
+using testing::AlertFieldsRecord;
+using testing::DeviceFields;
+using testing::DeviceFieldsRecord;
 
 // A list view that keeps each list's selection as a set of rows and answers menus from a script.
 class RecordingLists : public ListPaneView {
@@ -308,18 +308,18 @@ TEST_F(PaneCoreTest, ContextMenuCommandsThatNeedTheEngineAreRefusedWithoutIt) {
 class AlertPaneTest : public PaneCoreTest {
  protected:
   static std::string Device(uint32_t key) {
-    DeviceBytes device;
+    DeviceFields device;
     device.key = key;
-    return DeviceRecord(device);
+    return DeviceFieldsRecord(device);
   }
   void SetUp() override {
     PaneCoreTest::SetUp();
     std::string alerts;
     for (uint32_t key : {11u, 12u, 13u}) {
-      AlertBytes a;
+      AlertFields a;
       a.key = key;
       a.address = "198.18.0." + std::to_string(key);
-      alerts += AlertRecord(a);
+      alerts += AlertFieldsRecord(a);
     }
     testing::WriteWholeFile(dir.File("Project/alert_dev.List"), alerts);
     testing::WriteWholeFile(dir.File("Install/device_list.all"),

@@ -1,7 +1,8 @@
 #pragma once
 // Hand-made bytes of the files the list and info panes read, written at the offsets of their
 // documented layouts (never through the records' structs): search log records, search report
-// records, alert list records and device list records.
+// records, and alert list and device list records with the fields the panes change or show
+// (tests/manager/engine_file_bytes.h holds the writers of single fields).
 
 #include <cstdint>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "common/stamp.h"
+#include "tests/manager/engine_file_bytes.h"
 
 namespace kestrin::testing {
 
@@ -22,20 +24,6 @@ inline StampRecordW Day(int year, int month, int day) {
   return stamp;
 }
 
-inline void Put8(std::string& bytes, size_t offset, uint8_t value) {
-  bytes[offset] = static_cast<char>(value);
-}
-inline void Put16(std::string& bytes, size_t offset, uint16_t value) {
-  Put8(bytes, offset, value & 0xFF);
-  Put8(bytes, offset + 1, value >> 8);
-}
-inline void Put32(std::string& bytes, size_t offset, uint32_t value) {
-  Put16(bytes, offset, value & 0xFFFF);
-  Put16(bytes, offset + 2, value >> 16);
-}
-inline void PutText(std::string& bytes, size_t offset, const std::string& text) {
-  std::memcpy(&bytes[offset], text.data(), text.size());
-}
 inline uint16_t Get16(const std::string& bytes, size_t offset) {
   return static_cast<uint16_t>(static_cast<uint8_t>(bytes[offset]) |
                                static_cast<uint8_t>(bytes[offset + 1]) << 8);
@@ -121,7 +109,7 @@ inline std::string ReportRecord(const ReportBytes& r) {
 }
 
 // One record of "device_list.all" (340 bytes).
-struct DeviceBytes {
+struct DeviceFields {
   uint32_t key = 0;
   uint8_t registration = 0;
   uint32_t whiteListedAt = 0;
@@ -129,7 +117,7 @@ struct DeviceBytes {
   uint8_t mac[6] = {};
   std::string address;  // "%d.%d.%d.%d"
 };
-inline std::string DeviceRecord(const DeviceBytes& d) {
+inline std::string DeviceFieldsRecord(const DeviceFields& d) {
   std::string bytes(340, '\0');
   Put8(bytes, 10, d.registration);
   Put32(bytes, 20, d.key);
@@ -141,7 +129,7 @@ inline std::string DeviceRecord(const DeviceBytes& d) {
 }
 
 // One record of "alert_dev.List": the 296-byte head with its length at 0, then the text line.
-struct AlertBytes {
+struct AlertFields {
   uint32_t key = 0;
   uint32_t scanId = 0;
   uint8_t newToList = 0;   // byte 3
@@ -160,7 +148,7 @@ struct AlertBytes {
       "$1,$--------$2,$--------$3,$--------$4,$--------$5,$--------$6,$--------"
       "$7,$--------#----#\r\n";
 };
-inline std::string AlertRecord(const AlertBytes& a) {
+inline std::string AlertFieldsRecord(const AlertFields& a) {
   std::string bytes(296, '\0');
   Put16(bytes, 0, static_cast<uint16_t>(296 + a.text.size()));
   Put8(bytes, 3, a.newToList);

@@ -15,8 +15,8 @@
 namespace kestrin {
 namespace {
 
-using testing::AlertBytes;
-using testing::AlertRecord;
+using testing::AlertFields;
+using testing::AlertFieldsRecord;
 using testing::Bytes;
 using testing::Day;
 using testing::LogBytes;
@@ -215,7 +215,7 @@ AlertTable TableOf(const std::string& file) {
 }
 
 TEST(AlertListRows, TextsOfARecord) {
-  AlertBytes a;
+  AlertFields a;
   a.key = 0xABCD;
   a.scanId = 0x1A2B3C4D;
   a.createdNow = 1;
@@ -228,11 +228,11 @@ TEST(AlertListRows, TextsOfARecord) {
   a.address = "198.18.1.20";
   a.firstSeen = "2026/12/01 10:00:00";
   a.lastSeen = "2026/12/15 11:00:00";
-  AlertBytes b = a;
+  AlertFields b = a;
   b.key = 2;
   b.createdNow = 0;
   b.newToList = 0;
-  const AlertTable table = TableOf(AlertRecord(a) + AlertRecord(b));
+  const AlertTable table = TableOf(AlertFieldsRecord(a) + AlertFieldsRecord(b));
   const auto rows = AlertListRows(table);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].deviceKey, 0xABCDu);
@@ -293,7 +293,7 @@ ControlRecord TwoGroups() {
 }
 
 TEST(AlertDetailRows, SixteenLinesOfTheDevice) {
-  AlertBytes a;
+  AlertFields a;
   a.key = 5;
   a.groupId = 1;
   a.switchNumber = 11;
@@ -309,7 +309,7 @@ TEST(AlertDetailRows, SixteenLinesOfTheDevice) {
   a.firstSeen = "2026/12/01 10:00:00";
   a.lastSeen = "2026/12/15 11:00:00";
   a.text = "$1,$--------$2,$Linux 6$3,$PC99$4,$WORK$5,$Acme$6,$--------$7,$d#----#\r\n";
-  const AlertTable table = TableOf(AlertRecord(a));
+  const AlertTable table = TableOf(AlertFieldsRecord(a));
   ASSERT_EQ(table.rows.size(), 1u);
   const auto rows = AlertDetailRows(table.rows[0], TwoGroups());
   ASSERT_EQ(rows.size(), 16u);
@@ -332,7 +332,7 @@ TEST(AlertDetailRows, SixteenLinesOfTheDevice) {
 }
 
 TEST(AlertDetailRows, HubCountIsClampedToTheRecordsSlots) {
-  AlertBytes a;
+  AlertFields a;
   a.groupId = 1;
   a.switchNumber = 11;
   a.hubCount = 255;  // more than the 26 slots of the record
@@ -340,7 +340,7 @@ TEST(AlertDetailRows, HubCountIsClampedToTheRecordsSlots) {
   a.hubs[25] = 12;
   // What follows the slots (byte 144 on) would be read as hub numbers without the clamp.
   a.text = "$1,$x#----#\r\n";
-  std::string bytes = AlertRecord(a);
+  std::string bytes = AlertFieldsRecord(a);
   testing::Put16(bytes, 144, 21);
   const AlertTable table = TableOf(bytes);
   ASSERT_EQ(table.rows.size(), 1u);
@@ -349,10 +349,10 @@ TEST(AlertDetailRows, HubCountIsClampedToTheRecordsSlots) {
 }
 
 TEST(AlertDetailRows, GroupNoLongerRegisteredLeavesTheHubLinesEmpty) {
-  AlertBytes a;
+  AlertFields a;
   a.groupId = 7;
   a.switchNumber = 70;
-  const AlertTable table = TableOf(AlertRecord(a));
+  const AlertTable table = TableOf(AlertFieldsRecord(a));
   const auto rows = AlertDetailRows(table.rows[0], TwoGroups());
   EXPECT_TRUE(rows[1].detail.empty());
   EXPECT_TRUE(rows[2].detail.empty());
