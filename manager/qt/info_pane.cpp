@@ -138,6 +138,8 @@ InfoPane::InfoPane(Manager& manager, QWidget* parent)
   });
   connect(linked->header(), &QHeaderView::sectionClicked, this, [this](int column) {
     core_.LinkedColumnClicked(column);
+    // The header moved its arrow on its own; the view state says where it belongs.
+    SetSortIndicator(manager_.view.linkedSortColumn, manager_.view.linkedSortDirection != 0);
     if (onSortChanged) onSortChanged();
   });
   QTreeView* scanDetail = List(kInfoScanDetail);

@@ -106,6 +106,14 @@ ListPane::ListPane(Manager& manager, QWidget* parent)
     });
     connect(list->header(), &QHeaderView::sectionClicked, this, [this, tab](int column) {
       core_.ColumnClicked(tab, column);
+      // The header moved its arrow on its own; the view state says where it belongs (a column
+      // without a sort key leaves it where it was).
+      const ViewStateBlock& view = manager_.view;
+      if (tab == kListTabSwitches) {
+        SetSortIndicator(tab, view.switchSortColumn, view.switchSortDirection != 0);
+      } else if (tab == kListTabAlerts) {
+        SetSortIndicator(tab, view.alertSortColumn, view.alertSortDirection != 0);
+      }
       if (onSortChanged) onSortChanged();
     });
   }

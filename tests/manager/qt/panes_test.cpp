@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTextBlock>
@@ -295,6 +297,41 @@ TEST_F(PanesTest, EveryTabFilledFromTheEnginesFiles) {
   EXPECT_EQ(alertDetail->model()->index(5, 1).data().toString(),
             QStringLiteral("ハブのポート情報   : 6"));
   Shot("quenlo_panes_alert_devices.png");
+}
+
+// A click on a column title as the mouse makes it.
+void ClickTitle(QTreeView* list, int column) {
+  QHeaderView* header = list->header();
+  const QPointF at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2.0,
+                   header->height() / 2.0);
+  const QPointF global = header->viewport()->mapToGlobal(at);
+  QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(header->viewport(), &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(header->viewport(), &release);
+  QApplication::processEvents();
+}
+
+TEST_F(PanesTest, ColumnTitlesSortTheHubsAndTheArrowFollowsTheSort) {
+  WriteFixture();
+  QTreeView* switches = Lists().List(kListTabSwitches);
+  QHeaderView* header = switches->header();
+  EXPECT_EQ(header->sortIndicatorSection(), 2);
+  // The MAC column has no sort key: nothing changes, the arrow stays.
+  ClickTitle(switches, 3);
+  EXPECT_EQ(header->sortIndicatorSection(), 2);
+  EXPECT_EQ(manager->view.switchSortColumn, 2);
+  // The name column sorts by name; a second click turns the order.
+  ClickTitle(switches, 1);
+  EXPECT_EQ(header->sortIndicatorSection(), 1);
+  EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+  EXPECT_EQ(switches->model()->index(0, 1).data().toString(), QStringLiteral("2F-edge"));
+  ClickTitle(switches, 1);
+  EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+  EXPECT_EQ(manager->view.switchSortDirection, 1);
+  EXPECT_EQ(switches->model()->index(2, 1).data().toString(), QStringLiteral("2F-edge"));
 }
 
 TEST_F(PanesTest, TheMessageLogShowsErrorsInRedAndFollowsTheCut) {
