@@ -26,6 +26,7 @@
 #include <memory>
 
 #include "bench/agent_namespace.h"
+#include "bench/poll_columns.h"
 #include "engine/core/device_table.h"
 #include "engine/core/folders.h"
 #include "engine/core/switch_table.h"
@@ -48,41 +49,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int kPorts = 48;
 constexpr int kEntries = 4000;
 constexpr char kCommunity[] = "public";
-
-// The columns and objects the poll reads, each walked by snmpwalk.
-const char* const kColumns[] = {
-    oid::kBridgeAddress,
-    oid::kAtPhysAddress,
-    oid::kAtIfIndex,
-    oid::kBasePort,
-    oid::kBasePortIfIndex,
-    oid::kIfIndex,
-    oid::kIfName,
-    oid::kIfIndex,
-    oid::kIfDescr,
-    oid::kIfType,
-    oid::kIfMtu,
-    oid::kIfSpeed,
-    oid::kIfPhysAddress,
-    oid::kIfAdminStatus,
-    oid::kIfOperStatus,
-    oid::kIfHCInOctets,
-    oid::kIfInUcastPkts,
-    oid::kIfInNUcastPkts,
-    oid::kIfInDiscards,
-    oid::kIfInErrors,
-    oid::kIfInUnknownProtos,
-    oid::kIfHCOutOctets,
-    oid::kIfOutUcastPkts,
-    oid::kIfOutNUcastPkts,
-    oid::kIfOutDiscards,
-    oid::kIfOutErrors,
-    "1.3.6.1.2.1.16.19.12",
-    oid::kIpRouteNextHop,
-    oid::kFdbAddress,
-    oid::kFdbPort,
-    oid::kIpNetToMediaPhysAddress,
-};
 
 std::string EntryMac(int i) {
   char mac[18];
@@ -154,7 +120,7 @@ double TheirWalks(Target& target, int& rows) {
   };
   double seconds = run({"snmpget", "-v2c", "-c", kCommunity, "-On", agent, oid::kSysDescr});
   rows = 0;
-  for (const char* column : kColumns) {
+  for (const char* column : bench::kPollColumns) {
     seconds += run({"snmpwalk", "-v2c", "-c", kCommunity, "-On", agent, column});
     std::ifstream lines(out);
     for (std::string line; std::getline(lines, line);) ++rows;

@@ -13,10 +13,10 @@ namespace {
 // step, so two threads never both start from the same old record.
 std::mutex nameFileLock;
 
-}  // namespace
-
-int DeviceNameRead(const PathArg& path, DeviceNameRecord& record, uint32_t* errOut) {
+// DeviceNameRead, also telling whether the file held the whole record.
+int RecordRead(const PathArg& path, DeviceNameRecord& record, bool& whole, uint32_t* errOut) {
   std::memset(&record, 0, sizeof record);
+  whole = false;
   std::string utf8;
   if (!path.ToUtf8(utf8)) return kLibOpenPathLength;
   UniqueFd fd;
@@ -29,7 +29,15 @@ int DeviceNameRead(const PathArg& path, DeviceNameRecord& record, uint32_t* errO
     return kLibSuccess;
   }
   if (rc != kLibSuccess) std::memset(&record, 0, sizeof record);
+  whole = rc == kLibSuccess;
   return rc;
+}
+
+}  // namespace
+
+int DeviceNameRead(const PathArg& path, DeviceNameRecord& record, uint32_t* errOut) {
+  bool whole = false;
+  return RecordRead(path, record, whole, errOut);
 }
 
 int DeviceNameUpdate(const PathArg& path, DeviceNameMissing missing,
@@ -37,10 +45,15 @@ int DeviceNameUpdate(const PathArg& path, DeviceNameMissing missing,
                      uint32_t* errOut) {
   std::lock_guard<std::mutex> guard(nameFileLock);
   DeviceNameRecord record{};
-  const int rc = DeviceNameRead(path, record, errOut);
+  bool whole = false;
+  const int rc = RecordRead(path, record, whole, errOut);
   const bool existed = rc == kLibSuccess;
   if (!existed && (rc != kLibOpenFileNotFound || missing == kDeviceNameSkipMissing)) return rc;
+  const DeviceNameRecord before = record;
   if (!change(record, existed)) return 1;
+  // A whole record that the change left as it was is already on disk: every search rewrites the
+  // names of thousands of devices, and a durable replace of each costs the disk a flush.
+  if (whole && std::memcmp(&before, &record, sizeof record) == 0) return 1;
   return RecordFileReplace(path, &record, sizeof record, false, errOut);
 }
 

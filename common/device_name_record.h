@@ -150,9 +150,11 @@ enum DeviceNameMissing : int {
 // Rereads the record (600 zero bytes when the file is missing; a short file zero-filled), lets
 // `change` set the caller's own fields (it receives whether the file existed; returning false
 // writes nothing) and replaces the file with the result, holding the process's lock for these
-// files from before the read until after the replace. Returns 0, 1 when `change` declined, -46
-// for a missing file under kDeviceNameSkipMissing, or the negative code of the failing read or
-// write (a name that is not a regular file is never read or written).
+// files from before the read until after the replace. A file that held the whole record and that
+// the change left byte for byte as it was is not written again. Returns 0, 1 when `change`
+// declined or changed nothing, -46 for a missing file under kDeviceNameSkipMissing, or the
+// negative code of the failing read or write (a name that is not a regular file is never read or
+// written).
 int DeviceNameUpdate(const PathArg& path, DeviceNameMissing missing,
                      const std::function<bool(DeviceNameRecord&, bool existed)>& change,
                      uint32_t* errOut);

@@ -1,7 +1,9 @@
 #include "engine/store/device_list_write.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "common/device_list_record.h"
@@ -14,12 +16,31 @@
 namespace kestrin {
 namespace {
 
-DeviceListRecord* FindByMac(std::vector<DeviceListRecord>& records, const uint8_t (&mac)[8]) {
-  for (DeviceListRecord& record : records) {
-    if (std::memcmp(record.mac, mac, sizeof record.mac) == 0) return &record;
-  }
-  return nullptr;
+uint64_t MacKey(const uint8_t (&mac)[8]) {
+  uint64_t key = 0;
+  std::memcpy(&key, mac, sizeof key);
+  return key;
 }
+
+// The stored records by MAC: the first record of each MAC, as a search from the front finds it.
+class RecordsByMac {
+ public:
+  explicit RecordsByMac(const std::vector<DeviceListRecord>& records) {
+    first_.reserve(records.size() + static_cast<size_t>(DeviceCount));
+    for (size_t i = 0; i < records.size(); ++i) Add(records[i], i);
+  }
+  // Index of the first record with the MAC, or -1.
+  ptrdiff_t Find(const uint8_t (&mac)[8]) const {
+    const auto it = first_.find(MacKey(mac));
+    return it == first_.end() ? -1 : static_cast<ptrdiff_t>(it->second);
+  }
+  void Add(const DeviceListRecord& record, size_t index) {
+    first_.emplace(MacKey(record.mac), index);  // an earlier record of the MAC stays first
+  }
+
+ private:
+  std::unordered_map<uint64_t, size_t> first_;
+};
 
 void UpdateRecord(DeviceListRecord& record, const DeviceEntry& device) {
   std::memcpy(record.previousValues, record.currentValues, sizeof record.previousValues);
@@ -105,14 +126,16 @@ void DeviceListWrite() {
   std::vector<DeviceListRecord> records;
   if (!DeviceListLoad(records)) return;
   for (DeviceListRecord& record : records) record.firstStoredNow = 0;
+  RecordsByMac byMac(records);
 
   for (int i = 0; i < DeviceCount; ++i) {
     const DeviceEntry& device = DeviceTable[static_cast<size_t>(i)];
     if ((device.flags & kDeviceExcluded) != 0 || device.deleted != 0) continue;
-    if (DeviceListRecord* stored = FindByMac(records, device.mac); stored != nullptr) {
-      UpdateRecord(*stored, device);
+    if (const ptrdiff_t stored = byMac.Find(device.mac); stored >= 0) {
+      UpdateRecord(records[static_cast<size_t>(stored)], device);
     } else {
       records.push_back(NewRecord(device));
+      byMac.Add(records.back(), records.size() - 1);
     }
     NameFileWrite(device);
   }

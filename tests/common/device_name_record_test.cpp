@@ -75,6 +75,39 @@ TEST(DeviceNameRecordTest, ShortFileIsReadZeroFilledAndDecliningWritesNothing) {
   EXPECT_EQ(ReadWholeFile(path).size(), 10u);
 }
 
+TEST(DeviceNameRecordTest, OnlyAWholeRecordLeftAsItWasIsNotWrittenAgain) {
+  // A search rewrites every device's names; a record that stays the same keeps its file (no
+  // replace, so the same inode), while a change, a short file or a missing one is still written.
+  TempDir dir;
+  const std::string path = dir.File(kName);
+  auto inode = [&path] {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  auto keep = [](DeviceNameRecord&, bool) { return true; };
+  auto setState = [](DeviceNameRecord& r, bool) {
+    r.serverInfoState = 9;
+    return true;
+  };
+
+  ASSERT_EQ(DeviceNameUpdate(path, kDeviceNameCreateMissing, keep, nullptr), 0);
+  EXPECT_EQ(ReadWholeFile(path), std::string(600, '\0'));
+  const ino_t created = inode();
+  EXPECT_EQ(DeviceNameUpdate(path, kDeviceNameCreateMissing, keep, nullptr), 1);
+  EXPECT_EQ(inode(), created);
+  ASSERT_EQ(DeviceNameUpdate(path, kDeviceNameCreateMissing, setState, nullptr), 0);
+  const ino_t changed = inode();
+  EXPECT_NE(changed, created);
+  EXPECT_EQ(DeviceNameUpdate(path, kDeviceNameCreateMissing, setState, nullptr), 1);
+  EXPECT_EQ(inode(), changed);
+  EXPECT_EQ(ReadWholeFile(path)[offsetof(DeviceNameRecord, serverInfoState)], 9);
+
+  // Ten zero bytes read as a zero record: unchanged, but the file is made whole.
+  WriteWholeFile(path, std::string(10, '\0'));
+  ASSERT_EQ(DeviceNameUpdate(path, kDeviceNameCreateMissing, keep, nullptr), 0);
+  EXPECT_EQ(ReadWholeFile(path), std::string(600, '\0'));
+}
+
 TEST(DeviceNameRecordTest, LinksAndFifosAreNotWrittenThrough) {
   // Any member of the group may put a link or a FIFO where a device's file belongs; the engine
   // runs as root and must neither write through it nor hang on it.

@@ -188,6 +188,31 @@ TEST_F(DeviceListWriteTest, StoredRecordsAreUpdatedKeptAndSortedByAddress) {
   EXPECT_FALSE(FileExists(Devs(MacName(0x32, ".name.dev"))));
 }
 
+TEST_F(DeviceListWriteTest, AMacTakesTheFirstRecordOfItsMacStoredOrJustMade) {
+  // Two stored records of one MAC: the device updates the first, the second stays as stored. Two
+  // devices of one new MAC: the first makes the record, the second updates that same record.
+  DeviceListRecord first = StoredRecord(0x41, 30, 0x40000141);
+  DeviceListRecord second = StoredRecord(0x41, 31, 0x40000142);
+  WriteDeviceList({first, second});
+  DeviceEntry& known = AddDevice(0x41, 32);
+  known.storedState = kStoredSeen;
+  known.seenCount = 6;
+  AddDevice(0x42, 50).seenCount = 1;
+  DeviceEntry& again = AddDevice(0x42, 51);
+  again.seenCount = 4;
+  DeviceListWrite();
+
+  const std::vector<DeviceListRecord> records = ReadDeviceList();
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0].addressHost, 0xC612001Fu);  // .31: the second stored record, untouched
+  EXPECT_EQ(records[0].seenCount, 5u);
+  EXPECT_EQ(records[1].addressHost, 0xC6120020u);  // .32: the first, updated
+  EXPECT_EQ(records[1].seenCount, 6u);
+  EXPECT_EQ(records[2].mac[5], 0x42);  // one record for the new MAC, the second device's
+  EXPECT_EQ(records[2].addressHost, 0xC6120033u);
+  EXPECT_EQ(records[2].seenCount, 4u);
+}
+
 TEST_F(DeviceListWriteTest, NameFileKeepsEveryFieldItDoesNotOwn) {
   std::string before(600, '\x5A');
   before[5] = 2;  // a server-information state that stays
