@@ -30,6 +30,7 @@
 #include "bench/public_tools.h"
 #include "bench/search_engine.h"
 #include "bench/search_lab.h"
+#include "engine/snmp/switch_poll_tables.h"
 #include "tests/engine/probes/probe_daemons.h"
 #include "tests/lab/lab_fixture.h"
 #include "tests/lab/lab_process.h"
@@ -203,8 +204,8 @@ struct Bench {
                 ours, whole.tool.c_str(), theirs, ours / theirs, devicesText, "");
     std::printf(
         "\nHub poll: the forwarding rows walked %zu, kept by the engine %u (it keeps at "
-        "most 7,000 over all hubs of a poll).\n",
-        walkedRows, storedEntries);
+        "most %d over all hubs of a poll).\n",
+        walkedRows, storedEntries, kForwardingCapacity);
     std::printf("First search (empty data folders): %.3f s, %u devices.\n", firstSearch,
                 firstDevices);
     std::printf(
