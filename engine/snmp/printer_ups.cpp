@@ -8,6 +8,7 @@
 #include "engine/snmp/device_sysdescr.h"
 #include "engine/snmp/shared_session.h"
 #include "engine/snmp/snmp_callbacks.h"
+#include "engine/snmp/snmp_values.h"
 #include "platform/snmp/snmp_oid.h"
 
 namespace kestrin {
@@ -75,17 +76,6 @@ const Query* FindQuery(std::span<const Query> queries, uint32_t code) {
   return nullptr;
 }
 
-uint32_t ValueNumber(const platform::SnmpValue& value) {
-  switch (platform::SnmpValueKindOf(value.syntax)) {
-    case platform::SnmpValueKind::kInteger:
-      return static_cast<uint32_t>(value.integer);
-    case platform::SnmpValueKind::kNumber:
-      return static_cast<uint32_t>(value.number);
-    default:
-      return 0;
-  }
-}
-
 void PutU32(uint8_t* at, uint32_t v) {
   at[0] = static_cast<uint8_t>(v);
   at[1] = static_cast<uint8_t>(v >> 8);
@@ -107,16 +97,16 @@ void PutText(char (&field)[N], const platform::SnmpValue& value, size_t maxBytes
 
 void StoreValue(DeviceEntry& device, Store store, const platform::SnmpValue& value) {
   uint8_t* block = device.valueBlock;
-  const auto low = static_cast<uint8_t>(ValueNumber(value));
+  const auto low = static_cast<uint8_t>(SnmpValueNumber32(value));
   switch (store) {
     case Store::kU32At0:
-      PutU32(block, ValueNumber(value));
+      PutU32(block, SnmpValueNumber32(value));
       break;
     case Store::kU32At4:
-      PutU32(block + 4, ValueNumber(value));
+      PutU32(block + 4, SnmpValueNumber32(value));
       break;
     case Store::kU32At8:
-      PutU32(block + 8, ValueNumber(value));
+      PutU32(block + 8, SnmpValueNumber32(value));
       break;
     case Store::kByte0:
       block[0] = low;
