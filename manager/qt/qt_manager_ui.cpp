@@ -12,6 +12,7 @@
 #include "common/res_string.h"
 #include "manager/manager.h"
 #include "manager/manager_texts.h"
+#include "manager/qt/dialog_table.h"
 #include "manager/qt/main_window.h"
 #include "manager/qt/progress_dialog.h"
 #include "manager/qt/tree_pane.h"
@@ -163,8 +164,10 @@ void QtManagerUi::ClearMessageLog() {
   FlushMessageLog();
 }
 
-int QtManagerUi::RunDialog(Manager&, DialogId, DialogParams&) {
-  // The dialogs of the registrations and settings are not part of this build yet.
+int QtManagerUi::RunDialog(Manager& manager, DialogId dialog, DialogParams& params) {
+  if (DialogRunner run = DialogRunnerFind(dialog))
+    return run(manager, *this, window_.get(), params);
+  // A dialog this build does not have.
   ShowMessageBox(MessageKind::kWarning, ResStringText(kMsgNotAvailable), MessageButtons::kOk,
                  window_.get());
   return kDialogCancelled;
