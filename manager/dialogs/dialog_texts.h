@@ -1,0 +1,28 @@
+#pragma once
+// The string-table ids of the messages that the registration and settings dialogs show
+// (resources/strings/manager.tsv). Messages that more than one dialog shows are defined here
+// once; a dialog's own messages may stay beside its core. All of them are "Warning-Message"
+// boxes.
+
+#include <cstdint>
+
+namespace kestrin {
+
+enum DialogStringId : uint32_t {
+  kMsgCommunityTooLong = 2054,    // an SNMP community over %d bytes
+  kMsgGroupNameEmpty = 2065,      // no group name typed
+  kMsgGroupNameTooLong = 2066,    // a group name over %d bytes
+  kMsgGroupNameTaken = 2067,      // another group has that name
+  kMsgGroupFull = 2068,           // the chosen group holds ten hubs
+  kMsgSwitchNameEmpty = 2069,     // no hub name typed
+  kMsgSwitchNameTooLong = 2070,   // a hub name over %d bytes
+  kMsgSwitchNameTaken = 2071,     // another hub of the group has that name
+  kMsgAddressInvalid = 2072,      // an unusable hub address
+  kMsgBroadcastAddress = 2073,    // a network or broadcast address where a host is meant
+  kMsgEmptyFileChosen = 2078,     // an empty file chosen as the white list
+  kMsgAdminNameTooLong = 2079,    // an administrator name over %d bytes
+  kMsgMaskInvalid = 2084,         // an unusable address mask
+  kMsgSearchRangeTooWide = 2085,  // a virtual hub's range holds too many addresses
+};
+
+}  // namespace kestrin
