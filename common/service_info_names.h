@@ -9,11 +9,16 @@
 //                   "X-Powered-By:%s\r\n"
 //
 // A value the answer did not hold is written as kServiceInfoAbsent.
+//
+// Two more files of the same "Key:value" lines are read by the manager's service view but written
+// by no part of this system (a site's own tools may): ".tel_info.file" and ".mail_info.file".
 
 namespace kestrin {
 
 inline constexpr char kFtpInfoSuffix[] = ".ftp_info.file";
 inline constexpr char kWebInfoSuffix[] = ".web_info.file";
+inline constexpr char kTelnetInfoSuffix[] = ".tel_info.file";
+inline constexpr char kMailInfoSuffix[] = ".mail_info.file";
 inline constexpr char kServiceInfoAbsent[] = "----------";
 
 }  // namespace kestrin

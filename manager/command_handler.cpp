@@ -1,13 +1,12 @@
 #include "manager/command_handler.h"
 
-#include "common/file_query.h"
 #include "common/os_class.h"
 #include "common/res_string.h"
-#include "common/settings_files.h"
 #include "manager/command_ids.h"
 #include "manager/devices_csv.h"
 #include "manager/engine_commands.h"
 #include "manager/engine_request.h"
+#include "manager/help_page.h"
 #include "manager/info_pane.h"
 #include "manager/list_pane.h"
 #include "manager/manager.h"
@@ -127,17 +126,6 @@ void SegmentViewCommand(Manager& manager) {
   manager.ui.Post([&manager, on] { TreeSegmentView(manager, on); });
 }
 
-void HelpCommand(Manager& manager, const char* page) {
-  const std::u16string path = SettingsFilePath(PathArg(manager.folders.help), page);
-  uint32_t size = 0;
-  uint32_t attributes = 0;
-  uint32_t error = 0;
-  // Without the local help, the help commands do nothing.
-  if (FileQueryInfo(PathArg(path), &size, &attributes, &error) != 0) return;
-  if ((attributes & kFileAttributeDirectory) != 0) return;
-  manager.ui.OpenDocument(path);
-}
-
 }  // namespace
 
 int MainCommandHandler(Manager& manager, uint32_t commandId, int64_t param) {
@@ -219,16 +207,16 @@ int MainCommandHandler(Manager& manager, uint32_t commandId, int64_t param) {
       EngineStopCommand(manager);
       return 1;
     case IDM_HELP_CONTENTS:
-      HelpCommand(manager, kHelpContentsPage);
+      HelpPageOpen(manager, kHelpContentsPage);
       return 1;
     case IDM_HELP_SEARCH:
-      HelpCommand(manager, kHelpIndexPage);
+      HelpPageOpen(manager, kHelpIndexPage);
       return 1;
     case IDM_HELP_FAQ:
-      HelpCommand(manager, kHelpFaqPage);
+      HelpPageOpen(manager, kHelpFaqPage);
       return 1;
     case IDM_HOME_PAGE:
-      HelpCommand(manager, kHelpHomePage);
+      HelpPageOpen(manager, kHelpHomePage);
       return 1;
     case IDM_ABOUT:
       ui.ShowAbout(kAboutText);

@@ -5,17 +5,16 @@
 // them becomes a printer (type 14) or a UPS (type 16), and its values go into its value block,
 // from which the device files keep the counters and their history.
 //
-// Value block of a printer: u32 at 0 prtMarkerLifeCount, u32 at 4 prtMarkerPowerOnCount, byte 8
-// hrDeviceStatus, byte 9 hrPrinterStatus, byte 10 the first byte of hrPrinterDetectedErrorState.
-// Of a UPS: byte 0 battery charge %, byte 1 battery temperature, byte 2 output source or status,
-// byte 3 battery status, byte 4 battery replace indicator (enterprise 318), u32 at 8 seconds on
-// battery (UPS MIB). Numbers are little-endian; a byte is the value's low byte.
+// The value block and the UPS sub-types are laid out in common/device_values.h: printer u32 at 0
+// prtMarkerLifeCount, u32 at 4 prtMarkerPowerOnCount, byte 8 hrDeviceStatus, byte 9
+// hrPrinterStatus, byte 10 hrPrinterDetectedErrorState; UPS bytes 0..4 and u32 at 8.
 //
 // Runs on the search thread under DataLock; answers are handled on the SNMP reactor thread.
 
 #include <cstdint>
 #include <string_view>
 
+#include "common/device_values.h"
 #include "engine/core/device_table.h"
 #include "engine/snmp/snmp_request.h"
 
@@ -25,8 +24,6 @@ inline constexpr uint8_t kTypePrinter = 14;
 inline constexpr uint8_t kTypeUps = 16;
 inline constexpr uint8_t kClassPrinter = 1;
 inline constexpr uint8_t kClassUps = 2;
-inline constexpr uint8_t kUpsSubtypeUpsMib = 1;
-inline constexpr uint8_t kUpsSubtypeEnterprise318 = 2;
 
 // PrinterUpsScan's selector of the printer poll; any other value polls UPSes.
 inline constexpr int kPollPrinters = 1;
