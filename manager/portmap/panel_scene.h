@@ -1,0 +1,92 @@
+#pragma once
+// The picture of a hub's front panel in the port map, as a scene that a painter draws without
+// deciding anything: the panel picture, three LEDs for every physical port (Admins, Oper,
+// Connect), the legends and port numbers of each row, and the mark on the selected port.
+//
+// The LEDs of the upper row of a two-row panel lie above the picture, those of the lower (or only)
+// row below it; on both rows the Connect LED is the one farthest from the picture.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "manager/portmap/panel_layout.h"
+
+namespace kestrin {
+
+// The LED colours (0x00BBGGRR).
+inline constexpr uint32_t kLedRed = 0x000000FF;     // Admins not up; Oper neither up nor in alert
+inline constexpr uint32_t kLedOrange = 0x0000A5FF;  // Oper of a port in traffic alert
+inline constexpr uint32_t kLedGreen = 0x0000FF00;   // Admins or Oper up
+inline constexpr uint32_t kLedBlue = 0x00FF0000;    // Connect: devices are linked to the port
+
+// Port states as the port tables hold them.
+inline constexpr uint8_t kPortStateUp = 1;
+inline constexpr uint8_t kPortStateTrafficAlert = 3;  // Oper only
+
+// Selection kinds as the port map keeps them: nothing, a physical port, a virtual port.
+inline constexpr uint32_t kSelectionNone = 0;
+inline constexpr uint32_t kSelectionPhysical = 1;
+inline constexpr uint32_t kSelectionVirtual = 2;
+
+// The side of an LED's box; the LED is the circle inside it.
+inline constexpr int kLedSize = 6;
+// The height of a legend or port-number line; the panel font is 11 pixels high.
+inline constexpr int kPanelTextHeight = 12;
+inline constexpr int kPanelFontPixels = 11;
+
+// What the panel shows of a hub. The three state arrays are indexed by port index (port number
+// less 1); an index beyond an array reads as 0: no state loaded, so red LEDs and no Connect LED.
+struct PanelInput {
+  int portCount = 0;  // physical ports
+  PanelLayout layout;
+  uint32_t selectionKind = kSelectionNone;
+  uint32_t selectionIndex = 0;  // 0-based index of the selected port within its kind
+  std::span<const uint8_t> portAdminState;
+  std::span<const uint8_t> portOperState;
+  std::span<const uint16_t> hasDevices;
+};
+
+struct PanelRect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+enum class PanelLedKind { kAdmins, kOper, kConnect };
+
+struct PanelLed {
+  PanelRect box;  // kLedSize square; the LED is the circle inside it, filled and outlined
+  uint32_t colour = 0;
+  int portIndex = 0;
+  PanelLedKind kind = PanelLedKind::kAdmins;
+};
+
+enum class PanelTextAlign { kLeft, kCentre };  // both centred vertically in their rectangle
+
+struct PanelText {
+  std::string text;
+  PanelRect rect;
+  PanelTextAlign align = PanelTextAlign::kLeft;
+};
+
+// A picture stretched from its made size into `target`, without smoothing.
+struct PanelPicture {
+  int imageId = 0;
+  PanelRect target;
+};
+
+struct PanelScene {
+  std::optional<PanelPicture> panel;  // none above 50 ports: then the scene is empty
+  std::vector<PanelLed> leds;
+  std::vector<PanelText> texts;
+  std::optional<PanelPicture> mark;  // drawn over the panel picture
+};
+
+// The scene of `input`'s hub.
+PanelScene PanelSceneBuild(const PanelInput& input);
+
+}  // namespace kestrin
