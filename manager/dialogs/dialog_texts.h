@@ -5,6 +5,7 @@
 // boxes.
 
 #include <cstdint>
+#include <string>
 
 namespace kestrin {
 
@@ -20,9 +21,14 @@ enum DialogStringId : uint32_t {
   kMsgAddressInvalid = 2072,      // an unusable hub address
   kMsgBroadcastAddress = 2073,    // a network or broadcast address where a host is meant
   kMsgEmptyFileChosen = 2078,     // an empty file chosen as the white list
+  kMsgMailSettingTooLong = 2056,  // a mail server, account or password over %d bytes
+  kMsgMailAddressTooLong = 2057,  // a mail address over %d bytes
   kMsgAdminNameTooLong = 2079,    // an administrator name over %d bytes
   kMsgMaskInvalid = 2084,         // an unusable address mask
   kMsgSearchRangeTooWide = 2085,  // a virtual hub's range holds too many addresses
 };
+
+// The message of `id` with its one "%d" filled by `limit`.
+std::u16string LimitMessage(uint32_t id, int limit);
 
 }  // namespace kestrin

@@ -1,0 +1,33 @@
+#include "manager/dialogs/dialog_form.h"
+
+#include "common/res_string.h"
+#include "common/win_format.h"
+#include "manager/dialogs/dialog_texts.h"
+
+namespace kestrin {
+
+const std::u16string& DialogValues::Text(int id) const {
+  static const std::u16string empty;
+  const auto found = texts.find(id);
+  return found == texts.end() ? empty : found->second;
+}
+
+bool DialogValues::Checked(int id) const {
+  const auto found = checks.find(id);
+  return found != checks.end() && found->second;
+}
+
+int DialogValues::Choice(int id) const {
+  const auto found = choices.find(id);
+  return found == choices.end() ? -1 : found->second;
+}
+
+void SetEnabled(ControlStates& states, std::initializer_list<int> ids, bool enabled) {
+  for (int id : ids) states.enabled[id] = enabled;
+}
+
+std::u16string LimitMessage(uint32_t id, int limit) {
+  return FormatWindows(ResStringText(id), limit);
+}
+
+}  // namespace kestrin

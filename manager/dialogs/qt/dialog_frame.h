@@ -1,0 +1,31 @@
+#pragma once
+// What every settings dialog of the manager shares: its button row, and how a refused apply step
+// is shown. Its place and the modal flag: manager/dialogs/qt/dialog_place.h,
+// manager/dialogs/modal_dialog_scope.h.
+
+#include <QDialog>
+
+#include "manager/dialogs/dialog_form.h"
+#include "manager/dialogs/qt/dialog_controls.h"
+
+class QHBoxLayout;
+class QPushButton;
+
+namespace kestrin {
+
+class ManagerUi;
+
+// The buttons at the foot of a settings dialog: OK "更新", cancel "中止" and, when `help`, help
+// "ヘルプ". The caller connects them.
+struct DialogButtons {
+  QPushButton* ok = nullptr;
+  QPushButton* cancel = nullptr;
+  QPushButton* help = nullptr;
+};
+DialogButtons DialogButtonRow(QDialog& dialog, QHBoxLayout& row, bool help);
+
+// Shows a refused apply step: its message box through `ui`, then the control's old text and the
+// focus.
+void DialogRefusalShow(ManagerUi& ui, DialogControls& controls, const DialogRefusal& refusal);
+
+}  // namespace kestrin
