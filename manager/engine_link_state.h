@@ -63,7 +63,7 @@ struct EngineLinkState {
   SearchCounters searchCounters;
   std::u16string sharedMessageText;  // the latest progress or failure text
   SearchDoneEvent searchDoneEvent;
-  bool modalDialogFlag = false;  // the progress dialog is open
+  bool modalDialogFlag = false;  // a modal dialog (the progress dialog, a settings dialog) is open
 };
 
 }  // namespace kestrin

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "manager/portmap/qt/route_map_dialog.h"
+
 namespace kestrin {
 namespace {
 
@@ -12,7 +14,9 @@ struct DialogEntry {
 
 // One line per dialog; the dialogs live in manager/dialogs/qt and manager/portmap/qt.
 const std::vector<DialogEntry>& DialogTable() {
-  static const std::vector<DialogEntry> table = {};
+  static const std::vector<DialogEntry> table = {
+      {DialogId::kRouteMap, RunRouteMap},
+  };
   return table;
 }
 
