@@ -8,14 +8,13 @@
 #include "common/mail_settings.h"
 #include "common/os_class.h"
 #include "common/record_file.h"
+#include "common/settings_files.h"
 #include "engine/core/device_table.h"
 #include "engine/core/switch_table.h"
 #include "engine/store/device_fields.h"
 
 namespace kestrin {
 namespace {
-
-constexpr char kMailSettingsSuffix[] = ".mail.srv";
 
 bool SameMac(const uint8_t (&a)[8], const uint8_t (&b)[8]) {
   return std::memcmp(a, b, sizeof a) == 0;
@@ -183,7 +182,7 @@ void MarkHubMacs() {
 
 void MailSettingsAddressRefresh(const uint8_t* mac, const char (&addressText)[16],
                                 const char (&secondText)[16]) {
-  const std::u16string path = DeviceFilePath(mac, kMailSettingsSuffix);
+  const std::u16string path = DeviceFilePath(mac, kDeviceMailSuffix);
   if (path.empty()) return;
   DeviceMailHeader header{};
   uint32_t error = 0;

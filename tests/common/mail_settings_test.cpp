@@ -119,6 +119,37 @@ TEST(DeviceMailSettingsTest, BothBlocksRoundTripThroughTheFile) {
   EXPECT_EQ(std::memcmp(back.header.addressText, "198.18.0.10", 12), 0);
 }
 
+TEST(DeviceMailSettingsTest, HeaderFieldsLieAtTheirDocumentedBytes) {
+  DeviceMailSettings settings = MakeSettings();
+  const uint8_t listBytes[16] = {0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7,
+                                 0xA8, 0xA9, 0xAA, 0xAB, 0xAC, 0xAD, 0xAE, 0xAF};
+  std::memcpy(settings.header.listBytes, listBytes, sizeof listBytes);
+  std::strcpy(settings.header.block1Recipient, "r1@example.test");
+  std::strcpy(settings.header.block2Sender, "s2@example.test");
+  std::strcpy(settings.header.block2Recipient, "r2@example.test");
+  settings.hasBlock[0] = true;
+  settings.blocks[0] = {"", "", "T", ""};  // "$3,$T$9,$": 9 bytes
+  settings.hasBlock[1] = true;             // "$9,$": 4 bytes
+  std::string bytes;
+  ASSERT_EQ(DeviceMailSettingsEncode(settings, bytes), 0);
+  ASSERT_EQ(bytes.size(), 244u + 13u);
+  // present, both blocks, total 13, block 1 9, block 2 4, device id 0x40001234.
+  EXPECT_EQ(bytes.substr(0, 12),
+            std::string("\x01\x03\x0D\x00\x09\x00\x04\x00\x34\x12\x00\x40", 12));
+  EXPECT_EQ(bytes.substr(12, 8), std::string("\x00\x1B\x21\xAA\xBB\xCC\x00\x00", 8));
+  EXPECT_EQ(bytes.substr(20, 12), std::string("198.18.0.10\0", 12));
+  EXPECT_EQ(bytes.substr(36, 16), std::string(reinterpret_cast<const char*>(listBytes), 16));
+  const std::pair<size_t, const char*> addresses[] = {{52, "engine@example.test"},
+                                                      {100, "r1@example.test"},
+                                                      {148, "s2@example.test"},
+                                                      {196, "r2@example.test"}};
+  for (const auto& [at, text] : addresses) {
+    SCOPED_TRACE(at);
+    EXPECT_EQ(bytes.substr(at, std::strlen(text) + 1), std::string(text) + '\0');
+  }
+  EXPECT_EQ(bytes.substr(244), "$3,$T$9,$$9,$");
+}
+
 TEST(DeviceMailSettingsTest, LengthFieldsBeyondTheBytesAreRejected) {
   DeviceMailSettings settings = MakeSettings();
   settings.hasBlock[0] = true;

@@ -73,6 +73,36 @@ TEST(ReportScheduleTest, MissingReadsAsNoReportAndRecordsRoundTrip) {
   EXPECT_EQ(std::memcmp(&back, &record, sizeof record), 0);
 }
 
+TEST(ReportScheduleTest, FieldsLieAtTheirDocumentedBytes) {
+  TempDir dir;
+  const std::string path = dir.File("report_post.env");
+  ReportScheduleRecord record;
+  std::memset(&record, 0, sizeof record);
+  record.mode = 3;           // weekly
+  record.noHolidays = 1;     // byte 2
+  record.hourOrWeekday = 2;  // Tuesday
+  record.secondHour = 18;    // at 18 o'clock
+  record.contents = 2;       // all devices and one list per hub
+  record.nextReportAt = 0x2561D6A8;
+  ASSERT_EQ(ReportScheduleWrite(path, record, nullptr), 0);
+  const std::string bytes = ReadWholeFile(path);
+  ASSERT_EQ(bytes.size(), 280u);
+  const std::string head("\x03\x00\x01\x00\x02\x12\x02\x00", 8);
+  EXPECT_EQ(bytes.substr(0, 8), head);
+  EXPECT_EQ(bytes.substr(8, 8), std::string(8, '\0'));
+  EXPECT_EQ(bytes.substr(16, 4), std::string("\xA8\xD6\x61\x25", 4));  // u32, little-endian
+  EXPECT_EQ(bytes.substr(20), std::string(260, '\0'));
+
+  // A file shorter than the record fills what it holds; the rest reads as zero.
+  WriteWholeFile(path, std::string("\x01\x00\x00\x00\x07", 5));
+  ReportScheduleRecord back;
+  ASSERT_EQ(ReportScheduleRead(path, back, nullptr), 0);
+  EXPECT_EQ(back.mode, 1);
+  EXPECT_EQ(back.hourOrWeekday, 7);
+  EXPECT_EQ(back.contents, 0);
+  EXPECT_EQ(back.nextReportAt, 0u);
+}
+
 TEST(WhiteListPathTest, RoundTripAndLimits) {
   TempDir dir;
   const std::string file = dir.File("white.list");
