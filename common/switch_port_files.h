@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "common/link_record.h"
 
@@ -147,6 +149,22 @@ static_assert(offsetof(ForwardingEntry, reserved104) == 104);
 constexpr bool IsAccessPortType(uint32_t ifType) {
   return ifType == 6 || ifType == 7 || ifType == 71 || ifType == 117 || ifType == 157;
 }
+
+// ---- the interface list: one text line per interface, ascending by ifIndex ----
+// Fields, comma-separated, the line ended by CR LF: 0 bridge port, 1 ifIndex, 2 ifAdminStatus,
+// 3 ifOperStatus, 4 ifType, 5 ifMtu, 6 ifSpeed, 7 port name (code page 932, no comma, CR or LF),
+// 8..10 inOctets, inUcastPkts, inNUcastPkts, 11..13 inDiscards, inErrors, inUnknownProtos,
+// 14..16 outOctets, outUcastPkts, outNUcastPkts, 17..18 outDiscards, outErrors, 19 the MAC.
+
+// The longest line a reader looks at; the rest of a longer line is skipped.
+inline constexpr size_t kInterfaceLineMaxBytes = 8192;
+
+// The lines of an interface list, without their line ends, at most maxLines of them. A line ends
+// at CR, LF or CR LF; a last piece of fewer than 4 bytes without a line end is no line.
+std::vector<std::string_view> InterfaceListLines(std::string_view contents, size_t maxLines);
+
+// The comma-separated fields of one line.
+std::vector<std::string_view> InterfaceLineFields(std::string_view line);
 
 // ---- the default port layout the poll writes at a hub's first poll: 5 bytes ----
 

@@ -1,0 +1,219 @@
+// The port-state change up to the SET: the checks and the question, the request the worker gets,
+// and the poll request it sends, with the fake screen.
+
+#include "manager/portmap/port_state.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "common/registry.h"
+#include "manager/engine_link_state.h"
+#include "tests/manager/fake_manager_ui.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/temp_dir.h"
+
+namespace kestrin {
+namespace {
+
+constexpr uint32_t kReady = kEnginePresent | kEngineReady;
+
+PortStateHub AnsweredHub() {
+  PortStateHub hub;
+  hub.switchId = 7;
+  const uint8_t address[4] = {198, 18, 0, 5};
+  std::memcpy(hub.address, address, 4);
+  std::strcpy(hub.writeCommunity, "hub-write");
+  hub.lastState = 1;
+  return hub;
+}
+
+PortStateTarget Port(uint32_t newState, uint16_t hasDevices) {
+  PortStateTarget port;
+  port.entry = 3;
+  port.ifIndex = 1004;
+  port.hasDevices = hasDevices;
+  port.newState = newState;
+  return port;
+}
+
+class PortStateTest : public ::testing::Test {
+ protected:
+  PortStateTest() : config(kConfigEnvVar, dir.File("kestrin.conf")) {}
+
+  // Runs the change; the wait "dialog" records the request and answers `waitResult`.
+  bool Change(uint32_t status, const PortStateHub& hub, const PortStateTarget& port,
+              int waitResult = kPortWaitPolled) {
+    waits = 0;
+    return PortStateChange(ui, status, hub, port, dir.Path(), [&](const PortStateRequest& request) {
+      ++waits;
+      seen = request;
+      return waitResult;
+    });
+  }
+  std::u16string LastBox() const { return ui.boxes.empty() ? u"" : ui.boxes.back().text; }
+
+  testing::TempDir dir;
+  testing::ScopedEnv config;
+  testing::FakeManagerUi ui;
+  int waits = 0;
+  PortStateRequest seen;
+};
+
+TEST_F(PortStateTest, EachFailingCheckShowsItsWarningAndOpensNoWait) {
+  PortStateHub unknown = AnsweredHub();
+  const struct {
+    const char* name;
+    uint32_t status;
+    uint8_t lastState;
+    const char16_t* text;
+  } cases[] = {
+      {"engine absent", 0, 1, u"検索エンジンは未起動です。検索エンジンの起動を行って下さい。"},
+      {"engine starting", kEnginePresent, 1,
+       u"検索エンジン側で起動処理を実行中です。\r\n起動処理が完了するまで、暫くお待ち下さい。"},
+      {"engine paused", kReady | kEnginePaused, 1,
+       u"検索エンジンのステータスは一時停止状態です。\r\n一時停止モードの解除を行って下さい。"},
+      {"manual search", kReady | kEngineManualSearch, 1,
+       u"ネットワーク検索処理を実施中です。\r\n検索処理が終わるまで更新は行えません。"},
+      {"timer search", kReady | kEngineTimerSearch, 1,
+       u"ネットワーク検索処理を実施中です。\r\n検索処理が終わるまで更新は行えません。"},
+      {"hub never searched", kReady, 0,
+       u"スイッチングハブの稼働状況が不明です。\r\n更新処理は行えません。"},
+      {"hub did not answer", kReady, 2,
+       u"スイッチングハブの稼働状況が不明です。\r\n更新処理は行えません。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    unknown.lastState = c.lastState;
+    ui.boxes.clear();
+    EXPECT_FALSE(Change(c.status, unknown, Port(1, 0)));
+    EXPECT_EQ(waits, 0);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].kind, MessageKind::kWarning);
+    EXPECT_EQ(LastBox(), c.text);
+  }
+}
+
+TEST_F(PortStateTest, OnlyDisablingAPortWithDevicesAsksFirst) {
+  const std::u16string question =
+      u"本ポートに接続中のネットワーク機器が存在します。\r\nステータスを切り替えますか？";
+  ui.answers = {kAnswerNo};
+  EXPECT_FALSE(Change(kReady, AnsweredHub(), Port(2, 1)));
+  EXPECT_EQ(waits, 0);
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, question);
+  EXPECT_EQ(ui.boxes[0].buttons, MessageButtons::kYesNo);
+
+  ui.boxes.clear();
+  ui.answers = {kAnswerYes};
+  EXPECT_TRUE(Change(kReady, AnsweredHub(), Port(2, 1)));
+  EXPECT_EQ(waits, 1);
+  EXPECT_EQ(ui.boxes.size(), 1u);
+
+  ui.boxes.clear();
+  EXPECT_TRUE(Change(kReady, AnsweredHub(), Port(1, 1)));  // enabling never asks
+  EXPECT_TRUE(Change(kReady, AnsweredHub(), Port(2, 0)));  // nothing hangs on the port
+  EXPECT_TRUE(ui.boxes.empty());
+  // A wait that ended without the engine's poll reloads nothing.
+  EXPECT_FALSE(Change(kReady, AnsweredHub(), Port(1, 0), kPortWaitEnded));
+}
+
+TEST_F(PortStateTest, TheRequestNamesThePortTheHubAndAFreshMarker) {
+  ASSERT_TRUE(Change(kReady, AnsweredHub(), Port(2, 0)));
+  EXPECT_EQ(seen.entry, 3u);
+  EXPECT_EQ(seen.newState, 2u);
+  EXPECT_EQ(seen.ifIndex, 1004);
+  EXPECT_EQ(seen.switchId, 7u);
+  EXPECT_EQ(seen.agentAddress, "198.18.0.5");
+  EXPECT_EQ(seen.community, "hub-write");
+  char name[32];
+  std::snprintf(name, sizeof name, "/snmp_set.%08X.tmp", seen.token);
+  EXPECT_EQ(seen.markerPath, dir.Path() + name);
+  const uint32_t first = seen.token;
+  ASSERT_TRUE(Change(kReady, AnsweredHub(), Port(2, 0)));
+  EXPECT_NE(seen.token, first);
+}
+
+TEST_F(PortStateTest, AHubWithoutWriteCommunityTakesTheConfiguredFallback) {
+  testing::WriteWholeFile(dir.File("kestrin.conf"),
+                          "[SOFTWARE\\Velkarno\\Gorlan\\Kestrin\\Holdvane]\n"
+                          "FallbackWriteCommunity = site-fallback\n");
+  PortStateHub hub = AnsweredHub();
+  const char* const empties[] = {"",
+                                 "\x1f"
+                                 "abc"};
+  for (const char* empty : empties) {
+    std::memset(hub.writeCommunity, 0, sizeof hub.writeCommunity);
+    std::strcpy(hub.writeCommunity, empty);
+    ASSERT_TRUE(Change(kReady, hub, Port(1, 0)));
+    EXPECT_EQ(seen.community, "site-fallback");
+  }
+  // Without the setting there is no fallback: the SET then goes out with an empty community.
+  testing::WriteWholeFile(dir.File("kestrin.conf"),
+                          "[SOFTWARE\\Velkarno\\Gorlan\\Kestrin\\Holdvane]\n");
+  ASSERT_TRUE(Change(kReady, hub, Port(1, 0)));
+  EXPECT_EQ(seen.community, "");
+}
+
+TEST_F(PortStateTest, ThePollRequestCarriesNoCommunity) {
+  PortStateRequest request;
+  request.switchId = 0x0102;
+  request.token = 0xA1B2C3D4;
+  request.agentAddress = "198.18.0.5";
+  request.community = "hub-write";
+  request.markerPath = "/run/kestrin/markers/snmp_set.A1B2C3D4.tmp";
+  const MailslotMessage message = SwitchPollRequestOf(request);
+  uint8_t bytes[344];
+  std::memcpy(bytes, &message, sizeof bytes);
+  EXPECT_EQ(bytes[32], 'A');
+  EXPECT_EQ(bytes[33], '1');
+  const uint8_t switchId[4] = {0x02, 0x01, 0, 0};
+  EXPECT_EQ(std::memcmp(bytes + 52, switchId, 4), 0);
+  const uint8_t handle[4] = {0xD4, 0xC3, 0xB2, 0xA1};
+  EXPECT_EQ(std::memcmp(bytes + 60, handle, 4), 0);
+  EXPECT_STREQ(reinterpret_cast<const char*>(bytes + 64), "198.18.0.5");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes + 128), 24), std::string(24, '\0'));
+  EXPECT_STREQ(reinterpret_cast<const char*>(bytes + 152),
+               "/run/kestrin/markers/snmp_set.A1B2C3D4.tmp");
+  // Nothing of the community anywhere in the message.
+  const std::string all(reinterpret_cast<const char*>(bytes), sizeof bytes);
+  EXPECT_EQ(all.find("hub-write"), std::string::npos);
+}
+
+TEST_F(PortStateTest, AMarkerPathTooLongForTheRequestSetsNothing) {
+  PortStateRequest request;
+  request.agentAddress = "198.18.0.5";
+  request.markerPath = "/" + std::string(70, 'x') + "/snmp_set.00000001.tmp";
+  const PortSetOutcome outcome = PortAdminSetRun(request);
+  EXPECT_EQ(outcome.step, kPortMarkerPathTooLong);
+  EXPECT_EQ(PortSetErrorText(outcome), u"(1000, 123)");
+}
+
+TEST_F(PortStateTest, TheFailureTextNamesThePortFromOne) {
+  PortSetOutcome outcome;
+  outcome.step = 6;
+  outcome.lastError = 1460;
+  EXPECT_EQ(PortSetFailureText(24, outcome),
+            u"ポート番号 (25) の更新でエラーが発生しました。\r\n  エラー情報 : (6, 1460)");
+}
+
+TEST_F(PortStateTest, TheMarkerIsTakenOnceAndALinkOnlyAsItself) {
+  const std::string marker = dir.File("snmp_set.00000001.tmp");
+  EXPECT_FALSE(PortMarkerTaken(marker));
+  testing::WriteWholeFile(marker, "1");
+  EXPECT_TRUE(PortMarkerTaken(marker));
+  EXPECT_FALSE(testing::FileExists(marker));
+  EXPECT_FALSE(PortMarkerTaken(marker));
+  // A link put at the name is removed as a link; what it points at stays.
+  const std::string target = dir.File("kept");
+  testing::WriteWholeFile(target, "x");
+  ASSERT_EQ(::symlink(target.c_str(), marker.c_str()), 0);
+  EXPECT_TRUE(PortMarkerTaken(marker));
+  EXPECT_TRUE(testing::FileExists(target));
+}
+
+}  // namespace
+}  // namespace kestrin
