@@ -15,8 +15,6 @@ namespace kestrin {
 struct Manager;
 
 inline constexpr int kGroupNameEdit = 1103;
-// The name field takes at most this many characters.
-inline constexpr int kNameEditLimit = 80;
 
 struct GroupForm {
   std::u16string name;  // edit 1103

@@ -12,6 +12,9 @@
 
 namespace kestrin {
 
+// A name field takes at most this many characters.
+inline constexpr int kNameEditLimit = 80;
+
 // The read buffer of a name field: more than a name may hold, so that a long name is refused
 // rather than cut.
 inline constexpr size_t kNameReadBytes = 78;

@@ -2,6 +2,9 @@
 
 #include <vector>
 
+#include "manager/dialogs/qt/group_name_dialog.h"
+#include "manager/dialogs/qt/move_switch_dialog.h"
+#include "manager/dialogs/qt/switch_dialog.h"
 #include "manager/portmap/qt/route_map_dialog.h"
 
 namespace kestrin {
@@ -15,6 +18,8 @@ struct DialogEntry {
 // One line per dialog; the dialogs live in manager/dialogs/qt and manager/portmap/qt.
 const std::vector<DialogEntry>& DialogTable() {
   static const std::vector<DialogEntry> table = {
+      {DialogId::kNewGroup, RunNewGroup},      {DialogId::kRenameGroup, RunRenameGroup},
+      {DialogId::kNewSwitch, RunSwitchDialog}, {DialogId::kMoveSwitch, RunMoveSwitch},
       {DialogId::kRouteMap, RunRouteMap},
   };
   return table;
