@@ -50,9 +50,9 @@ uint32_t PortLabelColour(const PortSelection& selection, uint32_t kind, uint32_t
 }
 
 PortStateMenu PortStateMenuOf(uint8_t portAdminState) {
-  const bool up = portAdminState == kPortStateUp;
+  const bool up = portAdminState == kPortEnable;
   PortStateMenu menu;
-  menu.newState = up ? kPortStateDown : kPortStateUp;
+  menu.newState = up ? kPortDisable : kPortEnable;
   menu.item = {IDM_PORT_SET_STATE,
                FormatWindows(u"本ポートを[%s]に変更する", up ? u"Disable" : u"Enable")};
   return menu;

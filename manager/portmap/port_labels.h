@@ -30,9 +30,9 @@ inline constexpr uint32_t IDM_PORT_ALERT_CHECK = 5563;
 inline constexpr uint32_t kPortLabelColour = 0x00FF0000;
 inline constexpr uint32_t kPortLabelSelectedColour = 0x000000FF;
 
-// The administrative states of a port as the port tables and the SET take them.
-inline constexpr uint32_t kPortStateUp = 1;
-inline constexpr uint32_t kPortStateDown = 2;
+// The administrative states a port can be switched to (ifAdminStatus up and down).
+inline constexpr uint32_t kPortEnable = 1;
+inline constexpr uint32_t kPortDisable = 2;
 
 struct PortSelection {
   uint32_t kind = kPortNone;
@@ -69,7 +69,7 @@ struct PortMenuItem {
 // state it asks for (enable while the port is not up, else disable).
 struct PortStateMenu {
   PortMenuItem item;
-  uint32_t newState = kPortStateUp;
+  uint32_t newState = kPortEnable;
 };
 PortStateMenu PortStateMenuOf(uint8_t portAdminState);
 

@@ -11,6 +11,7 @@
 #include "manager/engine_link_state.h"
 #include "manager/engine_request.h"
 #include "manager/manager_texts.h"
+#include "manager/portmap/port_labels.h"
 #include "platform/codepage.h"
 #include "platform/file.h"
 #include "platform/win_error.h"
@@ -122,7 +123,7 @@ bool PortStateChange(ManagerUi& ui, uint32_t engineStatus, const PortStateHub& h
                      const PortStateTarget& port, const std::string& markerFolder,
                      const std::function<int(const PortStateRequest&)>& runWait) {
   if (PortStateRefused(ui, engineStatus, hub)) return false;
-  if (port.newState == 2 && port.hasDevices != 0 &&
+  if (port.newState == kPortDisable && port.hasDevices != 0 &&
       ui.MessageBox(MessageKind::kWarning, ResStringText(kMsgPortChangeHasDevices),
                     MessageButtons::kYesNo) != kAnswerYes) {
     return false;
