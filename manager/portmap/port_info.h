@@ -17,12 +17,10 @@
 
 namespace kestrin {
 
-// Which counters the text shows; the manager starts with the totals and keeps the choice until
-// it ends, across openings of the port map.
-enum PortCounterMode : uint32_t {
-  kCounterDifferences = 0,  // the counters' growth at the last poll (the traffic file)
-  kCounterTotals = 1,       // the totals of the interface list
-};
+// Which counters the text shows (the port map's counter mode); the manager starts with the
+// totals and keeps the choice until it ends, across openings of the port map.
+inline constexpr uint32_t kCounterDifferences = 0;  // the counters' growth at the last poll
+inline constexpr uint32_t kCounterTotals = 1;       // the totals of the interface list
 
 // The text before any port was selected.
 inline constexpr char16_t kPortTextEmpty[] =
