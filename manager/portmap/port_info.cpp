@@ -100,30 +100,30 @@ const LinkRecord* LinkedRecordOf(std::span<const LinkRecord> image, const uint8_
   return nullptr;
 }
 
-LinkedDeviceRow LinkedRowOf(const ForwardingEntry& entry, std::span<const LinkRecord> image) {
-  LinkedDeviceRow row;
+PortDeviceRow PortDeviceRowOf(const ForwardingEntry& entry, std::span<const LinkRecord> image) {
+  PortDeviceRow row;
   const uint32_t a = entry.addressHost;
-  row.texts[kLinkedAddress] =
+  row.texts[kPortDeviceAddress] =
       FormatWindows(u"%d.%d.%d.%d", a >> 24, (a >> 16) & 0xFF, (a >> 8) & 0xFF, a & 0xFF);
   const uint8_t* m = entry.mac;
-  row.texts[kLinkedMac] =
+  row.texts[kPortDeviceMac] =
       FormatWindows(u"%02X:%02X:%02X:%02X:%02X:%02X", m[0], m[1], m[2], m[3], m[4], m[5]);
-  for (int c = kLinkedDnsName; c < kLinkedColumnCount; ++c) row.texts[c] = kNoLinkedName;
+  for (int c = kPortDeviceDnsName; c < kPortDeviceColumns; ++c) row.texts[c] = kNoLinkedName;
   const LinkRecord* link = LinkedRecordOf(image, entry.mac);
   if (link == nullptr) return row;
   row.isNew = link->notStored != 0;
-  row.texts[kLinkedDnsName] = LinkedName(link->dnsName, sizeof link->dnsName);
-  row.texts[kLinkedNetbiosName] = LinkedName(link->netbiosName, sizeof link->netbiosName);
-  row.texts[kLinkedOsText] = LinkedName(link->osText, sizeof link->osText);
-  row.texts[kLinkedVendor] = LinkedName(link->vendorName, sizeof link->vendorName);
-  row.texts[kLinkedWorkgroup] = LinkedName(link->workgroup, sizeof link->workgroup);
+  row.texts[kPortDeviceDnsName] = LinkedName(link->dnsName, sizeof link->dnsName);
+  row.texts[kPortDeviceNetbiosName] = LinkedName(link->netbiosName, sizeof link->netbiosName);
+  row.texts[kPortDeviceOsText] = LinkedName(link->osText, sizeof link->osText);
+  row.texts[kPortDeviceVendor] = LinkedName(link->vendorName, sizeof link->vendorName);
+  row.texts[kPortDeviceWorkgroup] = LinkedName(link->workgroup, sizeof link->workgroup);
   return row;
 }
 
 // The rows of the devices whose forwarding entry names the port among its ports. A port whose
 // index is the free mark names no device: free places hold that mark.
-std::vector<LinkedDeviceRow> LinkedRows(const PortInfoHub& hub, uint16_t ifIndex) {
-  std::vector<LinkedDeviceRow> rows;
+std::vector<PortDeviceRow> PortDeviceRows(const PortInfoHub& hub, uint16_t ifIndex) {
+  std::vector<PortDeviceRow> rows;
   std::vector<uint8_t> bytes;
   if (ifIndex == kFreePort ||
       ViewFileRead(HubFilePath(hub, kSwitchForwardingSuffix), kForwardingMaxBytes, bytes) != 0) {
@@ -135,8 +135,8 @@ std::vector<LinkedDeviceRow> LinkedRows(const PortInfoHub& hub, uint16_t ifIndex
     const bool onPort = std::any_of(std::begin(entry.portIfIndex), std::end(entry.portIfIndex),
                                     [&](uint16_t port) { return port == ifIndex; });
     if (!onPort) continue;
-    rows.push_back(LinkedRowOf(entry, hub.linkImage));
-    if (rows.size() > kLinkedRowsMarked) rows.back().isNew = false;
+    rows.push_back(PortDeviceRowOf(entry, hub.linkImage));
+    if (rows.size() > kPortDeviceRowsMarked) rows.back().isNew = false;
   }
   return rows;
 }
@@ -187,7 +187,7 @@ PortInfo ShowPortInfo(const PortInfoHub& hub, uint32_t entry, uint32_t counterMo
   }
 
   const auto ifIndex = static_cast<uint16_t>(FieldNumber(fields[kFieldIfIndex], 5));
-  info.rows = LinkedRows(hub, ifIndex);
+  info.rows = PortDeviceRows(hub, ifIndex);
   std::u16string name = platform::Cp932ToUtf16(fields[kFieldName]);
   if (name.size() > kPortNameMaxChars) name.resize(kPortNameMaxChars);
   // A speed is written unsigned; only a text that is negative itself is shown as a number.

@@ -37,26 +37,26 @@ inline constexpr char16_t kPortTextUnknown[] =
     u"  OutNUcastPkts:---\n      CheckPkts:---\n";
 
 // The most rows of the linked-device list that can be highlighted as new.
-inline constexpr size_t kLinkedRowsMarked = 4096;
+inline constexpr size_t kPortDeviceRowsMarked = 4096;
 
 // The columns of the linked-device list.
-enum LinkedColumn {
-  kLinkedAddress,
-  kLinkedMac,
-  kLinkedDnsName,
-  kLinkedNetbiosName,
-  kLinkedOsText,
-  kLinkedVendor,
-  kLinkedWorkgroup,
-  kLinkedColumnCount,
+enum PortDeviceColumn {
+  kPortDeviceAddress,
+  kPortDeviceMac,
+  kPortDeviceDnsName,
+  kPortDeviceNetbiosName,
+  kPortDeviceOsText,
+  kPortDeviceVendor,
+  kPortDeviceWorkgroup,
+  kPortDeviceColumns,
 };
 
 // What a name column shows when the linked-device file has no name for the device.
 inline constexpr char16_t kNoLinkedName[] = u"-----";
 
-struct LinkedDeviceRow {
-  std::u16string texts[kLinkedColumnCount];
-  bool isNew = false;  // not yet in the stored device list (only within kLinkedRowsMarked)
+struct PortDeviceRow {
+  std::u16string texts[kPortDeviceColumns];
+  bool isNew = false;  // not yet in the stored device list (only within kPortDeviceRowsMarked)
 };
 
 // The counter lines to mark: their traffic alert fired at the last poll.
@@ -70,7 +70,7 @@ struct PortAlertMarks {
 struct PortInfo {
   std::u16string text;
   PortAlertMarks marks;
-  std::vector<LinkedDeviceRow> rows;
+  std::vector<PortDeviceRow> rows;
   bool shown = false;  // the interface list had the port's line
 };
 

@@ -102,21 +102,21 @@ TEST_F(PortInfoTest, TotalsOfAPortWithItsLinkedDevices) {
   EXPECT_FALSE(info.marks.any());  // no traffic file
 
   ASSERT_EQ(info.rows.size(), 3u);
-  const LinkedDeviceRow& first = info.rows[0];
-  EXPECT_EQ(first.texts[kLinkedAddress], u"198.18.0.16");
-  EXPECT_EQ(first.texts[kLinkedMac], u"00:11:22:AA:BB:10");
-  EXPECT_EQ(first.texts[kLinkedDnsName], u"one.example");
-  EXPECT_EQ(first.texts[kLinkedNetbiosName], u"PC-ONE");
-  EXPECT_EQ(first.texts[kLinkedOsText], u"Windows 10");
-  EXPECT_EQ(first.texts[kLinkedVendor], u"テスト");
-  EXPECT_EQ(first.texts[kLinkedWorkgroup], u"WORKGROUP");
+  const PortDeviceRow& first = info.rows[0];
+  EXPECT_EQ(first.texts[kPortDeviceAddress], u"198.18.0.16");
+  EXPECT_EQ(first.texts[kPortDeviceMac], u"00:11:22:AA:BB:10");
+  EXPECT_EQ(first.texts[kPortDeviceDnsName], u"one.example");
+  EXPECT_EQ(first.texts[kPortDeviceNetbiosName], u"PC-ONE");
+  EXPECT_EQ(first.texts[kPortDeviceOsText], u"Windows 10");
+  EXPECT_EQ(first.texts[kPortDeviceVendor], u"テスト");
+  EXPECT_EQ(first.texts[kPortDeviceWorkgroup], u"WORKGROUP");
   EXPECT_TRUE(first.isNew);
   // An empty name in the link record, and a device the link file lacks.
-  EXPECT_EQ(info.rows[1].texts[kLinkedDnsName], u"-----");
-  EXPECT_EQ(info.rows[1].texts[kLinkedNetbiosName], u"PC-ONE");
+  EXPECT_EQ(info.rows[1].texts[kPortDeviceDnsName], u"-----");
+  EXPECT_EQ(info.rows[1].texts[kPortDeviceNetbiosName], u"PC-ONE");
   EXPECT_FALSE(info.rows[1].isNew);
-  EXPECT_EQ(info.rows[2].texts[kLinkedAddress], u"198.18.0.19");
-  for (int c = kLinkedDnsName; c < kLinkedColumnCount; ++c) {
+  EXPECT_EQ(info.rows[2].texts[kPortDeviceAddress], u"198.18.0.19");
+  for (int c = kPortDeviceDnsName; c < kPortDeviceColumns; ++c) {
     EXPECT_EQ(info.rows[2].texts[c], u"-----");
   }
 }

@@ -1,0 +1,51 @@
+#pragma once
+// The small wait of a port-state change: "更新処理中です。暫くお待ちください。" while a worker
+// thread sets the port on the hub and sends the engine its poll request, then until the engine's
+// marker file appears (checked every 200 ms). Escape ends the wait at any time; the close box
+// does not. A failed SET shows its step and last error, and ends the wait.
+
+#include <QDialog>
+#include <QTimer>
+#include <functional>
+
+#include "manager/portmap/port_state.h"
+
+namespace kestrin {
+
+class PortStateDialog : public QDialog {
+ public:
+  // The worker's job; the real one sets the port and sends the request (PortAdminSetRun).
+  using Worker = std::function<PortSetOutcome(const PortStateRequest&)>;
+
+  // `owner` owns the dialog (the port map); it is placed over `placeOver` (the main window).
+  PortStateDialog(ManagerUi& ui, QWidget* owner, const QWidget* placeOver,
+                  const PortStateRequest& request, Worker worker = PortAdminSetRun);
+
+  // Opens the dialog modally and starts the worker. Returns kPortWaitPolled once the engine's
+  // marker was seen (and deleted), kPortWaitEnded after a failure or Escape.
+  int Run();
+
+  // What the worker reports, on the GUI thread.
+  void WorkerDone(const PortSetOutcome& outcome);
+
+ protected:
+  void reject() override;  // Escape
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void End(int result);
+  void MarkerCheck();
+
+  ManagerUi& ui_;
+  const QWidget* placeOver_;
+  PortStateRequest request_;
+  Worker worker_;
+  QTimer timer_;
+  bool ended_ = false;
+};
+
+// Runs the wait for `request` over the port map `owner`, placed over the main window.
+int PortStateWaitRun(ManagerUi& ui, QWidget* owner, const QWidget* mainWindow,
+                     const PortStateRequest& request);
+
+}  // namespace kestrin
