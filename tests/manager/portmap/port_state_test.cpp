@@ -10,8 +10,10 @@
 #include <cstring>
 #include <string>
 
+#include "common/poll_marker.h"
 #include "common/registry.h"
 #include "manager/engine_link_state.h"
+#include "platform/run_folder.h"
 #include "tests/manager/fake_manager_ui.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
@@ -135,6 +137,14 @@ TEST_F(PortStateTest, TheRequestNamesThePortTheHubAndAFreshMarker) {
   const uint32_t first = seen.token;
   ASSERT_TRUE(Change(kReady, AnsweredHub(), Port(2, 0)));
   EXPECT_NE(seen.token, first);
+}
+
+TEST_F(PortStateTest, TheEngineAcceptsTheMarkerPath) {
+  testing::ScopedEnv run(platform::kRunFolderEnvVar, dir.File("run"));
+  const PortStateRequest request =
+      PortStateRequestOf(AnsweredHub(), Port(1, 0), "", PollMarkerFolderPath());
+  EXPECT_NE(PollMarkerName(request.markerPath), "");
+  EXPECT_LE(request.markerPath.size(), kMarkerPathMaxBytes);
 }
 
 TEST_F(PortStateTest, AHubWithoutWriteCommunityTakesTheConfiguredFallback) {
