@@ -206,29 +206,31 @@ ControlTexts ServiceDetailFill(const LinkedDeviceRow& row, uint8_t choice,
                                const std::u16string& devsFolder) {
   ControlTexts texts;
   const std::string& dnsName = row.texts[kTextDnsName];
-  texts[kServiceDnsName] = dnsName.empty() ? std::u16string(kServiceNoValue) : ListText(dnsName);
-  texts[kServiceAddress] = AddressText(row.octets);
-  texts[kServiceMac] = MacText(row.mac);
+  texts[kServiceDetailDnsName] =
+      dnsName.empty() ? std::u16string(kServiceNoValue) : ListText(dnsName);
+  texts[kServiceDetailAddress] = AddressText(row.octets);
+  texts[kServiceDetailMac] = MacText(row.mac);
   const char* suffix = kMailInfoSuffix;
   switch (choice) {
     case kServiceChoiceTelnet:
-      texts[kServiceName] = u"Telnet サービス";
+      texts[kServiceDetailName] = u"Telnet サービス";
       suffix = kTelnetInfoSuffix;
       break;
     case kServiceChoiceFtp:
-      texts[kServiceName] = u"FTP サービス";
+      texts[kServiceDetailName] = u"FTP サービス";
       suffix = kFtpInfoSuffix;
       break;
     case kServiceChoiceWeb:
-      texts[kServiceName] = u"WEB サービス";
+      texts[kServiceDetailName] = u"WEB サービス";
       suffix = kWebInfoSuffix;
       break;
     default:
-      texts[kServiceName] = u"Mail サービス";
+      texts[kServiceDetailName] = u"Mail サービス";
       break;
   }
-  texts[kServiceAnswerCode] = kServiceNoAnswerCode;
-  for (int control : {kServiceServer, kServiceLocation, kServiceScriptEngine, kServicePoweredBy}) {
+  texts[kServiceDetailAnswerCode] = kServiceNoAnswerCode;
+  for (int control : {kServiceDetailServer, kServiceDetailLocation, kServiceDetailScriptEngine,
+                      kServiceDetailPoweredBy}) {
     texts[control] = kServiceNoValue;
   }
   std::vector<uint8_t> bytes;
@@ -245,9 +247,9 @@ void ServiceInfoValues(std::span<const uint8_t> bytes, ControlTexts& texts) {
     int control;
   };
   constexpr Key kKeys[] = {
-      {"AnswerCode", kServiceAnswerCode},  {"Server", kServiceServer},
-      {"Location", kServiceLocation},      {"ScriptEngine", kServiceScriptEngine},
-      {"X-Powered-By", kServicePoweredBy},
+      {"AnswerCode", kServiceDetailAnswerCode},  {"Server", kServiceDetailServer},
+      {"Location", kServiceDetailLocation},      {"ScriptEngine", kServiceDetailScriptEngine},
+      {"X-Powered-By", kServiceDetailPoweredBy},
   };
   ForEachLine(bytes, [&](std::string_view line) {
     for (const Key& key : kKeys) {

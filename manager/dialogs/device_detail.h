@@ -98,15 +98,15 @@ uint8_t ServiceChoiceOf(std::u16string_view item);
 
 // Controls of the service view.
 enum ServiceDetailControl : int {
-  kServiceDnsName = 571,
-  kServiceAddress = 572,
-  kServiceMac = 573,
-  kServiceName = 574,
-  kServiceAnswerCode = 575,
-  kServiceServer = 576,
-  kServiceLocation = 577,
-  kServiceScriptEngine = 578,
-  kServicePoweredBy = 579,
+  kServiceDetailDnsName = 571,
+  kServiceDetailAddress = 572,
+  kServiceDetailMac = 573,
+  kServiceDetailName = 574,
+  kServiceDetailAnswerCode = 575,
+  kServiceDetailServer = 576,
+  kServiceDetailLocation = 577,
+  kServiceDetailScriptEngine = 578,
+  kServiceDetailPoweredBy = 579,
 };
 // The most bytes of a service-answer file the view reads.
 inline constexpr uint32_t kServiceInfoReadBytes = 2000;

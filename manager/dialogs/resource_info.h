@@ -36,12 +36,12 @@ constexpr int ProcessorLoadControl(int k) { return k <= 10 ? 578 + 2 * k : 584 +
 // The bytes of ".sys.res" the view reads.
 inline constexpr uint32_t kHostSnapshotReadBytes = 560;
 
-// The disk bars, in pixels of the bar area: the first bar's rectangle, the distance from one bar
-// to the next, where a bar's text starts, and the most bars the view keeps.
+// The disk bars, in pixels of the area that holds them: each bar's left edge, width and height,
+// the distance from one bar's top to the next, where a bar's text starts, and the most bars the
+// view keeps. Bars that do not fit the view's box continue downwards.
 inline constexpr int kStorageBarLeft = 22;
-inline constexpr int kStorageBarTop = 204;
-inline constexpr int kStorageBarRight = 822;
-inline constexpr int kStorageBarBottom = 226;
+inline constexpr int kStorageBarWidth = 800;
+inline constexpr int kStorageBarHeight = 22;
 inline constexpr int kStorageBarPitch = 28;
 inline constexpr int kStorageBarTextLeft = kStorageBarLeft + 160;
 inline constexpr int kStorageBarTextDown = 5;
@@ -72,6 +72,9 @@ void HostSnapshotTexts(std::span<const uint8_t> bytes, ControlTexts& texts);
 // The bars and memory texts of a ".sto.res" image; nothing when its disk count or length is 0 or
 // "no value".
 void StorageSnapshotView(std::span<const uint8_t> bytes, ResourceInfo& info);
+
+// The page of the local help that the view's help button opens.
+inline constexpr char kResourceHelpPage[] = "device_resources.html";
 
 // The text of the engine's memory size code: megabytes, or gigabytes when bit 15 is set.
 std::u16string MemorySizeText(uint32_t code);

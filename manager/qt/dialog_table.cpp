@@ -2,8 +2,12 @@
 
 #include <vector>
 
+#include "manager/dialogs/qt/device_detail_dialog.h"
 #include "manager/dialogs/qt/group_name_dialog.h"
 #include "manager/dialogs/qt/move_switch_dialog.h"
+#include "manager/dialogs/qt/printer_ups_detail_dialog.h"
+#include "manager/dialogs/qt/resource_info_dialog.h"
+#include "manager/dialogs/qt/switch_detail_dialog.h"
 #include "manager/dialogs/qt/switch_dialog.h"
 #include "manager/portmap/qt/route_map_dialog.h"
 
@@ -18,9 +22,15 @@ struct DialogEntry {
 // One line per dialog; the dialogs live in manager/dialogs/qt and manager/portmap/qt.
 const std::vector<DialogEntry>& DialogTable() {
   static const std::vector<DialogEntry> table = {
-      {DialogId::kNewGroup, RunNewGroup},      {DialogId::kRenameGroup, RunRenameGroup},
-      {DialogId::kNewSwitch, RunSwitchDialog}, {DialogId::kMoveSwitch, RunMoveSwitch},
+      {DialogId::kNewGroup, RunNewGroup},
+      {DialogId::kRenameGroup, RunRenameGroup},
+      {DialogId::kNewSwitch, RunSwitchDialog},
+      {DialogId::kMoveSwitch, RunMoveSwitch},
       {DialogId::kRouteMap, RunRouteMap},
+      {DialogId::kDeviceDetails, RunDeviceDetails},
+      {DialogId::kPrinterDetails, RunPrinterDetails},
+      {DialogId::kSwitchDetails, RunSwitchDetails},
+      {DialogId::kHostResources, RunHostResources},
   };
   return table;
 }
