@@ -5,6 +5,10 @@
 namespace kestrin {
 namespace {
 
+// The port states the LEDs tell apart: up (Admins and Oper), in traffic alert (Oper only).
+constexpr uint8_t kUp = 1;
+constexpr uint8_t kTrafficAlert = 3;
+
 // The panel picture's top left corner; everything below it counts from its shown height.
 constexpr int kPanelLeft = 140;
 constexpr int kPanelTop = 160;
@@ -98,24 +102,24 @@ PanelScene PanelSceneBuild(const PanelInput& input) {
   };
   // Four passes, one per colour, as a painter that changes colour as seldom as it can would.
   for (int port = 0; port < ports; ++port) {
-    if (StateAt(input.portAdminState, port) != kPortStateUp) {
+    if (StateAt(input.portAdminState, port) != kUp) {
       ledAdd(port, PanelLedKind::kAdmins, kLedRed);
     }
     const uint8_t oper = StateAt(input.portOperState, port);
-    if (oper != kPortStateUp && oper != kPortStateTrafficAlert) {
+    if (oper != kUp && oper != kTrafficAlert) {
       ledAdd(port, PanelLedKind::kOper, kLedRed);
     }
   }
   for (int port = 0; port < ports; ++port) {
-    if (StateAt(input.portAdminState, port) == kPortStateUp) {
+    if (StateAt(input.portAdminState, port) == kUp) {
       ledAdd(port, PanelLedKind::kAdmins, kLedGreen);
     }
-    if (StateAt(input.portOperState, port) == kPortStateUp) {
+    if (StateAt(input.portOperState, port) == kUp) {
       ledAdd(port, PanelLedKind::kOper, kLedGreen);
     }
   }
   for (int port = 0; port < ports; ++port) {
-    if (StateAt(input.portOperState, port) == kPortStateTrafficAlert) {
+    if (StateAt(input.portOperState, port) == kTrafficAlert) {
       ledAdd(port, PanelLedKind::kOper, kLedOrange);
     }
   }
@@ -138,10 +142,10 @@ PanelScene PanelSceneBuild(const PanelInput& input) {
 
   // Only a physical port of the hub is marked: a virtual port, or a label beyond the hub's
   // ports, has no place on the panel.
-  if (input.selectionKind == kSelectionPhysical &&
-      input.selectionIndex < static_cast<uint32_t>(ports)) {
+  if (input.selection.kind == kPortPhysical &&
+      input.selection.index < static_cast<uint32_t>(ports)) {
     const PanelPlace place =
-        PanelPortPlace(member, input.layout, static_cast<int>(input.selectionIndex));
+        PanelPortPlace(member, input.layout, static_cast<int>(input.selection.index));
     const bool up = place.row == PanelRow::kUpper;
     const int y = up ? kUpperMarkY : (member.twoRows ? kLowerMarkY : kOneRowMarkY);
     const PanelImageSize mark = *PanelImageSizeFind(up ? kPanelMarkUpper : kPanelMarkLower);

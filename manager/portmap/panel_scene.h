@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "manager/portmap/panel_layout.h"
+#include "manager/portmap/port_labels.h"
 
 namespace kestrin {
 
@@ -21,15 +22,6 @@ inline constexpr uint32_t kLedRed = 0x000000FF;     // Admins not up; Oper neith
 inline constexpr uint32_t kLedOrange = 0x0000A5FF;  // Oper of a port in traffic alert
 inline constexpr uint32_t kLedGreen = 0x0000FF00;   // Admins or Oper up
 inline constexpr uint32_t kLedBlue = 0x00FF0000;    // Connect: devices are linked to the port
-
-// Port states as the port tables hold them.
-inline constexpr uint8_t kPortStateUp = 1;
-inline constexpr uint8_t kPortStateTrafficAlert = 3;  // Oper only
-
-// Selection kinds as the port map keeps them: nothing, a physical port, a virtual port.
-inline constexpr uint32_t kSelectionNone = 0;
-inline constexpr uint32_t kSelectionPhysical = 1;
-inline constexpr uint32_t kSelectionVirtual = 2;
 
 // The side of an LED's box; the LED is the circle inside it.
 inline constexpr int kLedSize = 6;
@@ -42,8 +34,7 @@ inline constexpr int kPanelFontPixels = 11;
 struct PanelInput {
   int portCount = 0;  // physical ports
   PanelLayout layout;
-  uint32_t selectionKind = kSelectionNone;
-  uint32_t selectionIndex = 0;  // 0-based index of the selected port within its kind
+  PortSelection selection;  // only a selected physical port of the hub is marked
   std::span<const uint8_t> portAdminState;
   std::span<const uint8_t> portOperState;
   std::span<const uint16_t> hasDevices;

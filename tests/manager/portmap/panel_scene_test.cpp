@@ -19,8 +19,8 @@ struct Hub {
   PanelInput input;
 
   Hub(int ports, PanelLayout layout) {
-    admin.fill(kPortStateUp);
-    oper.fill(kPortStateUp);
+    admin.fill(1);  // up
+    oper.fill(1);
     input.portCount = ports;
     input.layout = layout;
     input.portAdminState = admin;
@@ -28,8 +28,8 @@ struct Hub {
     input.hasDevices = linked;
   }
   void Select(uint32_t kind, uint32_t index) {
-    input.selectionKind = kind;
-    input.selectionIndex = index;
+    input.selection.kind = kind;
+    input.selection.index = index;
   }
 };
 
@@ -233,7 +233,7 @@ TEST(PanelSceneTest, TheMarkSitsOnTheSelectedPhysicalPort) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.ports << " ports, index " << c.index);
     Hub hub(c.ports, c.layout);
-    hub.Select(kSelectionPhysical, c.index);
+    hub.Select(kPortPhysical, c.index);
     const PanelScene scene = PanelSceneBuild(hub.input);
     ASSERT_TRUE(scene.mark);
     EXPECT_EQ(scene.mark->imageId, c.imageId);
@@ -247,15 +247,15 @@ TEST(PanelSceneTest, TheMarkSitsOnTheSelectedPhysicalPort) {
 TEST(PanelSceneTest, NoMarkWithoutASelectedPhysicalPortOfTheHub) {
   Hub hub(24, {1, 1, 1});
   EXPECT_FALSE(PanelSceneBuild(hub.input).mark);
-  hub.Select(kSelectionVirtual, 0);
+  hub.Select(kPortVirtual, 0);
   EXPECT_FALSE(PanelSceneBuild(hub.input).mark);
   // A label past the hub's ports has no port on the panel, even where the panel has a column.
-  hub.Select(kSelectionPhysical, 24);
+  hub.Select(kPortPhysical, 24);
   EXPECT_FALSE(PanelSceneBuild(hub.input).mark);
   hub.input.portCount = 23;
-  hub.Select(kSelectionPhysical, 23);
+  hub.Select(kPortPhysical, 23);
   EXPECT_FALSE(PanelSceneBuild(hub.input).mark);
-  hub.Select(kSelectionPhysical, 49);
+  hub.Select(kPortPhysical, 49);
   EXPECT_FALSE(PanelSceneBuild(hub.input).mark);
 }
 
@@ -275,7 +275,7 @@ TEST(PanelSceneTest, APortsLedsNumberAndMarkShareItsColumnOnASmallerHub) {
       SCOPED_TRACE(testing::Message()
                    << c.ports << " ports, side " << int(c.layout.startSide) << ", map "
                    << int(c.layout.portMap) << ", port " << port + 1);
-      hub.Select(kSelectionPhysical, port);
+      hub.Select(kPortPhysical, port);
       const PanelScene scene = PanelSceneBuild(hub.input);
       const PanelLed* admins = LedFind(scene, port, PanelLedKind::kAdmins);
       ASSERT_TRUE(admins && scene.mark);
@@ -320,7 +320,7 @@ TEST(PanelSceneTest, TwentyFivePortsLeaveTheLastColumnDark) {
 TEST(PanelSceneTest, ThreePortsOnTheFourPortPanelFromTheRight) {
   Hub hub(3, {1, 2, 1});
   hub.linked.fill(1);
-  hub.Select(kSelectionPhysical, 0);
+  hub.Select(kPortPhysical, 0);
   const PanelScene scene = PanelSceneBuild(hub.input);
   ExpectLeds(scene, 0, 298, 212, 224, 237);
   ExpectLeds(scene, 1, 277, 212, 224, 237);
@@ -345,7 +345,7 @@ TEST(PanelSceneTest, RowsOnlyMatterFromThirteenToTwentyFourPorts) {
 TEST(PanelSceneTest, MoreThanFiftyPortsGetNoPanel) {
   Hub hub(50, {2, 1, 1});
   hub.input.portCount = 51;
-  hub.Select(kSelectionPhysical, 0);
+  hub.Select(kPortPhysical, 0);
   const PanelScene scene = PanelSceneBuild(hub.input);
   EXPECT_FALSE(scene.panel);
   EXPECT_TRUE(scene.leds.empty());

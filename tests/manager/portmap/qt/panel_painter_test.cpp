@@ -141,8 +141,8 @@ TEST_F(PanelPainterTest, TheMarkCoversTheSelectedSocket) {
   input.portCount = 26;
   input.layout = {2, 1, 1};
   const QImage plain = Painted(PanelSceneBuild(input));
-  input.selectionKind = kSelectionPhysical;
-  input.selectionIndex = 13;  // port 14: first column of the lower row
+  input.selection.kind = kPortPhysical;
+  input.selection.index = 13;  // port 14: first column of the lower row
   const QImage marked = Painted(PanelSceneBuild(input));
   const QColor markFace(255, 255, 0);
   EXPECT_EQ(marked.pixelColor(230 + 7, 189 + 7), markFace);
@@ -181,7 +181,7 @@ TEST_F(PanelPainterTest, TextsAreDrawnInTheirRectangles) {
 TEST_F(PanelPainterTest, PaintingLeavesThePainterAsItWas) {
   PanelInput input;
   input.portCount = 12;
-  input.selectionKind = kSelectionPhysical;
+  input.selection.kind = kPortPhysical;
   QImage image = Canvas();
   QPainter painter(&image);
   const QPen pen(Qt::magenta, 3);
