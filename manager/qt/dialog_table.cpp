@@ -7,6 +7,7 @@
 #include "manager/dialogs/qt/move_switch_dialog.h"
 #include "manager/dialogs/qt/printer_ups_detail_dialog.h"
 #include "manager/dialogs/qt/resource_info_dialog.h"
+#include "manager/dialogs/qt/settings_file_dialogs.h"
 #include "manager/dialogs/qt/switch_detail_dialog.h"
 #include "manager/dialogs/qt/switch_dialog.h"
 #include "manager/portmap/qt/route_map_dialog.h"
@@ -31,6 +32,9 @@ const std::vector<DialogEntry>& DialogTable() {
       {DialogId::kPrinterDetails, RunPrinterDetails},
       {DialogId::kSwitchDetails, RunSwitchDetails},
       {DialogId::kHostResources, RunHostResources},
+      {DialogId::kAlertSettings, RunAlertEnvDialog},
+      {DialogId::kHistoryDeletion, RunHistoryDeleteDialog},
+      {DialogId::kReportSchedule, RunReportScheduleDialog},
   };
   return table;
 }
