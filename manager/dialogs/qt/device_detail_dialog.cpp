@@ -136,11 +136,13 @@ uint8_t DeviceDetailDialog::ServiceChoose() {
 void DeviceDetailDialog::ServiceShow() {
   const uint8_t choice = ServiceChoose();
   if (choice == kServiceChoiceNone) return;
-  ServiceDetailDialog service(ServiceDetailFill(row_, choice, manager_.folders.devs), this);
+  ServiceDetailDialog service(ServiceDetailFill(row_, choice, manager_.folders.devs), this,
+                              parentWidget());
   service.exec();
 }
 
-ServiceDetailDialog::ServiceDetailDialog(const ControlTexts& texts, QWidget* owner)
+ServiceDetailDialog::ServiceDetailDialog(const ControlTexts& texts, QWidget* owner,
+                                         const QWidget* placeOver)
     : QDialog(owner) {
   setWindowTitle(QStringLiteral("検知サーバーサービス"));
   auto* layout = new QVBoxLayout(this);
@@ -149,7 +151,7 @@ ServiceDetailDialog::ServiceDetailDialog(const ControlTexts& texts, QWidget* own
   DetailRowsAdd(*grid, 0, 0, kServiceRows, controls_);
   DetailCloseButton(*this, *layout);
   DetailTextsShow(controls_, texts);
-  DialogPlace(*this, owner, kDetailDialogTopAboveOwner);
+  DialogPlace(*this, placeOver, kDetailDialogTopAboveOwner);
 }
 
 int RunDeviceDetails(Manager& manager, ManagerUi&, QWidget* owner, DialogParams& params) {

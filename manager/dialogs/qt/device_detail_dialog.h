@@ -48,7 +48,8 @@ class DeviceDetailDialog : public QDialog {
 
 class ServiceDetailDialog : public QDialog {
  public:
-  ServiceDetailDialog(const ControlTexts& texts, QWidget* owner);
+  // Owned by the device view, placed over `placeOver` (the main window, as the device view is).
+  ServiceDetailDialog(const ControlTexts& texts, QWidget* owner, const QWidget* placeOver);
   QWidget* Control(int id) const { return controls_.Widget(id); }
 
  private:

@@ -91,7 +91,7 @@ TEST_F(DetailDialogsTest, DeviceWithoutServicesGreysTheButton) {
 TEST_F(DetailDialogsTest, ServiceViewShowsTheAnswerFile) {
   f.WriteDeviceFile(".ftp_info.file", "AnswerCode:220 \r\nServer:ftpd 3\r\n");
   ServiceDetailDialog dialog(ServiceDetailFill(f.row, kServiceChoiceFtp, f.sources.devsFolder),
-                             nullptr);
+                             nullptr, nullptr);
   EXPECT_EQ(dialog.windowTitle(), QStringLiteral("検知サーバーサービス"));
   EXPECT_EQ(Text(dialog.Control(kServiceDetailName)), QStringLiteral("FTP サービス"));
   EXPECT_EQ(Text(dialog.Control(kServiceDetailServer)), QStringLiteral("ftpd 3"));
