@@ -122,20 +122,18 @@ PortDeviceRow PortDeviceRowOf(const ForwardingEntry& entry, std::span<const Link
 
 // The rows of the devices whose forwarding entry names the port among its ports. A port whose
 // index is the free mark names no device: free places hold that mark.
-std::vector<PortDeviceRow> PortDeviceRows(const PortInfoHub& hub, uint16_t ifIndex) {
+std::vector<PortDeviceRow> PortDeviceRows(std::span<const uint8_t> forwarding, uint16_t ifIndex,
+                                          std::span<const LinkRecord> linkImage) {
   std::vector<PortDeviceRow> rows;
-  std::vector<uint8_t> bytes;
-  if (ifIndex == kFreePort ||
-      ViewFileRead(HubFilePath(hub, kSwitchForwardingSuffix), kForwardingMaxBytes, bytes) != 0) {
-    return rows;
-  }
-  for (size_t at = 0; at + sizeof(ForwardingEntry) <= bytes.size(); at += sizeof(ForwardingEntry)) {
+  if (ifIndex == kFreePort) return rows;
+  for (size_t at = 0; at + sizeof(ForwardingEntry) <= forwarding.size();
+       at += sizeof(ForwardingEntry)) {
     ForwardingEntry entry;
-    std::memcpy(&entry, bytes.data() + at, sizeof entry);
+    std::memcpy(&entry, forwarding.data() + at, sizeof entry);
     const bool onPort = std::any_of(std::begin(entry.portIfIndex), std::end(entry.portIfIndex),
                                     [&](uint16_t port) { return port == ifIndex; });
     if (!onPort) continue;
-    rows.push_back(PortDeviceRowOf(entry, hub.linkImage));
+    rows.push_back(PortDeviceRowOf(entry, linkImage));
     if (rows.size() > kPortDeviceRowsMarked) rows.back().isNew = false;
   }
   return rows;
@@ -150,13 +148,28 @@ std::u16string MediaSpeedText(int64_t speed) {
 }
 
 PortInfo ShowPortInfo(const PortInfoHub& hub, uint32_t entry, uint32_t counterMode) {
-  PortInfo info;
   std::vector<uint8_t> list;
-  const bool listRead =
-      ViewFileRead(HubFilePath(hub, kSwitchInterfaceSuffix), kInterfaceListMaxBytes, list) == 0;
+  std::vector<uint8_t> traffic;
+  std::vector<uint8_t> forwarding;
+  PortInfoFiles files;
+  files.linkImage = hub.linkImage;
+  if (ViewFileRead(HubFilePath(hub, kSwitchInterfaceSuffix), kInterfaceListMaxBytes, list) == 0) {
+    files.interfaceList = list;
+    ViewFileRead(HubFilePath(hub, kSwitchTrafficSuffix), kTrafficFileBytes, traffic);
+    ViewFileRead(HubFilePath(hub, kSwitchForwardingSuffix), kForwardingMaxBytes, forwarding);
+    files.traffic = traffic;
+    files.forwarding = forwarding;
+  }
+  return PortInfoOf(files, entry, counterMode);
+}
+
+PortInfo PortInfoOf(const PortInfoFiles& files, uint32_t entry, uint32_t counterMode) {
+  PortInfo info;
+  const bool listRead = files.interfaceList.has_value();
   std::vector<std::string_view> fields;
   if (listRead) {
-    const std::string_view contents(reinterpret_cast<const char*>(list.data()), list.size());
+    const std::string_view contents(reinterpret_cast<const char*>(files.interfaceList->data()),
+                                    files.interfaceList->size());
     const auto lines = InterfaceListLines(contents, kInterfaceLinesUsed);
     if (entry < lines.size()) {
       fields = InterfaceLineFields(lines[entry]);
@@ -169,11 +182,9 @@ PortInfo ShowPortInfo(const PortInfoHub& hub, uint32_t entry, uint32_t counterMo
   if (listRead) {
     // The traffic file: the differences and the alerts of the last poll, record `entry`.
     TrafficPortRecord traffic{};
-    std::vector<uint8_t> image;
-    ViewFileRead(HubFilePath(hub, kSwitchTrafficSuffix), kTrafficFileBytes, image);
     const size_t at = static_cast<size_t>(entry) * sizeof(TrafficPortRecord);
-    if (entry < kTrafficRecordCount && at + sizeof traffic <= image.size()) {
-      std::memcpy(&traffic, image.data() + at, sizeof traffic);
+    if (entry < kTrafficRecordCount && at + sizeof traffic <= files.traffic.size()) {
+      std::memcpy(&traffic, files.traffic.data() + at, sizeof traffic);
     }
     if (counterMode == kCounterDifferences) counters = DifferencesOf(traffic.delta);
     const uint16_t both = traffic.receiveAlerts | traffic.sendAlerts;
@@ -187,7 +198,7 @@ PortInfo ShowPortInfo(const PortInfoHub& hub, uint32_t entry, uint32_t counterMo
   }
 
   const auto ifIndex = static_cast<uint16_t>(FieldNumber(fields[kFieldIfIndex], 5));
-  info.rows = PortDeviceRows(hub, ifIndex);
+  info.rows = PortDeviceRows(files.forwarding, ifIndex, files.linkImage);
   std::u16string name = platform::Cp932ToUtf16(fields[kFieldName]);
   if (name.size() > kPortNameMaxChars) name.resize(kPortNameMaxChars);
   // A speed is written unsigned; only a text that is negative itself is shown as a number.

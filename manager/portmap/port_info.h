@@ -9,6 +9,7 @@
 // alert fired at the last poll are marked; the view underlines them.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -87,6 +88,16 @@ struct PortInfoHub {
 // text and no rows; no traffic file gives zero differences and no marks; no forwarding file no
 // rows.
 PortInfo ShowPortInfo(const PortInfoHub& hub, uint32_t entry, uint32_t counterMode);
+
+// The same from the files' contents: the interface list (none when it could not be read), the
+// traffic file and the forwarding file (empty when missing), the linked-device image.
+struct PortInfoFiles {
+  std::optional<std::span<const uint8_t>> interfaceList;
+  std::span<const uint8_t> traffic;
+  std::span<const uint8_t> forwarding;
+  std::span<const LinkRecord> linkImage;
+};
+PortInfo PortInfoOf(const PortInfoFiles& files, uint32_t entry, uint32_t counterMode);
 
 // The parts of the text to underline, in UTF-16 characters: the InOctets and OutOctets lines
 // without their line feeds, and from the start of the CheckPkts line to the end of the text but
