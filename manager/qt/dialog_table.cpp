@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "manager/dialogs/qt/admin_list_dialog.h"
 #include "manager/dialogs/qt/device_detail_dialog.h"
 #include "manager/dialogs/qt/group_name_dialog.h"
 #include "manager/dialogs/qt/move_switch_dialog.h"
@@ -10,6 +11,7 @@
 #include "manager/dialogs/qt/settings_file_dialogs.h"
 #include "manager/dialogs/qt/switch_detail_dialog.h"
 #include "manager/dialogs/qt/switch_dialog.h"
+#include "manager/dialogs/qt/white_list_dialog.h"
 #include "manager/portmap/qt/route_map_dialog.h"
 
 namespace kestrin {
@@ -23,10 +25,12 @@ struct DialogEntry {
 // One line per dialog; the dialogs live in manager/dialogs/qt and manager/portmap/qt.
 const std::vector<DialogEntry>& DialogTable() {
   static const std::vector<DialogEntry> table = {
-      {DialogId::kNewGroup, RunNewGroup},
-      {DialogId::kRenameGroup, RunRenameGroup},
-      {DialogId::kNewSwitch, RunSwitchDialog},
-      {DialogId::kMoveSwitch, RunMoveSwitch},
+      {DialogId::kNewGroup, RunNewGroup},          // group registration
+      {DialogId::kRenameGroup, RunRenameGroup},    // group registration
+      {DialogId::kWhiteList, RunWhiteList},        // white list
+      {DialogId::kNewSwitch, RunSwitchDialog},     // hub registration and update
+      {DialogId::kMoveSwitch, RunMoveSwitch},      // hub move
+      {DialogId::kDeviceAdmins, RunDeviceAdmins},  // administrator list
       {DialogId::kRouteMap, RunRouteMap},
       {DialogId::kDeviceDetails, RunDeviceDetails},
       {DialogId::kPrinterDetails, RunPrinterDetails},
