@@ -1,0 +1,376 @@
+#include "manager/dialogs/device_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "manager/dialogs/resource_warning_settings.h"
+#include "manager/dialogs/server_scan_settings.h"
+#include "manager/manager.h"
+#include "platform/codepage.h"
+#include "tests/manager/fake_manager_ui.h"
+#include "tests/support/temp_dir.h"
+
+namespace kestrin {
+namespace {
+
+using testing::FileExists;
+using testing::ReadWholeFile;
+using testing::WriteWholeFile;
+
+constexpr uint32_t kKey = 4711;
+constexpr char kNameFile[] = "00-11-22-AA-BB-CC.name.dev";
+constexpr char kMailFile[] = "00-11-22-AA-BB-CC.mail.srv";
+
+struct DeviceFixture : ::testing::Test {
+  DeviceFixture() : manager(ui) {
+    manager.folders.devs = platform::Utf8ToUtf16(dir.Path());
+    manager.record.snmpScan = 1;
+    manager.record.collectSystemInfo = 1;
+    manager.record.collectSoftware = 1;
+    manager.record.cpuThreshold = 80;
+    manager.record.memoryThreshold = 81;
+    manager.record.storageThreshold = 82;
+    manager.record.processThreshold = 300;
+    LinkedDeviceRow row;
+    row.deviceKey = kKey;
+    const uint8_t mac[8] = {0x00, 0x11, 0x22, 0xAA, 0xBB, 0xCC, 0, 0};
+    std::memcpy(row.mac, mac, sizeof mac);
+    const uint8_t octets[4] = {198, 18, 0, 7};
+    std::memcpy(row.octets, octets, 4);
+    row.osType = 1;
+    row.texts[kTextDnsName] = "host7.example";
+    row.texts[kTextNetbiosName] = "-----";
+    manager.tables.linked.rows.push_back(row);
+  }
+
+  // A name record written at the documented offsets.
+  void WriteName(const std::function<void(std::string&)>& fill) {
+    std::string bytes(600, '\0');
+    fill(bytes);
+    WriteWholeFile(dir.File(kNameFile), bytes);
+  }
+  std::string Name() { return ReadWholeFile(dir.File(kNameFile)); }
+  void Open() { ASSERT_TRUE(DeviceSettingsOpen(manager, kKey, form, values)); }
+  void Confirm() { ASSERT_FALSE(DeviceSettingsApply(form, values)); }
+
+  testing::TempDir dir;
+  testing::FakeManagerUi ui;
+  Manager manager;
+  DeviceSettingsForm form;
+  DialogValues values;
+};
+
+TEST_F(DeviceFixture, OpensWithTheRecordAndTheViewShown) {
+  WriteName([](std::string& b) {
+    b[1] = 1;
+    b[10] = 0x03;
+    b[11] = 0x01;
+    b[94] = 2;
+    b[126] = 251;  // outside 5..250
+    b[127] = 3;    // outside 15..250
+    b.replace(128, 6, "public");
+    b.replace(224, 5, "Sato.");
+  });
+  Open();
+  EXPECT_EQ(values.Text(kDevHostName), u"host7.example");
+  EXPECT_EQ(values.Text(kDevComputerName), u"-----");
+  EXPECT_EQ(values.Text(kDevAddress), u"198.18.0.7");
+  EXPECT_EQ(values.Text(kDevAdministrator), u"Sato.");
+  EXPECT_EQ(values.Text(kDevReadCommunity), u"public");
+  EXPECT_TRUE(values.Checked(kDevSoftware));
+  EXPECT_TRUE(values.Checked(kDevServer));
+  EXPECT_TRUE(values.Checked(kDevServerSearch));
+  EXPECT_TRUE(values.Checked(kDevHostResources));
+  EXPECT_EQ(values.Choice(kDevDiskUnit), 0);  // "1000KB"
+  EXPECT_EQ(values.Text(kDevScanInterval), u"5");
+  EXPECT_EQ(form.image.byte127, 15);
+  EXPECT_EQ(form.header.deviceId, kKey);
+  EXPECT_STREQ(form.header.addressText, "198.18.0.7");
+
+  ControlStates states = DeviceSettingsStates(form, values);
+  EXPECT_TRUE(states.enabled[kDevServerSettings]);
+  EXPECT_TRUE(states.enabled[kDevResourceSettings]);
+  EXPECT_FALSE(states.enabled[kDevSoftware]);  // only with terminal information
+  EXPECT_FALSE(states.enabled[kDevShareSecurity]);
+  values.checks[kDevServer] = false;
+  DeviceSettingsBoxClicked(form, values, kDevServer);
+  EXPECT_FALSE(values.Checked(kDevServerSearch));
+  states = DeviceSettingsStates(form, values);
+  EXPECT_FALSE(states.enabled[kDevServerSearch]);
+  EXPECT_FALSE(states.enabled[kDevServerSettings]);
+  EXPECT_FALSE(DeviceSettingsOpen(manager, kKey + 1, form, values));
+}
+
+TEST_F(DeviceFixture, APrinterChangesOnlyItsAdministratorAndCommunities) {
+  manager.tables.linked.rows[0].osType = 14;
+  Open();
+  const ControlStates states = DeviceSettingsStates(form, values);
+  for (int id :
+       {kDevTerminalInfo, kDevSoftware, kDevAntivirus, kDevHostResources, kDevResourceSettings,
+        kDevDiskUnit, kDevScanInterval, kDevShareSecurity, kDevServer, kDevServerSearch,
+        kDevServerSettings, kDevResourceGroup, kDevDiskUnitLabel, kDevIntervalLabel}) {
+    EXPECT_FALSE(states.enabled.at(id)) << id;
+  }
+  EXPECT_EQ(states.enabled.count(kDevAdministrator), 0u);
+  values.texts[kDevAdministrator] = u"総務課";
+  values.texts[kDevWriteCommunity] = u"w-comm";
+  Confirm();
+  const std::string name = Name();
+  ASSERT_EQ(name.size(), 600u);
+  EXPECT_EQ(std::string(name.data() + 224), platform::Utf16ToCp932(u"総務課"));
+  EXPECT_EQ(std::string(name.data() + 152), "w-comm");
+  EXPECT_FALSE(FileExists(dir.File(kMailFile)));
+}
+
+TEST_F(DeviceFixture, OverlongTextsAreRefusedWithTheirLimits) {
+  WriteName([](std::string& b) { b.replace(224, 3, "old"); });
+  Open();
+  values.texts[kDevAdministrator] = std::u16string(39, u'a');
+  std::optional<DialogRefusal> refusal = DeviceSettingsApply(form, values);
+  ASSERT_TRUE(refusal);
+  EXPECT_EQ(refusal->text, u"管理者名は、38 文字数（半角文字数）以内に収めて下さい。");
+  EXPECT_EQ(refusal->control, kDevAdministrator);
+  EXPECT_EQ(refusal->restore, u"old");
+  EXPECT_EQ(std::string(Name().data() + 224), "old");
+
+  values.texts[kDevAdministrator] = std::u16string(38, u'a');
+  values.texts[kDevWriteCommunity] = std::u16string(23, u'c');
+  refusal = DeviceSettingsApply(form, values);
+  ASSERT_TRUE(refusal);
+  EXPECT_EQ(refusal->text, u"コミュニティ名称は、22 文字数（半角文字数）以内に収めて下さい。");
+  EXPECT_EQ(refusal->control, kDevWriteCommunity);
+
+  values.texts[kDevWriteCommunity] = std::u16string(22, u'c');
+  Confirm();
+  EXPECT_EQ(std::string(Name().data() + 224), std::string(38, 'a'));
+  EXPECT_EQ(std::string(Name().data() + 152), std::string(22, 'c'));
+}
+
+TEST_F(DeviceFixture, WithoutTheSiteSnmpScanHostResourcesAreOff) {
+  WriteName([](std::string& b) {
+    b[11] = 0x07;
+    b[15] = 1;
+  });
+  WriteWholeFile(dir.File(kMailFile), std::string("\x01\x00", 2) + std::string(242, '\0'));
+  manager.record.snmpScan = 2;
+  Open();
+  EXPECT_FALSE(values.Checked(kDevHostResources));
+  const ControlStates states = DeviceSettingsStates(form, values);
+  EXPECT_FALSE(states.enabled.at(kDevHostResources));
+  EXPECT_FALSE(states.enabled.at(kDevScanInterval));
+  Confirm();
+  EXPECT_EQ(Name()[11], 0);
+  EXPECT_EQ(Name()[15], 0);
+  EXPECT_FALSE(FileExists(dir.File(kMailFile)));
+}
+
+TEST_F(DeviceFixture, ServerScanWithoutHostResourcesKeepsTheMailFile) {
+  WriteName([](std::string& b) {
+    b[7] = 1;
+    b[10] = 0x03;
+  });
+  manager.record.snmpScan = 2;
+  Open();
+  Confirm();
+  const std::string mail = ReadWholeFile(dir.File(kMailFile));
+  ASSERT_EQ(mail.size(), 244u);
+  EXPECT_EQ(mail[0], 1);
+  EXPECT_EQ(mail[1], 0);
+  EXPECT_EQ(Name()[7], 1);
+}
+
+TEST_F(DeviceFixture, TurningOffResourcesAndServerSearchDeletesTheMailFile) {
+  WriteName([](std::string& b) {
+    b[7] = 1;
+    b[10] = 0x03;
+    b[11] = 0x03;
+    b[14] = 1;
+    b[15] = 1;
+  });
+  WriteWholeFile(dir.File(kMailFile), std::string("\x01\x00", 2) + std::string(242, '\0'));
+  Open();
+  values.checks[kDevHostResources] = false;
+  DeviceSettingsBoxClicked(form, values, kDevHostResources);
+  values.checks[kDevServerSearch] = false;
+  Confirm();
+  EXPECT_FALSE(FileExists(dir.File(kMailFile)));
+  const std::string name = Name();
+  EXPECT_EQ(name[7], 0);
+  EXPECT_EQ(name[14], 0);
+  EXPECT_EQ(name[15], 0);
+  EXPECT_EQ(name[10], 0x01);
+}
+
+TEST_F(DeviceFixture, APortOfZeroTakesTheDefaultAndSwitchesItsProbeOff) {
+  WriteName([](std::string& b) { b[10] = 0x03; });
+  Open();
+  ServerScanOpen(form, values);
+  EXPECT_EQ(values.Text(kScanPortFirst + 3), u"110");
+  EXPECT_EQ(values.Text(kScanInterval), u"5");
+  values.checks[kScanOn] = true;
+  values.checks[kScanFtp + 3] = true;  // POP3
+  values.checks[kScanFtp] = true;      // FTP
+  values.texts[kScanPortFirst + 3] = u"0";
+  values.texts[kScanPortFirst] = u"2121";
+  values.texts[kScanPortFirst + 5] = u"8080";  // USER1, not probed
+  values.texts[kScanInterval] = u"255";
+  ASSERT_FALSE(ServerScanApply(form, values));
+  Confirm();
+  const std::string name = Name();
+  uint16_t port = 0;
+  std::memcpy(&port, name.data() + 52, 2);
+  EXPECT_EQ(port, 110);
+  EXPECT_EQ(name[30], 0);
+  std::memcpy(&port, name.data() + 40, 2);
+  EXPECT_EQ(port, 2121);
+  EXPECT_EQ(name[24], 1);
+  std::memcpy(&port, name.data() + 60, 2);
+  EXPECT_EQ(port, 8080);
+  EXPECT_EQ(name[34], 0);
+  EXPECT_EQ(static_cast<uint8_t>(name[125]), 5);
+  EXPECT_EQ(name[7], 1);
+}
+
+TEST_F(DeviceFixture, ABlockWithOnlyATitleIsItsMarksAroundIt) {
+  WriteName([](std::string& b) { b[10] = 0x03; });
+  Open();
+  ServerScanOpen(form, values);
+  values.checks[kScanOn] = true;
+  values.checks[kScanMail] = true;
+  values.checks[kScanCustomMail] = true;
+  values.texts[kScanSender] = u"monitor@example.jp";
+  ASSERT_FALSE(ServerScanApply(form, values));
+  DialogValues text;
+  MailTextOpen(form, 0, text);
+  text.texts[kMailTitle] = u"Down";
+  MailTextApply(form, 0, text);
+  Confirm();
+  const std::string mail = ReadWholeFile(dir.File(kMailFile));
+  ASSERT_EQ(mail.size(), 244u + 12u);
+  EXPECT_EQ(mail[0], 1);
+  EXPECT_EQ(mail[1], 1);
+  EXPECT_EQ(mail.substr(2, 6), std::string("\x0c\x00\x0c\x00\x00\x00", 6));
+  EXPECT_EQ(mail.substr(8, 4), std::string("\x67\x12\x00\x00", 4));  // 4711
+  EXPECT_EQ(mail.substr(12, 6), std::string("\x00\x11\x22\xAA\xBB\xCC", 6));
+  EXPECT_EQ(std::string(mail.data() + 20), "198.18.0.7");
+  EXPECT_EQ(std::string(mail.data() + 52), "monitor@example.jp");
+  EXPECT_EQ(mail.substr(244), "$3,$Down$9,$");
+  EXPECT_EQ(Name()[14], 1);
+}
+
+TEST_F(DeviceFixture, ANewServerGetsItsMailBlockAtTheNextConfirmation) {
+  Open();
+  values.checks[kDevServer] = true;
+  values.checks[kDevServerSearch] = true;
+  ServerScanOpen(form, values);
+  values.checks[kScanOn] = true;
+  values.checks[kScanMail] = true;
+  ASSERT_FALSE(ServerScanApply(form, values));
+  Confirm();
+  EXPECT_EQ(ReadWholeFile(dir.File(kMailFile)).size(), 244u);
+  EXPECT_EQ(Name()[10], 0x03);
+
+  Open();
+  Confirm();
+  const std::string mail = ReadWholeFile(dir.File(kMailFile));
+  EXPECT_EQ(mail[1], 1);
+  EXPECT_EQ(mail.substr(244), "$9,$");
+}
+
+TEST_F(DeviceFixture, WhatTheEngineWroteMeanwhileSurvives) {
+  WriteName([](std::string& b) { b.replace(264, 5, "dns-1"); });
+  Open();
+  // The engine's search and monitor write while the dialog is open.
+  WriteName([](std::string& b) {
+    b[5] = 1;
+    b[72] = 2;
+    b.replace(176, 4, "Http");
+    b.replace(264, 5, "dns-2");
+    b.replace(480, 4, "user");
+    b.replace(520, 5, "descr");
+  });
+  values.texts[kDevAdministrator] = u"admin";
+  Confirm();
+  const std::string name = Name();
+  EXPECT_EQ(name[5], 1);
+  EXPECT_EQ(name[72], 2);
+  EXPECT_EQ(std::string(name.data() + 176), "Http");
+  EXPECT_EQ(std::string(name.data() + 264), "dns-2");
+  EXPECT_EQ(std::string(name.data() + 480), "user");
+  EXPECT_EQ(std::string(name.data() + 520), "descr");
+  EXPECT_EQ(std::string(name.data() + 224), "admin");
+}
+
+TEST_F(DeviceFixture, ResourceWarningsTakeTheSiteLevelsAndTheirMail) {
+  WriteName([](std::string& b) {
+    b[10] = 0x03;
+    b[11] = 0x01;
+    b[88] = 60;
+  });
+  Open();
+  ResourceWarningOpen(form, manager.record, values);
+  EXPECT_EQ(values.Text(kWarnCpu), u"60");
+  EXPECT_EQ(values.Text(kWarnMemory), u"81");
+  EXPECT_EQ(values.Text(kWarnProcesses), u"300");
+  EXPECT_FALSE(ResourceWarningStates(values).enabled.at(kWarnLevels));
+
+  values.checks[kWarnCheck] = true;
+  values.checks[kWarnLevels] = true;
+  values.checks[kWarnMail] = true;
+  values.checks[kWarnCustomMail] = true;
+  values.texts[kWarnStorage] = u"95";
+  values.texts[kWarnRecipient] = std::u16string(47, u'r');
+  std::optional<DialogRefusal> refusal = ResourceWarningApply(form, values);
+  ASSERT_TRUE(refusal);
+  EXPECT_EQ(refusal->text, u"メールアドレスは、46 文字数（半角文字数）以内に収めて下さい。");
+  EXPECT_EQ(refusal->control, kWarnRecipient);
+  values.texts[kWarnRecipient] = u"ops@example.jp";
+  values.texts[kWarnCc] = u"cc@example.jp";
+  ASSERT_FALSE(ResourceWarningApply(form, values));
+  DialogValues text;
+  text.texts[kMailTitle] = u"CPU";
+  text.texts[kMailBody] = u"line1\nline2";
+  MailTextApply(form, 1, text);
+  Confirm();
+  const std::string name = Name();
+  EXPECT_EQ(name[11], 0x07);
+  EXPECT_EQ(name[15], 1);
+  EXPECT_EQ(name[88], 60);
+  EXPECT_EQ(name[90], 95);
+  const std::string mail = ReadWholeFile(dir.File(kMailFile));
+  EXPECT_EQ(mail[1], 2);
+  EXPECT_EQ(mail.substr(4, 2), std::string(2, '\0'));
+  EXPECT_EQ(std::string(mail.data() + 196), "ops@example.jp");
+  EXPECT_EQ(mail.substr(244), "$1,$cc@example.jp$3,$CPU$4,$line1\r\nline2$9,$");
+
+  // Opened again, the dialogs show what was stored.
+  Open();
+  ResourceWarningOpen(form, manager.record, values);
+  EXPECT_TRUE(values.Checked(kWarnCustomMail));
+  EXPECT_EQ(values.Text(kWarnCc), u"cc@example.jp");
+  MailTextOpen(form, 1, text);
+  EXPECT_EQ(text.Text(kMailBody), u"line1\nline2");
+}
+
+TEST_F(DeviceFixture, AMailFileWithLengthsPastItsEndIsReadAsFarAsItGoes) {
+  std::string mail("\x01\x03\x40\x00\x30\x00\x30\x00", 8);
+  mail += std::string(236, '\0');
+  mail += "$3,$cut$9,$";
+  WriteWholeFile(dir.File(kMailFile), mail);
+  Open();
+  EXPECT_EQ(form.blocks[0].title, "cut");
+  EXPECT_EQ(form.blocks[1].title, "");
+  EXPECT_EQ(form.header.block1Length, 0);
+}
+
+TEST_F(DeviceFixture, MarksTypedIntoATextAreDropped) {
+  DialogValues text;
+  // Taking out one mark can join the bytes around it into another.
+  text.texts[kMailTitle] = u"a$4,$b$1$1,$,$c";
+  MailTextApply(form, 0, text);
+  EXPECT_EQ(form.blocks[0].title, "abc");
+}
+
+}  // namespace
+}  // namespace kestrin
