@@ -57,6 +57,16 @@ void CopyState(const SwitchHistoryState& state, SwitchStatusRow& row) {
   row.vendor = state.vendor;
 }
 
+// Copies the state of the hub's ".swh" file in `stateFolder` into the row, when the file can be
+// read and names a hub.
+void StateLoad(const std::u16string& stateFolder, SwitchStatusRow& row) {
+  const std::u16string path =
+      SettingsFilePath(PathArg(stateFolder), SwitchHistoryFileName(row.entry.switchNumber));
+  SwitchHistoryState state;
+  uint32_t error = 0;
+  if (SwitchHistoryRead(PathArg(path), state, &error) == 0) CopyState(state, row);
+}
+
 }  // namespace
 
 const SwitchStatusRow* SwitchStatusTable::Find(int switchNumber) const {
@@ -78,13 +88,22 @@ void SwitchStatusTableBuild(const ControlRecord& record, const std::u16string& p
   }
 
   const std::u16string stateFolder = SettingsFilePath(PathArg(projectFolder), kSwitchStateFolder);
-  SwitchHistoryState state;
-  for (SwitchStatusRow& row : table.rows) {
-    const std::u16string path =
-        SettingsFilePath(PathArg(stateFolder), SwitchHistoryFileName(row.entry.switchNumber));
-    uint32_t error = 0;
-    if (SwitchHistoryRead(PathArg(path), state, &error) == 0) CopyState(state, row);
+  for (SwitchStatusRow& row : table.rows) StateLoad(stateFolder, row);
+}
+
+bool SwitchStatusRowLoad(const ControlRecord& record, const std::u16string& projectFolder,
+                         int switchId, SwitchStatusRow& row) {
+  row = SwitchStatusRow{};
+  for (int g = 0; g < GroupsInUse(record); ++g) {
+    const GroupRecord& group = record.groups[g];
+    for (int s = 0; s < SwitchesInUse(group); ++s) {
+      if (group.switches[s].switchId != switchId) continue;
+      CopyRegistration(group, group.switches[s], row);
+      StateLoad(SettingsFilePath(PathArg(projectFolder), kSwitchStateFolder), row);
+      return true;
+    }
   }
+  return false;
 }
 
 }  // namespace kestrin

@@ -41,4 +41,9 @@ struct SwitchStatusTable {
 void SwitchStatusTableBuild(const ControlRecord& record, const std::u16string& projectFolder,
                             SwitchStatusTable& table);
 
+// Fills one row as SwitchStatusTableBuild does, for the hub registered with this switch id. False
+// when no slot of the record has that id (the row is then empty).
+bool SwitchStatusRowLoad(const ControlRecord& record, const std::u16string& projectFolder,
+                         int switchId, SwitchStatusRow& row);
+
 }  // namespace kestrin

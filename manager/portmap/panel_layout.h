@@ -70,6 +70,7 @@ struct PanelLayout {
   uint8_t rows = 1;
   uint8_t startSide = 1;
   uint8_t portMap = 1;
+  bool operator==(const PanelLayout&) const = default;
 };
 
 // One panel: its capacity P, one or two rows of `columns` columns, its picture, the x of each
