@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "manager/portmap/port_layout.h"
+
 namespace kestrin {
 namespace {
 
@@ -138,9 +140,9 @@ PanelMember MemberMake(const MemberRow& row) {
 }
 
 // Where a port's group goes: the first group up for port maps 1 and 3, down for the others.
-bool FirstGroupUp(uint8_t portMap) { return portMap == 1 || portMap == 3; }
+bool FirstGroupUp(int portMap) { return portMap == kPortMapUpper || portMap == kPortMapUpperLower; }
 // Port maps 1 and 2 split the ports in halves, the others in odd and even port numbers.
-bool SplitInHalves(uint8_t portMap) { return portMap == 1 || portMap == 2; }
+bool SplitInHalves(int portMap) { return portMap == kPortMapUpper || portMap == kPortMapLower; }
 
 }  // namespace
 
@@ -165,7 +167,7 @@ std::optional<PanelImageColumns> PanelImageColumnsFind(int imageId) {
   return std::nullopt;
 }
 
-std::optional<PanelMember> PanelMemberFor(int portCount, uint8_t rows) {
+std::optional<PanelMember> PanelMemberFor(int portCount, int rows) {
   if (portCount > kPanelMaxPorts) return std::nullopt;
   const int capacity = std::max(4, portCount + portCount % 2);
   const bool oneRow = capacity <= 12 || (capacity <= 24 && rows == 1);
@@ -182,7 +184,7 @@ std::optional<PanelMember> PanelMemberFor(int portCount, uint8_t rows) {
 }
 
 PanelPlace PanelPortPlace(const PanelMember& member, const PanelLayout& layout, int portIndex) {
-  const bool forward = layout.startSide == 1;
+  const bool forward = layout.startSide == kStartLeft;
   const int columns = member.columns;
   if (!member.twoRows) {
     return {PanelRow::kLower, forward ? portIndex + 1 : columns - portIndex};

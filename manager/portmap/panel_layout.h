@@ -62,10 +62,11 @@ struct PanelImageColumns {
 };
 std::optional<PanelImageColumns> PanelImageColumnsFind(int imageId);
 
-// The port layout of a hub as the port map keeps it in memory. rows: 1 one row, any other value
-// two rows (read only by the 14- to 24-port panels). startSide: 1 numbers run from the left, any
-// other value from the right. portMap: 1 halves, first half up; 2 halves, first half down;
-// 3 odd ports up, even ports down; any other value odd ports down, even ports up.
+// The port layout of a hub as the port map keeps it in memory (the names of its values and its
+// file are in manager/portmap/port_layout.h). rows: 1 one row, any other value two rows (read only
+// by the 14- to 24-port panels). startSide: 1 numbers run from the left, any other value from the
+// right. portMap: 1 halves, first half up; 2 halves, first half down; 3 odd ports up, even ports
+// down; any other value odd ports down, even ports up.
 struct PanelLayout {
   uint8_t rows = 1;
   uint8_t startSide = 1;
@@ -88,8 +89,8 @@ struct PanelMember {
 
 // The panel that draws a hub of `portCount` physical ports: the smallest capacity not below it
 // (0 ports take the 4-port panel), in one or two rows as `rows` asks where a 14- to 24-port panel
-// offers both. Nullopt above 50 ports.
-std::optional<PanelMember> PanelMemberFor(int portCount, uint8_t rows);
+// offers both (1 one row, any other value two). Nullopt above 50 ports.
+std::optional<PanelMember> PanelMemberFor(int portCount, int rows);
 
 enum class PanelRow { kUpper, kLower };  // a one-row panel has only its lower row
 
@@ -99,7 +100,9 @@ struct PanelPlace {
   int column = 0;
 };
 
-// The place of port index `portIndex` (0 .. capacity - 1) on `member` with this layout.
+// The place of port index `portIndex` (0 .. capacity - 1) on `member` with this layout. A start
+// side other than kStartLeft counts from the right; a port map other than 1, 2 or 3 acts as
+// kPortMapLowerUpper.
 PanelPlace PanelPortPlace(const PanelMember& member, const PanelLayout& layout, int portIndex);
 
 // The port-number string of one row: the port numbers of its columns from column 1 on, in two

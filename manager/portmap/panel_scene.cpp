@@ -1,13 +1,12 @@
 #include "manager/portmap/panel_scene.h"
 
+#include <algorithm>
 #include <sstream>
+
+#include "manager/portmap/port_map_state.h"
 
 namespace kestrin {
 namespace {
-
-// The port states the LEDs tell apart: up (Admins and Oper), in traffic alert (Oper only).
-constexpr uint8_t kUp = 1;
-constexpr uint8_t kTrafficAlert = 3;
 
 // The panel picture's top left corner; everything below it counts from its shown height.
 constexpr int kPanelLeft = 140;
@@ -102,24 +101,24 @@ PanelScene PanelSceneBuild(const PanelInput& input) {
   };
   // Four passes, one per colour, as a painter that changes colour as seldom as it can would.
   for (int port = 0; port < ports; ++port) {
-    if (StateAt(input.portAdminState, port) != kUp) {
+    if (StateAt(input.portAdminState, port) != kPortStateUp) {
       ledAdd(port, PanelLedKind::kAdmins, kLedRed);
     }
     const uint8_t oper = StateAt(input.portOperState, port);
-    if (oper != kUp && oper != kTrafficAlert) {
+    if (oper != kPortStateUp && oper != kPortStateTrafficAlert) {
       ledAdd(port, PanelLedKind::kOper, kLedRed);
     }
   }
   for (int port = 0; port < ports; ++port) {
-    if (StateAt(input.portAdminState, port) == kUp) {
+    if (StateAt(input.portAdminState, port) == kPortStateUp) {
       ledAdd(port, PanelLedKind::kAdmins, kLedGreen);
     }
-    if (StateAt(input.portOperState, port) == kUp) {
+    if (StateAt(input.portOperState, port) == kPortStateUp) {
       ledAdd(port, PanelLedKind::kOper, kLedGreen);
     }
   }
   for (int port = 0; port < ports; ++port) {
-    if (StateAt(input.portOperState, port) == kTrafficAlert) {
+    if (StateAt(input.portOperState, port) == kPortStateTrafficAlert) {
       ledAdd(port, PanelLedKind::kOper, kLedOrange);
     }
   }
@@ -153,6 +152,19 @@ PanelScene PanelSceneBuild(const PanelInput& input) {
         mark.imageId, {member.markX[place.column - 1], y, mark.displayWidth, mark.displayHeight}};
   }
   return scene;
+}
+
+PanelInput PanelInputOf(const PortMapState& state) {
+  const PortTables& tables = state.tables;
+  const size_t read = static_cast<size_t>(std::clamp(tables.count, 0, kPortTablesCapacity));
+  PanelInput input;
+  input.portCount = state.descriptor.PhysicalPorts();
+  input.layout = state.layout;
+  input.selection = state.selection;
+  input.portAdminState = std::span<const uint8_t>(tables.portAdminState).first(read);
+  input.portOperState = std::span<const uint8_t>(tables.portOperState).first(read);
+  input.hasDevices = std::span<const uint16_t>(tables.hasDevices).first(read);
+  return input;
 }
 
 }  // namespace kestrin

@@ -14,6 +14,7 @@
 
 #include "manager/portmap/panel_layout.h"
 #include "manager/portmap/port_labels.h"
+#include "manager/portmap/port_map_data.h"
 
 namespace kestrin {
 
@@ -29,8 +30,9 @@ inline constexpr int kLedSize = 6;
 inline constexpr int kPanelTextHeight = 12;
 inline constexpr int kPanelFontPixels = 11;
 
-// What the panel shows of a hub. The three state arrays are indexed by port index (port number
-// less 1); an index beyond an array reads as 0: no state loaded, so red LEDs and no Connect LED.
+// What the panel shows of a hub. The three state arrays are the port tables' (indexed by port
+// index, port number less 1); an index beyond an array reads as 0: no state loaded, so red LEDs
+// and no Connect LED.
 struct PanelInput {
   int portCount = 0;  // physical ports
   PanelLayout layout;
@@ -79,5 +81,11 @@ struct PanelScene {
 
 // The scene of `input`'s hub.
 PanelScene PanelSceneBuild(const PanelInput& input);
+
+struct PortMapState;
+
+// The panel input of the open port map: its hub's physical ports, its layout and selection, and
+// the entries of its port tables that were read.
+PanelInput PanelInputOf(const PortMapState& state);
 
 }  // namespace kestrin

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <vector>
+
+#include "manager/portmap/port_map_state.h"
 
 namespace kestrin {
 namespace {
@@ -351,6 +354,32 @@ TEST(PanelSceneTest, MoreThanFiftyPortsGetNoPanel) {
   EXPECT_TRUE(scene.leds.empty());
   EXPECT_TRUE(scene.texts.empty());
   EXPECT_FALSE(scene.mark);
+}
+
+// The open port map's hub: its access ports, its layout, its selection and only the entries the
+// interface list gave.
+TEST(PanelSceneTest, TheOpenPortMapGivesItsHub) {
+  auto state = std::make_unique<PortMapState>();
+  state->descriptor.row.entry.accessPorts = 8;
+  state->layout = {2, 2, 3};
+  state->selection.kind = kPortPhysical;
+  state->selection.index = 5;
+  state->tables.count = 3;
+  state->tables.portAdminState[2] = 1;
+  state->tables.portAdminState[3] = 1;  // past the lines read
+  state->tables.hasDevices[1] = 1;
+  const PanelInput input = PanelInputOf(*state);
+  EXPECT_EQ(input.portCount, 8);
+  EXPECT_EQ(input.layout, (PanelLayout{2, 2, 3}));
+  EXPECT_EQ(input.selection.kind, kPortPhysical);
+  EXPECT_EQ(input.selection.index, 5u);
+  EXPECT_EQ(input.portAdminState.size(), 3u);
+  EXPECT_EQ(input.hasDevices.size(), 3u);
+  const PanelScene scene = PanelSceneBuild(input);
+  EXPECT_EQ(LedFind(scene, 2, PanelLedKind::kAdmins)->colour, kLedGreen);
+  EXPECT_EQ(LedFind(scene, 3, PanelLedKind::kAdmins)->colour, kLedRed);
+  EXPECT_TRUE(LedFind(scene, 1, PanelLedKind::kConnect));
+  EXPECT_TRUE(scene.mark);
 }
 
 }  // namespace
