@@ -4,6 +4,7 @@
 
 #include "manager/dialogs/qt/admin_list_dialog.h"
 #include "manager/dialogs/qt/device_detail_dialog.h"
+#include "manager/dialogs/qt/device_settings_dialogs.h"
 #include "manager/dialogs/qt/group_name_dialog.h"
 #include "manager/dialogs/qt/move_switch_dialog.h"
 #include "manager/dialogs/qt/printer_ups_detail_dialog.h"
@@ -37,6 +38,7 @@ const std::vector<DialogEntry>& DialogTable() {
       {DialogId::kSwitchDetails, RunSwitchDetails},
       {DialogId::kHostResources, RunHostResources},
       {DialogId::kAlertSettings, RunAlertEnvDialog},
+      {DialogId::kDeviceSettings, RunDeviceSettings},
       {DialogId::kHistoryDeletion, RunHistoryDeleteDialog},
       {DialogId::kReportSchedule, RunReportScheduleDialog},
   };

@@ -47,6 +47,8 @@ void DialogControls::Write(const DialogValues& values) {
       plain->setPlainText(DialogText(text));
     } else if (auto* spin = qobject_cast<QSpinBox*>(widget)) {
       spin->setValue(DialogText(text).toInt());
+    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+      label->setText(DialogText(text));
     }
   }
   for (const auto& [id, checked] : values.checks) {

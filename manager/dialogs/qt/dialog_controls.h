@@ -2,9 +2,9 @@
 // The widgets of a dialog by their control ids, and the copy between them and the core's
 // DialogValues and ControlStates (manager/dialogs/dialog_form.h).
 //
-// Line edits, plain-text edits and spin boxes carry texts; check boxes and radio buttons carry
-// checks; combo boxes carry choices. Labels and buttons take new texts from ControlStates::labels,
-// combo boxes new entries from ControlStates::lists.
+// Line edits, plain-text edits and spin boxes carry texts (labels show one that is written); check
+// boxes and radio buttons carry checks; combo boxes carry choices. Labels and buttons take new
+// texts from ControlStates::labels, combo boxes new entries from ControlStates::lists.
 
 #include <QWidget>
 #include <map>
