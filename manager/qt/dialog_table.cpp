@@ -13,6 +13,7 @@
 #include "manager/dialogs/qt/switch_detail_dialog.h"
 #include "manager/dialogs/qt/switch_dialog.h"
 #include "manager/dialogs/qt/white_list_dialog.h"
+#include "manager/portmap/qt/port_map_dialog.h"
 #include "manager/portmap/qt/route_map_dialog.h"
 
 namespace kestrin {
@@ -33,6 +34,7 @@ const std::vector<DialogEntry>& DialogTable() {
       {DialogId::kMoveSwitch, RunMoveSwitch},      // hub move
       {DialogId::kDeviceAdmins, RunDeviceAdmins},  // administrator list
       {DialogId::kRouteMap, RunRouteMap},
+      {DialogId::kPortMap, RunPortMap},  // port map of a hub
       {DialogId::kDeviceDetails, RunDeviceDetails},
       {DialogId::kPrinterDetails, RunPrinterDetails},
       {DialogId::kSwitchDetails, RunSwitchDetails},
