@@ -1,0 +1,72 @@
+#include "manager/portmap/port_map_ports.h"
+
+#include <cstring>
+
+#include "common/lib_error.h"
+#include "manager/portmap/port_map_state.h"
+
+namespace kestrin {
+namespace {
+
+bool InTables(uint32_t entry) { return entry < static_cast<uint32_t>(kPortTablesCapacity); }
+
+}  // namespace
+
+PortInfo PortMapPortInfo(PortMapState& state, uint32_t entry) {
+  const PortInfoHub hub{state.devs, state.descriptor.Key(), state.links.InUse()};
+  PortInfo info = ShowPortInfo(hub, entry, PortCounterMode);
+  state.portShown = info.shown;
+  return info;
+}
+
+PortInfo PortMapSelect(PortMapState& state, uint32_t kind, uint32_t index) {
+  PortSelect(state.selection, kind, index);
+  return PortMapPortInfo(state, PortSelectedEntry(state.selection));
+}
+
+PortInfo PortMapCounterModeSwitch(PortMapState& state) {
+  PortCounterMode = PortCounterModeSwitched(PortCounterMode);
+  return PortMapPortInfo(state, PortSelectedEntry(state.selection));
+}
+
+std::vector<PortMenuItem> PortMapInfoMenu(const PortMapState& state) {
+  const uint32_t entry = PortSelectedEntry(state.selection);
+  const uint8_t alertCheck = InTables(entry) ? state.tables.alertCheck[entry] : 0;
+  return PortInfoMenuOf(PortCounterMode, state.portShown, alertCheck);
+}
+
+int PortMapAlertCheckSwitch(PortMapState& state) {
+  const uint32_t entry = PortSelectedEntry(state.selection);
+  if (!InTables(entry)) return kLibBadArgument;
+  const std::u16string path = HubFilePath(state.devs, state.descriptor.Key(), kSwitchTrafficSuffix);
+  return PortAlertCheckSwitch(path, entry, state.tables.alertCheck[entry]);
+}
+
+uint8_t PortMapAdminState(const PortMapState& state, uint32_t entry) {
+  return InTables(entry) ? state.tables.portAdminState[entry] : 0;
+}
+
+bool PortMapStateChange(ManagerUi& ui, uint32_t engineStatus, PortMapState& state,
+                        uint32_t newState, const std::string& markerFolder,
+                        const std::function<int(const PortStateRequest&)>& runWait) {
+  const SwitchEntry& entry = state.descriptor.Entry();
+  PortStateHub hub;
+  hub.switchId = static_cast<uint32_t>(state.switchId);
+  std::memcpy(hub.address, entry.address, sizeof hub.address);
+  std::memcpy(hub.writeCommunity, entry.writeCommunity, sizeof hub.writeCommunity);
+  hub.writeCommunity[sizeof hub.writeCommunity - 1] = '\0';
+  hub.lastState = entry.searchState;
+
+  PortStateTarget port;
+  port.entry = PortSelectedEntry(state.selection);
+  port.newState = newState;
+  if (InTables(port.entry)) {
+    port.ifIndex = state.tables.ifIndex[port.entry];
+    port.hasDevices = state.tables.hasDevices[port.entry];
+  }
+  if (!PortStateChange(ui, engineStatus, hub, port, markerFolder, runWait)) return false;
+  PortMapReload(state);
+  return true;
+}
+
+}  // namespace kestrin

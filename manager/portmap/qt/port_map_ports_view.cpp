@@ -1,0 +1,67 @@
+#include "manager/portmap/qt/port_map_ports_view.h"
+
+#include <QTableView>
+#include <QTextEdit>
+
+#include "manager/manager.h"
+#include "manager/portmap/port_map_state.h"
+#include "manager/portmap/qt/port_state_dialog.h"
+#include "platform/codepage.h"
+
+namespace kestrin {
+
+PortMapPortsView::PortMapPortsView(Manager& manager, PortMapState& state, Parts parts)
+    : manager_(manager), state_(state), parts_(std::move(parts)) {
+  labels_ = std::make_unique<PortLabelsView>(parts_.dialog, parts_.cellOf, parts_.labelFont);
+  labels_->selected = [this](uint32_t kind, uint32_t index) { Select(kind, index); };
+  labels_->stateChosen = [this](uint32_t newState) { StateChange(newState); };
+  labels_->adminStateOf = [this](uint32_t entry) { return PortMapAdminState(state_, entry); };
+  runWait = [this](const PortStateRequest& request) {
+    return PortStateWaitRun(manager_.ui, parts_.dialog, parts_.mainWindow, request);
+  };
+  PortTextSetUp(*parts_.text);
+  parts_.text->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(parts_.text, &QWidget::customContextMenuRequested, parts_.text,
+                   [this](QPoint at) { InfoMenu(parts_.text->mapToGlobal(at)); });
+  PortDeviceViewSetUp(*parts_.list, devices_);
+}
+
+void PortMapPortsView::Open() {
+  labels_->Open(state_.selection);
+  state_.portShown = false;
+  PortTextShow(*parts_.text, kPortTextEmpty, {});
+  devices_.SetRows({}, manager_.record);
+}
+
+void PortMapPortsView::Show(const PortInfo& info) {
+  PortTextShow(*parts_.text, info.text, info.marks);
+  devices_.SetRows(info.rows, manager_.record);
+}
+
+void PortMapPortsView::Select(uint32_t kind, uint32_t index) {
+  parts_.text->clear();
+  Show(PortMapSelect(state_, kind, index));
+  labels_->Repaint();
+  if (parts_.repaintPanel) parts_.repaintPanel();
+}
+
+void PortMapPortsView::InfoMenu(QPoint globalPos) {
+  const uint32_t chosen =
+      menuRunner(parts_.dialog, PortMapInfoMenu(state_), PortMenuPosition(globalPos));
+  if (chosen == IDM_PORT_COUNTER_MODE) {
+    Show(PortMapCounterModeSwitch(state_));
+  } else if (chosen == IDM_PORT_ALERT_CHECK) {
+    PortMapAlertCheckSwitch(state_);  // a failed write is not reported; the menu shows the state
+  }
+}
+
+void PortMapPortsView::StateChange(uint32_t newState) {
+  const std::string markers = platform::Utf16ToUtf8(manager_.folders.temp);
+  if (PortMapStateChange(manager_.ui, manager_.link.engineStatus, state_, newState, markers,
+                         runWait) &&
+      parts_.reloaded) {
+    parts_.reloaded();
+  }
+}
+
+}  // namespace kestrin

@@ -1,0 +1,142 @@
+// The port commands over an open port map: selection and text, the counter-mode and alert-check
+// switches, and the state change with the reload after the engine's poll.
+
+#include "manager/portmap/port_map_ports.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "common/switch_port_files.h"
+#include "manager/engine_link_state.h"
+#include "manager/portmap/port_map_state.h"
+#include "platform/codepage.h"
+#include "tests/manager/fake_manager_ui.h"
+#include "tests/support/temp_dir.h"
+
+namespace kestrin {
+namespace {
+
+constexpr char kPrefix[] = "C6120005";
+constexpr uint32_t kReady = kEnginePresent | kEngineReady;
+
+const std::string kLines =
+    "00001,00011,1,1,0006,01500,000100000000,Port 1,5,0,0,0,0,0,6,0,0,0,0,00-11-22-33-44-01\r\n"
+    "00002,00012,2,2,0006,01500,000100000000,Port 2,0,0,0,0,0,0,0,0,0,0,0,00-11-22-33-44-02\r\n";
+
+class PortMapPortsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedMode = PortCounterMode;
+    PortCounterMode = kCounterTotals;
+    state.switchId = 3;
+    state.devs = platform::Utf8ToUtf16(dir.Path());
+    SwitchEntry& entry = state.descriptor.row.entry;
+    entry.key = 0xC6120005;
+    const uint8_t address[4] = {198, 18, 0, 5};
+    std::memcpy(entry.address, address, 4);
+    std::strcpy(entry.writeCommunity, "hub-write");
+    entry.searchState = 1;
+    entry.accessPorts = 2;
+    entry.interfaces = 2;
+    state.selection = PortSelectionOpen(2, 2);
+    Write(kSwitchInterfaceSuffix, kLines);
+    Write(kSwitchTrafficSuffix, std::string(kTrafficFileBytes, '\0'));
+    LoadPortTables(state.devs, entry.key, state.tables);
+  }
+  void TearDown() override { PortCounterMode = savedMode; }
+
+  void Write(const char* suffix, const std::string& bytes) {
+    testing::WriteWholeFile(dir.File(kPrefix + std::string(suffix)), bytes);
+  }
+  void WriteDevices(std::initializer_list<uint16_t> ports) {
+    std::string bytes;
+    for (uint16_t port : ports) {
+      ForwardingEntry entry{};
+      std::memset(entry.portIfIndex, 0xFF, sizeof entry.portIfIndex);
+      entry.portIfIndex[0] = port;
+      bytes.append(reinterpret_cast<const char*>(&entry), sizeof entry);
+    }
+    Write(kSwitchForwardingSuffix, bytes);
+  }
+
+  testing::TempDir dir;
+  testing::FakeManagerUi ui;
+  PortMapState state;
+  uint32_t savedMode = 0;
+};
+
+TEST_F(PortMapPortsTest, SelectingBuildsTheTextOfThatPort) {
+  const PortInfo info = PortMapSelect(state, kPortPhysical, 1);
+  EXPECT_EQ(PortSelectedEntry(state.selection), 1u);
+  EXPECT_TRUE(state.portShown);
+  EXPECT_NE(info.text.find(u"  InterfaceName:Port 2\n"), std::u16string::npos);
+  // A label beyond the hub's lines shows the dashes and clears the shown flag.
+  EXPECT_EQ(PortMapSelect(state, kPortVirtual, 0).text, kPortTextUnknown);
+  EXPECT_FALSE(state.portShown);
+}
+
+TEST_F(PortMapPortsTest, TheCounterModeSwitchRebuildsEntryZeroWhileNothingIsSelected) {
+  ASSERT_EQ(PortMapInfoMenu(state).size(), 1u);
+  const PortInfo info = PortMapCounterModeSwitch(state);
+  EXPECT_EQ(PortCounterMode, kCounterDifferences);
+  EXPECT_NE(info.text.find(u"  InterfaceName:Port 1\n"), std::u16string::npos);
+  EXPECT_NE(info.text.find(u"       InOctets:                0\n"), std::u16string::npos);
+  // Now a port's text is shown: the menu offers the alert check.
+  const auto menu = PortMapInfoMenu(state);
+  ASSERT_EQ(menu.size(), 3u);
+  EXPECT_EQ(menu[0].text, u"総量表示に切り替えます");
+  EXPECT_EQ(menu[2].text, u"警告確認を無効にします");
+}
+
+TEST_F(PortMapPortsTest, TheAlertCheckFollowsTheSelectedPort) {
+  PortMapSelect(state, kPortPhysical, 1);
+  ASSERT_EQ(PortMapAlertCheckSwitch(state), 0);
+  EXPECT_EQ(state.tables.alertCheck[1], 1);
+  EXPECT_EQ(PortMapInfoMenu(state)[2].text, u"警告確認を有効にします");
+  const std::string traffic =
+      testing::ReadWholeFile(dir.File(kPrefix + std::string(".SW.TRAFFIC")));
+  EXPECT_EQ(traffic[148 + 7], 1);
+  EXPECT_EQ(traffic[7], 0);
+}
+
+TEST_F(PortMapPortsTest, AStateChangeSetsTheSelectedPortAndReloadsAfterThePoll) {
+  WriteDevices({12});
+  LoadPortTables(state.devs, state.descriptor.Key(), state.tables);
+  PortMapSelect(state, kPortPhysical, 1);
+  ASSERT_EQ(state.tables.hasDevices[1], 1);
+  PortStateRequest seen;
+  const bool reloaded = PortMapStateChange(ui, kReady, state, kPortEnable, dir.Path(),
+                                           [&](const PortStateRequest& r) {
+                                             seen = r;
+                                             // The engine's poll rewrote the files meanwhile: the
+                                             // device has gone.
+                                             WriteDevices({});
+                                             return kPortWaitPolled;
+                                           });
+  ASSERT_TRUE(reloaded);
+  EXPECT_TRUE(ui.boxes.empty());  // enabling asks nothing
+  EXPECT_EQ(seen.entry, 1u);
+  EXPECT_EQ(seen.ifIndex, 12);
+  EXPECT_EQ(seen.switchId, 3u);
+  EXPECT_EQ(seen.agentAddress, "198.18.0.5");
+  EXPECT_EQ(seen.community, "hub-write");
+  EXPECT_EQ(seen.newState, kPortEnable);
+  EXPECT_EQ(state.tables.hasDevices[1], 0);
+  EXPECT_EQ(state.linkCount, "0");
+}
+
+TEST_F(PortMapPortsTest, AHubThatDidNotAnswerIsNotChanged) {
+  state.descriptor.row.entry.searchState = 2;
+  PortMapSelect(state, kPortPhysical, 0);
+  int waits = 0;
+  EXPECT_FALSE(
+      PortMapStateChange(ui, kReady, state, kPortDisable, dir.Path(),
+                         [&](const PortStateRequest&) { return ++waits, kPortWaitPolled; }));
+  EXPECT_EQ(waits, 0);
+  ASSERT_EQ(ui.boxes.size(), 1u);
+}
+
+}  // namespace
+}  // namespace kestrin

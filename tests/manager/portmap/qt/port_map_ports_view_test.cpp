@@ -1,0 +1,151 @@
+// The port parts wired into a port map on the offscreen platform: the labels select and show
+// their port, the information text's menu switches the counters, and a state change reloads.
+
+#include "manager/portmap/qt/port_map_ports_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMouseEvent>
+#include <QTableView>
+#include <QTextEdit>
+#include <cstring>
+
+#include "manager/manager.h"
+#include "manager/portmap/port_map_state.h"
+#include "manager/qt/qt_manager_ui.h"
+#include "platform/codepage.h"
+#include "tests/manager/qt/qt_test_environment.h"
+#include "tests/support/temp_dir.h"
+
+namespace kestrin {
+namespace {
+
+constexpr char kPrefix[] = "C6120005";
+const std::string kLines =
+    "00001,00011,1,1,0006,01500,000100000000,Port 1,5,0,0,0,0,0,6,0,0,0,0,00-11-22-33-44-01\r\n"
+    "00002,00012,2,2,0006,01500,000100000000,Port 2,0,0,0,0,0,0,0,0,0,0,0,00-11-22-33-44-02\r\n";
+
+class PortMapPortsViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ui.SetMessageSink([this](MessageKind, std::u16string_view text, MessageButtons) {
+      boxes.emplace_back(text);
+      return kAnswerYes;
+    });
+    savedMode = PortCounterMode;
+    PortCounterMode = kCounterTotals;
+    manager.link.engineStatus = kEnginePresent | kEngineReady;
+    state.switchId = 3;
+    state.devs = platform::Utf8ToUtf16(dir.Path());
+    SwitchEntry& entry = state.descriptor.row.entry;
+    entry.key = 0xC6120005;
+    entry.searchState = 1;
+    std::strcpy(entry.writeCommunity, "hub-write");
+    state.selection = PortSelectionOpen(2, 2);
+    testing::WriteWholeFile(dir.File(kPrefix + std::string(".SW.IFINDEX")), kLines);
+    ForwardingEntry device{};
+    std::memset(device.portIfIndex, 0xFF, sizeof device.portIfIndex);
+    device.portIfIndex[0] = 12;
+    device.addressHost = 0xC6120010;
+    testing::WriteWholeFile(dir.File(kPrefix + std::string(".SW.DEVS")),
+                            std::string(reinterpret_cast<const char*>(&device), sizeof device));
+    LoadPortTables(state.devs, entry.key, state.tables);
+  }
+  void TearDown() override { PortCounterMode = savedMode; }
+
+  PortMapPortsView::Parts Parts() {
+    PortMapPortsView::Parts parts;
+    parts.dialog = &dialog;
+    parts.mainWindow = &dialog;
+    parts.text = &text;
+    parts.list = &list;
+    parts.cellOf = [](uint32_t kind, uint32_t index) {
+      return QRect(82 + 35 * static_cast<int>(index % 25),
+                   (kind == kPortPhysical ? 300 : 360) + 25 * static_cast<int>(index / 25), 30, 20);
+    };
+    parts.labelFont = dialog.font();
+    parts.repaintPanel = [this] { ++panelRepaints; };
+    parts.reloaded = [this] { ++reloads; };
+    return parts;
+  }
+  void Click(PortLabelWidget* label) {
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(4, 4),
+                        label->mapToGlobal(QPointF(4, 4)), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(label, &release);
+  }
+
+  QApplication& application = testing::TestApplication();  // before any widget
+  QtManagerUi ui;
+  Manager manager{ui};
+  testing::TempDir dir;
+  PortMapState state;
+  QWidget dialog;
+  QTextEdit text{&dialog};
+  QTableView list{&dialog};
+  std::vector<std::u16string> boxes;
+  int panelRepaints = 0;
+  int reloads = 0;
+  uint32_t savedMode = 0;
+};
+
+TEST_F(PortMapPortsViewTest, AClickShowsThePortAndItsDevices) {
+  PortMapPortsView ports(manager, state, Parts());
+  ports.Open();
+  EXPECT_EQ(text.toPlainText().toStdU16String(), kPortTextEmpty);
+  EXPECT_EQ(ports.Devices().rowCount(), 0);
+  EXPECT_EQ(ports.Labels().Label(kPortPhysical, 1)->text, QStringLiteral(" 2"));
+  Click(ports.Labels().Label(kPortPhysical, 1));
+  EXPECT_TRUE(text.toPlainText().contains(QStringLiteral("InterfaceName:Port 2\n")));
+  EXPECT_TRUE(text.toPlainText().contains(QStringLiteral("ConnectCount:  1\n")));
+  ASSERT_EQ(ports.Devices().rowCount(), 1);
+  EXPECT_EQ(ports.Devices().data(ports.Devices().index(0, 0), Qt::DisplayRole).toString(),
+            QStringLiteral("198.18.0.16"));
+  EXPECT_EQ(panelRepaints, 1);
+  EXPECT_TRUE(state.portShown);
+}
+
+TEST_F(PortMapPortsViewTest, TheTextMenuSwitchesTheCounters) {
+  PortMapPortsView ports(manager, state, Parts());
+  ports.Open();
+  std::vector<std::vector<PortMenuItem>> menus;
+  ports.menuRunner = [&](QWidget*, const std::vector<PortMenuItem>& items, QPoint) {
+    menus.push_back(items);
+    return IDM_PORT_COUNTER_MODE;
+  };
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), text.mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(text.viewport(), &event);
+  ASSERT_EQ(menus.size(), 1u);
+  EXPECT_EQ(menus[0].size(), 1u);  // no port shown yet
+  EXPECT_EQ(PortCounterMode, kCounterDifferences);
+  EXPECT_TRUE(text.toPlainText().contains(QStringLiteral("InterfaceName:Port 1\n")));
+}
+
+TEST_F(PortMapPortsViewTest, AStateChangeReloadsAfterTheWait) {
+  PortMapPortsView ports(manager, state, Parts());
+  ports.Open();
+  int waits = 0;
+  ports.runWait = [&](const PortStateRequest& request) {
+    ++waits;
+    EXPECT_EQ(request.ifIndex, 12);
+    return kPortWaitPolled;
+  };
+  Click(ports.Labels().Label(kPortPhysical, 1));
+  ports.StateChange(kPortEnable);
+  EXPECT_EQ(waits, 1);
+  EXPECT_EQ(reloads, 1);
+  EXPECT_TRUE(boxes.empty());
+  // Disabling the port with its device asks first; "No" stops it.
+  ui.SetMessageSink([this](MessageKind, std::u16string_view text, MessageButtons) {
+    boxes.emplace_back(text);
+    return kAnswerNo;
+  });
+  ports.StateChange(kPortDisable);
+  EXPECT_EQ(waits, 1);
+  EXPECT_EQ(boxes.size(), 1u);
+}
+
+}  // namespace
+}  // namespace kestrin
