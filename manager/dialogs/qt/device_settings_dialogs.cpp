@@ -194,13 +194,7 @@ void DeviceSettingsDialog::OpenResourceWarnings() {
 }
 
 bool DeviceSettingsDialog::Confirm() {
-  DialogValues values;
-  controls_.Read(values);
-  if (const std::optional<DialogRefusal> refusal = DeviceSettingsApply(form_, values)) {
-    DialogRefusalShow(ui_, controls_, *refusal);
-    return false;
-  }
-  return true;
+  return !DialogRefused(ui_, controls_, DeviceSettingsApply(form_, controls_.Values()));
 }
 
 // --- server scan ---
@@ -262,20 +256,10 @@ ServerScanDialog::ServerScanDialog(ManagerUi& ui, QWidget* parent, QWidget* owne
   }
 }
 
-void ServerScanDialog::Refresh() {
-  DialogValues values;
-  controls_.Read(values);
-  controls_.Apply(ServerScanStates(values));
-}
+void ServerScanDialog::Refresh() { controls_.Apply(ServerScanStates(controls_.Values())); }
 
 bool ServerScanDialog::Confirm() {
-  DialogValues values;
-  controls_.Read(values);
-  if (const std::optional<DialogRefusal> refusal = ServerScanApply(form_, values)) {
-    DialogRefusalShow(ui_, controls_, *refusal);
-    return false;
-  }
-  return true;
+  return !DialogRefused(ui_, controls_, ServerScanApply(form_, controls_.Values()));
 }
 
 // --- resource warnings ---
@@ -340,19 +324,11 @@ ResourceWarningDialog::ResourceWarningDialog(Manager& manager, ManagerUi& ui, QW
 }
 
 void ResourceWarningDialog::Refresh() {
-  DialogValues values;
-  controls_.Read(values);
-  controls_.Apply(ResourceWarningStates(values));
+  controls_.Apply(ResourceWarningStates(controls_.Values()));
 }
 
 bool ResourceWarningDialog::Confirm() {
-  DialogValues values;
-  controls_.Read(values);
-  if (const std::optional<DialogRefusal> refusal = ResourceWarningApply(form_, values)) {
-    DialogRefusalShow(ui_, controls_, *refusal);
-    return false;
-  }
-  return true;
+  return !DialogRefused(ui_, controls_, ResourceWarningApply(form_, controls_.Values()));
 }
 
 // --- mail text ---

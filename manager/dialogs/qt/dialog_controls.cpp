@@ -37,6 +37,12 @@ void DialogControls::Read(DialogValues& values) const {
   }
 }
 
+DialogValues DialogControls::Values() const {
+  DialogValues values;
+  Read(values);
+  return values;
+}
+
 void DialogControls::Write(const DialogValues& values) {
   for (const auto& [id, text] : values.texts) {
     QWidget* widget = Widget(id);

@@ -21,6 +21,7 @@ class DialogControls {
 
   // Copies every named widget's value into `values`.
   void Read(DialogValues& values) const;
+  DialogValues Values() const;
   // Sets the widgets that `values` names, without emitting their change signals.
   void Write(const DialogValues& values);
   // Enables, shows, retitles and refills as `states` says.

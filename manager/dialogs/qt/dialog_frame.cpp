@@ -33,4 +33,11 @@ void DialogRefusalShow(ManagerUi& ui, DialogControls& controls, const DialogRefu
   controls.Focus(refusal.control);
 }
 
+bool DialogRefused(ManagerUi& ui, DialogControls& controls,
+                   const std::optional<DialogRefusal>& refusal) {
+  if (!refusal) return false;
+  DialogRefusalShow(ui, controls, *refusal);
+  return true;
+}
+
 }  // namespace kestrin

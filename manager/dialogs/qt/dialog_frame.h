@@ -4,6 +4,7 @@
 // manager/dialogs/modal_dialog_scope.h.
 
 #include <QDialog>
+#include <optional>
 
 #include "manager/dialogs/dialog_form.h"
 #include "manager/dialogs/qt/dialog_controls.h"
@@ -27,5 +28,8 @@ DialogButtons DialogButtonRow(QDialog& dialog, QHBoxLayout& row, bool help);
 // Shows a refused apply step: its message box through `ui`, then the control's old text and the
 // focus.
 void DialogRefusalShow(ManagerUi& ui, DialogControls& controls, const DialogRefusal& refusal);
+// The same for the result of an apply step: true when it refused (and was shown).
+bool DialogRefused(ManagerUi& ui, DialogControls& controls,
+                   const std::optional<DialogRefusal>& refusal);
 
 }  // namespace kestrin

@@ -138,19 +138,10 @@ AlertEnvDialog::AlertEnvDialog(Manager& manager, ManagerUi& ui, QWidget* owner)
   Refresh();
 }
 
-void AlertEnvDialog::Refresh() {
-  DialogValues values;
-  controls_.Read(values);
-  controls_.Apply(AlertEnvStates(values));
-}
+void AlertEnvDialog::Refresh() { controls_.Apply(AlertEnvStates(controls_.Values())); }
 
 bool AlertEnvDialog::Confirm() {
-  DialogValues values;
-  controls_.Read(values);
-  if (const std::optional<DialogRefusal> refusal = AlertEnvApply(form_, values)) {
-    DialogRefusalShow(ui_, controls_, *refusal);
-    return false;
-  }
+  if (DialogRefused(ui_, controls_, AlertEnvApply(form_, controls_.Values()))) return false;
   // A failed write is not reported: the dialog ends as if saved.
   uint32_t error = 0;
   AlertEnvSave(PathArg(path_), form_, &error);
