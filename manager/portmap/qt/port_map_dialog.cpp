@@ -133,8 +133,18 @@ PortMapDialog::PortMapDialog(Manager& manager, QWidget* mainWindow, int switchId
   deviceList_->setGeometry(400, kLowerTop, kClientWidth - 410, kLowerHeight);
 
   // The port labels, the port text's contents and menu, the device list's rows and the port-state
-  // change plug in here, over State(), LabelCell(), LabelFont(), InfoText(), DeviceList(),
-  // RepaintPanel() and Reloaded().
+  // change.
+  PortMapPortsView::Parts parts;
+  parts.dialog = this;
+  parts.mainWindow = mainWindow_;
+  parts.text = infoText_;
+  parts.list = deviceList_;
+  parts.cellOf = [this](uint32_t kind, uint32_t index) { return LabelCell(kind, index); };
+  parts.labelFont = labelFont_;
+  parts.repaintPanel = [this] { RepaintPanel(); };
+  parts.reloaded = [this] { Reloaded(); };
+  ports_ = std::make_unique<PortMapPortsView>(manager_, state_, std::move(parts));
+  ports_->Open();
 
   back_ = new QPushButton(QStringLiteral("戻る"), this);
   back_->setGeometry(kClientWidth - 210, kButtonTop, 96, 26);

@@ -14,10 +14,12 @@
 #include <QLabel>
 #include <QRect>
 #include <map>
+#include <memory>
 
 #include "manager/dialogs/modal_dialog_scope.h"
 #include "manager/manager_ui.h"
 #include "manager/portmap/port_map_state.h"
+#include "manager/portmap/qt/port_map_ports_view.h"
 
 class QPushButton;
 class QTableView;
@@ -53,6 +55,7 @@ class PortMapDialog : public QDialog {
   QTableView* DeviceList() const { return deviceList_; }
   QPushButton* BackButton() const { return back_; }
   QPushButton* HelpButton() const { return help_; }
+  PortMapPortsView& Ports() { return *ports_; }
   // The grid cell of a port label, and the font of the labels.
   QRect LabelCell(uint32_t kind, uint32_t index) const;
   QFont LabelFont() const { return labelFont_; }
@@ -89,6 +92,7 @@ class PortMapDialog : public QDialog {
   QPushButton* back_ = nullptr;
   QPushButton* help_ = nullptr;
   bool infoTextFocused_ = false;
+  std::unique_ptr<PortMapPortsView> ports_;  // the labels, the port text and list, state changes
 };
 
 // The runner of the dialog table: the port map of the hub whose switch id is params.first.

@@ -4,9 +4,11 @@
 #include "manager/portmap/qt/port_map_ports_view.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QImage>
 #include <QMouseEvent>
 #include <QTableView>
 #include <QTextEdit>
@@ -14,8 +16,10 @@
 
 #include "manager/manager.h"
 #include "manager/portmap/port_map_state.h"
+#include "manager/portmap/qt/port_map_dialog.h"
 #include "manager/qt/qt_manager_ui.h"
 #include "platform/codepage.h"
+#include "tests/manager/engine_file_bytes.h"
 #include "tests/manager/qt/qt_test_environment.h"
 #include "tests/support/temp_dir.h"
 
@@ -145,6 +149,43 @@ TEST_F(PortMapPortsViewTest, AStateChangeReloadsAfterTheWait) {
   ports.StateChange(kPortDisable);
   EXPECT_EQ(waits, 1);
   EXPECT_EQ(boxes.size(), 1u);
+}
+
+// In the port map itself: the labels sit in the dialog's grid cells and a click shows the port.
+TEST_F(PortMapPortsViewTest, ThePortMapCarriesTheLabelsInItsGrid) {
+  for (const char* folder : {"project", "project/ABCD", "devs"}) {
+    ::mkdir(dir.File(folder).c_str(), 0770);
+  }
+  manager.folders.settings.project = platform::Utf8ToUtf16(dir.File("project"));
+  manager.folders.devs = platform::Utf8ToUtf16(dir.File("devs"));
+  testing::AddGroup(manager.record, 3, "north", {{{198, 18, 0, 5}, 7, "hub-b"}});
+  std::string swh = testing::SwhFile(7, "$1,$GS$2,$Velkor");
+  testing::Put8(swh, 0x00, 1);
+  testing::Put16(swh, 0x74, 2);
+  testing::Put16(swh, 0x76, 2);
+  testing::WriteWholeFile(dir.File("project/ABCD/00007.swh"), swh);
+  testing::WriteWholeFile(dir.File("devs/C6120005.SW.IFINDEX"), kLines);
+
+  QWidget mainWindow;
+  mainWindow.setGeometry(140, 90, 1000, 700);
+  PortMapDialog portMap(manager, &mainWindow, 7);
+  PortMapPortsView& ports = portMap.Ports();
+  EXPECT_EQ(ports.Labels().Label(kPortPhysical, 1)->geometry(),
+            portMap.LabelCell(kPortPhysical, 1));
+  EXPECT_EQ(ports.Labels().Label(kPortVirtual, 49)->geometry(),
+            portMap.LabelCell(kPortVirtual, 49));
+  EXPECT_EQ(ports.Labels().Label(kPortPhysical, 1)->text, QStringLiteral(" 2"));
+  EXPECT_TRUE(ports.Labels().Label(kPortPhysical, 2)->text.isEmpty());
+  EXPECT_EQ(portMap.DeviceList()->model(), &ports.Devices());
+  portMap.show();
+  QApplication::processEvents();
+  Click(ports.Labels().Label(kPortPhysical, 1));
+  EXPECT_TRUE(portMap.InfoText()->toPlainText().contains(QStringLiteral("InterfaceName:Port 2")));
+  EXPECT_EQ(PortSelectedEntry(portMap.State().selection), 1u);
+  QImage image(portMap.size(), QImage::Format_RGB32);
+  portMap.render(&image);
+  image.save(QString::fromStdString(testing::ArtifactPath("port_map_ports.png")));
+  portMap.done(kDialogCancelled);
 }
 
 }  // namespace
