@@ -103,6 +103,12 @@ bool TrafficImageRead(const std::u16string& devsFolder, uint32_t key, TrafficIma
 // empty; the forwarding records are still counted.
 int LoadPortTables(const std::u16string& devsFolder, uint32_t key, PortTables& tables);
 
+// The tables of the bytes of an interface list (at most its first kPortTablesCapacity lines),
+// with the alert checks and alert states of the traffic image and the ports the forwarding
+// records name.
+void PortTablesParse(std::span<const uint8_t> list, const TrafficImage& traffic,
+                     std::span<const ForwardingEntry> forwarding, PortTables& tables);
+
 // The most of the forwarding file a reader takes: far more records than any hub's table holds.
 inline constexpr uint32_t kForwardingFileReadMax = 65536 * sizeof(ForwardingEntry);
 

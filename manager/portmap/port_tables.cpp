@@ -50,49 +50,53 @@ bool ForwardingEntriesRead(const std::u16string& devsFolder, uint32_t key,
   return true;
 }
 
-int LoadPortTables(const std::u16string& devsFolder, uint32_t key, PortTables& tables) {
+void PortTablesParse(std::span<const uint8_t> list, const TrafficImage& traffic,
+                     std::span<const ForwardingEntry> forwarding, PortTables& tables) {
   tables = PortTables{};
-
-  std::vector<uint8_t> list;
-  if (ViewFileRead(HubFilePath(devsFolder, key, kSwitchInterfaceSuffix), kInterfaceFileReadMax,
-                   list) == 0) {
-    TrafficImage traffic;
-    TrafficImageRead(devsFolder, key, traffic);
-    const std::vector<std::string_view> lines = InterfaceListLines(
-        std::string_view(reinterpret_cast<const char*>(list.data()), list.size()),
-        kPortTablesCapacity);
-    for (size_t i = 0; i < lines.size(); ++i) {
-      const std::vector<std::string_view> fields = InterfaceLineFields(lines[i]);
-      const TrafficPortRecord& counters = traffic.records[i];
-      // Field 0, the bridge port, is not used; a line of one field still takes the alert check.
-      tables.alertCheck[i] = counters.excluded;
-      if (fields.size() > 1) tables.ifIndex[i] = InterfaceIndex(fields[1]);
-      if (fields.size() > 2) tables.portAdminState[i] = PortState(fields[2]);
-      if (fields.size() > 3) {
-        tables.portOperState[i] = PortState(fields[3]);
-        if (counters.receiveAlerts != 0 || counters.sendAlerts != 0) {
-          tables.portOperState[i] = kPortStateTrafficAlert;
-        }
+  const std::vector<std::string_view> lines =
+      InterfaceListLines(std::string_view(reinterpret_cast<const char*>(list.data()), list.size()),
+                         kPortTablesCapacity);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::vector<std::string_view> fields = InterfaceLineFields(lines[i]);
+    const TrafficPortRecord& counters = traffic.records[i];
+    // Field 0, the bridge port, is not used; a line of one field still takes the alert check.
+    tables.alertCheck[i] = counters.excluded;
+    if (fields.size() > 1) tables.ifIndex[i] = InterfaceIndex(fields[1]);
+    if (fields.size() > 2) tables.portAdminState[i] = PortState(fields[2]);
+    if (fields.size() > 3) {
+      tables.portOperState[i] = PortState(fields[3]);
+      if (counters.receiveAlerts != 0 || counters.sendAlerts != 0) {
+        tables.portOperState[i] = kPortStateTrafficAlert;
       }
     }
-    tables.count = static_cast<int>(lines.size());
   }
+  tables.count = static_cast<int>(lines.size());
 
-  std::vector<ForwardingEntry> forwarding;
-  if (!ForwardingEntriesRead(devsFolder, key, forwarding)) return -1;
+  // A forwarding record marks the first entry with one of its ports' ifIndex (a list that repeats
+  // an index marks only the first).
+  std::vector<int16_t> firstEntry(0x10000, -1);
+  for (int i = tables.count - 1; i >= 0; --i)
+    firstEntry[tables.ifIndex[i]] = static_cast<int16_t>(i);
   for (const ForwardingEntry& record : forwarding) {
     for (uint16_t ifIndex : record.portIfIndex) {
-      if (ifIndex == kFreePort) continue;
-      // The first entry with that ifIndex: a list with a repeated index marks only the first.
-      for (int i = 0; i < tables.count; ++i) {
-        if (tables.ifIndex[i] == ifIndex) {
-          tables.hasDevices[i] = 1;
-          break;
-        }
-      }
+      if (ifIndex != kFreePort && firstEntry[ifIndex] >= 0)
+        tables.hasDevices[firstEntry[ifIndex]] = 1;
     }
   }
-  return static_cast<int>(forwarding.size());
+}
+
+int LoadPortTables(const std::u16string& devsFolder, uint32_t key, PortTables& tables) {
+  std::vector<uint8_t> list;
+  TrafficImage traffic;
+  // Without an interface list the traffic file is not needed: the tables stay empty.
+  if (ViewFileRead(HubFilePath(devsFolder, key, kSwitchInterfaceSuffix), kInterfaceFileReadMax,
+                   list) == 0) {
+    TrafficImageRead(devsFolder, key, traffic);
+  }
+  std::vector<ForwardingEntry> forwarding;
+  const bool counted = ForwardingEntriesRead(devsFolder, key, forwarding);
+  PortTablesParse(list, traffic, forwarding, tables);
+  return counted ? static_cast<int>(forwarding.size()) : -1;
 }
 
 }  // namespace kestrin
