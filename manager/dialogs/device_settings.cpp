@@ -45,36 +45,16 @@ std::string TypedName(const std::u16string& typed) {
   return std::string(buffer, length);
 }
 
-// Reads the mail settings as far as they go: a block whose length reaches past the bytes read is
-// cut to them, and every text to its buffer.
+// Reads the mail settings file into the working copy.
 void MailSettingsLoad(DeviceSettingsForm& form) {
   auto bytes = std::make_unique<char[]>(kDeviceMailMaxFile);
   uint32_t got = 0;
   uint32_t error = 0;
   if (SettingsFileReadPrefix(PathArg(form.mailPath), bytes.get(), kDeviceMailMaxFile, &got,
-                             &error) != kLibSuccess ||
-      got < kDeviceMailHeaderSize) {
+                             &error) != kLibSuccess) {
     return;
   }
-  DeviceMailHeader header;
-  std::memcpy(&header, bytes.get(), sizeof header);
-  if (header.totalLength > 0) {
-    const std::string_view text(bytes.get() + kDeviceMailHeaderSize, got - kDeviceMailHeaderSize);
-    const size_t length1 = std::min<size_t>(header.block1Length, text.size());
-    const size_t length2 = std::min<size_t>(header.block2Length, text.size() - length1);
-    const std::string_view parts[2] = {text.substr(0, length1), text.substr(length1, length2)};
-    for (int i = 0; i < 2; ++i) {
-      MailBlock block = MailBlockParse(parts[i]);
-      form.blocks[i].cc = Cut(block.cc, kMailCopyMaxBytes);
-      form.blocks[i].bcc = Cut(block.bcc, kMailCopyMaxBytes);
-      form.blocks[i].title = Cut(block.title, kMailTitleBufferBytes);
-      form.blocks[i].body = Cut(block.body, kMailBodyBufferBytes);
-    }
-  }
-  header.totalLength = 0;
-  header.block1Length = 0;
-  header.block2Length = 0;
-  form.header = header;
+  DeviceMailWorkingRead(std::string_view(bytes.get(), got), form);
 }
 
 bool HasBit(uint8_t byte, uint8_t bit) { return (byte & bit) != 0; }
@@ -121,9 +101,36 @@ void DeviceNameSettingsCopy(const DeviceNameRecord& from, DeviceNameRecord& to) 
 
 }  // namespace
 
+void DeviceMailWorkingRead(std::string_view bytes, DeviceSettingsForm& form) {
+  if (bytes.size() < kDeviceMailHeaderSize) return;
+  DeviceMailHeader header;
+  std::memcpy(&header, bytes.data(), sizeof header);
+  if (header.totalLength > 0) {
+    const std::string_view text = bytes.substr(kDeviceMailHeaderSize);
+    const size_t length1 = std::min<size_t>(header.block1Length, text.size());
+    const size_t length2 = std::min<size_t>(header.block2Length, text.size() - length1);
+    const std::string_view parts[2] = {text.substr(0, length1), text.substr(length1, length2)};
+    for (int i = 0; i < 2; ++i) {
+      MailBlock block = MailBlockParse(parts[i]);
+      form.blocks[i].cc = Cut(block.cc, kMailCopyMaxBytes);
+      form.blocks[i].bcc = Cut(block.bcc, kMailCopyMaxBytes);
+      form.blocks[i].title = Cut(block.title, kMailTitleBufferBytes);
+      form.blocks[i].body = Cut(block.body, kMailBodyBufferBytes);
+    }
+  }
+  header.totalLength = 0;
+  header.block1Length = 0;
+  header.block2Length = 0;
+  form.header = header;
+}
+
 std::string MailFieldText(const std::u16string& typed, size_t maxBytes) {
-  std::string bytes = platform::Utf16ToCp932(typed);
-  // Removing one mark can join the bytes around it into another: repeat until none is left.
+  std::string bytes = Cut(platform::Utf16ToCp932(typed), maxBytes);
+  // A text is stored between two marks, so besides the marks inside it, a start that would end
+  // the mark before it ("9,$") and an end that would begin the mark after it ("$1,") would read
+  // back as marks. Taking one out can join the bytes around it into another: repeat until none
+  // is left.
+  auto isDigit = [](char c) { return (c >= '1' && c <= '4') || c == '9'; };
   for (bool removed = true; removed;) {
     removed = false;
     for (const char* mark : {"$1,$", "$2,$", "$3,$", "$4,$", "$9,$"}) {
@@ -132,8 +139,17 @@ std::string MailFieldText(const std::u16string& typed, size_t maxBytes) {
       bytes.erase(at, 4);
       removed = true;
     }
+    if (bytes.size() >= 3 && isDigit(bytes[0]) && bytes[1] == ',' && bytes[2] == '$') {
+      bytes.erase(0, 3);
+      removed = true;
+    }
+    const size_t n = bytes.size();
+    if (n >= 3 && bytes[n - 3] == '$' && isDigit(bytes[n - 2]) && bytes[n - 1] == ',') {
+      bytes.erase(n - 3);
+      removed = true;
+    }
   }
-  return Cut(std::move(bytes), maxBytes);
+  return bytes;
 }
 
 bool DeviceSettingsOpen(const Manager& manager, uint32_t deviceKey, DeviceSettingsForm& form,

@@ -13,6 +13,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "common/control_record.h"
 #include "common/device_name_record.h"
@@ -104,6 +105,11 @@ inline constexpr int kMailTitleLimit = 256;
 inline constexpr int kMailBodyLimit = 4096;
 void MailTextOpen(const DeviceSettingsForm& form, int block, DialogValues& values);
 void MailTextApply(DeviceSettingsForm& form, int block, const DialogValues& values);
+
+// Takes a mail settings file's bytes (any writer of the Devs folder may have left them) into the
+// working copy as far as they go: a block whose length reaches past the bytes is cut to them,
+// and every text to its buffer; the header's lengths start at 0.
+void DeviceMailWorkingRead(std::string_view bytes, DeviceSettingsForm& form);
 
 // Shared by the dialogs of this family: a typed text as Shift_JIS of at most `maxBytes` bytes,
 // without the marks of a mail block, which the file cannot hold inside a text.

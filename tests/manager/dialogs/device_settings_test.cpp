@@ -370,6 +370,10 @@ TEST_F(DeviceFixture, MarksTypedIntoATextAreDropped) {
   text.texts[kMailTitle] = u"a$4,$b$1$1,$,$c";
   MailTextApply(form, 0, text);
   EXPECT_EQ(form.blocks[0].title, "abc");
+  // A text that would end the mark before it or begin the one after it loses those bytes.
+  text.texts[kMailTitle] = u"9,$title$1,";
+  MailTextApply(form, 0, text);
+  EXPECT_EQ(form.blocks[0].title, "title");
 }
 
 }  // namespace
