@@ -8,7 +8,6 @@
 #include <QTableView>
 #include <QTextEdit>
 #include <algorithm>
-#include <span>
 
 #include "common/qt/draw.h"
 #include "manager/dialogs/qt/dialog_place.h"
@@ -18,7 +17,6 @@
 #include "manager/portmap/port_info.h"
 #include "manager/portmap/port_map_frame.h"
 #include "manager/portmap/port_map_summary.h"
-#include "manager/portmap/qt/panel_images.h"
 #include "manager/portmap/qt/panel_painter.h"
 #include "manager/portmap/qt/port_info_view.h"
 #include "manager/window_placement.h"
@@ -265,16 +263,7 @@ void PortMapDialog::paintEvent(QPaintEvent*) {
   painter.fillRect(ToRect(frame.panel), ColorFromColorRef(kPanelBackground));
 
   // The panel reads the ports the interface list has; a port beyond them shows no state.
-  const size_t ports = static_cast<size_t>(state_.tables.count);
-  PanelInput input;
-  input.portCount = state_.descriptor.PhysicalPorts();
-  input.layout = state_.layout;
-  input.selection = state_.selection;
-  input.portAdminState = std::span(state_.tables.portAdminState).first(ports);
-  input.portOperState = std::span(state_.tables.portOperState).first(ports);
-  input.hasDevices = std::span(state_.tables.hasDevices).first(ports);
-  painter.setFont(PanelFont());
-  PanelScenePaint(painter, PanelSceneBuild(input));
+  PanelScenePaint(painter, PanelSceneBuild(PanelInputOf(state_)));
 
   for (const FrameLine& line : frame.lines) {
     DrawLine(painter, line.color, line.width, line.x1, line.y1, line.x2, line.y2);
