@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -215,6 +216,19 @@ TEST_F(EnvFixture, OverlongTextsAreRefusedInOrder) {
   Load(EnvFile());
   values.texts[kEnvSmtpUser] = long47;
   EXPECT_EQ(AlertEnvApply(form, values)->restore, u"mailer");
+}
+
+TEST_F(EnvFixture, ALinkInPlaceOfTheFileIsNotFollowed) {
+  const std::string target = dir.File("elsewhere");
+  WriteWholeFile(target, EnvFile());
+  ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0);
+  AlertEnvLoad(PathArg(path), form, values);
+  EXPECT_EQ(values.Text(kEnvSmtpServer), u"");
+  values.texts[kEnvSmtpPassword] = u"new-secret";
+  ASSERT_FALSE(AlertEnvApply(form, values));
+  uint32_t error = 0;
+  AlertEnvSave(PathArg(path), form, &error);
+  EXPECT_EQ(ReadWholeFile(target), EnvFile());
 }
 
 TEST_F(EnvFixture, AMissingOrShortFileOpensEmpty) {

@@ -1,6 +1,7 @@
 #include "manager/dialogs/device_settings.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -362,6 +363,24 @@ TEST_F(DeviceFixture, AMailFileWithLengthsPastItsEndIsReadAsFarAsItGoes) {
   EXPECT_EQ(form.blocks[0].title, "cut");
   EXPECT_EQ(form.blocks[1].title, "");
   EXPECT_EQ(form.header.block1Length, 0);
+}
+
+TEST_F(DeviceFixture, LinksPutInPlaceOfTheFilesAreNeitherReadNorWrittenThrough) {
+  // Any member of the group may put a link where the device's files belong.
+  const std::string target = dir.File("elsewhere");
+  std::string mail("\x01\x01\x08\x00\x08\x00\x00\x00", 8);
+  mail += std::string(236, '\0') + "$3,$x$9,$";
+  WriteWholeFile(target, mail);
+  ASSERT_EQ(::symlink(target.c_str(), dir.File(kMailFile).c_str()), 0);
+  ASSERT_EQ(::symlink(target.c_str(), dir.File(kNameFile).c_str()), 0);
+  Open();
+  EXPECT_EQ(form.blocks[0].title, "");
+  EXPECT_EQ(form.image.collectTerminalInfo, 0);
+  values.checks[kDevHostResources] = true;
+  DeviceSettingsBoxClicked(form, values, kDevHostResources);
+  values.texts[kDevAdministrator] = u"admin";
+  Confirm();
+  EXPECT_EQ(ReadWholeFile(target), mail);
 }
 
 TEST_F(DeviceFixture, MarksTypedIntoATextAreDropped) {
