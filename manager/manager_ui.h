@@ -37,6 +37,8 @@ enum class Pane { kTree, kList, kInfo };
 // (once the panes have taken their new selection).
 inline constexpr int kMenuUpdateNow = 6;
 inline constexpr int kMenuUpdateDelayed = 5;
+// The menu update that first refills the site list (after the site's name changed).
+inline constexpr int kMenuUpdateRefillSite = 2;
 
 // Kinds of message log lines: normal, or an error (shown in red).
 inline constexpr char kLogNormal = 'S';

@@ -42,7 +42,6 @@ constexpr char16_t kSiteLabel[] = u"Remote Kestrin(&P)";
 constexpr int kMenuStepDelayMs = 50;
 constexpr int kMenuStepFirst = 5;
 constexpr int kMenuStepLast = 3;
-constexpr int kMenuStepRefillSite = 2;
 
 // The status bar's four parts end at these x (the last at the right edge).
 constexpr int kStatusPartWidths[3] = {160, 380, 240};
@@ -359,7 +358,7 @@ void MainWindow::UpdateMenus(int step) {
     });
     return;
   }
-  if (step == kMenuStepRefillSite) FillSiteCombo();
+  if (step == kMenuUpdateRefillSite) FillSiteCombo();
   RecomputeMenus();
 }
 
