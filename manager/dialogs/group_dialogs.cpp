@@ -22,15 +22,8 @@ int GroupIndexOf(const ControlRecord& record, uint16_t groupId) {
 
 // The message for a name that cannot be taken, or 0.
 uint32_t GroupNameRefusal(const ControlRecord& record, std::string_view name, int except) {
-  switch (RegistrationNameCheck(name)) {
-    case NameFault::kEmpty:
-      return kMsgGroupNameEmpty;
-    case NameFault::kTooLong:
-      return kMsgGroupNameTooLong;
-    case NameFault::kNone:
-      break;
-  }
-  return GroupNameFind(record, name, except) >= 0 ? uint32_t{kMsgGroupNameTaken} : 0u;
+  return RegistrationNameRefusal(name, GroupNameFind(record, name, except) >= 0,
+                                 {kMsgGroupNameEmpty, kMsgGroupNameTooLong, kMsgGroupNameTaken});
 }
 
 void Refuse(DialogRefusal& refusal, uint32_t message) {

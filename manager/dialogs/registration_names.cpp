@@ -19,6 +19,18 @@ NameFault RegistrationNameCheck(std::string_view name) {
   return NameFault::kNone;
 }
 
+uint32_t RegistrationNameRefusal(std::string_view name, bool taken, const NameMessages& messages) {
+  switch (RegistrationNameCheck(name)) {
+    case NameFault::kEmpty:
+      return messages.empty;
+    case NameFault::kTooLong:
+      return messages.tooLong;
+    case NameFault::kNone:
+      break;
+  }
+  return taken ? messages.taken : 0;
+}
+
 bool RegistrationNameEquals(std::string_view name, const char (&field)[40]) {
   // Both sides as 40-byte fields: a name of more than 39 bytes can never be stored, so it never
   // equals a stored one.

@@ -5,6 +5,7 @@
 // letters (double-byte letters keep their case).
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,15 @@ enum class NameFault { kNone, kEmpty, kTooLong };
 
 // A name must begin with a byte above 0x20 and hold at most kMaxNameBytes bytes.
 NameFault RegistrationNameCheck(std::string_view name);
+
+// The messages of a name field, and the one that refuses `name` (0 when it may be taken): empty,
+// too long, or `taken` by another entry.
+struct NameMessages {
+  uint32_t empty;
+  uint32_t tooLong;
+  uint32_t taken;
+};
+uint32_t RegistrationNameRefusal(std::string_view name, bool taken, const NameMessages& messages);
 
 // Whether `name` equals the 40-byte name field, ASCII case aside.
 bool RegistrationNameEquals(std::string_view name, const char (&field)[40]);

@@ -39,15 +39,8 @@ void Refuse(DialogRefusal& refusal, uint32_t message, int control, int number = 
 }
 
 uint32_t NameRefusal(std::string_view name, const GroupRecord& group, int except) {
-  switch (RegistrationNameCheck(name)) {
-    case NameFault::kEmpty:
-      return kMsgSwitchNameEmpty;
-    case NameFault::kTooLong:
-      return kMsgSwitchNameTooLong;
-    case NameFault::kNone:
-      break;
-  }
-  return SwitchNameFind(group, name, except) >= 0 ? uint32_t{kMsgSwitchNameTaken} : 0u;
+  return RegistrationNameRefusal(name, SwitchNameFind(group, name, except) >= 0,
+                                 {kMsgSwitchNameEmpty, kMsgSwitchNameTooLong, kMsgSwitchNameTaken});
 }
 
 // The community as it is stored: code page 932, the refusal's message when it is too long.

@@ -10,6 +10,7 @@
 #include "manager/dialogs/modal_dialog_scope.h"
 #include "manager/dialogs/qt/dialog_controls.h"
 #include "manager/dialogs/qt/dialog_place.h"
+#include "manager/dialogs/qt/ok_cancel_row.h"
 #include "manager/dialogs/registration_names.h"
 #include "manager/manager.h"
 
@@ -29,16 +30,8 @@ GroupNameDialog::GroupNameDialog(Manager& manager, ManagerUi& ui, QWidget* owner
   label->setBuddy(name_);
   layout->addWidget(label);
   layout->addWidget(name_);
-  auto* row = new QHBoxLayout;
-  row->addStretch();
-  ok_ = new QPushButton(QStringLiteral("登録(&O)"), this);
-  ok_->setDefault(true);
-  auto* cancel = new QPushButton(QStringLiteral("中止(&C)"), this);
-  row->addWidget(ok_);
-  row->addWidget(cancel);
-  layout->addLayout(row);
+  ok_ = OkCancelRow(*this, *layout, QStringLiteral("登録(&O)"));
   connect(ok_, &QPushButton::clicked, this, [this] { Apply(); });
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
   if (rename) {
     GroupForm form;

@@ -11,6 +11,7 @@
 #include "manager/dialogs/modal_dialog_scope.h"
 #include "manager/dialogs/qt/dialog_controls.h"
 #include "manager/dialogs/qt/dialog_place.h"
+#include "manager/dialogs/qt/ok_cancel_row.h"
 #include "manager/manager.h"
 #include "platform/codepage.h"
 
@@ -44,16 +45,8 @@ MoveSwitchDialog::MoveSwitchDialog(Manager& manager, QWidget* owner, uint16_t sw
   grid->addWidget(destinationLabel, 1, 0);
   grid->addWidget(destination_, 1, 1);
   layout->addLayout(grid);
-  auto* row = new QHBoxLayout;
-  row->addStretch();
-  auto* ok = new QPushButton(QStringLiteral("移動(&M)"), this);
-  ok->setDefault(true);
-  auto* cancel = new QPushButton(QStringLiteral("中止(&C)"), this);
-  row->addWidget(ok);
-  row->addWidget(cancel);
-  layout->addLayout(row);
+  QPushButton* ok = OkCancelRow(*this, *layout, QStringLiteral("移動(&M)"));
   connect(ok, &QPushButton::clicked, this, [this] { Apply(); });
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void MoveSwitchDialog::Apply() {

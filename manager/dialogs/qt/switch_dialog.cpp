@@ -17,6 +17,7 @@
 #include "manager/dialogs/qt/address_edit.h"
 #include "manager/dialogs/qt/dialog_controls.h"
 #include "manager/dialogs/qt/dialog_place.h"
+#include "manager/dialogs/qt/ok_cancel_row.h"
 #include "manager/dialogs/qt/switch_alert_dialog.h"
 #include "manager/dialogs/registration_names.h"
 #include "manager/dialogs/switch_alerts.h"
@@ -103,15 +104,8 @@ SwitchDialog::SwitchDialog(Manager& manager, ManagerUi& ui, QWidget* owner, Swit
   alertRow(trafficAlerts_, trafficButton_,
            QStringLiteral("トラフィックの警告レベルを設定する(&B)"));
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  auto* ok =
-      new QPushButton(form_.update ? QStringLiteral("更新(&O)") : QStringLiteral("登録(&O)"), this);
-  ok->setDefault(true);
-  auto* cancel = new QPushButton(QStringLiteral("中止(&C)"), this);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  layout->addLayout(buttons);
+  QPushButton* ok = OkCancelRow(
+      *this, *layout, form_.update ? QStringLiteral("更新(&O)") : QStringLiteral("登録(&O)"));
 
   controls_[kSwitchVirtualBox] = virtualBox_;
   controls_[kSwitchTrafficBox] = traffic_;
@@ -134,7 +128,6 @@ SwitchDialog::SwitchDialog(Manager& manager, ManagerUi& ui, QWidget* owner, Swit
   connect(trafficButton_, &QPushButton::clicked, this,
           [this, execAlerts] { EditAlerts(kSwitchTrafficAlertButton, execAlerts); });
   connect(ok, &QPushButton::clicked, this, [this] { Apply(); });
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   Write();
 }
 

@@ -10,6 +10,7 @@
 #include "manager/dialogs/modal_dialog_scope.h"
 #include "manager/dialogs/qt/dialog_controls.h"
 #include "manager/dialogs/qt/dialog_place.h"
+#include "manager/dialogs/qt/ok_cancel_row.h"
 #include "manager/dialogs/white_list_dialog.h"
 #include "manager/manager.h"
 
@@ -50,19 +51,11 @@ WhiteListDialog::WhiteListDialog(Manager& manager, ManagerUi& ui, QWidget* owner
   pathRow->addWidget(choose);
   pathRow->addWidget(clear);
   layout->addLayout(pathRow);
-  auto* row = new QHBoxLayout;
-  row->addStretch();
-  auto* ok = new QPushButton(QStringLiteral("登録(&O)"), this);
-  ok->setDefault(true);
-  auto* cancel = new QPushButton(QStringLiteral("中止(&C)"), this);
-  row->addWidget(ok);
-  row->addWidget(cancel);
-  layout->addLayout(row);
+  QPushButton* ok = OkCancelRow(*this, *layout, QStringLiteral("登録(&O)"));
   chooser_ = [this](const QString& startFolder) { return ChooseWithFileDialog(this, startFolder); };
   connect(choose, &QPushButton::clicked, this, [this] { Choose(); });
   connect(clear, &QPushButton::clicked, this, [this] { Clear(); });
   connect(ok, &QPushButton::clicked, this, [this] { Apply(); });
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void WhiteListDialog::Choose() {
