@@ -112,6 +112,7 @@ DeviceSettingsDialog::DeviceSettingsDialog(Manager& manager, ManagerUi& ui, QWid
   auto addEdit = [&](const QString& name, int id) {
     auto* label = new QLabel(name, this);
     QLineEdit* edit = Edit(this, controls_, id, 64);
+    edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 24);
     label->setBuddy(edit);
     grid->addWidget(label, row, 0);
     grid->addWidget(edit, row++, 1, 1, 3);

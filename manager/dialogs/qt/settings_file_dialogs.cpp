@@ -35,6 +35,7 @@ QLineEdit* EditRow(QDialog& dialog, QGridLayout& grid, int row, DialogControls& 
   auto* text = new QLabel(label, &dialog);
   auto* edit = new QLineEdit(&dialog);
   edit->setMaxLength(limit);
+  edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 24);
   text->setBuddy(edit);
   grid.addWidget(text, row, 0);
   grid.addWidget(edit, row, 1);
