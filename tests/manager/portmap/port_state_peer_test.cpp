@@ -3,14 +3,20 @@
 // request.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "common/mailslot_message.h"
+#include "common/poll_marker.h"
 #include "common/snmp_set_integer.h"
 #include "manager/portmap/port_state.h"
 #include "platform/run_folder.h"
+#include "tests/support/engine_config.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/snmp_agents.h"
 #include "tests/support/temp_dir.h"
@@ -20,7 +26,7 @@ namespace {
 
 constexpr char kPortStatus[] = ".1.3.6.1.2.1.2.2.1.7.4242";
 
-class PortStatePeerTest : public ::testing::Test {
+class PortStateAgentTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     snmpd_ = std::make_unique<testing::SnmpdAgent>(
@@ -31,13 +37,9 @@ class PortStatePeerTest : public ::testing::Test {
   }
   static void TearDownTestSuite() { snmpd_.reset(); }
 
-  PortStatePeerTest() : runFolder(platform::kRunFolderEnvVar, dir.File("run")) {}
+  PortStateAgentTest() : runFolder(platform::kRunFolderEnvVar, dir.File("run")) {}
 
-  void SetUp() override {
-    ASSERT_TRUE(snmpd_->Running()) << snmpd_->Log();
-    uint32_t error = 0;
-    ASSERT_EQ(MailslotCreate(MailslotOwner::kEngine, engineSlot, &error), 0) << error;
-  }
+  void SetUp() override { ASSERT_TRUE(snmpd_->Running()) << snmpd_->Log(); }
 
   PortStateRequest Request(const char* community, uint32_t newState) const {
     PortStateRequest request;
@@ -58,19 +60,28 @@ class PortStatePeerTest : public ::testing::Test {
                               platform::SnmpPduType::kGet, kPortStatus);
     return answer ? answer->pdu.varbinds.at(0).value.integer : -1;
   }
+  static std::unique_ptr<testing::SnmpdAgent> snmpd_;
+  testing::TempDir dir;
+  testing::ScopedEnv runFolder;
+};
+
+std::unique_ptr<testing::SnmpdAgent> PortStateAgentTest::snmpd_;
+
+// The engine's slot played by the test.
+class PortStatePeerTest : public PortStateAgentTest {
+ protected:
+  void SetUp() override {
+    PortStateAgentTest::SetUp();
+    uint32_t error = 0;
+    ASSERT_EQ(MailslotCreate(MailslotOwner::kEngine, engineSlot, &error), 0) << error;
+  }
   // The next message on the engine's slot, or none within `waitMs`.
   bool EngineReceived(MailslotMessage& message, int waitMs) {
     uint32_t error = 0;
     return MailslotRead(engineSlot, message, waitMs, nullptr, &error) == 0;
   }
-
-  static std::unique_ptr<testing::SnmpdAgent> snmpd_;
-  testing::TempDir dir;
-  testing::ScopedEnv runFolder;
   platform::MailslotReceiver engineSlot;
 };
-
-std::unique_ptr<testing::SnmpdAgent> PortStatePeerTest::snmpd_;
 
 TEST_F(PortStatePeerTest, ADoneSetSendsThePollRequestWithTheMarker) {
   const PortStateRequest request = Request("kestrin-rw", 2);
@@ -102,6 +113,62 @@ TEST_F(PortStatePeerTest, ARefusedSetSendsNothing) {
   EXPECT_EQ(Read(), 1);
   MailslotMessage message{};
   EXPECT_FALSE(EngineReceived(message, 200));
+}
+
+// The whole road with the real engine: the SET reaches the hub, the engine takes the poll request
+// and writes the marker the manager waits for, at the path the manager named.
+class PortStateEngineTest : public PortStateAgentTest {
+ protected:
+  void TearDown() override {
+    if (engine > 0) {
+      ::kill(engine, SIGKILL);
+      ::waitpid(engine, nullptr, 0);
+    }
+  }
+  pid_t engine = -1;
+};
+
+const std::string kHoldvane = std::string(KESTRIN_BINARY_DIR) + "/engine/holdvane";
+
+TEST_F(PortStateEngineTest, TheEngineWritesTheMarkerTheWaitTakes) {
+  testing::EngineConfig config(dir.File("Install"), dir.File("Project"), dir.File("Log"));
+  engine = ::fork();
+  if (engine == 0) {
+    char* argv[] = {const_cast<char*>(kHoldvane.c_str()), nullptr};
+    ::execv(kHoldvane.c_str(), argv);
+    ::_exit(127);
+  }
+  ASSERT_GT(engine, 0);
+  // The engine has finished starting once its signal file is there.
+  bool ready = false;
+  for (int i = 0; i < 3000 && !ready; ++i) {
+    ready = testing::FileExists(dir.File("Install/EngSignal.ctl"));
+    int status = 0;
+    if (!ready && ::waitpid(engine, &status, WNOHANG) == engine) {
+      engine = -1;
+      const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      if (code >= 8 && code <= 11)
+        GTEST_SKIP() << "no network adapter here (status " << code << ")";
+      FAIL() << "holdvane ended with status " << code;
+    }
+    if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(ready);
+
+  PortStateRequest request = Request("kestrin-rw", 2);
+  request.markerPath = PortMarkerPath(PollMarkerFolderPath(), request.token);
+  const PortSetOutcome outcome = PortAdminSetRun(request);
+  ASSERT_EQ(outcome.step, kSnmpSetDone);
+  ASSERT_EQ(outcome.sendResult, 0);
+  EXPECT_EQ(Read(), 2);
+  bool taken = false;
+  for (int i = 0; i < 1000 && !taken; ++i) {
+    taken = PortMarkerTaken(request.markerPath);
+    if (!taken) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(taken);
+  EXPECT_FALSE(testing::FileExists(request.markerPath));
+  ASSERT_EQ(PortAdminSetRun(Request("kestrin-rw", 1)).step, kSnmpSetDone);
 }
 
 }  // namespace
