@@ -18,6 +18,7 @@
 #include "common/control_record.h"
 #include "common/device_name_record.h"
 #include "common/mail_settings.h"
+#include "common/mail_template.h"
 #include "manager/dialogs/dialog_form.h"
 
 namespace kestrin {
@@ -54,9 +55,8 @@ inline constexpr size_t kDeviceCommunityMaxBytes = 22;
 inline constexpr size_t kMailCopyMaxBytes = 2047;
 inline constexpr size_t kMailTitleBufferBytes = 127;
 inline constexpr size_t kMailBodyBufferBytes = 2047;
-// What the mail text dialog stores.
-inline constexpr size_t kMailTitleMaxBytes = 125;
-inline constexpr size_t kMailBodyMaxBytes = 2045;
+// What the mail text dialog stores: kMailTitleMaxBytes and kMailBodyMaxBytes, the notification
+// mail templates' limits (common/mail_template.h).
 
 // Refuses a confirmation whose mail texts together pass what a mail settings file holds.
 inline constexpr char16_t kTextMailSettingsTooLarge[] =

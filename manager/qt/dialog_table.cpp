@@ -9,6 +9,7 @@
 #include "manager/dialogs/qt/move_switch_dialog.h"
 #include "manager/dialogs/qt/printer_ups_detail_dialog.h"
 #include "manager/dialogs/qt/resource_info_dialog.h"
+#include "manager/dialogs/qt/search_sheet_dialog.h"
 #include "manager/dialogs/qt/settings_file_dialogs.h"
 #include "manager/dialogs/qt/switch_detail_dialog.h"
 #include "manager/dialogs/qt/switch_dialog.h"
@@ -27,12 +28,13 @@ struct DialogEntry {
 // One line per dialog; the dialogs live in manager/dialogs/qt and manager/portmap/qt.
 const std::vector<DialogEntry>& DialogTable() {
   static const std::vector<DialogEntry> table = {
-      {DialogId::kNewGroup, RunNewGroup},          // group registration
-      {DialogId::kRenameGroup, RunRenameGroup},    // group registration
-      {DialogId::kWhiteList, RunWhiteList},        // white list
-      {DialogId::kNewSwitch, RunSwitchDialog},     // hub registration and update
-      {DialogId::kMoveSwitch, RunMoveSwitch},      // hub move
-      {DialogId::kDeviceAdmins, RunDeviceAdmins},  // administrator list
+      {DialogId::kNewGroup, RunNewGroup},                  // group registration
+      {DialogId::kRenameGroup, RunRenameGroup},            // group registration
+      {DialogId::kWhiteList, RunWhiteList},                // white list
+      {DialogId::kNewSwitch, RunSwitchDialog},             // hub registration and update
+      {DialogId::kMoveSwitch, RunMoveSwitch},              // hub move
+      {DialogId::kSearchConditions, RunSearchConditions},  // search conditions
+      {DialogId::kDeviceAdmins, RunDeviceAdmins},          // administrator list
       {DialogId::kRouteMap, RunRouteMap},
       {DialogId::kPortMap, RunPortMap},  // port map of a hub
       {DialogId::kDeviceDetails, RunDeviceDetails},
