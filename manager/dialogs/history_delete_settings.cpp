@@ -16,10 +16,11 @@ constexpr int kMaxMonths = 18;
 
 std::u16string Ascii(std::string_view text) { return std::u16string(text.begin(), text.end()); }
 
+// Two decimal digits of a value 0..99 (a value outside is taken modulo 100, a negative one as 0).
 void TwoDigits(char (&field)[2], int value) {
-  char text[3];
-  std::snprintf(text, sizeof text, "%02d", value % 100);
-  std::memcpy(field, text, 2);
+  const unsigned digits = static_cast<unsigned>(value < 0 ? 0 : value) % 100u;
+  field[0] = static_cast<char>('0' + digits / 10);
+  field[1] = static_cast<char>('0' + digits % 10);
 }
 
 }  // namespace
