@@ -11,12 +11,14 @@
 #include "engine/core/state.h"
 #include "engine/store/folder_wipe.h"
 #include "tests/support/engine_config.h"
+#include "tests/support/eventually.h"
 #include "tests/support/temp_dir.h"
 
 namespace kestrin {
 namespace {
 
 using testing::EngineConfig;
+using testing::Eventually;
 using testing::FileExists;
 using testing::ReadWholeFile;
 using testing::TempDir;
@@ -53,8 +55,11 @@ class WorkerThreadsTest : public ::testing::Test {
 
 TEST_F(WorkerThreadsTest, WorkersWaitAtTheLatchAndEndWhenTheEngineStops) {
   ASSERT_EQ(WorkersStart(), kEngineWorkerCount);
+  // The last worker is started without a pause, so its first line may come a while later.
+  EXPECT_TRUE(Eventually([&] { return Count(Log(), " Start") == 4; })) << Log();
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(Count(Log(), " Start"), 4);
+  EXPECT_EQ(Count(Log(), " End"), 0);  // held at the latch
   EXPECT_EQ(ThreadControlWord[kNetworkScannerWord], 0u);
 
   WorkersRelease();
