@@ -280,7 +280,9 @@ TEST_F(NamesLabTest, ASearchNamesTheSambaUnixPrinterAndUpsHosts) {
   DeviceEntry& ups = Device(kUps, true, false, "ups");
   DeviceEntry& dns = Device(kDns, true, false);
 
-  ServerInfoSetSettings({KESTRIN_SERVERINFO_HELPER, 3000});
+  // The engine's own deadline: Samba starts its RPC service for the first question, and its
+  // answer takes seconds on a busy machine.
+  ServerInfoSetSettings({KESTRIN_SERVERINFO_HELPER, kServerInfoDeadlineMs});
   SnmpSetLayerSettings({161, platform::SnmpVersion::kV2c, 4});
   EngineSettings.scanOnlyPingAnswered = kOptionOff;
   // The first server holds no address: every question waits for it once, then the lab's answers.

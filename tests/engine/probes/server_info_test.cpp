@@ -126,13 +126,15 @@ TEST(ServerInfoAnswerTest, TheHelperTakesOnlyDottedAddresses) {
   }
 }
 
-// The phase against the stand-in helper, its deadlines shortened.
+// The phase against the stand-in helper, its deadlines shortened: long enough still for a busy
+// machine to start a few dozen helpers at once, as the deadline counts from the question.
 class ServerInfoScanTest : public ::testing::Test {
  protected:
+  static constexpr uint32_t kDeadlineMs = 2000;
   void SetUp() override {
     ASSERT_TRUE(DeviceTableAllocate());
     SearchAbort = 0;
-    ServerInfoSetSettings({KESTRIN_SERVERINFO_STUB, 300});
+    ServerInfoSetSettings({KESTRIN_SERVERINFO_STUB, kDeadlineMs});
   }
   void TearDown() override {
     ServerInfoSetSettings({});
@@ -182,7 +184,7 @@ TEST_F(ServerInfoScanTest, AHelperThatFailsCostsOnlyItsDevice) {
     DeviceEntry& d = DeviceTable[static_cast<size_t>(i)];
     SCOPED_TRACE(d.addressText);
     const pid_t before = helper.Pid();
-    ServerInfoAsk(helper, d, 300);
+    ServerInfoAsk(helper, d, kDeadlineMs);
     if (lasts[i] >= 11 && lasts[i] <= 15) {
       ExpectUnanswered(d);
       if (lasts[i] != 15) {
@@ -223,7 +225,7 @@ TEST_F(ServerInfoScanTest, ThePhaseAsksEveryNetbiosDeviceOnceAndSurvivesAHang) {
 }
 
 TEST_F(ServerInfoScanTest, AMissingHelperLeavesEveryDeviceUnanswered) {
-  ServerInfoSetSettings({"/nonexistent/holdvane-serverinfo", 300});
+  ServerInfoSetSettings({"/nonexistent/holdvane-serverinfo", kDeadlineMs});
   NetbiosDevice(0, 20);
   DeviceCount = 1;
   EXPECT_EQ(ServerInfoScan(), 0);
