@@ -18,6 +18,12 @@ function(kestrin_test name)
     KESTRIN_BINARY_DIR="${PROJECT_BINARY_DIR}")
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT})
+  # Tests that start daemons (agents, Samba, DNS, whole namespaces of hosts) run one per label at a
+  # time: many of them at once load the machine until a daemon misses a test's deadline. Unit and
+  # window tests still run beside them.
+  if(T_LABEL STREQUAL "peer" OR T_LABEL STREQUAL "lab")
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK kestrin_${T_LABEL}_daemons)
+  endif()
 endfunction()
 
 # kestrin_fuzz_target(<name> SOURCES ... LIBS ...)
