@@ -52,7 +52,7 @@ struct ViewFontSpec {
 inline constexpr ViewFontSpec kViewFontFixed = {"Noto Sans Mono CJK JP", 12, 400};
 inline constexpr ViewFontSpec kViewFontInterface = {"Noto Sans CJK JP", -10, 400};
 inline constexpr ViewFontSpec kViewFontBold = {"Noto Sans CJK JP", 10, 700};
-// The progress dialog's font, in points.
+// The dialogs' font. Its height is a size in points, unlike the views' fonts above.
 inline constexpr ViewFontSpec kDialogFont = {"Noto Sans CJK JP", 9, 400};
 
 }  // namespace kestrin

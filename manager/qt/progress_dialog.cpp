@@ -23,7 +23,7 @@ ProgressDialog::ProgressDialog(Manager& manager, QtManagerUi& ui, int mode, QWid
   setWindowTitle(QString::fromStdU16String(kTextProgressDialogTitle));
   // A title but no close button: only the dialog's own ending closes it.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-  setFont(ViewFont(kDialogFont));
+  setFont(DialogFont());
   text_->setWordWrap(true);
   text_->setMinimumWidth(360);
   auto* layout = new QVBoxLayout(this);

@@ -23,6 +23,13 @@ ViewFonts MakeViewFonts() {
   return {ViewFont(kViewFontFixed), ViewFont(kViewFontInterface), ViewFont(kViewFontBold)};
 }
 
+QFont DialogFont() {
+  QFont font(QString::fromLatin1(kDialogFont.family));
+  font.setWeight(kDialogFont.weight >= 700 ? QFont::Bold : QFont::Normal);
+  font.setPointSize(kDialogFont.height);
+  return font;
+}
+
 QFont ApplicationFont() {
   QFont font = QApplication::font();
   font.setFamilies({QString::fromLatin1(kViewFontInterface.family), font.family()});

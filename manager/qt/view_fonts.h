@@ -19,6 +19,10 @@ struct ViewFonts {
 };
 ViewFonts MakeViewFonts();
 
+// The dialogs' font: kDialogFont's face at its height in points (not a cell height, as a view
+// font's positive height is).
+QFont DialogFont();
+
 // The application's font: the interface face in the platform's default size.
 QFont ApplicationFont();
 

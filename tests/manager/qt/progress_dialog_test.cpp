@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -93,6 +94,22 @@ TEST(ProgressDialogWindowTest, WatchesASearchToItsEndWithTheBarMoving) {
   EXPECT_TRUE(boxes.empty());
   EXPECT_EQ(ui.OpenProgressDialog(), nullptr);
   EXPECT_EQ(manager.link.searchWaitState, kWaitNone);
+}
+
+// The dialog's texts are in the dialog font of 9 points (12 pixels on a 96-dpi screen), not in a
+// font squeezed into a 9-pixel cell.
+TEST(ProgressDialogWindowTest, ItsTextsAreInTheNinePointDialogFont) {
+  testing::TestApplication();
+  testing::TempDir dir;
+  testing::ScopedEnv runFolder(platform::kRunFolderEnvVar, dir.File("run"));
+  QtManagerUi ui;
+  Manager manager(ui);
+  ProgressDialog dialog(manager, ui, kProgressWatchSearch, nullptr);
+  for (const QFont& font : {dialog.font(), dialog.TextLabel()->font()}) {
+    EXPECT_EQ(font.family(), QStringLiteral("Noto Sans CJK JP"));
+    EXPECT_EQ(font.pointSize(), 9);
+    EXPECT_EQ(QFontInfo(font).pixelSize(), 9 * dialog.logicalDpiY() / 72);
+  }
 }
 
 }  // namespace
