@@ -110,8 +110,9 @@ bool AgentProcess::Start(const std::vector<std::string>& argv,
   if (rc != 0) return false;
   pid_ = pid;
 
-  // Ready once it answers anything; give a starting Python agent time to index its data.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  // Ready once it answers anything; give a starting Python agent time to index its data, on a
+  // machine that may be busy starting many others.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (std::chrono::steady_clock::now() < deadline) {
     if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
       pid_ = -1;

@@ -137,7 +137,7 @@ std::unique_ptr<SnmpdAgent> DeviceSnmpPeerTest::snmpd_;
 
 TEST_F(DeviceSnmpPeerTest, DescriptionsPrintersAndUpsesAsTheAgentsTellThem) {
   ASSERT_TRUE(snmpsim_->Running()) << snmpsim_->Log();
-  UseAgent(snmpsim_->Port(), 8);
+  UseAgent(snmpsim_->Port(), 2);
   DeviceCount = 0;
   DeviceEntry& win61 = Device("win61");
   DeviceEntry& win52 = Device("win52");
@@ -225,7 +225,7 @@ TEST_F(DeviceSnmpPeerTest, DescriptionsPrintersAndUpsesAsTheAgentsTellThem) {
 // not a printer's or a UPS's value.
 TEST_F(DeviceSnmpPeerTest, ANetSnmpHostStaysNeitherPrinterNorUps) {
   ASSERT_TRUE(snmpd_->Running()) << snmpd_->Log();
-  UseAgent(snmpd_->Port(), 8);
+  UseAgent(snmpd_->Port(), 2);
   DeviceCount = 0;
   DeviceEntry& host = Device("netsnmp");
   EXPECT_EQ(SnmpProbePass(), 0);

@@ -445,15 +445,15 @@ TEST_F(HostResourcePeerTest, ALateAnswerIsDroppedAndTheNextHostGetsItsOwn) {
       a.Reply(answer, from);
       return;
     }
-    // Past the request's own time-out (500 ms at this speed), while the next host is asked.
+    // Well past the request's own time-out (1 s at this speed), while the next host is asked.
     answer.pdu.varbinds[0].value = platform::SnmpNumberValue(platform::SnmpSyntax::kGauge32, 999);
     std::lock_guard lock(lateMutex);
     late.emplace_back([&a, answer, from] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(700));
+      std::this_thread::sleep_for(std::chrono::milliseconds(1600));
       a.Reply(answer, from);
     });
   });
-  UseAgent(agent.Port(), 10);
+  UseAgent(agent.Port(), 5);
   DeviceEntry& slow = Device("late");
   DeviceEntry& next = Device("public");
   EXPECT_EQ(HostResourceScan(), 0);

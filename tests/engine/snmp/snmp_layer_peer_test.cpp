@@ -17,13 +17,13 @@ using namespace std::chrono_literals;
 std::string SnmprecFixture() {
   std::string text =
       "1.3.6.1.2.1.1.1.0|4|kestrin peer hub\n"
-      "1.3.6.1.2.1.1.5.0|4:delay|value=late hub,wait=800\n"
+      "1.3.6.1.2.1.1.5.0|4:delay|value=late hub,wait=1500\n"
       "1.3.6.1.2.1.1.6.0|4:delay|value=never,wait=100000\n";
   for (int i = 1; i <= 10; ++i) {
     text += "1.3.6.1.2.1.2.2.1.2." + std::to_string(i) + "|4|port " + std::to_string(i) + "\n";
   }
   for (int i = 1; i <= 30; ++i) {
-    text += "1.3.6.1.2.1.31.1.1.1.1." + std::to_string(i) + "|4:delay|value=slow,wait=100\n";
+    text += "1.3.6.1.2.1.31.1.1.1.1." + std::to_string(i) + "|4:delay|value=slow,wait=200\n";
   }
   for (int i = 1; i <= 3; ++i) {
     text += "1.3.6.1.4.1.99999.9." + std::to_string(i) + "|2|" + std::to_string(i) + "\n";
@@ -57,10 +57,10 @@ class SnmpLayerPeerTest : public SnmpLayerFixture {
 
 std::unique_ptr<SnmpsimAgent> SnmpLayerPeerTest::snmpsim_;
 
-// At a fifth of the design's time: an answer after 0.8 s ("4 s") within the time-out of 1 s
-// ("5 s") and the wait of 1.2 s ("6 s").
+// At half the design's time: an answer after 1.5 s ("3 s") within the time-out of 2.5 s ("5 s")
+// and the wait of 3 s ("6 s"), a second to spare for a busy machine.
 TEST_F(SnmpLayerPeerTest, AGetAnsweredLateButInTimeIsTaken) {
-  OpenPoll(5);
+  OpenPoll(2);
   PolledRecord& hub = Record();
   ASSERT_EQ(SnmpSwitchRequest(hub.Target(), "poll", "1.3.6.1.2.1.1.5.0", kSnmpPduGet), kSnmpSent);
   EXPECT_EQ(SnmpWaitAnswer(), kSnmpWaitSignalled);
@@ -109,10 +109,11 @@ TEST_F(SnmpLayerPeerTest, AWalkEndsAtTheEndOfTheMibInBothVersions) {
   }
 }
 
-// At a tenth of the design's time the walk may take 1.8 s; thirty rows of 0.1 s do not fit. The
-// waiter gives up, and the answer still in flight is dropped.
+// At a fifth of the design's time the walk may take 3.6 s; thirty rows of 0.2 s do not fit, while
+// each row comes well within its request's time-out of 1 s. The waiter gives up, and the answer
+// still in flight is dropped.
 TEST_F(SnmpLayerPeerTest, AWalkCutByItsWaitDropsTheLateAnswer) {
-  OpenPoll(10);
+  OpenPoll(5);
   PolledRecord& hub = Record("1.3.6.1.2.1.31.1.1.1.1");
   ASSERT_EQ(SnmpSwitchRequest(hub.Target(), "poll", "1.3.6.1.2.1.31.1.1.1.1", kSnmpPduGetNext),
             kSnmpSent);

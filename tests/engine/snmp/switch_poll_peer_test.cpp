@@ -242,9 +242,9 @@ TEST_F(SwitchPollPeerTest, DiscoveryNamesMakersAndKeepsDescriptions) {
 }
 
 TEST_F(SwitchPollPeerTest, ASilentHubEndsTheSweepAtItsOwnTimeOut) {
-  // A tenth of the design's time: the sweep would give up after 6 s, the silent hub's own time-out
-  // of 2 s (0.2 s here) ends its request long before.
-  SnmpSetLayerSettings({agent_->Port(), platform::SnmpVersion::kV2c, 10});
+  // Half the design's time: the sweep would give up after 30 s, the silent hub's own time-out of
+  // 2 s (1 s here) ends its request long before, while the others answer well within theirs.
+  SnmpSetLayerSettings({agent_->Port(), platform::SnmpVersion::kV2c, 2});
   Hub(kCisco, 1);
   Hub(kSilent, 2);
   Hub(kCentreCom, 3);
