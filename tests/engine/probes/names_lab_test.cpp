@@ -283,7 +283,7 @@ TEST_F(NamesLabTest, ASearchNamesTheSambaUnixPrinterAndUpsHosts) {
   // The engine's own deadline: Samba starts its RPC service for the first question, and its
   // answer takes seconds on a busy machine.
   ServerInfoSetSettings({KESTRIN_SERVERINFO_HELPER, kServerInfoDeadlineMs});
-  SnmpSetLayerSettings({161, platform::SnmpVersion::kV2c, 4});
+  SnmpSetLayerSettings({161, platform::SnmpVersion::kV2c, 2});
   EngineSettings.scanOnlyPingAnswered = kOptionOff;
   // The first server holds no address: every question waits for it once, then the lab's answers.
   LocalNetwork.dns1Net = Net(kDeadDns);
