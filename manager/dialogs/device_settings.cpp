@@ -343,20 +343,21 @@ std::optional<DialogRefusal> DeviceSettingsApply(DeviceSettingsForm& form,
       interval >= kMinInterval && interval <= kMaxResourceInterval ? interval : kMinInterval);
   image.diskSizeUnit = values.Choice(kDevDiskUnit) == 0 ? kDiskUnit1000 : kDiskUnit1024;
 
-  // Write and delete failures are not reported: the dialog ends as saved.
+  // A file that cannot be written or deleted keeps the dialog open with the reason.
   uint32_t error = 0;
-  if (keepMail) {
-    DeviceMailSettingsWrite(PathArg(form.mailPath), settings, &error);
-  } else {
-    SettingsFileDelete(PathArg(form.mailPath));
-  }
-  DeviceNameUpdate(
+  const int mailResult = keepMail
+                             ? DeviceMailSettingsWrite(PathArg(form.mailPath), settings, &error)
+                             : SettingsFileDeleteResult(PathArg(form.mailPath), &error);
+  if (mailResult != 0) return FileWriteRefused(mailResult, error, form.mailPath, 0);
+  const int nameResult = DeviceNameUpdate(
       PathArg(form.namePath), kDeviceNameCreateMissing,
       [&image](DeviceNameRecord& stored, bool) {
         DeviceNameSettingsCopy(image, stored);
         return true;
       },
       &error);
+  // 1: the record already held these settings.
+  if (nameResult < 0) return FileWriteRefused(nameResult, error, form.namePath, 0);
   return std::nullopt;
 }
 

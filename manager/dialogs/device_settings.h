@@ -91,8 +91,9 @@ ControlStates DeviceSettingsStates(const DeviceSettingsForm& form, const DialogV
 // unchecked: so is the extended search box.
 void DeviceSettingsBoxClicked(DeviceSettingsForm& form, DialogValues& values, int control);
 
-// The OK button: checks the texts, then writes the name record and writes or deletes the mail
-// settings. On a refusal nothing is written.
+// The OK button: checks the texts, then writes or deletes the mail settings and writes the name
+// record. A refused text writes nothing; a file that cannot be written or deleted is refused too,
+// after what was written before it.
 std::optional<DialogRefusal> DeviceSettingsApply(DeviceSettingsForm& form,
                                                  const DialogValues& values);
 

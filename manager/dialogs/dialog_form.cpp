@@ -3,6 +3,7 @@
 #include "common/res_string.h"
 #include "common/win_format.h"
 #include "manager/dialogs/dialog_texts.h"
+#include "manager/manager_texts.h"
 
 namespace kestrin {
 
@@ -20,6 +21,20 @@ bool DialogValues::Checked(int id) const {
 int DialogValues::Choice(int id) const {
   const auto found = choices.find(id);
   return found == choices.end() ? -1 : found->second;
+}
+
+std::optional<DialogRefusal> FileWriteRefused(int result, uint32_t error,
+                                              const std::u16string& path, int control) {
+  if (result == 0) return std::nullopt;
+  char16_t text[kResStringMaxChars];
+  const size_t length =
+      FormatResString(text, kResStringMaxChars, kMsgExportFailed, result, error, path);
+  DialogRefusal refusal;
+  refusal.kind = MessageKind::kError;
+  refusal.text.assign(text, length);
+  refusal.control = control;
+  refusal.restoreText = false;
+  return refusal;
 }
 
 void SetEnabled(ControlStates& states, std::initializer_list<int> ids, bool enabled) {

@@ -5,7 +5,9 @@
 // DialogValues before it asks the core anything, and shows what the core answers
 // (manager/dialogs/qt/dialog_controls.h).
 
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +44,12 @@ struct DialogRefusal {
   bool restoreText = true;
   std::u16string restore;
 };
+
+// A settings file the dialog could not write or delete (`result` not 0): an error box with the
+// result, the system error and the file's path, and the focus on `control`. The dialog stays
+// open, so that what the user typed is neither lost nor taken for saved.
+std::optional<DialogRefusal> FileWriteRefused(int result, uint32_t error,
+                                              const std::u16string& path, int control);
 
 // Sets every id of `ids` enabled (or greyed) in `states`.
 void SetEnabled(ControlStates& states, std::initializer_list<int> ids, bool enabled);

@@ -26,17 +26,6 @@ std::string StoredPath(std::u16string_view shown) {
   return std::string(buffer, length);
 }
 
-void FileFailure(DialogRefusal& refusal, int result, uint32_t error, const std::u16string& path) {
-  char16_t text[kResStringMaxChars];
-  const size_t length =
-      FormatResString(text, kResStringMaxChars, kMsgExportFailed, result, error, path);
-  refusal = DialogRefusal{};
-  refusal.kind = MessageKind::kError;
-  refusal.text.assign(text, length);
-  refusal.control = kWhiteListPathEdit;
-  refusal.restoreText = false;
-}
-
 }  // namespace
 
 std::u16string WhiteListDialogOpen(const Manager& manager) {
@@ -81,7 +70,7 @@ int WhiteListApply(Manager& manager, std::u16string_view shown, DialogRefusal& r
   if (path.empty() || static_cast<unsigned char>(path[0]) <= 0x20) {
     const int result = SettingsFileDeleteResult(PathArg(file), &error);
     if (result != 0) {
-      FileFailure(refusal, result, error, file);
+      refusal = *FileWriteRefused(result, error, file, kWhiteListPathEdit);
       return 0;
     }
     manager.ui.SetCommandEnabled(IDM_APPLY_WHITE_LIST, false);
@@ -89,7 +78,7 @@ int WhiteListApply(Manager& manager, std::u16string_view shown, DialogRefusal& r
   }
   const int result = WhiteListPathWrite(PathArg(file), path, &error);
   if (result != 0) {
-    FileFailure(refusal, result, error, file);
+    refusal = *FileWriteRefused(result, error, file, kWhiteListPathEdit);
     return 0;
   }
   manager.ui.SetCommandEnabled(IDM_APPLY_WHITE_LIST, true);

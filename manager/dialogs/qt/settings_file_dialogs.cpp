@@ -143,16 +143,15 @@ void AlertEnvDialog::Refresh() { controls_.Apply(AlertEnvStates(controls_.Values
 
 bool AlertEnvDialog::Confirm() {
   if (DialogRefused(ui_, controls_, AlertEnvApply(form_, controls_.Values()))) return false;
-  // A failed write is not reported: the dialog ends as if saved.
   uint32_t error = 0;
-  AlertEnvSave(PathArg(path_), form_, &error);
-  return true;
+  const int result = AlertEnvSave(PathArg(path_), form_, &error);
+  return !DialogRefused(ui_, controls_, FileWriteRefused(result, error, path_, 0));
 }
 
 // --- history deletion ---
 
-HistoryDeleteDialog::HistoryDeleteDialog(Manager& manager, QWidget* owner)
-    : QDialog(owner), path_(InstallFile(manager, kHistoryDeleteFileName)) {
+HistoryDeleteDialog::HistoryDeleteDialog(Manager& manager, ManagerUi& ui, QWidget* owner)
+    : QDialog(owner), ui_(ui), path_(InstallFile(manager, kHistoryDeleteFileName)) {
   setWindowTitle(QStringLiteral("検索履歴の削除設定"));
   auto* layout = new QVBoxLayout(this);
   auto* grid = new QGridLayout;
@@ -226,14 +225,14 @@ bool HistoryDeleteDialog::Confirm() {
   controls_.Read(values);
   HistoryDeleteApply(form_, values);
   uint32_t error = 0;
-  HistoryDeleteSave(PathArg(path_), form_, &error);
-  return true;
+  const int result = HistoryDeleteSave(PathArg(path_), form_, &error);
+  return !DialogRefused(ui_, controls_, FileWriteRefused(result, error, path_, 0));
 }
 
 // --- report schedule ---
 
-ReportScheduleDialog::ReportScheduleDialog(Manager& manager, QWidget* owner)
-    : QDialog(owner), path_(InstallFile(manager, kReportScheduleFileName)) {
+ReportScheduleDialog::ReportScheduleDialog(Manager& manager, ManagerUi& ui, QWidget* owner)
+    : QDialog(owner), ui_(ui), path_(InstallFile(manager, kReportScheduleFileName)) {
   setWindowTitle(QStringLiteral("検知デバイスのレポート出力設定"));
   auto* layout = new QVBoxLayout(this);
   auto* grid = new QGridLayout;
@@ -281,8 +280,8 @@ bool ReportScheduleDialog::Confirm() {
   StampNowW(&now);
   ReportScheduleApply(form_, values, now);
   uint32_t error = 0;
-  ReportScheduleSave(PathArg(path_), form_, &error);
-  return true;
+  const int result = ReportScheduleSave(PathArg(path_), form_, &error);
+  return !DialogRefused(ui_, controls_, FileWriteRefused(result, error, path_, 0));
 }
 
 // --- runners ---
@@ -294,16 +293,16 @@ int RunAlertEnvDialog(Manager& manager, ManagerUi& ui, QWidget* owner, DialogPar
   return dialog.exec() == QDialog::Accepted ? kDialogOk : kDialogCancelled;
 }
 
-int RunHistoryDeleteDialog(Manager& manager, ManagerUi&, QWidget* owner, DialogParams&) {
+int RunHistoryDeleteDialog(Manager& manager, ManagerUi& ui, QWidget* owner, DialogParams&) {
   const ModalDialogScope modal(manager);
-  HistoryDeleteDialog dialog(manager, owner);
+  HistoryDeleteDialog dialog(manager, ui, owner);
   DialogPlace(dialog, owner, kDialogTopBelowOwner);
   return dialog.exec() == QDialog::Accepted ? kDialogOk : kDialogCancelled;
 }
 
-int RunReportScheduleDialog(Manager& manager, ManagerUi&, QWidget* owner, DialogParams&) {
+int RunReportScheduleDialog(Manager& manager, ManagerUi& ui, QWidget* owner, DialogParams&) {
   const ModalDialogScope modal(manager);
-  ReportScheduleDialog dialog(manager, owner);
+  ReportScheduleDialog dialog(manager, ui, owner);
   DialogPlace(dialog, owner, kDialogTopBelowOwner);
   return dialog.exec() == QDialog::Accepted ? kDialogOk : kDialogCancelled;
 }

@@ -20,7 +20,8 @@ class AlertEnvDialog : public QDialog {
  public:
   AlertEnvDialog(Manager& manager, ManagerUi& ui, QWidget* owner);
   DialogControls& Controls() { return controls_; }
-  // The OK button: checks, stores and writes; false when a field was refused (the dialog stays).
+  // The OK button: checks, stores and writes; false when a field or the write was refused (the
+  // dialog stays).
   bool Confirm();
 
  private:
@@ -34,12 +35,14 @@ class AlertEnvDialog : public QDialog {
 
 class HistoryDeleteDialog : public QDialog {
  public:
-  HistoryDeleteDialog(Manager& manager, QWidget* owner);
+  HistoryDeleteDialog(Manager& manager, ManagerUi& ui, QWidget* owner);
   DialogControls& Controls() { return controls_; }
   void BasisChosen();
+  // The OK button: stores and writes; false when the write failed (the dialog stays).
   bool Confirm();
 
  private:
+  ManagerUi& ui_;
   std::u16string path_;
   HistoryDeleteForm form_;
   DialogControls controls_;
@@ -47,12 +50,14 @@ class HistoryDeleteDialog : public QDialog {
 
 class ReportScheduleDialog : public QDialog {
  public:
-  ReportScheduleDialog(Manager& manager, QWidget* owner);
+  ReportScheduleDialog(Manager& manager, ManagerUi& ui, QWidget* owner);
   DialogControls& Controls() { return controls_; }
   void ModeChosen();
+  // The OK button: stores and writes; false when the write failed (the dialog stays).
   bool Confirm();
 
  private:
+  ManagerUi& ui_;
   std::u16string path_;
   ReportScheduleForm form_;
   DialogControls controls_;

@@ -1,6 +1,7 @@
 #include "manager/dialogs/device_settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -379,8 +380,22 @@ TEST_F(DeviceFixture, LinksPutInPlaceOfTheFilesAreNeitherReadNorWrittenThrough) 
   values.checks[kDevHostResources] = true;
   DeviceSettingsBoxClicked(form, values, kDevHostResources);
   values.texts[kDevAdministrator] = u"admin";
-  Confirm();
+  // The write is refused and said so, and the dialog stays open.
+  const std::optional<DialogRefusal> refusal = DeviceSettingsApply(form, values);
+  ASSERT_TRUE(refusal);
+  EXPECT_EQ(refusal->kind, MessageKind::kError);
+  EXPECT_NE(refusal->text.find(u"ファイルの出力に失敗しました。"), std::u16string::npos);
   EXPECT_EQ(ReadWholeFile(target), mail);
+}
+
+TEST_F(DeviceFixture, ANameRecordThatCannotBeWrittenKeepsTheDialogOpen) {
+  Open();
+  ASSERT_EQ(::mkdir(dir.File(kNameFile).c_str(), 0700), 0);
+  values.texts[kDevAdministrator] = u"admin";
+  const std::optional<DialogRefusal> refusal = DeviceSettingsApply(form, values);
+  ASSERT_TRUE(refusal);
+  EXPECT_EQ(refusal->kind, MessageKind::kError);
+  EXPECT_NE(refusal->text.find(platform::Utf8ToUtf16(dir.File(kNameFile))), std::u16string::npos);
 }
 
 TEST_F(DeviceFixture, MarksTypedIntoATextAreDropped) {

@@ -31,5 +31,16 @@ TEST(DialogFormTest, LimitMessagesCarryTheLimit) {
             u"メールアドレスは、46 文字数（半角文字数）以内に収めて下さい。");
 }
 
+TEST(DialogFormTest, AFailedWriteIsAnErrorWithItsCodesAndPath) {
+  EXPECT_FALSE(FileWriteRefused(0, 0, u"/srv/Install/hist_dele.ctl", 1));
+  const auto refusal = FileWriteRefused(-56, 39, u"/srv/Install/hist_dele.ctl", 1105);
+  ASSERT_TRUE(refusal);
+  EXPECT_EQ(refusal->kind, MessageKind::kError);
+  EXPECT_EQ(refusal->text,
+            u"ファイルの出力に失敗しました。（-56 - 39）\r\n/srv/Install/hist_dele.ctl");
+  EXPECT_EQ(refusal->control, 1105);
+  EXPECT_FALSE(refusal->restoreText);
+}
+
 }  // namespace
 }  // namespace kestrin

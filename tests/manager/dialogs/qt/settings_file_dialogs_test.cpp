@@ -1,6 +1,7 @@
 #include "manager/dialogs/qt/settings_file_dialogs.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -78,7 +79,7 @@ TEST_F(SettingsDialogFixture, MailEnvironmentMasksPasswordsAndRefusesLongTexts) 
 
 TEST_F(SettingsDialogFixture, HistoryDeletionSwitchesItsPeriodFields) {
   WriteWholeFile(dir.File("hist_dele.ctl"), "1012" + std::string(76, '0'));
-  HistoryDeleteDialog dialog(*manager, nullptr);
+  HistoryDeleteDialog dialog(*manager, ui, nullptr);
   DialogControls& controls = dialog.Controls();
   auto* months = Control<QSpinBox>(controls, kHistMonths);
   EXPECT_EQ(months->value(), 12);
@@ -96,7 +97,7 @@ TEST_F(SettingsDialogFixture, HistoryDeletionSwitchesItsPeriodFields) {
 }
 
 TEST_F(SettingsDialogFixture, ReportScheduleRefillsOnAModeChange) {
-  ReportScheduleDialog dialog(*manager, nullptr);
+  ReportScheduleDialog dialog(*manager, ui, nullptr);
   DialogControls& controls = dialog.Controls();
   auto* first = Control<QComboBox>(controls, kReportFirst);
   EXPECT_FALSE(first->isEnabled());
@@ -111,6 +112,26 @@ TEST_F(SettingsDialogFixture, ReportScheduleRefillsOnAModeChange) {
   ASSERT_EQ(saved.size(), 280u);
   // Byte 1 tells that the dialog showed "no report" on opening.
   EXPECT_EQ(saved.substr(0, 7), std::string("\x03\x01\x00\x00\x01\x09\x01", 7));
+}
+
+TEST_F(SettingsDialogFixture, AFileThatCannotBeWrittenKeepsEachDialogOpen) {
+  // A folder in place of each settings file: the write fails, the user is told, nothing closes.
+  for (const char* name : {"alert_env.ctl", "hist_dele.ctl", "report_post.env"}) {
+    ASSERT_EQ(::mkdir(dir.File(name).c_str(), 0700), 0);
+  }
+  AlertEnvDialog alertEnv(*manager, ui, nullptr);
+  EXPECT_FALSE(alertEnv.Confirm());
+  HistoryDeleteDialog historyDelete(*manager, ui, nullptr);
+  EXPECT_FALSE(historyDelete.Confirm());
+  ReportScheduleDialog reportSchedule(*manager, ui, nullptr);
+  EXPECT_FALSE(reportSchedule.Confirm());
+  ASSERT_EQ(ui.boxes.size(), 3u);
+  for (const auto& box : ui.boxes) {
+    EXPECT_EQ(box.kind, MessageKind::kError);
+    EXPECT_EQ(box.text.rfind(u"ファイルの出力に失敗しました。", 0), 0u);
+  }
+  EXPECT_NE(ui.boxes[1].text.find(platform::Utf8ToUtf16(dir.File("hist_dele.ctl"))),
+            std::u16string::npos);
 }
 
 }  // namespace
