@@ -14,7 +14,9 @@ inline constexpr uint32_t kWorkerPausePending = 0x02;  // take up no new work
 inline constexpr uint32_t kWorkerRunning = 0x04;
 inline constexpr uint32_t kWorkerTimerSearch = 0x10;   // Network_Scanner only
 inline constexpr uint32_t kWorkerManualSearch = 0x20;  // Network_Scanner only
-inline constexpr uint32_t kWorkerEnded = 0x80;         // the whole word is set to this at the end
+// Either search bit: a search is requested or runs.
+inline constexpr uint32_t kWorkerSearchBits = kWorkerTimerSearch | kWorkerManualSearch;
+inline constexpr uint32_t kWorkerEnded = 0x80;  // the whole word is set to this at the end
 
 // The workers that have a control word (Reports_Print has none).
 enum ControlledWorker : int {

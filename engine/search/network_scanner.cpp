@@ -28,7 +28,6 @@ namespace {
 constexpr uint32_t kThreadNotStartedString = 2105;
 constexpr char16_t kFunctionNumber[] = u"1001";
 constexpr char16_t kFunctionName[] = u"Network_Scan";
-constexpr uint32_t kSearchBits = kWorkerTimerSearch | kWorkerManualSearch;
 
 // The search thread of the running search, if any. `ended` is set by the thread as its last
 // step, after `exitCode`; only Network_Scanner starts, tests and joins the thread.
@@ -60,7 +59,7 @@ void SearchNotStarted(uint32_t word, uint32_t error) {
     MailslotCodeSet(notice, kNoticeTimerNotStarted, kResultNotStarted);
     MailslotWrite(notice, kEngineSlotName, &sendError);
   }
-  ControlWordChange(ControlWord(), kSearchBits, 0);
+  ControlWordChange(ControlWord(), kWorkerSearchBits, 0);
 }
 
 void SearchStart(uint32_t word) {
@@ -99,7 +98,7 @@ void SearchFinish(uint32_t word) {
   }
   // The bits go before the notice: a manager that answers the end notice with a new request
   // must find the engine idle.
-  ControlWordChange(ControlWord(), kSearchBits, 0);
+  ControlWordChange(ControlWord(), kWorkerSearchBits, 0);
   uint32_t error = 0;
   MailslotWrite(notice, kManagerSlotName, &error);
   PostSearchMailsSend(PostSearchMailList);
@@ -115,7 +114,7 @@ void Turn(bool& standbyLogged) {
     standbyLogged = true;
   }
   if (!search.thread.joinable()) {
-    if ((word & kSearchBits) != 0) SearchStart(word);
+    if ((word & kWorkerSearchBits) != 0) SearchStart(word);
   } else if (search.ended.load()) {
     SearchFinish(word);
   }

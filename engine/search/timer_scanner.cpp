@@ -34,7 +34,6 @@ namespace {
 
 constexpr char16_t kFunctionNumber[] = u"1002";
 constexpr char16_t kFunctionName[] = u"Timer_Scanner";
-constexpr uint32_t kSearchBits = kWorkerTimerSearch | kWorkerManualSearch;
 // At the end the monitors get this long to see the engine stop: a monitor in the middle of a
 // request or a connection finishes it first.
 constexpr std::chrono::seconds kMonitorsEndWait{12};
@@ -67,7 +66,7 @@ bool HubsRegistered() {
 // The timer search has fallen due: asked for through the engine's own request slot, so that it
 // takes the same road as a manual one; dropped when a search is asked for or runs already.
 void TimerSearchRequest() {
-  if ((ThreadControlWord[kNetworkScannerWord].load() & kSearchBits) != 0) return;
+  if ((ThreadControlWord[kNetworkScannerWord].load() & kWorkerSearchBits) != 0) return;
   if (!HubsRegistered()) {
     Log(u" TimeScanner Skip since there is no registration", u"0005");
     return;

@@ -19,8 +19,6 @@
 namespace kestrin {
 namespace {
 
-constexpr uint32_t kSearchBits = kWorkerTimerSearch | kWorkerManualSearch;
-
 bool Paused() { return EngineRunning.load() == 0; }
 
 void ReplyCode(MailslotMessage& reply, char letter, char subCode, char third, char fourth,
@@ -65,13 +63,13 @@ void SearchStart(const MailslotMessage& request, MailslotMessage& reply) {
   std::atomic<uint32_t>& word = ThreadControlWord[kNetworkScannerWord];
   uint32_t old = word.load();
   bool requested = false;
-  while ((old & kSearchBits) == 0 && !Paused()) {
+  while ((old & kWorkerSearchBits) == 0 && !Paused()) {
     if (word.compare_exchange_weak(old, old | bit)) {
       requested = true;
       break;
     }
   }
-  if ((old & kSearchBits) != 0) {
+  if ((old & kWorkerSearchBits) != 0) {
     const char running = (old & kWorkerTimerSearch) != 0 ? kTimerSearch : kManualSearch;
     SearchReplyPending = 1;
     ReplyCode(reply, kRequestSearch, '1', running, request.fourth, kResultSearching);
@@ -88,8 +86,13 @@ DispatchResult SearchRequest(const MailslotMessage& request, const platform::Mai
       SearchStart(request, reply);
       break;
     case '2': {
+      // Only a search that is requested or runs can be stopped: a stop that comes after the end
+      // (the manager asks the user first) would otherwise stop the next search, perhaps a timer
+      // search hours later, before its first phase.
+      const bool searching =
+          (ThreadControlWord[kNetworkScannerWord].load() & kWorkerSearchBits) != 0;
       uint32_t expected = 0;
-      const bool accepted = SearchAbort.compare_exchange_strong(expected, 1);
+      const bool accepted = searching && SearchAbort.compare_exchange_strong(expected, 1);
       CopyCode(reply, request, accepted ? kResultAbortAccepted : kResultDone);
       break;
     }
@@ -117,7 +120,7 @@ DispatchResult SearchRequest(const MailslotMessage& request, const platform::Mai
 DispatchResult StateRequest(const MailslotMessage& request, MailslotMessage& reply) {
   if (request.subCode != '1') return DispatchResult::kNoReply;
   const uint32_t word = ThreadControlWord[kNetworkScannerWord].load();
-  if ((word & kSearchBits) != 0) {
+  if ((word & kWorkerSearchBits) != 0) {
     const char running = (word & kWorkerTimerSearch) != 0 ? kTimerSearch : kManualSearch;
     ReplyCode(reply, kRequestState, '1', running, '0', kResultSearching);
   } else if (!Paused()) {

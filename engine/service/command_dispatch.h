@@ -6,7 +6,8 @@
 //   paused, request a manual (timer) search; SearchReplyPending = 1. Reply: the request's code
 //   + "50". While a search is requested or running: SearchReplyPending = 1; reply "S1" + "T"
 //   (timer) or "M" + the request's fourth + "02".
-// - "S2": SearchAbort from 0 to 1. Reply: the request's code + "03", or "00" when it was set.
+// - "S2": while a search is requested or running, SearchAbort from 0 to 1. Reply: the request's
+//   code + "03", or "00" when it was set already or no search is requested or running.
 // - "S3" (the engine's own relay): wait 100 ms. Reply: "S3" + the request's 34, 35, result and
 //   error code.
 // - "S41", "S42", "S4A".."S4I": queued for the DataLock worker (locked_requests.h); no reply.

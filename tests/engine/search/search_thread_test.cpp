@@ -480,7 +480,7 @@ TEST_F(SearchThreadTest, UnansweredHubsAreMailedAndAFailedDiscoveryIsLogged) {
 TEST_F(SearchThreadTest, AbortAskedBeforeTheSearchStopsItBeforeItsFirstPhase) {
   OptionsSet("", kOptionOn);
   HubAdd(4);
-  SearchAbort = 1;  // "S2" with no search running
+  SearchAbort = 1;  // "S2" after the request, before the search thread started
   Request(kWorkerManualSearch);
   EXPECT_EQ(NoticesToEnd(), "S1M051 S1M060 S2M060 ");
   ASSERT_TRUE(RequestCleared());

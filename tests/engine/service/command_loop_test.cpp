@@ -276,7 +276,10 @@ TEST_F(CommandLoopTest, EveryRequestGetsItsReplyFlagsAndWork) {
       {"abort", false, kWorkerManualSearch, 0, "S2M0", "S2M003", kWorkerManualSearch, 1, "", ""},
       {"abort again", false, kWorkerManualSearch, 1, "S2M0", "S2M000", kWorkerManualSearch, 1, "",
        ""},
-      {"abort with no search stays set", false, 0, 0, "S200", "S20003", 0, 1, "", ""},
+      // A stop that comes after the end must not stop the next search.
+      {"abort with no search changes nothing", false, 0, 0, "S200", "S20000", 0, 0, "", ""},
+      {"abort of a timer search", false, kWorkerTimerSearch, 0, "S2T0", "S2T003",
+       kWorkerTimerSearch, 1, "", ""},
       {"abort while paused", true, kWorkerManualSearch, 0, "S2M0", "S2M001", kWorkerManualSearch, 1,
        "", ""},
       {"relay of a timer start failure", false, 0, 0, "S3T091", "S3T091", 0, 0, "", ""},
