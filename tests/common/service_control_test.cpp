@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -69,6 +70,56 @@ TEST(ServiceControlTest, ACancelledStartOfAnEngineThatNeverAnswersGivesUp) {
   });
   uint32_t error = 0;
   EXPECT_EQ(EngineServiceStart({false, program}, cancel, &error), kStartFailedNotRunning);
+  canceller.join();
+}
+
+// No systemd runs here: a stand-in systemctl first on PATH records its arguments and ends with
+// the status a case gives it.
+TEST(ServiceControlTest, SystemctlStartsTheUnitAndItsStatusNamesTheFailure) {
+  TempDir dir;
+  ScopedEnv run(platform::kRunFolderEnvVar, dir.File("run"));
+  ScopedEnv path("PATH", dir.Path());
+  const std::string arguments = dir.File("arguments");
+  struct Case {
+    const char* name;
+    const char* body;  // after the arguments are written
+    int failure;
+  };
+  const Case cases[] = {
+      {"started", "exit 0", 0},
+      {"unit failed", "exit 1", kStartFailedSystemctl + 1},
+      {"no such unit", "exit 5", kStartFailedSystemctl + 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Script(dir, "systemctl", "echo \"$@\" > " + arguments + "\n" + c.body);
+    std::atomic<bool> cancel{false};
+    uint32_t error = 12345;
+    EXPECT_EQ(EngineServiceStart({true, ""}, cancel, &error), c.failure);
+    EXPECT_EQ(error, 0u);
+    EXPECT_EQ(testing::ReadWholeFile(arguments),
+              "start --no-ask-password Velkarno-HoldvaneEngine.service\n");
+  }
+
+  ::unlink(dir.File("systemctl").c_str());
+  std::atomic<bool> cancel{false};
+  uint32_t error = 0;
+  EXPECT_EQ(EngineServiceStart({true, ""}, cancel, &error), kStartFailedSystemctl);
+  EXPECT_EQ(error, platform::kErrorFileNotFound);
+}
+
+TEST(ServiceControlTest, ACancelledSystemctlStartWithNoEngineIsCancelled) {
+  TempDir dir;
+  ScopedEnv run(platform::kRunFolderEnvVar, dir.File("run"));
+  ScopedEnv path("PATH", dir.Path());
+  Script(dir, "systemctl", "exec /bin/sleep 30");
+  std::atomic<bool> cancel{false};
+  std::thread canceller([&] {
+    std::this_thread::sleep_for(300ms);
+    cancel = true;
+  });
+  uint32_t error = 0;
+  EXPECT_EQ(EngineServiceStart({true, ""}, cancel, &error), kStartFailedCancelled);
   canceller.join();
 }
 
