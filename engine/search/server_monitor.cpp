@@ -162,6 +162,8 @@ void ResourceCheck(Monitor& m) {
   copy.hostTables = &slot.tables;
   if ((m.name.hostResourceFlags & kResourceCollect) != 0) {
     HostResourcePollSlot(m.slot, copy);
+    // A mail needs the warning check of the resource warning dialog on beside the collection: the
+    // flags' value 3 (bit 2 only says that the levels were set there).
     if (copy.hostAlertBits != 0 && (m.name.hostResourceFlags & kResourceWarningCheck) != 0 &&
         m.name.mailOnResource != 0) {
       MonitorMailTable.remoteResourceMail(m.settings.bytes, copy);
