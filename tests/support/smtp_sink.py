@@ -1,4 +1,4 @@
-#!/ usr / bin / python3
+#!/usr/bin/python3
 """A real SMTP server on loopback for the mail tests: aiosmtpd (Debian's python3-aiosmtpd) with
 the authentication and TLS that a site's server may ask for, and a small POP3 login service for
 POP before SMTP (no POP3 server package is part of the test peers).
