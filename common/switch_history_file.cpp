@@ -22,6 +22,8 @@ std::string Kept(std::string_view text) {
 bool SwitchHistoryParse(std::span<const uint8_t> bytes, SwitchHistoryState& out) {
   out = SwitchHistoryState{};
   bytes = bytes.first(std::min<size_t>(bytes.size(), kSwitchHistoryReadBytes));
+  // An empty file may come with no data pointer at all, which memcpy must never be given.
+  if (bytes.empty()) return false;
   std::memcpy(&out.head, bytes.data(), std::min(bytes.size(), kSwitchStateBytes));
   if (out.head.switchNumber == 0) {
     out.head = SwitchEntry{};

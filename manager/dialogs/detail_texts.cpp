@@ -54,7 +54,8 @@ std::u16string EngineStateText(uint32_t engineStatus) {
 std::u16string LastSearchText(const std::u16string& applicationLogFolder) {
   std::vector<uint8_t> bytes;
   if (ViewFileRead(SettingsFilePath(PathArg(applicationLogFolder), kScanNowFileName), kScanNowBytes,
-                   bytes) != 0) {
+                   bytes) != 0 ||
+      bytes.empty()) {
     return kDetailNoTime;
   }
   const char* text = reinterpret_cast<const char*>(bytes.data());

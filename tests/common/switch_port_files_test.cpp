@@ -31,7 +31,9 @@ TEST(InterfaceListTest, LinesEndAtCrLfCrOrLfAndAShortTailIsNoLine) {
   }
   // A line longer than a reader looks at is cut; the next line is still found.
   const std::string longLine(kInterfaceLineMaxBytes + 10, 'x');
-  const auto lines = InterfaceListLines(longLine + "\r\nnext\r\n", 10);
+  // The lines are views into the contents, which must outlive them.
+  const std::string contents = longLine + "\r\nnext\r\n";
+  const auto lines = InterfaceListLines(contents, 10);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].size(), kInterfaceLineMaxBytes);
   EXPECT_EQ(lines[1], "next");
