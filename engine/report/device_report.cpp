@@ -9,17 +9,24 @@
 #include "common/settings_files.h"
 #include "common/stored_data.h"
 #include "common/text_field.h"
-#include "engine/core/device_table.h"
+#include "common/win_format.h"
 #include "engine/core/folders.h"
+#include "engine/core/log.h"
 #include "engine/core/settings.h"
 #include "engine/core/switch_table.h"
 #include "engine/report/mail_text.h"
 #include "engine/report/notify_mail.h"
 #include "engine/report/report_timing.h"
+#include "engine/store/device_fields.h"
 #include "platform/codepage.h"
 
 namespace kestrin {
 namespace {
+
+constexpr char16_t kFunctionNumber[] = u"1116";
+constexpr char16_t kFunctionName[] = u"DeviceReport";
+constexpr char16_t kMessageListUnreadable[] = u"0001";
+constexpr char16_t kMessageCsvFailed[] = u"0002";
 
 std::string StatusText(uint8_t status) {
   switch (status) {
@@ -49,7 +56,7 @@ std::string RegistrationText(uint8_t registration) {
   }
 }
 
-std::string MacText(const uint8_t* mac) {
+std::string MacColonText(const uint8_t* mac) {
   char text[18];
   std::snprintf(text, sizeof text, "%02X:%02X:%02X:%02X:%02X:%02X", mac[0], mac[1], mac[2], mac[3],
                 mac[4], mac[5]);
@@ -76,26 +83,6 @@ std::string SafeName(std::string_view hubName) {
   return name;
 }
 
-// The records of device_list.all, at most as many as the device table holds.
-std::vector<DeviceListRecord> DeviceListRead() {
-  const std::u16string path = SettingsFilePath(PathArg(Folders.install), kDeviceListFileName);
-  uint32_t count = 0;
-  uint32_t error = 0;
-  if (RecordFileReadRun(PathArg(path), kDeviceListRecordBytes, kRunCountOnly, &count, nullptr, 0,
-                        &error) != 0) {
-    return {};
-  }
-  count = std::min<uint32_t>(count, kDeviceTableSlots);
-  std::vector<DeviceListRecord> records(count);
-  if (count == 0 ||
-      RecordFileReadRun(PathArg(path), kDeviceListRecordBytes, kRunReadAll, &count, records.data(),
-                        count * kDeviceListRecordBytes, &error) != 0) {
-    return {};
-  }
-  records.resize(std::min<size_t>(count, records.size()));
-  return records;
-}
-
 DeviceNameRecord NamesOf(const DeviceListRecord& device) {
   DeviceNameRecord names{};
   unsigned char mac[6];
@@ -107,12 +94,20 @@ DeviceNameRecord NamesOf(const DeviceListRecord& device) {
   return names;
 }
 
-// Writes one CSV into Tmp; true when it is there.
+void ReportLog(std::u16string_view text, std::u16string_view messageNumber) {
+  EngineLogWrite(kLogWarning, kFunctionNumber, text, messageNumber, kFunctionName);
+}
+
+// Writes one CSV into Tmp; true when it is there. A file that cannot be written is logged with
+// its path and error: the report ends there without a mail, and the log says why.
 bool CsvWrite(const std::string& name, const std::string& text, std::string& path) {
   const std::u16string wide = Folders.tmp + u"/" + platform::Utf8ToUtf16(name);
   uint32_t error = 0;
   if (RecordFileReplace(PathArg(wide), text.data(), static_cast<uint32_t>(text.size()), false,
                         &error) < 0) {
+    ReportLog(u" device report not sent: " + wide + u" cannot be written" +
+                  FormatWindows(u" (error %u)", error),
+              kMessageCsvFailed);
     return false;
   }
   path = platform::Utf16ToUtf8(wide);
@@ -152,7 +147,7 @@ std::string DeviceReportLine(const DeviceListRecord& device, const DeviceNameRec
   line += CsvField(FieldText(device.firstSeenText), true) + ',';
   line += CsvField(FieldText(device.lastAliveText), true) + ',';
   line += CsvField(FieldText(device.addressText), true) + ',';
-  line += MacText(device.mac) + ',';
+  line += MacColonText(device.mac) + ',';
   line += CsvField(FieldText(names.administratorName), true) + ',';
   line += CsvField(FieldText(names.dnsName), true) + ',';
   line += CsvField(FieldText(names.osText), true) + ',';
@@ -180,32 +175,37 @@ std::string HubReportFileName(std::string_view hubName, const StampRecordW& now,
 int DeviceReportWrite(const StampRecordW& now, uint32_t ageLimit,
                       const ReportScheduleRecord& schedule) {
   if (ReportSkipsDay(schedule, StampToSecondsW(now.text, kStampBaseYear))) return 0;
-  const std::vector<DeviceListRecord> devices = DeviceListRead();
+  std::vector<DeviceListRecord> devices;
+  if (!DeviceListLoad(devices)) {
+    ReportLog(u" device report not sent: device_list.all cannot be read", kMessageListUnreadable);
+    return 0;
+  }
   if (devices.empty()) return 0;
 
   struct Hub {
     uint16_t switchNumber;
     std::string name;
+    std::string lines;  // the hub's CSV
   };
   std::vector<Hub> hubs;
   for (int i = 0; i < std::min(SwitchCount, kSwitchTableCapacity); ++i) {
     const SwitchEntry& hub = SwitchTable[static_cast<size_t>(i)];
-    hubs.push_back({hub.switchNumber, std::string(FieldText(hub.name))});
+    hubs.push_back({hub.switchNumber, std::string(FieldText(hub.name)), {}});
   }
 
-  std::vector<DeviceNameRecord> names;
-  names.reserve(devices.size());
+  // One pass over the list (which may hold many thousands of devices): each device's names are
+  // read once, and its line goes into device_all.csv and into the file of every hub of its number.
   std::string all;
   for (const DeviceListRecord& device : devices) {
-    names.push_back(NamesOf(device));
-    std::string hubName = kNoHubName;
-    for (const Hub& hub : hubs) {
-      if (hub.switchNumber == device.switchNumber) {
-        hubName = hub.name;
-        break;
-      }
+    const DeviceNameRecord names = NamesOf(device);
+    const Hub* first = nullptr;
+    for (Hub& hub : hubs) {
+      if (hub.switchNumber != device.switchNumber) continue;
+      if (first == nullptr) first = &hub;
+      hub.lines += DeviceReportLine(device, names, ageLimit, nullptr);
     }
-    all += DeviceReportLine(device, names.back(), ageLimit, &hubName);
+    const std::string hubName = first != nullptr ? first->name : std::string(kNoHubName);
+    all += DeviceReportLine(device, names, ageLimit, &hubName);
   }
   std::string allPath;
   if (!CsvWrite(kDeviceReportFileName, all, allPath)) return 0;
@@ -213,16 +213,11 @@ int DeviceReportWrite(const StampRecordW& now, uint32_t ageLimit,
   std::vector<std::string> hubPaths;
   std::set<std::string> used;
   for (const Hub& hub : hubs) {
-    std::string text;
-    for (size_t d = 0; d < devices.size(); ++d) {
-      if (devices[d].switchNumber == hub.switchNumber) {
-        text += DeviceReportLine(devices[d], names[d], ageLimit, nullptr);
-      }
-    }
     std::string path;
-    if (CsvWrite(HubReportFileName(hub.name, now, hub.switchNumber, used), text, path)) {
-      hubPaths.push_back(path);
+    if (!CsvWrite(HubReportFileName(hub.name, now, hub.switchNumber, used), hub.lines, path)) {
+      return 0;
     }
+    hubPaths.push_back(path);
   }
 
   const std::string siteName(FieldText(EngineSettings.siteName));

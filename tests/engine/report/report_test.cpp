@@ -12,6 +12,8 @@
 #include "common/report_schedule.h"
 #include "common/stamp.h"
 #include "common/stored_data.h"
+#include "engine/core/device_table.h"
+#include "engine/core/log.h"
 #include "engine/core/state.h"
 #include "engine/report/device_report.h"
 #include "engine/report/report_timing.h"
@@ -342,7 +344,9 @@ class DeviceReportTest : public ReportFixture {
     WriteWholeFile(dir_.File("Project/Devs/00-1A-2B-3C-4D-01.name.dev"),
                    std::string(reinterpret_cast<const char*>(&names), sizeof names));
     SecondsToStampW(&now_, At("20240501100000"), kStampBaseYear);
+    EngineLogForgetFolder();
   }
+  ~DeviceReportTest() override { EngineLogForgetFolder(); }
 
   // The argument file's "-FF" lines.
   std::vector<std::string> Attachments() {
@@ -396,6 +400,57 @@ TEST_F(DeviceReportTest, ContentsChooseTheAttachments) {
   schedule.contents = 1;
   DeviceReportWrite(now_, At("20240501090000"), schedule);
   EXPECT_EQ(Attachments(), std::vector<std::string>{dir_.File("Tmp/device_all.csv")});
+}
+
+TEST_F(DeviceReportTest, AListLongerThanTheDeviceTableIsReportedWhole) {
+  // A list that grew over the years holds more devices than one search's table: every one of
+  // them is reported, the highest addresses too.
+  std::vector<DeviceListRecord> devices;
+  for (int i = 0; i <= kDeviceTableSlots; ++i) {
+    DeviceListRecord device = Device(5, static_cast<uint8_t>(i));
+    device.mac[4] = static_cast<uint8_t>(i >> 8);
+    std::snprintf(device.addressText, sizeof device.addressText, "198.18.%d.%d", i / 256, i % 256);
+    devices.push_back(device);
+  }
+  WriteWholeFile(dir_.File("Install/device_list.all"),
+                 std::string(reinterpret_cast<const char*>(devices.data()),
+                             devices.size() * sizeof(DeviceListRecord)));
+  ReportScheduleRecord schedule = Schedule(1, 9, 0, 0);
+  schedule.contents = 2;
+  DeviceReportWrite(now_, At("20240501090000"), schedule);
+
+  const auto lines = [](const std::string& text) {
+    size_t n = 0;
+    for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2))
+      ++n;
+    return n;
+  };
+  const std::string all = TmpFile("device_all.csv");
+  EXPECT_EQ(lines(all), 5001u);
+  const std::string last =
+      Sjis("本館ハブ,稼働中,既存,アラート,4,2024/05/01 08:00:00,2024/05/01 10:00:00,") +
+      "198.18.19.136,00:1A:2B:3C:13:88,,,,\r\n";
+  EXPECT_EQ(all.substr(all.size() - last.size()), last);
+  EXPECT_EQ(lines(TmpFile("本館ハブ.202405011000.csv")), 5001u);
+  EXPECT_EQ(Attachments().size(), 4u);
+}
+
+TEST_F(DeviceReportTest, ACsvThatCannotBeWrittenEndsTheReportWithoutMail) {
+  ReportScheduleRecord schedule = Schedule(1, 9, 0, 0);
+  schedule.contents = 2;
+  // A folder where the file should be: the report file itself, and the second hub's file.
+  for (const char* name : {"device_all.csv", "別館_ハブ.202405011000.csv"}) {
+    SCOPED_TRACE(name);
+    const std::string path = dir_.File(std::string("Tmp/") + name);
+    ASSERT_EQ(::mkdir(path.c_str(), 0770), 0);
+    DeviceReportWrite(now_, At("20240501090000"), schedule);
+    EXPECT_FALSE(testing::FileExists(dir_.File("Tmp/d1-00000099-1.ini")));
+    EXPECT_EQ(Starts(), "");
+    EXPECT_NE(ReadWholeFile(dir_.File("Log/Holdvane.log")).find(Sjis(path.c_str())),
+              std::string::npos)
+        << "the log names the file";
+    ::rmdir(path.c_str());
+  }
 }
 
 TEST_F(DeviceReportTest, NoWeekendReportButTheScheduleMovesOn) {
