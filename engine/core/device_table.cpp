@@ -61,7 +61,10 @@ void DeviceEntryFromArpHarvest(DeviceEntry& entry, const uint8_t mac[6], uint32_
   entry.portCount = 1;
   entry.portList[0] = 1;
   for (int i = 1; i < 5; ++i) entry.portList[i] = kNoPort;
-  entry.probeMarks[2 * kProbeIcmp] = 1;
+  // The range ping's answer goes into the ICMP answer mark as well as the result: the device is
+  // pinged no more in this search, and the classification makes the result from the mark.
+  ProbeSentMark(entry, kProbeIcmp) = 1;
+  ProbeAnswerMark(entry, kProbeIcmp) = icmpAnswer;
   entry.probeResults[kProbeIcmp] = icmpAnswer;
   entry.groupId = hub.groupId;
   entry.switchNumber = hub.switchNumber;

@@ -207,7 +207,9 @@ void DeviceTableFree();
 DeviceEntry& DeviceEntryCreate(int index, uint32_t searchTime);
 
 // Fills a created entry with the fixed values of a device that only a virtual hub's ARP harvest
-// found: found and alive, status 1, one hub, an ARP-only port list, and the hub's identity.
+// found: found and alive, status 1, one hub, an ARP-only port list, the hub's identity, and the
+// ICMP probe sent with `icmpAnswer` (1 answered the range ping, 4 only in the ARP table) as its
+// answer mark and result.
 void DeviceEntryFromArpHarvest(DeviceEntry& entry, const uint8_t mac[6], uint32_t addressNet,
                                uint8_t icmpAnswer, const SwitchEntry& hub);
 

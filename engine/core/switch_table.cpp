@@ -11,6 +11,8 @@
 #include "common/engine_files.h"
 #include "common/record_file.h"
 #include "common/settings_files.h"
+#include "common/stored_data.h"
+#include "common/switch_history_file.h"
 #include "common/text_field.h"
 #include "engine/core/folders.h"
 #include "engine/core/settings.h"
@@ -105,6 +107,21 @@ void CounterBlockRestore(SwitchEntry& e) {
   }
 }
 
+// The first-detected time that the hub's state file ("ABCD/%05d.swh") kept from the search that
+// first reached it: the table is rebuilt at every engine start and registration change, and that
+// time is set only once, so it comes back from the file. A file of another hub (switch number or
+// key not this hub's) or none at all leaves it 0.
+void FirstDetectedRestore(SwitchEntry& e) {
+  if (Folders.abcd.empty()) return;
+  const std::u16string path =
+      SettingsFilePath(PathArg(Folders.abcd), SwitchHistoryFileName(e.switchNumber));
+  SwitchHistoryState state;
+  uint32_t error = 0;
+  if (SwitchHistoryRead(PathArg(path), state, &error) != 0) return;
+  if (state.head.switchNumber != e.switchNumber || state.head.key != e.key) return;
+  e.firstDetected = state.head.firstDetected;
+}
+
 void EntryFill(SwitchEntry& e, const GroupRecord& group, const SwitchSlot& slot,
                const ControlRecord& settings) {
   std::snprintf(e.addressText, sizeof e.addressText, "%u.%u.%u.%u", slot.address[0],
@@ -132,6 +149,7 @@ void EntryFill(SwitchEntry& e, const GroupRecord& group, const SwitchSlot& slot,
   CopyText(e.name, slot.name);
 
   CounterBlockRestore(e);
+  FirstDetectedRestore(e);
 }
 
 }  // namespace

@@ -58,8 +58,8 @@ inline constexpr uint16_t kSwitchMaxTimeout = 1000;
 // holds an address (an empty slot does not end its group). Registration and monitoring fields come
 // from the slot, clamped; SNMP retries and time-out fall back to the settings' defaults and the
 // communities to the built-in ones; each hub's counter block is restored from its ".SW.OCTETS"
-// file in the Devs folder. Reads EngineSettings and Folders. The new table is made aside and put
-// in place under SwitchTableLock.
+// file in the Devs folder and its first-detected time from its ".swh" state file. Reads
+// EngineSettings and Folders. The new table is made aside and put in place under SwitchTableLock.
 void SwitchTableBuild();
 
 }  // namespace kestrin

@@ -306,6 +306,46 @@ TEST_F(SwitchTableTest, TheCounterBlockComesBackFromTheOctetsFile) {
   }
 }
 
+TEST_F(SwitchTableTest, TheFirstDetectedTimeComesBackFromTheStateFile) {
+  // A state file as a search leaves it for hub 100 at 198.18.0.1: recognised (byte 0), switch
+  // number at 82, key at 28, first detected at 124, last updated at 128, the texts after 224.
+  const auto stateFile = [](uint16_t number, uint32_t key, uint32_t firstDetected) {
+    std::string bytes(224, '\0');
+    bytes[0] = 1;
+    const uint32_t lastUpdated = firstDetected + 600;
+    std::memcpy(bytes.data() + 128, &lastUpdated, 4);
+    std::memcpy(bytes.data() + 82, &number, 2);
+    std::memcpy(bytes.data() + 28, &key, 4);
+    std::memcpy(bytes.data() + 124, &firstDetected, 4);
+    return bytes + "$1,$--------$2,$--------";
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;  // empty: no file
+    uint32_t firstDetected;
+  };
+  const Case cases[] = {
+      {"no file", "", 0},
+      {"the hub's file", stateFile(100, 0xC6120001, 800000000), 800000000},
+      {"a file of another address", stateFile(100, 0xC6120009, 800000000), 0},
+      {"a file that names no hub", stateFile(0, 0xC6120001, 800000000), 0},
+      {"a file cut before the time", stateFile(100, 0xC6120001, 800000000).substr(0, 100), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir abcd;
+    Folders.abcd = platform::Utf8ToUtf16(abcd.Path());
+    if (!c.bytes.empty()) WriteWholeFile(abcd.File("00100.swh"), c.bytes);
+    EngineSettings.groups[0].switches[0] = Hub(0, 0);
+    SwitchTableBuild();
+    ASSERT_EQ(SwitchCount, 1);
+    EXPECT_EQ(+SwitchTable[0].firstDetected, c.firstDetected);
+    // Nothing else of the search's state comes back from the file.
+    EXPECT_EQ(+SwitchTable[0].searchState, 0);
+    EXPECT_EQ(+SwitchTable[0].lastUpdated, 0u);
+  }
+}
+
 template <typename T>
 T At(const unsigned char* bytes, size_t offset) {
   T value;

@@ -211,5 +211,39 @@ TEST_F(SearchLabTest, SearchesFindTheVirtualHubsHostsAndCanBeStopped) {
   EXPECT_EQ(log.substr(3 * 88 + 36, 2), "TN");
 }
 
+uint32_t U32At(const std::string& bytes, size_t offset) {
+  uint32_t value = 0;
+  if (offset + 4 <= bytes.size()) std::memcpy(&value, bytes.data() + offset, 4);
+  return value;
+}
+
+TEST_F(SearchLabTest, AHubKeepsItsFirstDetectedTimeOverAnEngineRestart) {
+  Start();
+  ASSERT_EQ(manager->Send("S1M0"), 0);
+  ASSERT_EQ(UntilSearchEnd().substr(0, 7), "S1M050 ");
+  const std::string first = ReadWholeFile(dir.File("Project/ABCD/00001.swh"));
+  const uint32_t firstDetected = U32At(first, 124);
+  EXPECT_NE(firstDetected, 0u);
+  EXPECT_EQ(U32At(first, 128), firstDetected);
+
+  // The hosts the hub's range ping found answered it: their ICMP result (device_list.all byte 84)
+  // is 1, though the ICMP phase did not ping them again.
+  const std::string list = ReadWholeFile(dir.File("Install/device_list.all"));
+  ASSERT_EQ(list.size(), 5 * 340u);
+  for (size_t i = 0; i < 5; ++i) EXPECT_EQ(list[i * 340 + 84], 1) << i;
+
+  // Stopped and started again (as from the manager), the engine keeps the hub's first-detected
+  // time; the next search only moves its last-updated time.
+  EXPECT_EQ(Stop(), 0);
+  manager->Drain();  // the stopping engine's notices
+  Start();
+  ASSERT_EQ(manager->Send("S1M0"), 0);
+  ASSERT_EQ(UntilSearchEnd().substr(0, 7), "S1M050 ");
+  const std::string second = ReadWholeFile(dir.File("Project/ABCD/00001.swh"));
+  EXPECT_EQ(U32At(second, 124), firstDetected);
+  EXPECT_GT(U32At(second, 128), firstDetected);
+  EXPECT_EQ(Stop(), 0);
+}
+
 }  // namespace
 }  // namespace kestrin

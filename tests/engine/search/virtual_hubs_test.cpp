@@ -19,6 +19,7 @@
 #include "engine/core/state.h"
 #include "engine/core/switch_table.h"
 #include "engine/search/search_phases.h"
+#include "engine/store/device_classify.h"
 #include "platform/codepage.h"
 #include "tests/support/temp_dir.h"
 
@@ -190,7 +191,16 @@ TEST_F(VirtualHubsTest, EachHubGetsItsOwnDevicesLinkFileAndCounts) {
     EXPECT_EQ(device.portInfoSource, kPortInfoArpOnly);
     EXPECT_EQ(device.probeResults[kProbeIcmp], added[i].icmp);
     EXPECT_EQ(ProbeSentMark(const_cast<DeviceEntry&>(device), kProbeIcmp), 1);
+    EXPECT_EQ(ProbeAnswerMark(const_cast<DeviceEntry&>(device), kProbeIcmp), added[i].icmp);
     EXPECT_EQ(device.deviceId, kSearchTime + 0x40000000u + i + 1);
+  }
+
+  // The classification makes the stored ICMP result from the answer mark: 1 for a device that
+  // answered the range ping, 2 for one only found in the ARP table.
+  DeviceClassify();
+  for (size_t i = 0; i < std::size(added); ++i) {
+    SCOPED_TRACE(added[i].address);
+    EXPECT_EQ(DeviceTable[i + 1].probeResults[kProbeIcmp], added[i].icmp == kIcmpAnswered ? 1 : 2);
   }
 
   // One LINK record per device the hub brought: the MAC, then zeros.
