@@ -147,9 +147,9 @@ void DeviceListWrite() {
                    });
   if (!records.empty()) DeviceListSave(records);
 
+  // Every printer and UPS of the table, excluded and deleted ones too, keeps its counters.
   for (int i = 0; i < DeviceCount; ++i) {
     const DeviceEntry& device = DeviceTable[static_cast<size_t>(i)];
-    if (device.deleted != 0) continue;
     if (device.type == kOsPrinter) PrinterHistoryUpdate(device);
     if (device.type == kOsUps) UpsHistoryUpdate(device);
   }

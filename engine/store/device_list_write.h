@@ -10,8 +10,9 @@ namespace kestrin {
 
 // Updates the stored record of every device of the table (or appends a new one), writes each
 // device's ".name.dev", sorts the list by address and writes it whole, then extends the printer
-// and UPS histories. Excluded and deleted devices write no record; their stored records stay as
-// they are. A list that exists but cannot be read is not rewritten.
+// and UPS histories of every printer and UPS of the table. Excluded and deleted devices write no
+// record (their stored records stay as they are), but their printer and UPS histories go on. A
+// list that exists but cannot be read is not rewritten.
 void DeviceListWrite();
 
 // The names of the set service bits: "DHCP", "DNS" (either DNS bit), "Ftp", "Telnet", "SMTP",

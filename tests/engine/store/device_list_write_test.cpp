@@ -188,6 +188,39 @@ TEST_F(DeviceListWriteTest, StoredRecordsAreUpdatedKeptAndSortedByAddress) {
   EXPECT_FALSE(FileExists(Devs(MacName(0x32, ".name.dev"))));
 }
 
+TEST_F(DeviceListWriteTest, EveryPrinterAndUpsOfTheTableKeepsItsHistory) {
+  // A printer and a UPS of each kind the list leaves out, beside a counted printer and a host.
+  const struct {
+    uint8_t macLast;
+    uint8_t type;
+    bool excluded, deleted;
+    const char* history;  // the ".now" file expected, or null
+  } devices[] = {
+      {0x41, kOsPrinter, false, false, ".prn.now"}, {0x42, kOsPrinter, true, false, ".prn.now"},
+      {0x43, kOsPrinter, false, true, ".prn.now"},  {0x44, kOsUps, false, true, ".ups.now"},
+      {0x45, kOsUnix, false, false, nullptr},
+  };
+  for (const auto& d : devices) {
+    DeviceEntry& device = AddDevice(d.macLast, d.macLast);
+    device.type = d.type;
+    if (d.excluded) device.flags = kDeviceExcluded;
+    device.deleted = d.deleted ? 1 : 0;
+  }
+  DeviceListWrite();
+  for (const auto& d : devices) {
+    SCOPED_TRACE(d.macLast);
+    EXPECT_EQ(FileExists(Devs(MacName(d.macLast, ".prn.now"))),
+              d.history != nullptr && std::string(d.history) == ".prn.now");
+    EXPECT_EQ(FileExists(Devs(MacName(d.macLast, ".ups.now"))),
+              d.history != nullptr && std::string(d.history) == ".ups.now");
+  }
+  // Only the counted printer and the host have records.
+  const std::vector<DeviceListRecord> records = ReadDeviceList();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].mac[5], 0x41);
+  EXPECT_EQ(records[1].mac[5], 0x45);
+}
+
 TEST_F(DeviceListWriteTest, AMacTakesTheFirstRecordOfItsMacStoredOrJustMade) {
   // Two stored records of one MAC: the device updates the first, the second stays as stored. Two
   // devices of one new MAC: the first makes the record, the second updates that same record.
