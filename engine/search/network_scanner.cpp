@@ -38,6 +38,8 @@ struct RunningSearch {
 };
 RunningSearch search;
 
+std::atomic<void (*)()> searchFinishHook{nullptr};
+
 std::atomic<uint32_t>& ControlWord() { return ThreadControlWord[kNetworkScannerWord]; }
 
 void SearchNotStarted(uint32_t word, uint32_t error) {
@@ -77,15 +79,22 @@ void SearchStart(uint32_t word) {
   }
 }
 
-// The search thread has ended: tell the manager how, let the next request in, send the mails.
+// The search thread has ended: let the next request in, tell the manager how, send the mails.
 void SearchFinish(uint32_t word) {
   search.thread.join();
   const int exitCode = search.exitCode;
   const char third = (word & kWorkerManualSearch) != 0 ? kManualSearch : kTimerSearch;
+  // The request bits go first: the command loop takes a stop only while one is set, so once they
+  // are clear no stop can come for this search, and the abort flag taken next is the last one it
+  // gets; none is left over to stop the next search before its first phase. They also go before
+  // the notice: a manager that answers the end notice with a new request must find the engine
+  // idle.
+  ControlWordChange(ControlWord(), kWorkerSearchBits, 0);
+  if (const auto hook = searchFinishHook.load()) hook();
+  const bool aborted = SearchAbort.exchange(0) != 0;
   MailslotMessage notice{};
-  if (SearchAbort.load() != 0) {
+  if (aborted) {
     MailslotCodeSet(notice, std::string{kRequestSearch, '2', third, '0'}, kResultSearchEnded);
-    SearchAbort = 0;
   } else {
     MailslotCodeSet(notice, std::string{kRequestSearch, '5', third, '0'},
                     exitCode == 0 ? kResultSearchEnded : kResultSearchFailed);
@@ -96,9 +105,6 @@ void SearchFinish(uint32_t word) {
         c.alertDevices,   c.countedDevices, c.newDevices, c.newAlertDevices,  c.withoutAddress};
     std::memcpy(notice.body.searchEnd.counters, counters, sizeof counters);
   }
-  // The bits go before the notice: a manager that answers the end notice with a new request
-  // must find the engine idle.
-  ControlWordChange(ControlWord(), kWorkerSearchBits, 0);
   uint32_t error = 0;
   MailslotWrite(notice, kManagerSlotName, &error);
   PostSearchMailsSend(PostSearchMailList);
@@ -121,6 +127,8 @@ void Turn(bool& standbyLogged) {
 }
 
 }  // namespace
+
+void SetSearchFinishHookForTest(void (*hook)()) { searchFinishHook.store(hook); }
 
 void Network_Scanner() {
   EngineLogWrite(kLogStatus, kFunctionNumber, u" Network_Scanner Start", u"0001", kFunctionName);

@@ -21,4 +21,8 @@ inline constexpr int kSearchNotStartedNoticeDelayMs = 2000;
 
 void Network_Scanner();
 
+// Tests only: called by Network_Scanner at the end of a search, after it has cleared the request
+// bits and before it takes the abort flag, so that a test can send "S2" just then. Null removes it.
+void SetSearchFinishHookForTest(void (*hook)());
+
 }  // namespace kestrin

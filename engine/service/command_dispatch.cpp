@@ -89,10 +89,18 @@ DispatchResult SearchRequest(const MailslotMessage& request, const platform::Mai
       // Only a search that is requested or runs can be stopped: a stop that comes after the end
       // (the manager asks the user first) would otherwise stop the next search, perhaps a timer
       // search hours later, before its first phase.
-      const bool searching =
-          (ThreadControlWord[kNetworkScannerWord].load() & kWorkerSearchBits) != 0;
+      const auto searching = [] {
+        return (ThreadControlWord[kNetworkScannerWord].load() & kWorkerSearchBits) != 0;
+      };
       uint32_t expected = 0;
-      const bool accepted = searching && SearchAbort.compare_exchange_strong(expected, 1);
+      bool accepted = searching() && SearchAbort.compare_exchange_strong(expected, 1);
+      // Network_Scanner clears the bits before it takes the flag at a search's end: bits found
+      // clear after the flag was set mean that the search may have ended in between. Unless it
+      // took the flag already, take it back, so that it cannot stop the next search.
+      if (accepted && !searching()) {
+        uint32_t set = 1;
+        if (SearchAbort.compare_exchange_strong(set, 0)) accepted = false;
+      }
       CopyCode(reply, request, accepted ? kResultAbortAccepted : kResultDone);
       break;
     }

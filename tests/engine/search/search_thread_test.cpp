@@ -31,6 +31,7 @@
 #include "engine/search/network_scanner.h"
 #include "engine/search/search_mails.h"
 #include "engine/search/search_phases.h"
+#include "engine/service/command_dispatch.h"
 #include "platform/run_folder.h"
 #include "tests/engine/service/test_manager.h"
 #include "tests/support/engine_config.h"
@@ -485,6 +486,42 @@ TEST_F(SearchThreadTest, AbortAskedBeforeTheSearchStopsItBeforeItsFirstPhase) {
   EXPECT_EQ(NoticesToEnd(), "S1M051 S1M060 S2M060 ");
   ASSERT_TRUE(RequestCleared());
   EXPECT_EQ(SearchAbort.load(), 0u);
+}
+
+// An "S2" that the command loop takes while Network_Scanner ends a search, between the two
+// steps of its end: the answer and the abort flag it leaves.
+std::string stopReply;
+uint32_t abortAfterStop = 0;
+void StopWhileTheSearchEnds() {
+  MailslotMessage reply{};
+  CommandDispatch(testing::Request("S2M0"), platform::MailslotSender{}, reply);
+  stopReply = CodeOf(reply);
+  abortAfterStop = SearchAbort.load();
+}
+
+TEST_F(SearchThreadTest, AStopAsTheSearchEndsLeavesNothingToStopTheNextSearch) {
+  OptionsSet("", kOptionOff);
+  HubAdd(4);
+  EngineRunning = 1;
+  SetSearchFinishHookForTest(StopWhileTheSearchEnds);
+  Request(kWorkerManualSearch);
+  EXPECT_EQ(NoticesToEnd(), "S1M051 S1M05E S1M060 S5M060 ");
+  ASSERT_TRUE(RequestCleared());
+  Settle();
+  SetSearchFinishHookForTest(nullptr);
+  // The search had ended: the stop is answered "done" and changes nothing.
+  EXPECT_EQ(stopReply, "S2M000");
+  EXPECT_EQ(abortAfterStop, 0u);
+  EXPECT_EQ(SearchAbort.load(), 0u);
+  Calls();
+
+  // The next search runs all its steps.
+  Request(kWorkerManualSearch);
+  EXPECT_EQ(NoticesToEnd(), "S1M051 S1M05E S1M060 S5M060 ");
+  ASSERT_TRUE(RequestCleared());
+  Settle();
+  EXPECT_EQ(Calls().substr(0, 17), "flush, discovery,");
+  EngineRunning = 0;
 }
 
 TEST_F(SearchThreadTest, WhilePausedTheEndOfASearchWaitsForTheContinue) {
