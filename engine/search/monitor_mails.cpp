@@ -1,15 +1,20 @@
 #include "engine/search/monitor_mails.h"
 
+#include "engine/report/notify_mail.h"
+
 namespace kestrin {
-namespace {
 
-// Until the mail part is installed, a monitor sends no mail.
-void ServerStateMailNotBuilt(std::string_view, std::string_view, std::span<const std::string>) {}
-void RemoteResourceMailNotBuilt(std::string_view, const DeviceEntry&) {}
-
-}  // namespace
-
-MonitorMails MonitorMailDefaults() { return {ServerStateMailNotBuilt, RemoteResourceMailNotBuilt}; }
+MonitorMails MonitorMailDefaults() {
+  MonitorMails mails{};
+  mails.serverStateMail = [](std::string_view hostText, std::string_view mailSettings,
+                             std::span<const std::string> serviceLines) {
+    ServerStateMail(hostText, mailSettings, serviceLines);
+  };
+  mails.remoteResourceMail = [](std::string_view mailSettings, const DeviceEntry& device) {
+    RemoteResourceMail(mailSettings, device);
+  };
+  return mails;
+}
 
 MonitorMails MonitorMailTable = MonitorMailDefaults();
 

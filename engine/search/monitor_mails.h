@@ -1,12 +1,12 @@
 #pragma once
-// The mails of the server monitors, as a monitor hands them over: one seam, filled by the mail
-// part of the engine (engine/report), which engine/search may not include. SearchWiringInstall()
-// (engine/service/search_wiring.cpp) puts the mail functions here before the workers start;
-// until then every entry does nothing. Each function builds its mail, writes its argument file
-// and starts the mailer, then returns at once: it never waits for the mail to go out, and it
-// takes no lock that a monitor holds (the mails run one at a time under their own lock, which is
-// innermost but for the log lock). The mail settings (alert_env.ctl) decide whether a mail goes
-// out at all; a mail whose settings are incomplete is dropped without a message.
+// The mails of the server monitors, as a monitor hands them over: one table, which holds the
+// engine's mail routines (engine/report/notify_mail.h) from the start; a test that wants the
+// mails recorded puts its own functions here and puts MonitorMailDefaults() back after. Each
+// function builds its mail, writes its argument file and starts the mailer, then returns at
+// once: it never waits for the mail to go out, and it takes no lock that a monitor holds (the
+// mails run one at a time under their own lock, which is innermost but for the log lock). The
+// mail settings (alert_env.ctl) decide whether a mail goes out at all; a mail whose settings are
+// incomplete is dropped without a message.
 //
 //   serverStateMail     a monitored server's service check found a service failing and the
 //                       device's service mail is on.
@@ -44,7 +44,7 @@ struct MonitorMails {
 
 extern MonitorMails MonitorMailTable;
 
-// Every entry a function that does nothing.
+// The engine's mail routines.
 MonitorMails MonitorMailDefaults();
 
 }  // namespace kestrin

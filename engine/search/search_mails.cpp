@@ -7,21 +7,17 @@
 #include "engine/core/search_counters.h"
 #include "engine/core/settings.h"
 #include "engine/core/switch_table.h"
+#include "engine/report/notify_mail.h"
 
 namespace kestrin {
-namespace {
-
-// Until the mail part is built, a search sends no mail.
-void SwitchWarningMailNotBuilt(const SwitchEntry&) {}
-void NewAlertMailNotBuilt(std::string_view) {}
-void SwitchDownMailNotBuilt(std::string_view) {}
-void DeviceResourceMailNotBuilt(const DeviceEntry&) {}
-
-}  // namespace
 
 SearchMails SearchMailDefaults() {
-  return {SwitchWarningMailNotBuilt, NewAlertMailNotBuilt, SwitchDownMailNotBuilt,
-          DeviceResourceMailNotBuilt};
+  SearchMails mails{};
+  mails.switchWarningMail = [](const SwitchEntry& hub) { SwitchWarningMail(hub); };
+  mails.newAlertMail = [](std::string_view hubList) { NewAlertMail(hubList); };
+  mails.switchDownMail = [](std::string_view hubList) { SwitchDownMail(hubList); };
+  mails.deviceResourceMail = [](const DeviceEntry& device) { DeviceResourceMail(device); };
+  return mails;
 }
 
 SearchMails SearchMailTable = SearchMailDefaults();

@@ -1,9 +1,8 @@
 #pragma once
-// The mails that follow a search, as the search hands them over: one seam, filled by the mail
-// part of the engine (engine/report), which engine/search may not include. SearchWiringInstall()
-// (engine/service/search_wiring.cpp) puts the mail functions here before the workers start;
-// until then every entry does nothing. Each function starts its mail and returns; the mail
-// settings decide whether a mail goes out at all.
+// The mails that follow a search, as the search hands them over: one table, which holds the
+// engine's mail routines (engine/report/notify_mail.h) from the start; a test that wants the
+// mails recorded puts its own functions here and puts SearchMailDefaults() back after. Each
+// function starts its mail and returns; the mail settings decide whether a mail goes out at all.
 //
 // The search builds every argument while it still holds DataLock, so a mail never reads a table
 // that the next user of the lock changes:
@@ -33,7 +32,7 @@ struct SearchMails {
 
 extern SearchMails SearchMailTable;
 
-// Every entry a function that does nothing.
+// The engine's mail routines.
 SearchMails SearchMailDefaults();
 
 // What the mails after a search need, taken from the tables before the search leaves DataLock.

@@ -7,6 +7,7 @@
 #include "engine/probes/netbios_scan.h"
 #include "engine/probes/server_info_scan.h"
 #include "engine/probes/service_probe.h"
+#include "engine/report/scan_report.h"
 #include "engine/snmp/host_resource_poll.h"
 #include "engine/snmp/snmp_probe_pass.h"
 #include "engine/snmp/switch_discovery.h"
@@ -19,12 +20,6 @@
 #include "engine/store/vendor_names.h"
 
 namespace kestrin {
-namespace {
-
-// Phases whose parts are not built yet do nothing.
-int ScanReportAppendNotBuilt(uint32_t, int, std::u16string_view, uint8_t, uint8_t) { return 0; }
-
-}  // namespace
 
 SearchPhases SearchPhaseDefaults() {
   SearchPhases phases{};
@@ -50,7 +45,7 @@ SearchPhases SearchPhaseDefaults() {
   phases.alertListBuild = AlertListBuild;
   phases.deviceListWrite = DeviceListWrite;
   phases.switchLinkNamesFill = SwitchLinkNamesFill;
-  phases.scanReportAppend = ScanReportAppendNotBuilt;
+  phases.scanReportAppend = ScanReportAppend;
   return phases;
 }
 

@@ -3,15 +3,9 @@
 // the order of the phases, the options that enable them and the notices around them live in one
 // place (search_thread.cpp) while each phase is built in the folder of its own subsystem.
 //
-// Plugging a phase in
-//   1. Build the phase as a free function with exactly the signature of its entry below, in your
-//      own folder (engine/probes, engine/snmp, engine/store), with its own tests.
-//   2. Once it is on main: in engine/search/search_phases.cpp include your header and name your
-//      function in SearchPhaseDefaults() in place of its "NotBuilt" stub; delete the stub. Nothing
-//      else changes: Search_Thread already calls the entry at its place, under its conditions.
-//   3. ScanReportAppend lives in engine/report, which engine/search may not include: it is set in
-//      SearchWiringInstall() (engine/service/search_wiring.cpp), as are the mails (search_mails.h).
-//   Tests replace entries of SearchPhaseTable with fakes and put SearchPhaseDefaults() back after.
+// The table holds the engine's own phases from the start (SearchPhaseDefaults). A test that
+// wants a phase recorded or faked puts its function into SearchPhaseTable and puts
+// SearchPhaseDefaults() back after.
 //
 // What every phase may rely on and must keep
 //   - It runs on the search thread, which holds DataLock for the whole search
@@ -109,8 +103,7 @@ struct SearchPhases {
 // The table Search_Thread calls. Written before the workers start, and by tests.
 extern SearchPhases SearchPhaseTable;
 
-// The table as the engine starts with it: the built phases, and a stub that does nothing for
-// each phase that is not built yet.
+// The table as the engine starts with it: the engine's own routine for every phase.
 SearchPhases SearchPhaseDefaults();
 
 }  // namespace kestrin

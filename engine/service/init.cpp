@@ -25,7 +25,6 @@
 #include "engine/host/local_network.h"
 #include "engine/host/resolver_files.h"
 #include "engine/service/process_objects.h"
-#include "engine/service/search_wiring.h"
 #include "engine/service/settings_load.h"
 #include "engine/service/worker_threads.h"
 #include "platform/run_folder.h"
@@ -164,7 +163,6 @@ int Holdvane_Init(uint32_t /*osVersionCode*/) {
   error = EngineStopEvent.Create();
   if (error != 0) return InitFail(kInitStopEvent, u"CreateEvent", 0, error);
 
-  SearchWiringInstall();
   switch (WorkersStart()) {
     case kRemoteConnect:
       return InitFail(kInitRemoteConnect, u"beginthread", 0, platform::kErrorNotEnoughMemory);

@@ -13,7 +13,6 @@
 #include "engine/report/notify_mail.h"
 #include "engine/search/monitor_mails.h"
 #include "engine/search/search_mails.h"
-#include "engine/service/search_wiring.h"
 #include "tests/engine/report/report_fixture.h"
 #include "tests/support/smtp_sink.h"
 
@@ -36,9 +35,7 @@ class MailPeerTest : public ReportFixture {
     std::strcpy(env.smtpServer, "127.0.0.1");
     env.smtpPort = static_cast<uint32_t>(sink_.SmtpPort());
     WriteSettings(env);
-    SearchWiringInstall();
   }
-  void TearDown() override { SearchWiringInstall(); }
 
   SmtpSink sink_{{}};
 };
@@ -64,7 +61,8 @@ TEST_F(MailPeerTest, EveryKindOfMailArrives) {
   const std::string settings(reinterpret_cast<const char*>(&header), sizeof header);
   const std::vector<std::string> services = {Sjis(" FTP    Service (21)：接続エラー(111)")};
 
-  // The search's and the monitors' mails through the tables they call.
+  // The search's and the monitors' mails through the tables they call, as the engine starts
+  // with them.
   SearchMailTable.switchWarningMail(hub);
   SearchMailTable.switchDownMail("198.18.0.3");
   SearchMailTable.newAlertMail("198.18.0.2");
