@@ -58,8 +58,10 @@ static_assert(offsetof(MailEnvRecord, sender) == 376);
 static_assert(offsetof(MailEnvRecord, recipient) == 424);
 static_assert(offsetof(MailEnvRecord, ccBcc) == 472);
 
-// The part before the CC/BCC block: what the first start writes, and the least a file must hold.
+// The part before the CC/BCC block: what the first start writes.
 inline constexpr uint32_t kMailEnvHeadSize = 472;
+// The least a file must hold to be read at all.
+inline constexpr uint32_t kMailEnvMinSize = 2;
 inline constexpr size_t kMailEnvMaxText = 46;
 
 // All zero but ports 25, 465, 110, 995, authentication type 1 and SSL type 1.
@@ -74,9 +76,9 @@ int MailEnvWriteDefaults(const PathArg& path, uint32_t* errOut);
 // negative code.
 int MailEnvEnsureDefaults(const PathArg& path, uint32_t* errOut);
 
-// Reads the file. A file of 472 bytes or more fills the record (the rest zero, the CC/BCC block
-// always terminated) and gives 0; a shorter file gives -53 and leaves the record untouched; a
-// missing one -46.
+// Reads the file. A file of 2 bytes or more fills the record with what it holds (every field past
+// its end empty, a text cut by the end as far as it goes, the CC/BCC block always terminated)
+// and gives 0; a shorter file gives -53 and leaves the record untouched; a missing one -46.
 int MailEnvRead(const PathArg& path, MailEnvRecord& record, uint32_t* errOut);
 
 // Writes the record whole. The POP3 options (bytes 308..310) are written 0 unless a POP3 server

@@ -34,24 +34,51 @@ TEST(MailEnvTest, FirstStartFileHoldsTheDocumentedBytes) {
   EXPECT_EQ(st.st_mode & 0007, 0u) << "the file holds passwords";
 }
 
-TEST(MailEnvTest, ShortFilesAndHeadOnlyFiles) {
+TEST(MailEnvTest, ShortFilesGiveWhatTheyHoldAndEmptyFieldsPastTheirEnd) {
   TempDir dir;
   const std::string path = dir.File("alert_env.ctl");
   MailEnvRecord record = MailEnvDefaults();
   std::strcpy(record.smtpServer, "mx.example");
 
-  WriteWholeFile(path, std::string(471, 'x'));
-  EXPECT_EQ(MailEnvRead(path, record, nullptr), kLibShortRead);
-  EXPECT_STREQ(record.smtpServer, "mx.example") << "a short file leaves the record alone";
+  // Fewer than 2 bytes are no settings.
+  for (size_t size : {size_t{0}, size_t{1}}) {
+    SCOPED_TRACE(size);
+    WriteWholeFile(path, std::string(size, 'x'));
+    EXPECT_EQ(MailEnvRead(path, record, nullptr), kLibShortRead);
+    EXPECT_STREQ(record.smtpServer, "mx.example") << "a short file leaves the record alone";
+  }
 
-  // A head-only file whose first byte is 0 (no SMTP server yet) is a valid setting.
-  std::string head(472, '\0');
-  head[288] = 25;
-  WriteWholeFile(path, head);
-  ASSERT_EQ(MailEnvRead(path, record, nullptr), 0);
-  EXPECT_EQ(record.smtpServer[0], 0);
-  EXPECT_EQ(record.smtpPort, 25u);
-  EXPECT_EQ(record.ccBcc[0], 0);
+  // A file that ends inside a field: the fields before it as written, that field as far as it
+  // goes, every later one empty. Server at 0, port at 288, sender at 376, recipient at 424.
+  std::string bytes(472, '\0');
+  bytes.replace(0, 11, "198.18.0.25");
+  bytes[288] = 25;
+  bytes.replace(376, 20, "kestrin@example.test");
+  bytes.replace(424, 18, "admin@example.test");
+  const struct {
+    size_t size;
+    const char* server;
+    uint32_t port;
+    const char* sender;
+    const char* recipient;
+  } cases[] = {
+      {2, "19", 0, "", ""},
+      {290, "198.18.0.25", 25, "", ""},
+      {430, "198.18.0.25", 25, "kestrin@example.test", "admin@"},
+      {443, "198.18.0.25", 25, "kestrin@example.test", "admin@example.test"},
+      {472, "198.18.0.25", 25, "kestrin@example.test", "admin@example.test"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    WriteWholeFile(path, bytes.substr(0, c.size));
+    ASSERT_EQ(MailEnvRead(path, record, nullptr), 0);
+    EXPECT_STREQ(record.smtpServer, c.server);
+    EXPECT_EQ(record.smtpPort, c.port);
+    EXPECT_STREQ(record.sender, c.sender);
+    EXPECT_STREQ(record.recipient, c.recipient);
+    EXPECT_EQ(record.smtpSslPort, 0u);
+    EXPECT_EQ(record.ccBcc[0], 0);
+  }
 
   EXPECT_EQ(MailEnvRead(dir.File("none"), record, nullptr), kLibOpenFileNotFound);
 }
