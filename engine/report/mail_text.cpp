@@ -68,9 +68,14 @@ std::string MailBodyFinish(std::string_view body) {
     out.append(body.substr(i, n));
     i += n;
   }
-  while (!out.empty() && (out.back() == '\r' || out.back() == '\n')) out.pop_back();
-  if (!out.empty()) out += "\r\n";
+  if (!out.empty() && out.back() != '\n') out += "\r\n";
   return out;
+}
+
+std::string_view MailTemplateBodyTrim(std::string_view body) {
+  // No second byte of a double-byte character is a CR or LF, so the end can be read bytewise.
+  while (!body.empty() && (body.back() == '\r' || body.back() == '\n')) body.remove_suffix(1);
+  return body;
 }
 
 std::string MailPlaceholdersReplace(std::string_view body, std::span<const MailPlaceholder> known,

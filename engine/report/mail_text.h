@@ -17,9 +17,14 @@ namespace kestrin {
 std::string MailLineField(std::string_view text);
 
 // The body as the argument file holds it: every line end CR LF (a lone CR or LF becomes CR LF),
-// the line ends at its end trimmed, then exactly one CR LF, so the last line is always kept.
-// An empty body stays empty.
+// and CR LF after the last line when it has none, so that the closing mark stands on a line of
+// its own. Blank lines at the end stay, as the built-in texts end with one. An empty body stays
+// empty.
 std::string MailBodyFinish(std::string_view body);
+
+// A user's template body without the line ends at its end (a body typed in a dialog often ends
+// with several): MailBodyFinish then gives it exactly one. Empty when it holds only line ends.
+std::string_view MailTemplateBodyTrim(std::string_view body);
 
 // One placeholder that a mail knows: its name and the text that replaces it.
 struct MailPlaceholder {

@@ -80,8 +80,10 @@ void NewAlertTemplate(std::string_view hubList, std::string& subject, std::strin
   };
   const std::string replaced =
       MailPlaceholdersReplace(FieldText(mail.body), known, kUnknownNewAlertName);
-  // A body of a few characters (or only line ends) is no body: the built-in one goes out.
-  if (replaced.size() >= 6 && !MailBodyFinish(replaced).empty()) body = replaced;
+  // A body of a few characters (or only line ends) is no body: the built-in one goes out. The
+  // line ends at the end of a typed body are cut; the mail adds one.
+  const std::string_view trimmed = MailTemplateBodyTrim(replaced);
+  if (replaced.size() >= 6 && !trimmed.empty()) body = trimmed;
 }
 
 }  // namespace
@@ -106,6 +108,7 @@ int SwitchWarningMail(const SwitchEntry& hub) {
       }
     }
   }
+  mail.body += "\r\n";
   MailSend(MailFileBase("s1-%06u", hub.switchNumber), mail);
   return 0;
 }

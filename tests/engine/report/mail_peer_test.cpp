@@ -115,9 +115,10 @@ TEST_F(MailPeerTest, EveryKindOfMailArrives) {
             (std::vector<std::string>{
                 "device_all.csv\t" + Hex(TmpFile("device_all.csv")),
                 "本館ハブ.202405011000.csv\t" + Hex(TmpFile("本館ハブ.202405011000.csv"))}));
+  // The body's text ends with a blank line, and the mail keeps it.
   EXPECT_EQ(sink_.Fact(report, "body"),
-            (std::vector<std::string>{"[本社]",
-                                      "検知済みデバイスの稼働状況のCSVファイルを送付します。"}));
+            (std::vector<std::string>{
+                "[本社]", "検知済みデバイスの稼働状況のCSVファイルを送付します。", ""}));
 }
 
 }  // namespace

@@ -87,7 +87,8 @@ TEST_F(MailRoutinesTest, SwitchWarningNamesTheAlertsWhoseMailIsOn) {
                           "警告スイッチ [本館ハブ][198.18.0.2]\r\n"
                           "CPU使用率が警告レベルを超えました。(91)\r\n"
                           "検索間の受信バイト数が警告レベルを超えました。(5000000000)\r\n"
-                          "検索間の破棄した受信パケット数が警告レベルを超えました。(12)\r\n")));
+                          "検索間の破棄した受信パケット数が警告レベルを超えました。(12)\r\n"
+                          "\r\n")));
   EXPECT_EQ(Starts(), "-CD " + dir_.File("Tmp/s1-000005-1.ini") + "\n");
 
   // With only the health mail on, the traffic alerts are not told.
@@ -99,7 +100,8 @@ TEST_F(MailRoutinesTest, SwitchWarningNamesTheAlertsWhoseMailIsOn) {
                      "watch@example.jp", "copy@example.jp", {},
                      Sjis("下記スイッチングハブの警告状態を検知しました。\r\n\r\n"
                           "警告スイッチ [本館ハブ][198.18.0.2]\r\n"
-                          "CPU使用率が警告レベルを超えました。(91)\r\n")));
+                          "CPU使用率が警告レベルを超えました。(91)\r\n"
+                          "\r\n")));
 }
 
 TEST_F(MailRoutinesTest, SwitchDownAndNewAlertWithTheBuiltInTexts) {
@@ -121,14 +123,15 @@ TEST_F(MailRoutinesTest, SwitchDownAndNewAlertWithTheBuiltInTexts) {
 
 TEST_F(MailRoutinesTest, NewAlertTemplateWithPlaceholdersKeepsItsLastLine) {
   MailTemplate mail{};
-  ASSERT_TRUE(MailTemplateSet(mail, Sjis("新着アラート\r\nBcc: x@y.jp"),
-                              Sjis("件数$[CNT]$ ハブ$(SWI)$ 他$[XYZ]$ 長$[CNTALL]$\r\n以上")));
+  ASSERT_TRUE(
+      MailTemplateSet(mail, Sjis("新着アラート\r\nBcc: x@y.jp"),
+                      Sjis("件数$[CNT]$ ハブ$(SWI)$ 他$[XYZ]$ 長$[CNTALL]$\r\n以上\r\n\r\n")));
   ASSERT_EQ(MailTemplateWrite(dir_.File("Install/alert_mail1.ctl"), mail, nullptr), 0);
   SearchCounts.newAlertDevices = 3;
   NewAlertMail("198.18.0.2, 198.18.0.3");
   // The title loses its line end (no second header line can come of it); CNT is " 3 " between
   // the brackets, SWI the hub list, an unknown name "?????", a longer name matches by its start;
-  // the body's last short line stays.
+  // the body's last short line stays, and the blank lines typed after it go.
   EXPECT_EQ(
       TmpFile("m1-00000001-1.ini"),
       Expected("-FLDBAC1", Sjis("新着アラートBcc: x@y.jp"), "watch@example.jp", "copy@example.jp",
@@ -186,13 +189,13 @@ TEST_F(MailRoutinesTest, ResourceMailsOfSearchedAndMonitoredDevices) {
   RemoteResourceMail(MailSettingsBytes(0, "", ""), ResourceDevice(0x01 | 0x02 | 0x04 | 0x10));
   EXPECT_EQ(
       TmpFile("m9-40000123-1.ini"),
-      Expected("-FLDAC1",
-               Sjis("リモートホストのリソースの使用状況が警告レベルのしきい値を超えました"),
-               "watch@example.jp", "copy@example.jp", {},
-               Sjis("リソースの使用状況を確認して下さい。\r\n\r\n"
-                    "リモートホスト情報：[198.18.0.10]\r\n\r\n"
-                    " 警告リソースは [CPU 警告 - 使用率 : 95% メモリ 警告 - 使用率 : 88% "
-                    "ストレージ 警告 - 使用率 : 97% プロセス数 警告 - プロセス数 : 250 ]\r\n")));
+      Expected(
+          "-FLDAC1", Sjis("リモートホストのリソースの使用状況が警告レベルのしきい値を超えました"),
+          "watch@example.jp", "copy@example.jp", {},
+          Sjis("リソースの使用状況を確認して下さい。\r\n\r\n"
+               "リモートホスト情報：[198.18.0.10]\r\n\r\n"
+               " 警告リソースは [CPU 警告 - 使用率 : 95% メモリ 警告 - 使用率 : 88% "
+               "ストレージ 警告 - 使用率 : 97% プロセス数 警告 - プロセス数 : 250 ]\r\n\r\n")));
 
   // Block 2 comes after block 1 in the file; its body names the values.
   const std::string block1 = "$3,$one$9,$";
@@ -227,7 +230,7 @@ TEST_F(MailRoutinesTest, DeviceReportAttachesTheReportCsvFirst) {
       Expected("-FLDBAC1", Sjis("検知済みデバイスの状況報告"), "watch@example.jp",
                "copy@example.jp",
                {tmp + "/device_all.csv", tmp + Sjis("/本館ハブ.202405010900.csv"), tmp + "/b.csv"},
-               Sjis("[本社]\r\n検知済みデバイスの稼働状況のCSVファイルを送付します。\r\n")));
+               Sjis("[本社]\r\n検知済みデバイスの稼働状況のCSVファイルを送付します。\r\n\r\n")));
 }
 
 TEST_F(MailRoutinesTest, OnlyABccGivesNoCcLine) {
@@ -269,6 +272,19 @@ TEST_F(MailRoutinesTest, IncompleteSettingsWriteNoFileAndStartNoMailer) {
   EXPECT_EQ(Starts(), "");
 }
 
+TEST_F(MailRoutinesTest, ASettingsFileShorterThanItsHeadStillSendsTheMail) {
+  // The settings up to the end of the recipient: no CC/BCC block, nothing after it.
+  const MailEnvRecord env = Settings();
+  const std::string bytes(reinterpret_cast<const char*>(&env), sizeof env);
+  testing::WriteWholeFile(dir_.File("Install/alert_env.ctl"), bytes.substr(0, 441));
+  SwitchDownMail("198.18.0.2");
+  const std::string file = TmpFile("s1-07FFFFFF-1.ini");
+  EXPECT_NE(file.find("\r\n-S mail.example.jp:25\r\n"), std::string::npos);
+  EXPECT_NE(file.find("\r\n-A watch@example.jp\r\n-RT admin@example.jp\r\n# \r\n"),
+            std::string::npos);
+  EXPECT_EQ(Starts(), "-CD " + dir_.File("Tmp/s1-07FFFFFF-1.ini") + "\n");
+}
+
 TEST_F(MailRoutinesTest, EveryMailHasAFileOfItsOwnThatOnlyTheEngineMayChange) {
   // A file of the first name already there (left over, or put there by someone else) is never
   // written into.
@@ -302,19 +318,22 @@ TEST_F(MailRoutinesTest, AMissingMailerLeavesTheArgumentFile) {
 TEST(MailTextTest, BodyLineEndsAndOneLineFields) {
   const struct {
     std::string body;
-    std::string finished;
+    std::string finished;  // MailBodyFinish
+    std::string trimmed;   // MailTemplateBodyTrim
   } cases[] = {
-      {"", ""},
-      {"\r\n\r\n", ""},
-      {"one", "one\r\n"},
-      {"one\r\ntwo", "one\r\ntwo\r\n"},
-      {"one\r\ntwo\r\n\r\n\n", "one\r\ntwo\r\n"},
-      {"a\nb\rc\r\n", "a\r\nb\r\nc\r\n"},
-      {Sjis("本文\r\n以上"), Sjis("本文\r\n以上\r\n")},
+      {"", "", ""},
+      {"\r\n\r\n", "\r\n\r\n", ""},
+      {"one", "one\r\n", "one"},
+      {"one\r\ntwo", "one\r\ntwo\r\n", "one\r\ntwo"},
+      {"one\r\ntwo\r\n\r\n\n", "one\r\ntwo\r\n\r\n\r\n", "one\r\ntwo"},
+      {"a\nb\rc\r\n", "a\r\nb\r\nc\r\n", "a\nb\rc"},
+      {"last line blank\r", "last line blank\r\n", "last line blank"},
+      {Sjis("本文\r\n以上"), Sjis("本文\r\n以上\r\n"), Sjis("本文\r\n以上")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.body);
     EXPECT_EQ(MailBodyFinish(c.body), c.finished);
+    EXPECT_EQ(MailTemplateBodyTrim(c.body), c.trimmed);
   }
   EXPECT_EQ(MailLineField("a\r\n-RB x@y.jp\n"), "a-RB x@y.jp");
   // "ソ" is 83 5C in Shift_JIS and "ー" is 81 5B: second bytes that are no characters of their own.
