@@ -49,7 +49,7 @@ int HoldvaneMain(int argc, char** argv) {
 
   EngineLogWrite(kLogStatus, u"0001",
                  std::u16string(ResStringText(kStartString)) +
-                     FormatWindows(u" - %d : %s", ::getpid(),
+                     FormatWindows(u" " KESTRIN_VERSION " - %d : %s", ::getpid(),
                                    FormatWindows(u" Memory: %I64u MB", PhysicalMemoryMb())),
                  u"0000", u"WinMain");
 

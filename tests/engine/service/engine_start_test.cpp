@@ -1,7 +1,8 @@
-// holdvane's start against what it finds in its folders: the temporary file of a writer killed
-// before its rename is gone once the engine is ready, a FIFO named like the settings file ends the
-// start with status 17 and the reason in the log instead of hanging it, and a reset of stored data
-// that cannot finish ends the start with status 18 without touching anything outside.
+// holdvane's start against what it finds in its folders: its start line names the version, the
+// temporary file of a writer killed before its rename is gone once the engine is ready, a FIFO
+// named like the settings file ends the start with status 17 and the reason in the log instead of
+// hanging it, and a reset of stored data that cannot finish ends the start with status 18 without
+// touching anything outside.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -126,6 +127,17 @@ TEST_F(EngineStartTest, AKilledWritersTemporaryFileIsGoneOnceTheEngineIsReady) {
   ASSERT_EQ(started, kReady) << Log();
   EXPECT_EQ(temporaries(), 0);
   EXPECT_EQ(ReadWholeFile(path), "old template");
+  EXPECT_EQ(StopAndWait(), 0);
+}
+
+// The start line names the version the build was made from and the engine's process.
+TEST_F(EngineStartTest, TheStartLineNamesTheVersion) {
+  const int started = StartAndWait();
+  if (NoAdapter(started)) GTEST_SKIP() << "no network adapter here (status " << started << ")";
+  ASSERT_EQ(started, kReady) << Log();
+  const std::string startLine =
+      "Holdvane start " KESTRIN_VERSION " - " + std::to_string(engine) + " : ";
+  EXPECT_NE(Log().find(startLine), std::string::npos) << Log();
   EXPECT_EQ(StopAndWait(), 0);
 }
 
