@@ -1,11 +1,13 @@
 #pragma once
 // What net-snmp's tools read to do the work of the engine's poll of one hub with traffic
-// collection on: one snmpget of sysDescr.0, then one snmpwalk (GETNEXT, no bulk) per column or
-// object below, in the order the poll reads them.
+// collection on: one snmpget of sysDescr.0, then one snmpbulkwalk per column or object below, in
+// the order the poll reads them. kBulkRepetitions is the tools' max-repetitions.
 
 #include "engine/snmp/switch_oids.h"
 
 namespace kestrin::bench {
+
+inline constexpr char kBulkRepetitions[] = "-Cr25";
 
 inline constexpr const char* kPollColumns[] = {
     oid::kBridgeAddress,
@@ -38,6 +40,7 @@ inline constexpr const char* kPollColumns[] = {
     oid::kIpRouteNextHop,
     oid::kFdbAddress,
     oid::kFdbPort,
+    oid::kQBridgeFdbPort,
     oid::kIpNetToMediaPhysAddress,
 };
 

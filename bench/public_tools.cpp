@@ -115,8 +115,8 @@ ToolRun NmapConnectScan(const std::string& ns, const std::string& first, const s
   return run;
 }
 
-ToolRun SnmpwalkPoll(const std::string& ns, const std::vector<std::string>& hubs,
-                     const std::string& community) {
+ToolRun SnmpbulkwalkPoll(const std::string& ns, const std::vector<std::string>& hubs,
+                         const std::string& community) {
   ToolRun all;
   all.seconds = 0;
   all.exitCode = 0;
@@ -128,8 +128,8 @@ ToolRun SnmpwalkPoll(const std::string& ns, const std::vector<std::string>& hubs
   for (const std::string& hub : hubs) {
     add(TimedTool(ns, {"snmpget", "-v2c", "-c", community, "-On", hub, oid::kSysDescr}, env));
     for (const char* column : kPollColumns) {
-      const ToolRun walk =
-          TimedTool(ns, {"snmpwalk", "-v2c", "-c", community, "-On", hub, column}, env);
+      const ToolRun walk = TimedTool(
+          ns, {"snmpbulkwalk", "-v2c", kBulkRepetitions, "-c", community, "-On", hub, column}, env);
       add(walk);
       if (column != std::string(oid::kFdbAddress)) continue;
       // ".1.3.6.1.2.1.17.4.3.1.1.2.75.0.0.0.1 = Hex-STRING: ...": the OID's tail is the MAC.
@@ -145,7 +145,7 @@ ToolRun SnmpwalkPoll(const std::string& ns, const std::vector<std::string>& hubs
 }
 
 std::string PublicToolsMissing() {
-  for (const char* tool : {"nmap", "fping", "nbtscan", "snmpwalk", "snmpget", "snmpsimd"}) {
+  for (const char* tool : {"nmap", "fping", "nbtscan", "snmpbulkwalk", "snmpget", "snmpsimd"}) {
     if (lab::RunCommand({"sh", "-c", std::string("command -v ") + tool}).exitCode != 0) {
       return std::string(tool) + " is missing: run scripts/setup";
     }

@@ -13,7 +13,7 @@ struct ToolRun {
   double seconds = -1;  // -1: the tool could not be run
   int exitCode = -1;
   std::string output;  // standard output and standard error
-  // Addresses, or "address:port" for a port scan; for snmpwalk the MACs (as OID arcs) of the
+  // Addresses, or "address:port" for a port scan; for snmpbulkwalk the MACs (as OID arcs) of the
   // forwarding tables, and `rows` their rows over both hubs.
   std::set<std::string> found;
   size_t rows = 0;
@@ -29,9 +29,9 @@ ToolRun FpingSweep(const std::string& ns, const std::string& first, const std::s
 ToolRun NbtscanSweep(const std::string& ns, const std::string& first, const std::string& last);
 ToolRun NmapConnectScan(const std::string& ns, const std::string& first, const std::string& last,
                         const std::string& ports);
-// snmpget of sysDescr.0 and one snmpwalk per polled column, hub after hub.
-ToolRun SnmpwalkPoll(const std::string& ns, const std::vector<std::string>& hubs,
-                     const std::string& community);
+// snmpget of sysDescr.0 and one snmpbulkwalk -Cr25 per polled column, hub after hub.
+ToolRun SnmpbulkwalkPoll(const std::string& ns, const std::vector<std::string>& hubs,
+                         const std::string& community);
 
 // Which of the tools is missing on this machine ("" when all are there).
 std::string PublicToolsMissing();

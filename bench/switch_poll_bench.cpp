@@ -1,6 +1,5 @@
 // The poll of one hub of 48 ports with 4,000 forwarding entries, on loopback, against net-snmp's
-// snmpwalk (GETNEXT, no bulk) of the same columns in the same run. Target: ours takes at most 1.2
-// times as long.
+// snmpbulkwalk -Cr25 of the same columns in the same run. Target: ours takes at most as long.
 //
 // Two agents: snmpsim with the hub written out as data, and net-snmp's snmpd in a network
 // namespace of its own, where a Linux bridge has 48 ports (veth pairs whose other ends lie in a
@@ -9,9 +8,9 @@
 // that the client's own cost shows; it needs root, and is skipped with the reason elsewhere.
 //
 // Ours is the engine's discovery sweep and poll with traffic collection on (SwitchAgentScan and
-// SwitchPollScan, its files included); theirs is one snmpget of sysDescr.0 and one snmpwalk per
-// column the poll reads. The two take turns, each going first every other round; the figures are
-// the medians of the rounds.
+// SwitchPollScan, its files included); theirs is one snmpget of sysDescr.0 and one snmpbulkwalk
+// per column the poll reads. The two take turns, each going first every other round; the figures
+// are the medians of the rounds.
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -57,7 +56,7 @@ std::string EntryMac(int i) {
   return mac;
 }
 
-// An agent and where the poll and snmpwalk reach it.
+// An agent and where the poll and snmpbulkwalk reach it.
 struct Target {
   explicit Target(std::string agentName) : name(std::move(agentName)) {}
   std::string name;
@@ -104,7 +103,7 @@ double OurPoll(Target& target) {
 double TheirWalks(Target& target, int& rows) {
   static testing::TempDir scratch;
   const std::string agent = target.address + ":" + std::to_string(target.port);
-  const std::string out = scratch.File("snmpwalk.out");
+  const std::string out = scratch.File("snmpbulkwalk.out");
   const std::vector<std::string> env = {"MIBS="};
   auto run = [&](const std::vector<std::string>& argv) {
     if (target.space) return target.space->Timed(argv, out, env);
@@ -121,7 +120,8 @@ double TheirWalks(Target& target, int& rows) {
   double seconds = run({"snmpget", "-v2c", "-c", kCommunity, "-On", agent, oid::kSysDescr});
   rows = 0;
   for (const char* column : bench::kPollColumns) {
-    seconds += run({"snmpwalk", "-v2c", "-c", kCommunity, "-On", agent, column});
+    seconds += run(
+        {"snmpbulkwalk", "-v2c", bench::kBulkRepetitions, "-c", kCommunity, "-On", agent, column});
     std::ifstream lines(out);
     for (std::string line; std::getline(lines, line);) ++rows;
   }
@@ -133,7 +133,7 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-void PollAgainstSnmpwalk(benchmark::State& state, Target& target) {
+void PollAgainstSnmpbulkwalk(benchmark::State& state, Target& target) {
   int round = 0;
   int rows = 0;
   for (auto _ : state) {
@@ -155,7 +155,7 @@ void PollAgainstSnmpwalk(benchmark::State& state, Target& target) {
     target.theirs.push_back(theirs);
   }
   state.counters["ours_s"] = Median(target.ours);
-  state.counters["snmpwalk_s"] = Median(target.theirs);
+  state.counters["snmpbulkwalk_s"] = Median(target.theirs);
   state.counters["ratio"] = Median(target.ours) / Median(target.theirs);
   state.counters["rows"] = rows;
 }
@@ -165,7 +165,7 @@ void PollAgainstSnmpwalk(benchmark::State& state, Target& target) {
 std::unique_ptr<testing::SnmpsimAgent> simAgent;
 Target simTarget{"snmpsim"};
 
-void BM_PollAgainstSnmpwalk_Snmpsim(benchmark::State& state) {
+void BM_PollAgainstSnmpbulkwalk_Snmpsim(benchmark::State& state) {
   if (!simAgent) {
     testing::SimHub hub;
     for (uint32_t i = 1; i <= kPorts; ++i)
@@ -182,7 +182,7 @@ void BM_PollAgainstSnmpwalk_Snmpsim(benchmark::State& state) {
     simTarget.port = simAgent->Port();
     OurPoll(simTarget);  // warms the agent's index up for both
   }
-  PollAgainstSnmpwalk(state, simTarget);
+  PollAgainstSnmpbulkwalk(state, simTarget);
 }
 
 // --- snmpd with a Linux bridge ---
@@ -220,20 +220,20 @@ std::string BuildSnmpdHub() {
   return "";
 }
 
-void BM_PollAgainstSnmpwalk_Snmpd(benchmark::State& state) {
+void BM_PollAgainstSnmpbulkwalk_Snmpd(benchmark::State& state) {
   static std::string why = BuildSnmpdHub();
   if (!why.empty()) {
     state.SkipWithError(why.c_str());
     return;
   }
-  PollAgainstSnmpwalk(state, snmpdTarget);
+  PollAgainstSnmpbulkwalk(state, snmpdTarget);
 }
 
-BENCHMARK(BM_PollAgainstSnmpwalk_Snmpsim)
+BENCHMARK(BM_PollAgainstSnmpbulkwalk_Snmpsim)
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PollAgainstSnmpwalk_Snmpd)
+BENCHMARK(BM_PollAgainstSnmpbulkwalk_Snmpd)
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
@@ -251,7 +251,7 @@ int main(int argc, char** argv) {
     const double ours = Median(t->ours), theirs = Median(t->theirs);
     std::printf(
         "poll of %d ports and %d forwarding entries from %s, median of %zu rounds: ours %.3f s,"
-        " snmpwalk %.3f s, ratio %.3f (target <= 1.2)\n",
+        " snmpbulkwalk -Cr25 %.3f s, ratio %.3f (target <= 1.0)\n",
         kPorts, kEntries, t->name.c_str(), t->ours.size(), ours, theirs, ours / theirs);
   }
   simAgent.reset();

@@ -4,7 +4,7 @@
 //   ICMP/ARP alive phase   nmap -sn, fping -g
 //   NetBIOS phase          nbtscan
 //   TCP-service phase      nmap -sT -p 21,23,25,80,110
-//   hub poll               snmpget + snmpwalk of every column the poll reads, both hubs
+//   hub poll               snmpget + snmpbulkwalk -Cr25 of every column the poll reads, both hubs
 //   whole search           "S1M0" to the end notice "S5M0" over the engine's socket, against the
 //                          sum of the tools (the faster ICMP tool counted)
 //
@@ -100,7 +100,7 @@ struct Bench {
     name(aliveFping, "ICMP/ARP alive", "fping -a -g");
     name(netbios, "NetBIOS node status", "nbtscan");
     name(tcp, "TCP services", std::string("nmap -sT -p ") + kServicePorts);
-    name(poll, "hub poll (2 hubs)", "snmpget + 31 snmpwalks per hub");
+    name(poll, "hub poll (2 hubs)", "snmpget + 32 snmpbulkwalks per hub");
     name(whole, "whole search S1M0..S5M0", "sum of the tools above");
     const size_t hosts = lab.HostAddresses().size();
     alive.expected = aliveFping.expected = hosts;
@@ -111,7 +111,7 @@ struct Bench {
   }
 
   struct ToolRound {
-    ToolRun nmapPing, fping, nbtscan, nmapConnect, snmpwalk;
+    ToolRun nmapPing, fping, nbtscan, nmapConnect, bulkwalk;
   };
 
   ToolRound Tools() {
@@ -127,7 +127,7 @@ struct Bench {
     Flush(lab);
     r.nmapConnect = NmapConnectScan(ns, first, last, kServicePorts);
     Flush(lab);
-    r.snmpwalk = SnmpwalkPoll(ns, lab.HubAddresses(), kHubCommunity);
+    r.bulkwalk = SnmpbulkwalkPoll(ns, lab.HubAddresses(), kHubCommunity);
     return r;
   }
 
@@ -146,7 +146,7 @@ struct Bench {
       return false;
     }
     for (const ToolRun* run :
-         {&tools.nmapPing, &tools.fping, &tools.nbtscan, &tools.nmapConnect, &tools.snmpwalk}) {
+         {&tools.nmapPing, &tools.fping, &tools.nbtscan, &tools.nmapConnect, &tools.bulkwalk}) {
       if (run->seconds < 0) {
         std::fprintf(stderr, "round %d: a tool could not be run: %s\n", round,
                      run->output.substr(0, 500).c_str());
@@ -164,17 +164,17 @@ struct Bench {
 
     // The stations: the MACs of the forwarding tables, for us the devices they made.
     poll.ours.push_back(ms(kScanPhaseHubPoll));
-    poll.theirs.push_back(tools.snmpwalk.seconds);
+    poll.theirs.push_back(tools.bulkwalk.seconds);
     poll.oursFound = search.devices;
-    poll.theirsFound = tools.snmpwalk.found.size();
+    poll.theirsFound = tools.bulkwalk.found.size();
     poll.same = poll.same && poll.oursFound == poll.theirsFound;
     storedEntries = engine.ForwardingEntries();
-    walkedRows = tools.snmpwalk.rows;
+    walkedRows = tools.bulkwalk.rows;
 
     whole.ours.push_back(search.seconds);
     whole.theirs.push_back(std::min(tools.nmapPing.seconds, tools.fping.seconds) +
                            tools.nbtscan.seconds + tools.nmapConnect.seconds +
-                           tools.snmpwalk.seconds);
+                           tools.bulkwalk.seconds);
     whole.oursFound = search.devices;
     whole.theirsFound = 0;
     whole.expected = 0;

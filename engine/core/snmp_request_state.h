@@ -19,10 +19,29 @@ enum SnmpRequestCode : uint32_t {
   kSnmpAnswered = 7,            // answer accepted and handed to a parser
 };
 
+// How the last walk of a record ended, when not at the end of its column or of the agent's MIB.
+enum SnmpWalkEnd : uint8_t {
+  kWalkEndedNormally = 0,
+  kWalkCutByLimit = 1,   // the walk read as many rows as any table of the engine can hold
+  kWalkNotMovingOn = 2,  // an answer named an OID not greater than the one before
+};
+
 struct SnmpRequestState {
   uint32_t state = kSnmpIdle;  // SnmpRequestCode
   uint32_t requestId = 0;      // the request in flight; 0 once its answer or error is taken
+  // The agent answered only SNMPv1 when it was first asked in this search: every later request
+  // goes out as v1. Set by the request layer, cleared by the sweeps that ask first; a session's
+  // opening leaves it.
+  bool v1Agent = false;
+  uint8_t walkEnd = kWalkEndedNormally;  // SnmpWalkEnd of the record's last walk
 };
+
+// A session's opening puts the record back to idle; what the record learnt of its agent stays.
+inline void SnmpRequestIdle(SnmpRequestState& request) {
+  request.state = kSnmpIdle;
+  request.requestId = 0;
+  request.walkEnd = kWalkEndedNormally;
+}
 
 // How a poll judges a request whose wait ended: 0 it went through, else the cause of its
 // failure: 2 it was not sent, 3 the agent answered with an error status, 4 no answer came.

@@ -7,6 +7,8 @@
 #include "common/control_record.h"
 #include "common/sjis_text.h"
 #include "common/text_field.h"
+#include "engine/core/locks.h"
+#include "engine/core/settings.h"
 #include "engine/snmp/shared_session.h"
 #include "engine/snmp/snmp_callbacks.h"
 #include "engine/snmp/switch_vendor.h"
@@ -72,9 +74,12 @@ DeviceEntry* DeviceOfRequest(const SnmpRequestState* request) {
   return &DeviceTable[index];
 }
 
-std::string_view DeviceCommunity(const DeviceEntry& device) {
+std::string DeviceCommunity(const DeviceEntry& device) {
   const std::string_view own = FieldText(device.community);
-  return own.empty() ? std::string_view(kDefaultReadCommunity) : own;
+  if (!own.empty()) return std::string(own);
+  std::lock_guard guard(SettingsLock);
+  const std::string_view site = FieldText(EngineSettings.readCommunity);
+  return std::string(site.empty() ? std::string_view(kDefaultReadCommunity) : site);
 }
 
 std::string DeviceSysDescrText(const platform::SnmpValue& value) {
@@ -157,10 +162,12 @@ void DeviceSysDescrSend() {
     if (device.selectionMarks[kSelectSysDescr] == 0) continue;
     session.outstandingCount.fetch_add(1);
     ProbeSentMark(device, kProbeSnmp) = 1;
+    // Each search learns anew which devices answer only in v1.
+    device.snmpRequest.v1Agent = false;
     const SnmpTarget target{&device.snmpRequest, device.addressText,
                             &ProbeSentMark(device, kProbeSnmp)};
-    if (SnmpDeviceRequest(target, DeviceCommunity(device), kOidSysDescr, kSnmpPduGet,
-                          kDeviceSysDescrTimeoutCs, 0) != kSnmpSent) {
+    if (SnmpSweepRequest(target, DeviceCommunity(device), kOidSysDescr, kDeviceSysDescrTimeoutCs,
+                         0) != kSnmpSent) {
       ProbeSentMark(device, kProbeSnmp) = 0;
       session.outstandingCount.fetch_sub(1);
     }

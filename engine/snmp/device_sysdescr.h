@@ -57,7 +57,8 @@ void DeviceSysDescrClassify(DeviceEntry& device, std::string_view text);
 // The device whose embedded request state is `request`, or null when it is none of the table's.
 DeviceEntry* DeviceOfRequest(const SnmpRequestState* request);
 
-// The community a device is asked in: its own, else the built-in read community.
-std::string_view DeviceCommunity(const DeviceEntry& device);
+// The community a device is asked in: its own, else the site's read community of the settings
+// record, else the built-in one. Safe on any thread (a server monitor's too).
+std::string DeviceCommunity(const DeviceEntry& device);
 
 }  // namespace kestrin

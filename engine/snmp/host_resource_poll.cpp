@@ -55,11 +55,11 @@ int HostPollProcessors(const HostPollTarget& t) {
   if (int rc = AskStep(t, kHostQueryProcesses, kOidHrSystemProcesses, kSnmpPduGet)) return rc;
   if (int rc = AskStep(t, kHostQueryMemory, kOidHrMemorySize, kSnmpPduGet)) return rc;
   t.device->sizeCodes[0] = MemorySizeCode(t.device->memoryMb);
-  return AskStep(t, kHostQueryProcessorLoad, kOidHrProcessorLoad, kSnmpPduGetNext);
+  return AskStep(t, kHostQueryProcessorLoad, kOidHrProcessorLoad, kSnmpPduWalk);
 }
 
 int HostPollStorageIndexes(const HostPollTarget& t) {
-  return AskStep(t, kHostQueryStorageIndex, kOidHrStorageColumns[0], kSnmpPduGetNext);
+  return AskStep(t, kHostQueryStorageIndex, kOidHrStorageColumns[0], kSnmpPduWalk);
 }
 
 int HostPollStorageColumns(const HostPollTarget& t) {

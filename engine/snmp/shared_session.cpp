@@ -19,11 +19,12 @@ detail::SnmpChannel& Channel() {
 }
 
 int SharedRequest(const SnmpTarget& target, std::string_view community, std::string_view oidText,
-                  uint32_t pduType, uint16_t timeoutCs, uint16_t retries) {
+                  uint32_t pduType, uint16_t timeoutCs, uint16_t retries,
+                  bool fallbackToV1 = false) {
   platform::SnmpOid oid;
   const bool converted = platform::SnmpOidFromText(oidText, oid);
   return Channel().Send(target, community, converted ? &oid : nullptr, pduType, timeoutCs, retries,
-                        false, nullptr);
+                        false, nullptr, fallbackToV1);
 }
 
 uint32_t WaitShared(uint32_t ms) { return SnmpWaitEvent(SnmpSharedSession.completionEvent, ms); }
@@ -60,6 +61,11 @@ int SnmpDeviceRequest(const SnmpTarget& device, std::string_view community,
   return SharedRequest(device, community, oidText, pduType, timeoutCs, retries);
 }
 
+int SnmpSweepRequest(const SnmpTarget& record, std::string_view community, std::string_view oidText,
+                     uint16_t timeoutCs, uint16_t retries) {
+  return SharedRequest(record, community, oidText, kSnmpPduGet, timeoutCs, retries, true);
+}
+
 int SnmpSwitchNext(const SnmpTarget& hub, const SnmpAnswer& answer, const platform::SnmpOid& oid) {
   return SnmpDeviceNext(hub, answer, oid);
 }
@@ -73,9 +79,13 @@ int SnmpDeviceNext(const SnmpTarget& device, const SnmpAnswer& answer,
              : 0;
 }
 
-uint32_t SnmpWaitAnswer() { return WaitShared(kSnmpAnswerWaitMs); }
+uint32_t SnmpWaitAnswer() { return SnmpWaitQuiet(kSnmpAnswerWaitMs); }
 
-uint32_t SnmpWaitWalk() { return WaitShared(kSnmpWalkWaitMs); }
+uint32_t SnmpWaitWalk() { return SnmpWaitQuiet(kSnmpWalkWaitMs); }
+
+uint32_t SnmpWaitQuiet(uint32_t ms) {
+  return detail::SnmpWaitSilence(Channel(), SnmpSharedSession.completionEvent, ms);
+}
 
 uint32_t SnmpWaitShared(uint32_t ms) { return WaitShared(ms); }
 

@@ -48,6 +48,12 @@ int SnmpDeviceRequest(const SnmpTarget& device, std::string_view community,
                       uint16_t timeoutCs = kSnmpRequestTimeoutCs,
                       uint16_t retries = kSnmpRequestRetries);
 
+// A sweep's GET of a hub's or a device's description, with the record's own time-out and
+// retries: an agent that leaves it unanswered in v2c is asked once more in v1, and a record
+// answered in v1 is asked in v1 for the rest of the search. As SnmpSwitchRequest otherwise.
+int SnmpSweepRequest(const SnmpTarget& record, std::string_view community, std::string_view oidText,
+                     uint16_t timeoutCs, uint16_t retries);
+
 // The next step of a walk, from a parser that accepted an answer: a GETNEXT of oid to the agent
 // and in the community of that answer. 1 when sent; 0 (the record's state then 1) when not, and
 // the parser then sets the completion event itself.
@@ -56,9 +62,13 @@ int SnmpDeviceNext(const SnmpTarget& device, const SnmpAnswer& answer,
                    const platform::SnmpOid& oid);
 
 // Waits on the completion event: kSnmpWaitSignalled, kSnmpWaitTimedOut, or kSnmpWaitFailed.
-uint32_t SnmpWaitAnswer();             // one GET: 6 s
-uint32_t SnmpWaitWalk();               // a whole walk: 18 s
-uint32_t SnmpWaitShared(uint32_t ms);  // the sweeps: kSnmpSwitchSweepWaitMs, kSnmpDeviceSweepWaitMs
+// The polls' waits end when the session has been silent for their time: no request sent and no
+// answer taken, so that a walk that keeps answering goes on to its end.
+uint32_t SnmpWaitAnswer();            // one GET: 6 s
+uint32_t SnmpWaitWalk();              // a walk: 18 s
+uint32_t SnmpWaitQuiet(uint32_t ms);  // a poll step with its own wait
+// The sweeps' waits, of their whole time: kSnmpSwitchSweepWaitMs, kSnmpDeviceSweepWaitMs.
+uint32_t SnmpWaitShared(uint32_t ms);
 
 // After a wait that ran out: cancels the record's request in flight and sets its id to 0, under
 // the session's lock, so that a late answer is dropped whole (nothing stored, no walk continued,

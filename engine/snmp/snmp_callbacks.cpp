@@ -14,12 +14,13 @@ bool Holds(const SnmpCallbackArgs& a) {
   return a.request != nullptr && a.requestId != 0 && a.request->requestId == a.requestId;
 }
 
-// An answer goes to the poll's handler, unless it ends a walk at the end of the agent's MIB:
-// then the walk is done (state 7) and, in a poll, the waiter is woken.
+// An answer goes to the poll's handler, unless it ends a walk: at the end of the agent's MIB or
+// of the rows a walk may read the walk is done (state 7); an answer that did not move on is the
+// agent's error (state 5). Either way, in a poll, the waiter is woken.
 void Answered(const SnmpCallbackArgs& a, bool wakeOnWalkEnd) {
   if (!Holds(a)) return;
-  if (a.walkEnded) {
-    a.request->state = kSnmpAnswered;
+  if (a.walkEnded || a.walkNotMovingOn) {
+    a.request->state = a.walkNotMovingOn ? kSnmpErrorStatus : kSnmpAnswered;
     a.request->requestId = 0;
     if (wakeOnWalkEnd) a.event->Set();
     return;

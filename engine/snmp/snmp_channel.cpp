@@ -1,5 +1,6 @@
 #include "engine/snmp/snmp_channel.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/snmp/snmp_layer.h"
@@ -9,7 +10,10 @@
 namespace kestrin::detail {
 namespace {
 
+using platform::SnmpPduType;
 using platform::SnmpSyntax;
+using platform::SnmpVersion;
+using Clock = std::chrono::steady_clock;
 
 // The largest community a request carries.
 constexpr size_t kMaxCommunity = 255;
@@ -28,16 +32,59 @@ void ExceptionsToErrorStatus(platform::SnmpPdu& pdu) {
   }
 }
 
-// A walk ends normally at the end of the agent's MIB: endOfMibView in v2c, noSuchName in v1 on
-// a continuation.
-bool EndsWalk(const platform::SnmpReply& reply, const SnmpTicket& ticket) {
-  if (reply.requestType != platform::SnmpPduType::kGetNext) return false;
-  const platform::SnmpPdu& pdu = reply.answer->pdu;
-  if (!pdu.varbinds.empty() && pdu.varbinds[0].value.syntax == SnmpSyntax::kEndOfMibView) {
-    return true;
+// A v1 walk ends normally at the end of the agent's MIB with noSuchName on a continuation.
+bool V1EndOfMib(const platform::SnmpReply& reply, const SnmpTicket& ticket) {
+  return ticket.type == SnmpPduType::kGetNext && ticket.continuation &&
+         reply.version == SnmpVersion::kV1 &&
+         reply.answer->pdu.errorStatus == platform::kSnmpNoSuchName;
+}
+
+// BER bytes of one arc of an OID.
+size_t ArcBytes(uint32_t arc) {
+  size_t n = 1;
+  while (arc >= 0x80) {
+    arc >>= 7;
+    ++n;
   }
-  return ticket.continuation && reply.version == platform::SnmpVersion::kV1 &&
-         pdu.errorStatus == platform::kSnmpNoSuchName;
+  return n;
+}
+
+size_t OidBytes(const platform::SnmpOid& oid) {
+  size_t n = oid.size() >= 2 ? 1 : oid.size();
+  for (size_t i = 2; i < oid.size(); ++i) n += ArcBytes(oid[i]);
+  return n;
+}
+
+// About what a row takes in an answer: its OID, its value and the tags and lengths around them.
+size_t RowBytes(const platform::SnmpVarBind& vb) {
+  size_t value = 0;
+  switch (platform::SnmpValueKindOf(vb.value.syntax)) {
+    case platform::SnmpValueKind::kBytes:
+      value = vb.value.bytes.size();
+      break;
+    case platform::SnmpValueKind::kOid:
+      value = OidBytes(vb.value.oid);
+      break;
+    case platform::SnmpValueKind::kInteger:
+    case platform::SnmpValueKind::kNumber:
+      value = vb.value.syntax == SnmpSyntax::kCounter64 ? 9 : 5;
+      break;
+    case platform::SnmpValueKind::kNone:
+      break;
+  }
+  return OidBytes(vb.name) + value + 8;
+}
+
+int32_t RepetitionsFor(size_t rowBytes) {
+  const size_t rows = kSnmpBulkAnswerBytes / std::max<size_t>(rowBytes, 1);
+  return static_cast<int32_t>(
+      std::clamp<size_t>(rows, 1, static_cast<size_t>(kSnmpBulkMaxRepetitions)));
+}
+
+// Before the first answer, a row is taken to be the column's OID with a MAC's worth of index and
+// a short text.
+int32_t FirstRepetitions(const platform::SnmpOid& column) {
+  return RepetitionsFor(OidBytes(column) + 12 + 16 + 8);
 }
 
 }  // namespace
@@ -54,6 +101,7 @@ int SnmpChannel::Open(SnmpSessionCallback callback) {
   tickets_.clear();
   callback_ = callback;
   session_ = platform::SnmpSession::Open(&SnmpChannel::OnReply, this);
+  Touch();
   return session_ ? 0 : 1;
 }
 
@@ -71,6 +119,7 @@ void SnmpChannel::Close() {
   std::lock_guard lock(mutex);
   closing_ = false;
   callback_ = nullptr;
+  handOver_ = {};
 }
 
 bool SnmpChannel::IsOpen() {
@@ -78,9 +127,16 @@ bool SnmpChannel::IsOpen() {
   return session_ != nullptr;
 }
 
+void SnmpChannel::Touch() { lastActivity_ = Clock::now().time_since_epoch().count(); }
+
+Clock::time_point SnmpChannel::LastActivity() const {
+  return Clock::time_point(Clock::duration(lastActivity_.load()));
+}
+
 int SnmpChannel::Send(const SnmpTarget& target, std::string_view community,
                       const platform::SnmpOid* oid, uint32_t pduType, uint32_t timeoutCs,
-                      uint32_t retries, bool continuation, const platform::SnmpEndpoint* agent) {
+                      uint32_t retries, bool continuation, const platform::SnmpEndpoint* agent,
+                      bool fallbackToV1) {
   std::lock_guard lock(mutex);
   SnmpRequestState& record = *target.request;
   const uint32_t id = ++counter_;
@@ -90,43 +146,90 @@ int SnmpChannel::Send(const SnmpTarget& target, std::string_view community,
     return step;
   };
 
+  // The handler continues a walk from a row of a GETBULK answer: the next row is already here,
+  // and the id it takes is the one that row is handed on with.
+  if (continuation && handOver_.active && handOver_.request == target.request) {
+    handOver_.continued = true;
+    handOver_.nextId = id;
+    record.state = kSnmpPending;
+    return kSnmpSent;
+  }
+
   const SnmpLayerSettings settings = SnmpGetLayerSettings();
-  platform::SnmpEndpoint destination;
+  SnmpTicket ticket;
   if (agent) {
-    destination = *agent;
+    ticket.destination = *agent;
   } else {
     const char* text = target.ipText ? target.ipText : "";
     if (!platform::SnmpEndpointFromText({text, ::strnlen(text, 16)}, settings.agentPort,
-                                        destination)) {
+                                        ticket.destination)) {
       return fail(kSnmpStepDestination);
     }
   }
   if (community.size() > kMaxCommunity) return fail(kSnmpStepContext);
   if (!oid || !platform::SnmpOidValid(*oid)) return fail(kSnmpStepOid);
+
+  ticket.request = target.request;
+  ticket.failureMark = target.failureMark;
+  ticket.continuation = continuation;
+  ticket.version = record.v1Agent ? SnmpVersion::kV1 : settings.version;
+  ticket.fallbackToV1 = fallbackToV1 && ticket.version == SnmpVersion::kV2c;
+  if (pduType == kSnmpPduWalk) {
+    ticket.type =
+        ticket.version == SnmpVersion::kV1 ? SnmpPduType::kGetNext : SnmpPduType::kGetBulk;
+  } else {
+    ticket.type = static_cast<SnmpPduType>(pduType);
+  }
+  ticket.community.assign(community);
+  ticket.oid = *oid;
+  ticket.timeoutMs = SnmpScaledMs(timeoutCs * 10);
+  ticket.retries = retries;
+  if (ticket.type == SnmpPduType::kGetBulk) ticket.repetitions = FirstRepetitions(*oid);
+  if (!continuation) record.walkEnd = kWalkEndedNormally;
+  return Transmit(std::move(ticket), id);
+}
+
+int SnmpChannel::Transmit(SnmpTicket ticket, uint32_t id) {
+  SnmpRequestState& record = *ticket.request;
   if (!session_ || closing_) {
     platform::SetLastError(platform::kErrorInvalidHandle);
-    return fail(kSnmpStepSend);
+    record.state = kSnmpNotSent;
+    return kSnmpStepSend;
   }
-
-  platform::SnmpVarBind varbind{*oid, platform::SnmpEmptyValue(SnmpSyntax::kNull)};
-  platform::SnmpRequest request;
-  request.destination = destination;
-  request.version = settings.version;
-  request.community = community;
-  request.type = static_cast<platform::SnmpPduType>(pduType);
-  request.requestId = id;
-  request.varbinds = {&varbind, 1};
-  request.timeoutMs = SnmpScaledMs(timeoutCs * 10);
-  request.retries = retries;
-
-  // Pending, and the event reset, before the request leaves: an answer may come at once.
+  // Pending, and the event reset, before the request leaves: an answer may come at once. The
+  // request is built from the ticket in its place: the transport copies what it needs while the
+  // lock keeps the answer's callback out.
   record.state = kSnmpPending;
   event_.Reset();
-  tickets_[id] = SnmpTicket{target.request, target.failureMark, continuation};
+  const SnmpTicket& held = tickets_[id] = std::move(ticket);
+  platform::SnmpVarBind varbind{held.oid, platform::SnmpEmptyValue(SnmpSyntax::kNull)};
+  platform::SnmpRequest request;
+  request.destination = held.destination;
+  request.version = held.version;
+  request.community = held.community;
+  request.type = held.type;
+  request.requestId = id;
+  request.varbinds = {&varbind, 1};
+  request.timeoutMs = held.timeoutMs;
+  request.retries = held.retries;
+  request.maxRepetitions = held.repetitions;
+  Touch();
   const int sent = session_->Send(request);
   if (sent == platform::kSnmpSendOk) return kSnmpSent;
   tickets_.erase(id);
-  return fail(sent == platform::kSnmpSendEncodeFailed ? kSnmpStepPdu : kSnmpStepSend);
+  record.state = kSnmpNotSent;
+  return sent == platform::kSnmpSendEncodeFailed ? kSnmpStepPdu : kSnmpStepSend;
+}
+
+bool SnmpChannel::Resend(SnmpTicket ticket) {
+  SnmpRequestState& record = *ticket.request;
+  const uint32_t before = record.requestId;
+  const uint32_t id = ++counter_;
+  record.requestId = id;
+  if (Transmit(std::move(ticket), id) == kSnmpSent) return true;
+  record.requestId = before;
+  record.state = kSnmpPending;
+  return false;
 }
 
 void SnmpChannel::Cancel(SnmpRequestState& request) {
@@ -144,10 +247,29 @@ void SnmpChannel::OnReply(const platform::SnmpReply& reply, void* context) {
   if (channel.closing_ || !channel.callback_) return;
   const auto it = channel.tickets_.find(reply.requestId);
   if (it == channel.tickets_.end()) return;  // cancelled while the answer was on its way
-  const SnmpTicket ticket = it->second;
+  SnmpTicket ticket = std::move(it->second);
   channel.tickets_.erase(it);
+  channel.Touch();
+  const bool held = ticket.request->requestId == reply.requestId;
 
+  if (reply.outcome == platform::SnmpOutcome::kAnswer) {
+    channel.OnAnswer(ticket, reply);
+    return;
+  }
+  // An agent that takes its time over every row may not answer many of them in time: fewer.
+  if (ticket.type == SnmpPduType::kGetBulk && ticket.repetitions > 1 && held) {
+    ticket.repetitions = std::max(1, ticket.repetitions / 8);
+    ticket.repetitionCap = ticket.repetitions;
+    if (channel.Resend(ticket)) return;
+  }
+  // An agent that keeps quiet in v2c may speak v1 only.
+  if (ticket.fallbackToV1 && held) {
+    ticket.fallbackToV1 = false;
+    ticket.version = SnmpVersion::kV1;
+    if (channel.Resend(ticket)) return;
+  }
   SnmpCallbackArgs args;
+  args.error = kSnmpErrorNoAnswer;
   args.requestId = reply.requestId;
   args.request = ticket.request;
   args.failureMark = ticket.failureMark;
@@ -155,23 +277,121 @@ void SnmpChannel::OnReply(const platform::SnmpReply& reply, void* context) {
   args.communityLength = reply.community.size();
   args.event = &channel.event_;
   args.handler = channel.handler_.load();
-  SnmpAnswer answer;
-  if (reply.outcome == platform::SnmpOutcome::kTimeout) {
-    args.error = kSnmpErrorNoAnswer;
-  } else {
-    platform::SnmpPdu& pdu = reply.answer->pdu;
-    args.walkEnded = EndsWalk(reply, ticket);
-    if (!args.walkEnded) ExceptionsToErrorStatus(pdu);
-    answer.requestId = reply.requestId;
-    answer.request = ticket.request;
-    answer.agent = reply.destination;
-    answer.community = reply.community;
-    answer.pdu = &pdu;
-    answer.event = &channel.event_;
-    answer.slot = channel.slot_;
-    args.answer = &answer;
-  }
   channel.callback_(args);
+}
+
+void SnmpChannel::OnAnswer(SnmpTicket& ticket, const platform::SnmpReply& reply) {
+  platform::SnmpPdu& pdu = reply.answer->pdu;
+  const bool held = ticket.request->requestId == reply.requestId;
+  if (held && reply.version == SnmpVersion::kV1 &&
+      SnmpGetLayerSettings().version != reply.version) {
+    ticket.request->v1Agent = true;
+  }
+  // An agent that cannot fit the rows asked for in its answer gets asked for fewer.
+  if (ticket.type == SnmpPduType::kGetBulk && pdu.errorStatus == platform::kSnmpTooBig &&
+      ticket.repetitions > 1 && held) {
+    ticket.repetitions /= 2;
+    ticket.repetitionCap = ticket.repetitions;
+    if (Resend(ticket)) return;
+  }
+
+  SnmpCallbackArgs args;
+  args.requestId = reply.requestId;
+  args.request = ticket.request;
+  args.failureMark = ticket.failureMark;
+  args.agent = reply.destination;
+  args.communityLength = reply.community.size();
+  args.event = &event_;
+  args.handler = handler_.load();
+  SnmpAnswer answer;
+  answer.requestId = reply.requestId;
+  answer.request = ticket.request;
+  answer.agent = reply.destination;
+  answer.community = reply.community;
+  answer.pdu = &pdu;
+  answer.event = &event_;
+  answer.slot = slot_;
+  args.answer = &answer;
+
+  if (ticket.type == SnmpPduType::kGet) {
+    ExceptionsToErrorStatus(pdu);
+    callback_(args);
+    return;
+  }
+  if (pdu.errorStatus != platform::kSnmpNoError || pdu.varbinds.empty()) {
+    args.walkEnded = V1EndOfMib(reply, ticket);
+    callback_(args);
+    return;
+  }
+  HandRows(ticket, reply, args, answer);
+}
+
+void SnmpChannel::HandRows(SnmpTicket& ticket, const platform::SnmpReply& reply,
+                           SnmpCallbackArgs& args, SnmpAnswer& answer) {
+  const platform::SnmpPdu& pdu = reply.answer->pdu;
+  platform::SnmpPdu row;
+  row.type = SnmpPduType::kResponse;
+  const platform::SnmpOid* last = &ticket.oid;
+  uint32_t id = reply.requestId;
+  size_t bytes = 0;
+  size_t taken = 0;
+  auto end = [&](uint8_t why, bool walkEnded, bool notMovingOn) {
+    if (ticket.request->requestId == id) ticket.request->walkEnd = why;
+    args.requestId = answer.requestId = id;
+    args.walkEnded = walkEnded;
+    args.walkNotMovingOn = notMovingOn;
+    callback_(args);
+  };
+
+  for (const platform::SnmpVarBind& vb : pdu.varbinds) {
+    if (vb.value.syntax == SnmpSyntax::kEndOfMibView) {
+      end(kWalkEndedNormally, true, false);
+      return;
+    }
+    if (!(*last < vb.name)) {
+      end(kWalkNotMovingOn, false, true);
+      return;
+    }
+    if (ticket.rows >= kSnmpWalkRowLimit) {
+      end(kWalkCutByLimit, true, false);
+      return;
+    }
+    ++ticket.rows;
+    ++taken;
+    bytes += RowBytes(vb);
+    row.requestId = id;
+    row.varbinds.assign(1, vb);
+    args.requestId = answer.requestId = id;
+    answer.pdu = &row;
+    handOver_ = {true, ticket.request, false, 0};
+    callback_(args);
+    const RowHandOver handOver = handOver_;
+    handOver_ = {};
+    if (!handOver.continued) return;  // the handler ended the walk
+    id = handOver.nextId;
+    last = &vb.name;
+  }
+
+  // Every row taken and the walk goes on: ask for the rows after the last one.
+  ticket.oid = *last;
+  ticket.continuation = true;
+  if (ticket.type == SnmpPduType::kGetBulk) {
+    ticket.repetitions = std::min(RepetitionsFor(bytes / taken), ticket.repetitionCap);
+  }
+  if (Transmit(std::move(ticket), id) != kSnmpSent) event_.Set();
+}
+
+uint32_t SnmpWaitSilence(const SnmpChannel& channel, const platform::StopEvent& event,
+                         uint32_t ms) {
+  const auto limit = std::chrono::milliseconds(SnmpScaledMs(ms));
+  for (;;) {
+    const Clock::duration left = channel.LastActivity() + limit - Clock::now();
+    const auto leftMs = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+    const uint32_t result = event.Wait(leftMs > 0 ? static_cast<int>(leftMs) : 0);
+    if (result == platform::kErrorSuccess) return kSnmpWaitSignalled;
+    if (result != platform::kErrorWaitTimeout) return kSnmpWaitFailed;
+    if (channel.LastActivity() + limit <= Clock::now()) return kSnmpWaitTimedOut;
+  }
 }
 
 }  // namespace kestrin::detail

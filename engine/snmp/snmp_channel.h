@@ -2,10 +2,27 @@
 // One SNMP session of the engine (the shared session or a slot) over the platform transport:
 // its lock, its requests in flight and the way answers reach its callback. Internal to the
 // request layer.
+//
+// Walks. A walk asked with kSnmpPduWalk goes to a v2c agent as GETBULK and to a v1 agent as
+// GETNEXT; either way the handler sees one row per answer and continues the walk row by row
+// (SnmpSwitchNext and its kin). Rows of one GETBULK answer after the first are handed on at
+// once: the continuation the handler asks for takes the next id, and only after the last row
+// of the answer does a request leave for the rows after it. Every row must name an OID greater
+// than the one before; the first that does not ends the walk as the agent's error. No walk
+// reads more than kSnmpWalkRowLimit rows.
+//
+// An agent that answers a GETBULK with tooBig is asked for half the rows; one that leaves it
+// unanswered, for an eighth of them (a row at least), as an agent that takes its time over every
+// row may need longer than the time-out for many; a walk keeps the smaller number to its end.
+//
+// SNMPv1. A sweep's request that a v2c agent leaves unanswered is asked once more in v1; a
+// record whose agent answered in v1 is asked in v1 from then on (SnmpRequestState::v1Agent).
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
@@ -14,10 +31,25 @@
 
 namespace kestrin::detail {
 
+// What a request in flight was sent as, so that the channel can send it again (in v1, with
+// fewer rows) or ask for the rows after its answer.
 struct SnmpTicket {
   SnmpRequestState* request = nullptr;
   uint8_t* failureMark = nullptr;
-  bool continuation = false;  // a GETNEXT sent by a walk's continuation
+  bool continuation = false;  // a later request of a walk
+  bool fallbackToV1 = false;  // a sweep's request: unanswered in v2c, ask once more in v1
+  platform::SnmpPduType type = platform::SnmpPduType::kGet;
+  platform::SnmpVersion version = platform::SnmpVersion::kV2c;
+  platform::SnmpEndpoint destination;
+  std::string community;
+  platform::SnmpOid oid;  // the OID asked; a walk's answers must lie past it
+  uint32_t timeoutMs = 0;
+  uint32_t retries = 0;
+  int32_t repetitions = 0;  // GETBULK: the rows asked for
+  // The most rows the agent managed in one answer: lowered when it answered tooBig, or not at
+  // all within the time-out.
+  int32_t repetitionCap = kSnmpBulkMaxRepetitions;
+  uint32_t rows = 0;  // rows the walk has read so far
 };
 
 class SnmpChannel {
@@ -39,30 +71,59 @@ class SnmpChannel {
 
   // Sends a request for target. A continuation goes to the agent and community given; a first
   // request to the target's address on the layer's port. oid is null when its text did not
-  // convert. Returns an SnmpSendStep.
+  // convert. fallbackToV1 asks a v2c agent that does not answer once more in v1. Returns an
+  // SnmpSendStep.
   int Send(const SnmpTarget& target, std::string_view community, const platform::SnmpOid* oid,
            uint32_t pduType, uint32_t timeoutCs, uint32_t retries, bool continuation,
-           const platform::SnmpEndpoint* agent);
+           const platform::SnmpEndpoint* agent, bool fallbackToV1 = false);
 
   // The waiting thread gave up on the record's request: cancel it and clear the record's id, so
   // that its answer, if it still comes, is dropped whole.
   void Cancel(SnmpRequestState& request);
 
+  // When the session last sent a request or took an answer: a wait limits the silence since.
+  std::chrono::steady_clock::time_point LastActivity() const;
+
   // Held while the callback, the handler and its parsers run, and by every sender.
   std::recursive_mutex mutex;
 
  private:
+  // The row of a GETBULK answer being handed to the handler, and the continuation it asked for.
+  struct RowHandOver {
+    bool active = false;
+    SnmpRequestState* request = nullptr;
+    bool continued = false;
+    uint32_t nextId = 0;
+  };
+
   static void OnReply(const platform::SnmpReply& reply, void* context);
+  void OnAnswer(SnmpTicket& ticket, const platform::SnmpReply& reply);
+  // Hands a walk's rows to the callback one at a time, then asks for the rows after them.
+  void HandRows(SnmpTicket& ticket, const platform::SnmpReply& reply, SnmpCallbackArgs& args,
+                SnmpAnswer& answer);
+  // Sends the ticket's request with the id given; the record must hold that id. Returns an
+  // SnmpSendStep (the record's state is kSnmpNotSent when it is not kSnmpSent).
+  int Transmit(SnmpTicket ticket, uint32_t id);
+  // Sends the ticket's request again with a new id, for a record that still waits for it.
+  bool Resend(SnmpTicket ticket);
+  void Touch();
 
   const uint32_t slot_;
   std::atomic<uint32_t>& counter_;
   platform::StopEvent& event_;
   std::atomic<SnmpResponseHandler>& handler_;
+  std::atomic<std::chrono::steady_clock::rep> lastActivity_{0};
   // Guarded by mutex:
   std::unique_ptr<platform::SnmpSession> session_;
   SnmpSessionCallback callback_ = nullptr;
   std::unordered_map<uint32_t, SnmpTicket> tickets_;
   bool closing_ = false;
+  RowHandOver handOver_;
 };
+
+// Waits on a channel's completion event until it is set or the channel has been silent (no
+// request sent, no answer taken) for a duration of the design: kSnmpWaitSignalled,
+// kSnmpWaitTimedOut, or kSnmpWaitFailed (no event).
+uint32_t SnmpWaitSilence(const SnmpChannel& channel, const platform::StopEvent& event, uint32_t ms);
 
 }  // namespace kestrin::detail

@@ -25,8 +25,8 @@ void LogThroughEngine(char level, const char* functionNumber, const char* messag
 bool DeviceErrorsLogged() { return EngineSettings.logSnmpSweepErrors != 0; }
 
 void ResetRecords() {
-  for (SnmpRequestState& request : SwitchRequests) request = {};
-  for (DeviceEntry& device : DeviceTable) device.snmpRequest = {};
+  for (SnmpRequestState& request : SwitchRequests) SnmpRequestIdle(request);
+  for (DeviceEntry& device : DeviceTable) SnmpRequestIdle(device.snmpRequest);
 }
 
 }  // namespace

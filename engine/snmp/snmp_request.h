@@ -16,13 +16,25 @@ namespace kestrin {
 // PDU types the engine sends.
 inline constexpr uint32_t kSnmpPduGet = 160;
 inline constexpr uint32_t kSnmpPduGetNext = 161;
+// A walk of a column: GETBULK (165) to a v2c agent, GETNEXT to a v1 agent. Its answers reach the
+// handler one row at a time, as a GETNEXT walk's do, whatever went on the wire.
+inline constexpr uint32_t kSnmpPduWalk = 165;
+
+// A GETBULK answer is kept within one Ethernet frame, so that no agent has to fragment or cut it;
+// the rows a request asks for follow from the size of the rows of the answer before.
+inline constexpr size_t kSnmpBulkAnswerBytes = 1400;
+inline constexpr int32_t kSnmpBulkMaxRepetitions = 100;
+// No walk reads more rows than the largest table of the engine holds: an agent whose column never
+// ends cannot keep a poll going.
+inline constexpr uint32_t kSnmpWalkRowLimit = 87381;
 
 // Time-out of a request, in hundredths of a second, and its retries, unless a caller gives its
 // own (the switch sweep uses each hub's).
 inline constexpr uint16_t kSnmpRequestTimeoutCs = 500;
 inline constexpr uint16_t kSnmpRequestRetries = 0;
 
-// The waits of the polling threads, in milliseconds.
+// The waits of the polling threads, in milliseconds. A poll's wait limits the silence of the
+// agent, the time since its last answer, so a long walk that keeps answering is never cut.
 inline constexpr uint32_t kSnmpAnswerWaitMs = 6000;
 inline constexpr uint32_t kSnmpWalkWaitMs = 18000;
 inline constexpr uint32_t kSnmpSlotWaitMs = 10000;
@@ -48,8 +60,9 @@ enum SnmpSendStep : int {
   kSnmpStepPdu = 12,   // the request does not fit a datagram
 };
 
-// The error number a session callback gets when a request got no answer.
-inline constexpr uint32_t kSnmpErrorNoAnswer = 1460;
+// The error number a session callback gets when a request got no answer: the transport's
+// time-out, a three-digit number as the callbacks' log lines write it.
+inline constexpr uint32_t kSnmpErrorNoAnswer = 108;
 
 // What a request is sent for: the record's state and its address text ("%d.%d.%d.%d").
 // failureMark, when set, is a byte the layer clears when the request fails (the device sweep's
@@ -88,6 +101,8 @@ struct SnmpCallbackArgs {
   size_t communityLength = 0;  // for the masked form in the log
   const SnmpAnswer* answer = nullptr;
   bool walkEnded = false;  // the answer ends a walk: endOfMibView, or v1 noSuchName on a next
+  // The answer ends a walk as the agent's error: its OID was not greater than the one before.
+  bool walkNotMovingOn = false;
   platform::StopEvent* event = nullptr;
   SnmpResponseHandler handler = nullptr;
 };

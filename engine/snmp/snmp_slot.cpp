@@ -85,7 +85,9 @@ int SnmpSlotNext(const SnmpTarget& deviceCopy, const SnmpAnswer& answer,
 
 uint32_t SnmpSlotWait(uint32_t slot) {
   if (slot >= kSnmpSlotCount) return kSnmpWaitFailed;
-  return SnmpWaitEvent(SnmpSlots[slot].completionEvent, kSnmpSlotWaitMs);
+  if (!SnmpSlots[slot].channel) return kSnmpWaitFailed;
+  return detail::SnmpWaitSilence(*SnmpSlots[slot].channel, SnmpSlots[slot].completionEvent,
+                                 kSnmpSlotWaitMs);
 }
 
 void SnmpSlotCancel(uint32_t slot, SnmpRequestState& request) {

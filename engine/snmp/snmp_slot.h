@@ -44,7 +44,7 @@ int SnmpSlotRequest(std::string_view community, uint32_t slot, const SnmpTarget&
 // As SnmpDeviceNext; the slot is the one whose session gave the answer.
 int SnmpSlotNext(const SnmpTarget& deviceCopy, const SnmpAnswer& answer,
                  const platform::SnmpOid& oid);
-// Waits up to 10 s on the slot's event: as SnmpWaitAnswer.
+// Waits on the slot's event until the slot's session has been silent for 10 s: as SnmpWaitAnswer.
 uint32_t SnmpSlotWait(uint32_t slot);
 // As SnmpCancelRequest, on the slot's session.
 void SnmpSlotCancel(uint32_t slot, SnmpRequestState& request);

@@ -24,6 +24,9 @@ namespace {
 // Errors of an answer, as the log numbers them.
 constexpr int kAnswerErrorStatus = 2;
 constexpr int kAnswerNoVarbind = 3;
+// What reading an answer's PDU gave, the log's message number: the transport hands over only
+// answers it could read whole.
+constexpr int kPduReadSucceeded = 1;
 
 // Texts of the agent in any of the encodings it may use, as Shift_JIS.
 std::string ToShiftJis(const std::string& raw) {
@@ -135,9 +138,11 @@ int SwitchAgent_BaseSend(int switchCount) {
       first = false;
     }
     SnmpSharedSession.outstandingCount.fetch_add(1);
+    // Each search learns anew which hubs answer only in v1; the poll after the sweep asks them so.
+    SwitchRequests[static_cast<size_t>(i)].v1Agent = false;
     const SnmpTarget target{&SwitchRequests[static_cast<size_t>(i)], hub.addressText, nullptr};
-    const int step = SnmpSwitchRequest(target, community, oid::kSysDescr, kSnmpPduGet,
-                                       hub.snmpTimeout, hub.snmpRetries);
+    const int step =
+        SnmpSweepRequest(target, community, oid::kSysDescr, hub.snmpTimeout, hub.snmpRetries);
     if (step == kSnmpSent) {
       anySent = true;
     } else {
@@ -167,7 +172,7 @@ void SwhReceived_Func(const SnmpAnswer& answer) {
     error = kAnswerNoVarbind;
   }
   if (error != 0) {
-    LogAnswerError(hub != nullptr ? hub->addressText : "---.---.---.---", error, pdu.errorStatus);
+    LogAnswerError(hub != nullptr ? hub->addressText : "---.---.---.---", error, kPduReadSucceeded);
     return;
   }
   if (hub == nullptr) return;

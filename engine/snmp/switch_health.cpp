@@ -74,7 +74,8 @@ void SwitchHealthPoll(SwitchPollStep& ask, SwitchEntry& hub) {
     hub.processorRows = 0;
     hub.processorRowMax = 0;
     PollHub.cpuOid = OidOf(oid::kCiscoCpu);
-    ask(kQueryCiscoCpu, oid::kCiscoCpu, kSnmpPduGetNext, kSnmpWalkWaitMs);
+    // A health value's wait, as for every other maker: 6 s of silence.
+    ask(kQueryCiscoCpu, oid::kCiscoCpu, kSnmpPduGetNext, kSnmpAnswerWaitMs);
   } else if (cpuAsked) {
     const uint8_t& cpu = hub.cpuPercent;
     if (!AskValue(ask, kQueryCpu, PollHub.cpuOid, oids->cpu, oids->cpuColumn, cpu)) {

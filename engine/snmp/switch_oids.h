@@ -13,6 +13,8 @@ enum SwitchQueryCode : uint32_t {
   kQueryFdbAddress = 4,
   kQueryFdbPort = 5,
   kQueryNetToMedia = 6,
+  kQueryQBridgeFdbPort = 7,   // the forwarding database of the Q-BRIDGE MIB, by FDB id and MAC
+  kQueryInterfaceColumn = 8,  // the first column of the interface table that the agent has
   kQueryBasePortIfIndex = 9,
   kQueryIfIndexRows = 10,
   kQueryAtPhysAddress = 13,
@@ -56,6 +58,7 @@ namespace oid {
 
 inline constexpr char kSysDescr[] = "1.3.6.1.2.1.1.1.0";
 inline constexpr char kIfNumber[] = "1.3.6.1.2.1.2.1.0";
+inline constexpr char kIfEntry[] = "1.3.6.1.2.1.2.2.1";
 inline constexpr char kIfIndex[] = "1.3.6.1.2.1.2.2.1.1";
 inline constexpr char kIfDescr[] = "1.3.6.1.2.1.2.2.1.2";
 inline constexpr char kIfType[] = "1.3.6.1.2.1.2.2.1.3";
@@ -88,6 +91,7 @@ inline constexpr char kBasePort[] = "1.3.6.1.2.1.17.1.4.1.1";
 inline constexpr char kBasePortIfIndex[] = "1.3.6.1.2.1.17.1.4.1.2";
 inline constexpr char kFdbAddress[] = "1.3.6.1.2.1.17.4.3.1.1";
 inline constexpr char kFdbPort[] = "1.3.6.1.2.1.17.4.3.1.2";
+inline constexpr char kQBridgeFdbPort[] = "1.3.6.1.2.1.17.7.1.2.2.1.2";  // dot1qTpFdbPort
 inline constexpr char kEntLogicalCommunity[] = "1.3.6.1.2.1.47.1.2.1.1.4";
 inline constexpr char kEntLogicalContextName[] = "1.3.6.1.2.1.47.1.2.1.1.8";
 

@@ -22,9 +22,10 @@ const SnmpOid& Column(uint32_t code) {
   static const SnmpOid bridgeAddress = OidOf(oid::kBridgeAddress);
   static const SnmpOid fdbAddress = OidOf(oid::kFdbAddress);
   static const SnmpOid fdbPort = OidOf(oid::kFdbPort);
+  static const SnmpOid qBridgeFdbPort = OidOf(oid::kQBridgeFdbPort);
+  static const SnmpOid ifEntry = OidOf(oid::kIfEntry);
   static const SnmpOid netToMedia = OidOf(oid::kIpNetToMediaPhysAddress);
   static const SnmpOid basePortIfIndex = OidOf(oid::kBasePortIfIndex);
-  static const SnmpOid ifIndex = OidOf(oid::kIfIndex);
   static const SnmpOid atPhysAddress = OidOf(oid::kAtPhysAddress);
   static const SnmpOid atIfIndex = OidOf(oid::kAtIfIndex);
   static const SnmpOid routeNextHop = OidOf(oid::kIpRouteNextHop);
@@ -40,6 +41,10 @@ const SnmpOid& Column(uint32_t code) {
     case kQueryFdbPort:
     case kQueryVlanFdbPort:
       return fdbPort;
+    case kQueryQBridgeFdbPort:
+      return qBridgeFdbPort;
+    case kQueryInterfaceColumn:
+      return ifEntry;
     case kQueryNetToMedia:
     case kQueryVlanNetToMedia:
       return netToMedia;
@@ -47,7 +52,7 @@ const SnmpOid& Column(uint32_t code) {
     case kQueryVlanBasePortIfIndex:
       return basePortIfIndex;
     case kQueryIfIndexRows:
-      return ifIndex;
+      return PollHub.interfaceColumn;
     case kQueryAtPhysAddress:
       return atPhysAddress;
     case kQueryAtIfIndex:
@@ -81,7 +86,10 @@ void SetAddress(ForwardingRow& row, uint32_t addressNet) {
 // A new forwarding row of the hub being polled, or null when the table is full.
 ForwardingRow* NewForwardingRow(const SwitchEntry& hub, const uint8_t mac[6], uint8_t source) {
   SwitchPollTables& t = PollTables;
-  if (t.forwarding.size() >= kForwardingCapacity) return nullptr;
+  if (t.forwarding.size() >= kForwardingCapacity) {
+    PollHub.forwardingFull = true;
+    return nullptr;
+  }
   ForwardingRow& row = t.forwarding.emplace_back();
   ForwardingEntry& e = row.entry;
   e.switchNumber = hub.switchNumber;
@@ -115,6 +123,15 @@ ForwardingRow* FindRowWithoutAddress(const uint8_t mac[6]) {
   return nullptr;
 }
 
+}  // namespace
+
+uint32_t InterfaceOfRow(std::span<const uint32_t> index, const platform::SnmpValue& value) {
+  static const SnmpOid ifIndex = OidOf(oid::kIfIndex);
+  return PollHub.interfaceColumn == ifIndex ? SnmpValueNumber32(value) : index[0];
+}
+
+namespace {
+
 const InterfaceRecord* InterfaceOnBridgePort(uint32_t bridgePort) {
   if (bridgePort >= kNoBridgePort) return nullptr;
   for (const InterfaceRecord& r : HubInterfaces()) {
@@ -134,34 +151,52 @@ void TakeInterfaceType(ForwardingRow& row, const InterfaceRecord* record) {
   }
 }
 
-// A MAC of the forwarding database seen on `bridgePort`: its row gets the port (a new row when the
+// Which forwarding database a port of a MAC comes from.
+enum class PortWalk { kBridgeMib, kQBridge, kVlan };
+
+// The interface behind a bridge port: the interface record that the merge gave that port, else
+// the bridge-port map's own row (an agent without an interface table still names the ifIndex).
+uint32_t IfIndexOnBridgePort(const InterfaceRecord* record, uint32_t bridgePort) {
+  if (record != nullptr) return record->ifIndex;
+  for (const BridgePortEntry& row : HubBridgeRows()) {
+    if (row.bridgePort == bridgePort && row.ifIndex != 0) return row.ifIndex;
+  }
+  return 0;
+}
+
+// A MAC of a forwarding database seen on `bridgePort`: its row gets the port (a new row when the
 // MAC is new). A row holds five ports; a sixth replaces the fifth, unless it came from a VLAN's
-// database, which only adds ports the row does not hold.
+// database, which only adds ports the row does not hold. Q-BRIDGE's table names a MAC once per
+// VLAN it was learnt in: a port the row holds is not added again, and a MAC to which BRIDGE-MIB's
+// table gave a port takes none from it.
 void AddForwardingPort(const SwitchEntry& hub, const uint8_t mac[6], uint32_t bridgePort,
-                       bool vlan) {
+                       PortWalk walk) {
   const InterfaceRecord* record = InterfaceOnBridgePort(bridgePort);
   uint32_t ifIndex = 0;
-  if (vlan) {
+  if (walk == PortWalk::kVlan) {
     ifIndex = bridgePort < kVlanPortMapSize ? PollTables.vlanPortMap[bridgePort] : 0;
-  } else if (record != nullptr) {
-    ifIndex = record->ifIndex;
+  } else {
+    ifIndex = IfIndexOnBridgePort(record, bridgePort);
   }
   ForwardingRow* row = FindHubRow(mac);
   if (row == nullptr) {
-    row = NewForwardingRow(hub, mac, vlan ? kLearnedFromVlanPortWalk : kLearnedFromPortWalk);
+    row = NewForwardingRow(
+        hub, mac, walk == PortWalk::kVlan ? kLearnedFromVlanPortWalk : kLearnedFromPortWalk);
     if (row == nullptr) return;
-  } else if (vlan) {
-    for (uint16_t held : row->entry.portBridge) {
-      if (held == bridgePort) return;
+  } else if (walk != PortWalk::kBridgeMib) {
+    if (walk == PortWalk::kQBridge && row->portFromBridgeMib) return;
+    for (int i = 0; i < row->entry.portCount && i < kForwardingPorts; ++i) {
+      if (row->entry.portBridge[i] == bridgePort) return;
     }
   }
+  if (walk == PortWalk::kBridgeMib) row->portFromBridgeMib = true;
   TakeInterfaceType(*row, record);
 
   ForwardingEntry& e = row->entry;
   int place = 0;
   while (place < kForwardingPorts && row->portIfIndex[place] != kNoIfIndex) ++place;
   if (place == kForwardingPorts) {
-    if (vlan) return;
+    if (walk == PortWalk::kVlan) return;
     place = kForwardingPorts - 1;
   } else {
     ++e.portCount;
@@ -192,6 +227,8 @@ bool ParseBridge(uint32_t code, SwitchEntry& hub, const SnmpVarBind& vb, bool& w
     case kQueryBridgeAddress:
     case kQueryFdbAddress:
     case kQueryFdbPort:
+    case kQueryQBridgeFdbPort:
+    case kQueryInterfaceColumn:
     case kQueryNetToMedia:
     case kQueryBasePortIfIndex:
     case kQueryIfIndexRows:
@@ -231,6 +268,7 @@ bool ParseBridge(uint32_t code, SwitchEntry& hub, const SnmpVarBind& vb, bool& w
       break;
 
     case kQueryFdbAddress: {
+      ++PollHub.forwardingRows;
       uint8_t mac[6];
       if (value.syntax == platform::SnmpSyntax::kOctetString &&
           SnmpValueToMac(value, std::span<uint8_t, 6>(mac)) == 1 && FindHubRow(mac) == nullptr) {
@@ -241,33 +279,64 @@ bool ParseBridge(uint32_t code, SwitchEntry& hub, const SnmpVarBind& vb, bool& w
 
     case kQueryFdbPort:
     case kQueryVlanFdbPort: {
+      if (code == kQueryFdbPort) ++PollHub.forwardingRows;
       uint8_t mac[6];
       const uint32_t bridgePort = SnmpValueNumber32(value);
       if (MacFromArcs(index, mac) && bridgePort <= 0xFFFF) {
-        AddForwardingPort(hub, mac, bridgePort, code == kQueryVlanFdbPort);
+        AddForwardingPort(hub, mac, bridgePort,
+                          code == kQueryVlanFdbPort ? PortWalk::kVlan : PortWalk::kBridgeMib);
       }
       break;
     }
+
+    case kQueryQBridgeFdbPort: {
+      // The index is the FDB id (one per VLAN, or one for all) and the MAC.
+      ++PollHub.forwardingRows;
+      uint8_t mac[6];
+      const uint32_t bridgePort = SnmpValueNumber32(value);
+      if (index.size() == 7 && MacFromArcs(index.subspan(1), mac) && bridgePort <= 0xFFFF) {
+        AddForwardingPort(hub, mac, bridgePort, PortWalk::kQBridge);
+      }
+      break;
+    }
+
+    case kQueryInterfaceColumn:
+      // The first row of the interface table: its column stands in for the missing ifIndex.
+      if (index.size() >= 2 && index[0] != 1) {
+        PollHub.interfaceColumn = Column(code);
+        PollHub.interfaceColumn.push_back(index[0]);
+      }
+      break;
 
     case kQueryNetToMedia:
     case kQueryVlanNetToMedia:
       ArpEntry(index, value);
       break;
 
-    case kQueryBasePortIfIndex:
-      if (index.size() == 1) {
-        for (BridgePortEntry& row : HubBridgeRows()) {
-          if (row.bridgePort == index[0]) {
-            row.ifIndex = SnmpValueNumber32(value);
-            break;
-          }
+    case kQueryBasePortIfIndex: {
+      if (index.size() != 1) break;
+      bool held = false;
+      for (BridgePortEntry& row : HubBridgeRows()) {
+        if (row.bridgePort == index[0]) {
+          row.ifIndex = SnmpValueNumber32(value);
+          held = true;
+          break;
         }
       }
+      // An agent without the dot1dBasePort column still numbers its bridge ports here.
+      if (!held && index[0] < kNoBridgePort && t.bridgeRows.size() < kBridgePortRowCapacity) {
+        BridgePortEntry& row = t.bridgeRows.emplace_back();
+        row.key = index[0];
+        row.bridgePort = static_cast<uint16_t>(index[0]);
+        row.ifIndex = SnmpValueNumber32(value);
+      }
       break;
+    }
 
     case kQueryIfIndexRows: {
-      const uint32_t ifIndex = SnmpValueNumber32(value);
       if (index.size() != 1) break;
+      ++PollHub.interfaceRows;
+      const uint32_t ifIndex = InterfaceOfRow(index, value);
       bool held = false;
       for (const BridgePortEntry& row : HubBridgeRows()) {
         if (row.ifIndex == ifIndex) {

@@ -64,7 +64,6 @@ const CounterColumn* CounterColumnOf(uint32_t code) {
 const SnmpOid& Column(uint32_t code) {
   static const SnmpOid ifName = OidOf(oid::kIfName);
   static const SnmpOid ifNumber = OidOf(oid::kIfNumber);
-  static const SnmpOid ifIndex = OidOf(oid::kIfIndex);
   static const SnmpOid columns[] = {
       OidOf(oid::kIfDescr),
       OidOf(oid::kIfType),
@@ -93,7 +92,7 @@ const SnmpOid& Column(uint32_t code) {
     case kQueryIfNumber:
       return ifNumber;
     case kQueryInterfaces:
-      return ifIndex;
+      return PollHub.interfaceColumn;
     case kQueryInOctets:
       return PollHub.inOctetsColumn;
     case kQueryOutOctets:
@@ -231,6 +230,8 @@ void StoreCounter(SwitchEntry& hub, const CounterColumn& c, int position,
   }
 }
 
+}  // namespace
+
 void StoreIfNumber(SwitchEntry& hub, uint32_t ifNumber) {
   SwitchPollTables& t = PollTables;
   hub.interfaces = static_cast<uint16_t>(ifNumber > 0xFFFF ? 0xFFFF : ifNumber);
@@ -245,6 +246,8 @@ void StoreIfNumber(SwitchEntry& hub, uint32_t ifNumber) {
   polled.reserved = static_cast<int>(reserved);
   PollHub.polledHub = static_cast<int>(t.polledHubs.size() - 1);
 }
+
+namespace {
 
 void StoreInterface(std::span<const uint32_t> index, uint32_t ifIndex) {
   SwitchPollTables& t = PollTables;
@@ -303,7 +306,7 @@ bool ParseInterfaces(uint32_t code, SwitchEntry& hub, const SnmpVarBind& vb, boo
     return true;
   }
   if (code == kQueryInterfaces) {
-    StoreInterface(index, SnmpValueNumber32(value));
+    if (index.size() == 1) StoreInterface(index, InterfaceOfRow(index, value));
     return true;
   }
   if (code == kQueryWideCounters) {
@@ -345,3 +348,21 @@ bool ParseInterfaces(uint32_t code, SwitchEntry& hub, const SnmpVarBind& vb, boo
 }
 
 }  // namespace kestrin::detail
+
+namespace kestrin {
+
+void SwitchInterfacesUncounted(SwitchEntry& hub) {
+  detail::StoreIfNumber(hub, kInterfacesPerHub);
+  if (PollHub.polledHub >= 0)
+    PollTables.polledHubs[static_cast<size_t>(PollHub.polledHub)].ifNumber = 0;
+}
+
+void SwitchInterfacesCount(SwitchEntry& hub) {
+  if (PollHub.polledHub < 0) return;
+  PolledHub& polled = PollTables.polledHubs[static_cast<size_t>(PollHub.polledHub)];
+  if (polled.ifNumber != 0) return;
+  polled.ifNumber = static_cast<uint32_t>(polled.count);
+  hub.interfaces = static_cast<uint16_t>(polled.count);
+}
+
+}  // namespace kestrin

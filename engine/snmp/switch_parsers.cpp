@@ -54,6 +54,7 @@ bool SwitchQueryWalks(uint32_t code) {
     case 4:
     case 5:
     case 6:
+    case 7:
     case 9:
     case 10:
     case 13:

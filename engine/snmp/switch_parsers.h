@@ -24,6 +24,11 @@ bool SwitchParse(uint32_t code, SwitchEntry& hub, const platform::SnmpVarBind& v
 // True for the codes whose request starts a walk that the parser continues.
 bool SwitchQueryWalks(uint32_t code);
 
+// A hub whose agent has no ifNumber: room is kept for as many interface records as a hub holds,
+// and once the interface walk is done, SwitchInterfacesCount makes their number its count.
+void SwitchInterfacesUncounted(SwitchEntry& hub);
+void SwitchInterfacesCount(SwitchEntry& hub);
+
 namespace detail {
 
 // The OID of dotted text; empty when the text is not an OID.
@@ -38,6 +43,13 @@ bool BytesOfLength(const platform::SnmpValue& value, size_t length);
 // An IPv4 address from four arcs (each at most 255), in network order; false when it is not one
 // the poll takes (0.0.0.0, 255.255.255.255, multicast and above).
 bool AddressFromArcs(std::span<const uint32_t> arcs, uint32_t& addressNet);
+
+// The ifIndex of a row of the interface column in use: the ifIndex column's value, or the row's
+// index where another column stands in for it.
+uint32_t InterfaceOfRow(std::span<const uint32_t> index, const platform::SnmpValue& value);
+
+// Notes the hub's interface count and keeps room for its interface records.
+void StoreIfNumber(SwitchEntry& hub, uint32_t ifNumber);
 
 bool ParseBridge(uint32_t code, SwitchEntry& hub, const platform::SnmpVarBind& vb, bool& walk);
 bool ParseInterfaces(uint32_t code, SwitchEntry& hub, const platform::SnmpVarBind& vb, bool& walk);

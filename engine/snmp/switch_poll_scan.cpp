@@ -1,5 +1,6 @@
 #include "engine/snmp/switch_poll_scan.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "engine/core/switch_table.h"
 #include "engine/snmp/shared_session.h"
 #include "engine/snmp/snmp_callbacks.h"
+#include "engine/snmp/snmp_layer.h"
 #include "engine/snmp/switch_discovery.h"
 #include "engine/snmp/switch_poll_results.h"
 #include "engine/snmp/switch_poll_sequence.h"
@@ -22,6 +24,32 @@ namespace {
 uint16_t Count16(int n) { return static_cast<uint16_t>(n > 0xFFFF ? 0xFFFF : n); }
 
 bool Polled(const SwitchEntry& hub) { return hub.recognised != 0 && hub.isVirtual == 0; }
+
+// Why a hub whose poll ties no MAC to an interface gave none, or null when it gave one.
+const char* NoPortReason() {
+  for (const ForwardingRow& row : HubForwarding()) {
+    for (int i = 0; i < kForwardingPorts; ++i) {
+      if (row.portIfIndex[i] != kNoIfIndex && row.portIfIndex[i] != 0) return nullptr;
+    }
+  }
+  if (!PollHub.forwardingAsked) return "the poll ended before the forwarding table";
+  if (PollHub.forwardingCut || PollHub.forwardingFull) return "walk cut by the limit";
+  if (PollHub.forwardingRows == 0) return "no forwarding table in either MIB";
+  return "no bridge-port map";
+}
+
+// A hub that ties no device to a port says so, with the reason and the poll's error number: the
+// search still ends well, and this line is where an administrator learns why.
+void LogNoPort(const SwitchEntry& hub, uint32_t pollError) {
+  const char* reason = NoPortReason();
+  if (reason == nullptr) return;
+  char text[160];
+  std::snprintf(text, sizeof text, " Hub gives no port for any MAC:[%-15s] %s", hub.addressText,
+                reason);
+  char functionNumber[8];
+  std::snprintf(functionNumber, sizeof functionNumber, "%04u", pollError % 10000);
+  SnmpLogWrite('N', functionNumber, "0001", "SwitchPollScan", text);
+}
 
 // Everything after the hub's requests: its traffic file, the MACs it shares with earlier hubs,
 // its bridge MAC, new devices and its linked-device file.
@@ -71,7 +99,7 @@ int SwitchPollScan(uint32_t scanTime, uint32_t noLink) {
     if (!Polled(hub)) continue;
     SwitchPollHubBegin(i);
     TrafficFileLoad(hub.key);
-    SwitchPollSequence(i, SwitchCommunityInUse(hub));
+    LogNoPort(hub, SwitchPollSequence(i, SwitchCommunityInUse(hub)));
     HubResults(i, scanTime, noLink, thresholds, deviceMacs, links);
   }
   SnmpSessionClose();

@@ -5,6 +5,7 @@
 
 #include "engine/core/switch_table.h"
 #include "engine/snmp/shared_session.h"
+#include "engine/snmp/snmp_layer.h"
 #include "engine/snmp/switch_discovery.h"
 #include "engine/snmp/switch_health.h"
 #include "engine/snmp/switch_interface_merge.h"
@@ -13,6 +14,7 @@
 #include "engine/snmp/switch_poll_step.h"
 #include "engine/snmp/switch_poll_tables.h"
 #include "engine/snmp/switch_vendor.h"
+#include "platform/snmp/snmp_oid.h"
 
 namespace kestrin {
 namespace {
@@ -27,26 +29,31 @@ struct FirstStep {
   uint32_t base;
 };
 
-// Steps 1 to 9: the bridge and the interfaces; a failure ends the sequence.
-constexpr FirstStep kFirstSteps[] = {
+// Steps 1 to 5: the bridge and its ports; a failure ends the sequence.
+constexpr FirstStep kBridgeSteps[] = {
     {kQueryBridgeAddress, oid::kBridgeAddress, kSnmpPduGetNext, kSnmpWalkWaitMs, 100},
     {kQueryAtPhysAddress, oid::kAtPhysAddress, kSnmpPduGetNext, kSnmpWalkWaitMs, 110},
     {kQueryAtIfIndex, oid::kAtIfIndex, kSnmpPduGetNext, kSnmpWalkWaitMs, 120},
     {kQueryBasePort, oid::kBasePort, kSnmpPduGetNext, kSnmpWalkWaitMs, 130},
     {kQueryBasePortIfIndex, oid::kBasePortIfIndex, kSnmpPduGetNext, kSnmpWalkWaitMs, 140},
-    {kQueryIfNumber, oid::kIfNumber, kSnmpPduGet, kSnmpAnswerWaitMs, 150},
-    {kQueryIfIndexRows, oid::kIfIndex, kSnmpPduGetNext, kSnmpWalkWaitMs, 160},
-    {kQueryIfName, oid::kIfName, kSnmpPduGetNext, kSnmpWalkWaitMs, 170},
-    {kQueryInterfaces, oid::kIfIndex, kSnmpPduGetNext, kSnmpWalkWaitMs, 180},
 };
 
-// Steps 14 to 17: the route, the forwarding database and the ARP table.
+constexpr uint32_t kIfNumberBase = 150;
+constexpr uint32_t kIfIndexBase = 160;
+constexpr uint32_t kIfNameBase = 170;
+constexpr uint32_t kInterfacesBase = 180;
+
+// Steps 14 to 17: the route, the forwarding database of either MIB and the ARP table.
 constexpr FirstStep kTableSteps[] = {
     {kQueryRouteNextHop, oid::kIpRouteNextHop, kSnmpPduGetNext, kSnmpWalkWaitMs, 190},
     {kQueryFdbAddress, oid::kFdbAddress, kSnmpPduGetNext, kSnmpWalkWaitMs, 200},
     {kQueryFdbPort, oid::kFdbPort, kSnmpPduGetNext, kSnmpWalkWaitMs, 210},
+    {kQueryQBridgeFdbPort, oid::kQBridgeFdbPort, kSnmpPduGetNext, kSnmpWalkWaitMs, 230},
     {kQueryNetToMedia, oid::kIpNetToMediaPhysAddress, kSnmpPduGetNext, kSnmpWalkWaitMs, 220},
 };
+// Many switches keep their forwarding database only in the Q-BRIDGE MIB, some a few MACs more
+// there: its walk adds what BRIDGE-MIB's lacks, and an agent without it does not end the poll.
+constexpr uint32_t kQBridgeBase = 230;
 
 constexpr int kDescriptiveColumns = 7;
 constexpr int kInOctetsColumn = 7;
@@ -82,7 +89,9 @@ void ChooseCounterWidth(SwitchPollStep& ask, const SwitchEntry& hub, const char*
   bool wide = false;
   inOctets = oid::kIfHCInOctets;
   outOctets = oid::kIfHCOutOctets;
-  if (hub.collectTraffic != 0 && !records.empty()) {
+  // SNMPv1 has no 64-bit counters.
+  const bool v1 = SwitchRequests[static_cast<size_t>(PollHub.switchIndex)].v1Agent;
+  if (hub.collectTraffic != 0 && !records.empty() && !v1) {
     PollHub.wideCounters = false;
     const std::string probe =
         std::string(oid::kIfHCInOctets) + "." + std::to_string(records[0].ifIndex);
@@ -153,35 +162,88 @@ uint32_t AskVlanTables(SwitchPollStep& ask, std::string_view community, uint32_t
   return cause != 0 ? 340 + cause : 0;
 }
 
-}  // namespace
+// Steps 6 to 9: the interface count, the interfaces and their names. An agent without ifNumber
+// is counted by its interface walk; one without the ifIndex column is walked by the first
+// column of the interface table it has. A failure that is not a missing object ends the
+// sequence; `result` keeps the missing ifNumber's error.
+uint32_t AskInterfaces(SwitchPollStep& ask, SwitchEntry& hub, uint32_t& result) {
+  uint32_t cause = ask(kQueryIfNumber, oid::kIfNumber, kSnmpPduGet, kSnmpAnswerWaitMs);
+  if (cause == kStepErrorStatus) {
+    result = kIfNumberBase + cause;
+    SwitchInterfacesUncounted(hub);
+  } else if (cause != 0) {
+    return kIfNumberBase + cause;
+  }
+  cause = ask(kQueryIfIndexRows, oid::kIfIndex, kSnmpPduGetNext, kSnmpWalkWaitMs);
+  if (cause != 0) return kIfIndexBase + cause;
+  if (PollHub.interfaceRows == 0 &&
+      ask(kQueryInterfaceColumn, oid::kIfEntry, kSnmpPduGetNext, kSnmpAnswerWaitMs) == 0 &&
+      PollHub.interfaceColumn != OidOf(oid::kIfIndex)) {
+    const std::string column = platform::SnmpOidToText(PollHub.interfaceColumn);
+    cause = ask(kQueryIfIndexRows, column, kSnmpPduGetNext, kSnmpWalkWaitMs);
+    if (cause != 0) return kIfIndexBase + cause;
+  }
+  cause = ask(kQueryIfName, oid::kIfName, kSnmpPduGetNext, kSnmpWalkWaitMs);
+  if (cause != 0) return kIfNameBase + cause;
+  const std::string column = platform::SnmpOidToText(PollHub.interfaceColumn);
+  cause = ask(kQueryInterfaces, column, kSnmpPduGetNext, kSnmpWalkWaitMs);
+  if (cause != 0) return kInterfacesBase + cause;
+  SwitchInterfacesCount(hub);
+  return 0;
+}
 
-uint32_t SwitchPollSequence(int switchIndex, std::string_view community) {
-  SwitchEntry& hub = SwitchTable[static_cast<size_t>(switchIndex)];
-  SwitchPollStep ask(switchIndex, community);
+// Where a request could not be sent, the log says which step's error that gave.
+void LogSendFailure(const SwitchEntry& hub, uint32_t result, uint32_t error) {
+  char text[96];
+  std::snprintf(text, sizeof text, " SNMP request not sent:[%-15s]", hub.addressText);
+  char functionNumber[8];
+  char messageNumber[8];
+  std::snprintf(functionNumber, sizeof functionNumber, "%04u", result % 10000);
+  std::snprintf(messageNumber, sizeof messageNumber, "%04u", error % 10000);
+  SnmpLogWrite('N', functionNumber, messageNumber, "SwitchPollSequence", text);
+}
 
-  for (const FirstStep& step : kFirstSteps) {
+uint32_t PollSteps(SwitchPollStep& ask, SwitchEntry& hub, std::string_view community) {
+  for (const FirstStep& step : kBridgeSteps) {
     const uint32_t cause = ask(step.code, step.oid, step.pduType, step.waitMs);
     if (cause != 0) return step.base + cause;
   }
+  uint32_t result = 0;
+  if (const uint32_t failed = AskInterfaces(ask, hub, result); failed != 0) return failed;
   SwitchInterfacesMerge();
 
   const char* inOctets = nullptr;
   const char* outOctets = nullptr;
   ChooseCounterWidth(ask, hub, inOctets, outOctets);
-  uint32_t result = AskPortColumns(ask, hub, inOctets, outOctets);
+  if (const uint32_t failed = AskPortColumns(ask, hub, inOctets, outOctets); failed != 0) {
+    result = failed;
+  }
 
   if (ask(kQueryRmonGateway, oid::kRmonDefaultGateway, kSnmpPduGet, kSnmpAnswerWaitMs) ==
       kStepWaitFailed) {
     return kGatewayWaitFailed;
   }
   for (const FirstStep& step : kTableSteps) {
+    if (step.code == kQueryFdbAddress) PollHub.forwardingAsked = true;
     const uint32_t cause = ask(step.code, step.oid, step.pduType, step.waitMs);
-    if (cause != 0) return step.base + cause;
+    if (cause == 0) continue;
+    if (step.base != kQBridgeBase) return step.base + cause;
+    result = step.base + cause;
   }
   if (hub.vendorCode == kVendorCisco) {
     if (const uint32_t failed = AskVlanTables(ask, community, result); failed != 0) return failed;
   }
   SwitchHealthPoll(ask, hub);
+  return result;
+}
+
+}  // namespace
+
+uint32_t SwitchPollSequence(int switchIndex, std::string_view community) {
+  SwitchEntry& hub = SwitchTable[static_cast<size_t>(switchIndex)];
+  SwitchPollStep ask(switchIndex, community);
+  const uint32_t result = PollSteps(ask, hub, community);
+  if (ask.SendFailed()) LogSendFailure(hub, result, ask.SendError());
   return result;
 }
 

@@ -1,13 +1,29 @@
 #include "engine/snmp/switch_poll_step.h"
 
+#include <cstdio>
+#include <string>
+
 #include "engine/core/switch_table.h"
 #include "engine/snmp/shared_session.h"
+#include "engine/snmp/snmp_layer.h"
+#include "engine/snmp/switch_oids.h"
+#include "engine/snmp/switch_parsers.h"
 #include "engine/snmp/switch_poll_sequence.h"
+#include "engine/snmp/switch_poll_tables.h"
+#include "platform/win_error.h"
 
 namespace kestrin {
+namespace {
+
+bool ForwardingWalk(uint32_t code) {
+  return code == kQueryFdbAddress || code == kQueryFdbPort || code == kQueryQBridgeFdbPort;
+}
+
+}  // namespace
 
 SwitchPollStep::SwitchPollStep(int switchIndex, std::string_view community)
-    : target_{&SwitchRequests[static_cast<size_t>(switchIndex)],
+    : switchIndex_(switchIndex),
+      target_{&SwitchRequests[static_cast<size_t>(switchIndex)],
               SwitchTable[static_cast<size_t>(switchIndex)].addressText, nullptr},
       community_(community) {}
 
@@ -15,23 +31,58 @@ uint32_t SwitchPollStep::operator()(uint32_t code, std::string_view oidText, uin
                                     uint32_t waitMs, std::string_view community) {
   SnmpSharedSession.switchQueryCode = code;
   const std::string_view context = community.data() != nullptr ? community : community_;
-  // A request that did not go out has nothing to wait for.
-  if (SnmpSwitchRequest(target_, context, oidText, pduType) != kSnmpSent) return kStepNotSent;
-  if (SnmpWaitShared(waitMs) != kSnmpWaitSignalled) {
+  if (pduType == kSnmpPduGetNext && SwitchQueryWalks(code)) pduType = kSnmpPduWalk;
+  const int step = SnmpSwitchRequest(target_, context, oidText, pduType);
+  if (step != kSnmpSent) {
+    // A request that did not go out has nothing to wait for. One that failed at the send itself
+    // had its event reset already: a waiter would only have seen its time run out, and that is
+    // the cause it reports.
+    if (!sendFailed_) {
+      sendFailed_ = true;
+      sendError_ = platform::GetLastError();
+    }
+    return step == kSnmpStepSend ? kStepWaitFailed : kStepNotSent;
+  }
+  uint32_t cause = 0;
+  if (SnmpWaitQuiet(waitMs) != kSnmpWaitSignalled) {
     SnmpCancelRequest(*target_.request);
-    return kStepWaitFailed;
+    cause = kStepWaitFailed;
+  } else {
+    switch (target_.request->state) {
+      case kSnmpIdle:
+      case kSnmpNotSent:
+        cause = kStepNotSent;
+        break;
+      case kSnmpErrorStatus:
+        cause = kStepErrorStatus;
+        break;
+      case kSnmpTransportError:
+        cause = kStepNoAnswer;
+        break;
+      default:
+        break;
+    }
   }
-  switch (target_.request->state) {
-    case kSnmpIdle:
-    case kSnmpNotSent:
-      return kStepNotSent;
-    case kSnmpErrorStatus:
-      return kStepErrorStatus;
-    case kSnmpTransportError:
-      return kStepNoAnswer;
-    default:
-      return 0;
+  if (pduType == kSnmpPduWalk) NoteWalkEnd(code, oidText, cause);
+  return cause;
+}
+
+void SwitchPollStep::NoteWalkEnd(uint32_t code, std::string_view oidText, uint32_t cause) {
+  const uint8_t end = target_.request->walkEnd;
+  if (ForwardingWalk(code) && (cause != 0 || end != kWalkEndedNormally)) {
+    PollHub.forwardingCut = true;
   }
+  if (end != kWalkNotMovingOn || notMovingOnLogged_) return;
+  // An agent that answers a walk with the same OID again, or an earlier one, would be asked
+  // without end; its walk ended at once. Said once per hub and poll.
+  notMovingOnLogged_ = true;
+  char text[200];
+  std::snprintf(text, sizeof text, " SNMP walk ended, the answers did not move on:[%-15s] [%.*s]",
+                SwitchTable[static_cast<size_t>(switchIndex_)].addressText,
+                static_cast<int>(oidText.size()), oidText.data());
+  char functionNumber[8];
+  std::snprintf(functionNumber, sizeof functionNumber, "%04u", code % 10000);
+  SnmpLogWrite('N', functionNumber, "0001", "SwitchPollSequence", text);
 }
 
 }  // namespace kestrin

@@ -14,15 +14,27 @@ class SwitchPollStep {
   // The hub at table position `switchIndex`, asked in `community` unless a request names another.
   SwitchPollStep(int switchIndex, std::string_view community);
 
-  // Sends one request of `pduType` for `oidText` with query code `code` and waits up to `waitMs`
-  // for its end. 0, or kStepWaitFailed, kStepNotSent, kStepErrorStatus or kStepNoAnswer. A wait
-  // that ran out cancels the request, so that a late answer changes nothing.
+  // Sends one request of `pduType` for `oidText` with query code `code` and waits for its end:
+  // until the agent has been silent for `waitMs`. A code whose parser walks its column is asked
+  // as a walk (GETBULK, or GETNEXT to a v1 agent). 0, or kStepWaitFailed, kStepNotSent,
+  // kStepErrorStatus or kStepNoAnswer. A wait that ran out cancels the request, so that a late
+  // answer changes nothing.
   uint32_t operator()(uint32_t code, std::string_view oidText, uint32_t pduType, uint32_t waitMs,
                       std::string_view community = {});
 
+  // Whether a request could not be sent, and the Windows error of the first that was not.
+  bool SendFailed() const { return sendFailed_; }
+  uint32_t SendError() const { return sendError_; }
+
  private:
+  void NoteWalkEnd(uint32_t code, std::string_view oidText, uint32_t cause);
+
+  int switchIndex_;
   SnmpTarget target_;
   std::string_view community_;
+  bool sendFailed_ = false;
+  uint32_t sendError_ = 0;
+  bool notMovingOnLogged_ = false;
 };
 
 }  // namespace kestrin

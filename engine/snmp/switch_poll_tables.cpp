@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/snmp/switch_oids.h"
+#include "platform/snmp/snmp_oid.h"
+
 namespace kestrin {
 
 SwitchPollTables PollTables;
@@ -37,6 +40,7 @@ void SwitchPollHubBegin(int switchIndex) {
   PollHub.switchIndex = switchIndex;
   PollHub.firstBridgeRow = static_cast<int>(t.bridgeRows.size());
   PollHub.firstForwarding = static_cast<int>(t.forwarding.size());
+  platform::SnmpOidFromText(oid::kIfIndex, PollHub.interfaceColumn);
   t.communities.clear();
   t.communityPoolUsed = 0;
   std::fill(t.vlanPortMap.get(), t.vlanPortMap.get() + kVlanPortMapSize, 0u);

@@ -71,6 +71,7 @@ struct ForwardingRow {
   ForwardingEntry entry{};
   uint32_t portIfIndex[kForwardingPorts]{};  // kNoIfIndex = free
   uint32_t arpIfIndex = 0;
+  bool portFromBridgeMib = false;  // BRIDGE-MIB's table gave the MAC a port: Q-BRIDGE's adds none
 };
 
 // A hub that answered ifNumber: where its interface records lie.
@@ -123,6 +124,15 @@ struct SwitchPollHub {
   platform::SnmpOid memoryOid;
   platform::SnmpOid temperatureOid;
   bool wideCounters = false;  // the ifHC probe named one of the hub's interfaces
+  // The column whose rows are the hub's interfaces: ifIndex, or where the agent lacks it the
+  // first column of the interface table it has, whose index is then the interface's.
+  platform::SnmpOid interfaceColumn;
+  uint32_t interfaceRows = 0;  // rows of that column the ifIndex walk saw
+  // How the forwarding database went, for the log line of a hub that gives no port.
+  bool forwardingAsked = false;  // the poll reached the forwarding walks
+  uint32_t forwardingRows = 0;   // rows of either MIB's forwarding table
+  bool forwardingFull = false;   // a MAC found no room in the forwarding table
+  bool forwardingCut = false;    // a forwarding walk ended before its column did
 };
 
 extern SwitchPollHub PollHub;

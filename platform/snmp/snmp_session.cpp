@@ -69,6 +69,10 @@ int SnmpSessionCore::Send(const SnmpRequest& request) {
     message.community.assign(request.community);
     message.pdu.type = request.type;
     message.pdu.requestId = request.requestId;
+    if (request.type == SnmpPduType::kGetBulk) {
+      message.pdu.errorStatus = request.nonRepeaters;
+      message.pdu.errorIndex = request.maxRepetitions;
+    }
     message.pdu.varbinds.assign(request.varbinds.begin(), request.varbinds.end());
     if (!SnmpEncodeMessage(message, entry.bytes)) return kSnmpSendEncodeFailed;
     entry.community = std::move(message.community);

@@ -49,6 +49,9 @@ struct SnmpRequest {
   uint32_t timeoutMs = 5000;  // per try
   uint32_t retries = 0;       // further tries after the first
   void* context = nullptr;    // handed back with the reply
+  // GETBULK only: they take the places of error-status and error-index on the wire.
+  int32_t nonRepeaters = 0;
+  int32_t maxRepetitions = 0;
 };
 
 enum class SnmpOutcome : uint8_t { kAnswer, kTimeout };

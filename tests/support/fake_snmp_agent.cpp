@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/snmp/snmp_codec.h"
@@ -107,6 +108,9 @@ SnmpMessage FakeSnmpAgent::Answer(const SnmpMessage& request) {
         }
         break;
       }
+      case platform::SnmpPduType::kGetBulk:
+        // Handled whole below: the rows after each variable.
+        return BulkAnswer(request);
       case platform::SnmpPduType::kSet: {
         const auto it = objects_.find(vb.name);
         if (it == objects_.end() || it->second.syntax != vb.value.syntax) {
@@ -123,6 +127,38 @@ SnmpMessage FakeSnmpAgent::Answer(const SnmpMessage& request) {
         answer.pdu.errorStatus = platform::kSnmpGenErr;
         answer.pdu.errorIndex = 0;
         return answer;
+    }
+  }
+  return answer;
+}
+
+// Non-repeaters and max-repetitions ride in the error fields; every variable gets the rows after
+// it, endOfMibView past the last object. The caller holds mutex_.
+SnmpMessage FakeSnmpAgent::BulkAnswer(const SnmpMessage& request) {
+  SnmpMessage answer = request;
+  answer.pdu.type = platform::SnmpPduType::kResponse;
+  answer.pdu.errorStatus = 0;
+  answer.pdu.errorIndex = 0;
+  answer.pdu.varbinds.clear();
+  const auto& asked = request.pdu.varbinds;
+  const size_t nonRepeaters =
+      std::min<size_t>(static_cast<size_t>(std::max(request.pdu.errorStatus, 0)), asked.size());
+  const int32_t repetitions = std::max(request.pdu.errorIndex, 0);
+  auto next = [&](const platform::SnmpOid& after) {
+    const auto it = objects_.upper_bound(after);
+    if (it == objects_.end()) {
+      return platform::SnmpVarBind{after, platform::SnmpEmptyValue(SnmpSyntax::kEndOfMibView)};
+    }
+    return platform::SnmpVarBind{it->first, it->second};
+  };
+  for (size_t i = 0; i < nonRepeaters; ++i) answer.pdu.varbinds.push_back(next(asked[i].name));
+  std::vector<platform::SnmpOid> cursors;
+  for (size_t i = nonRepeaters; i < asked.size(); ++i) cursors.push_back(asked[i].name);
+  for (int32_t r = 0; r < repetitions && !cursors.empty(); ++r) {
+    for (platform::SnmpOid& cursor : cursors) {
+      platform::SnmpVarBind vb = next(cursor);
+      cursor = vb.name;
+      answer.pdu.varbinds.push_back(std::move(vb));
     }
   }
   return answer;

@@ -37,7 +37,7 @@ class FakeSnmpAgent {
   void SetObject(const std::string& oidText, const platform::SnmpValue& value);
 
   // The answer a well-behaved agent gives: GET, GETNEXT (endOfMibView or noSuchName past the
-  // last object) and SET of existing objects.
+  // last object), GETBULK and SET of existing objects.
   platform::SnmpMessage Answer(const platform::SnmpMessage& request);
 
   void Reply(const platform::SnmpMessage& message, const sockaddr_in& to);
@@ -49,6 +49,7 @@ class FakeSnmpAgent {
 
  private:
   void Run();
+  platform::SnmpMessage BulkAnswer(const platform::SnmpMessage& request);
 
   platform::UniqueFd socket_;
   platform::UniqueFd otherSocket_;

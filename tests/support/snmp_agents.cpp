@@ -193,7 +193,8 @@ void SnmpsimAgent::Run(const std::vector<std::string>& addresses, const std::str
   }
 }
 
-SnmpdAgent::SnmpdAgent(const std::string& configLines, const std::string& probeCommunity) {
+SnmpdAgent::SnmpdAgent(const std::string& configLines, const std::string& probeCommunity,
+                       const std::vector<std::string>& extraArguments) {
   const std::string state = dir_.File("state");
   ::mkdir(state.c_str(), 0700);
   for (int attempt = 0; attempt < 3 && !Running(); ++attempt) {
@@ -201,8 +202,9 @@ SnmpdAgent::SnmpdAgent(const std::string& configLines, const std::string& probeC
     const std::string conf = dir_.File("snmpd.conf");
     WriteWholeFile(
         conf, "agentaddress udp:127.0.0.1:" + std::to_string(port_) + "\n" + configLines + "\n");
-    Start({"snmpd", "-f", "-C", "-c", conf, "-Lo", "--master=none"},
-          {"SNMP_PERSISTENT_DIR=" + state, "MIBS="}, probeCommunity);
+    std::vector<std::string> argv = {"snmpd", "-f", "-C", "-c", conf, "-Lo", "--master=none"};
+    argv.insert(argv.end(), extraArguments.begin(), extraArguments.end());
+    Start(argv, {"SNMP_PERSISTENT_DIR=" + state, "MIBS="}, probeCommunity);
   }
 }
 

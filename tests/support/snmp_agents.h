@@ -80,7 +80,9 @@ class SnmpsimAgent : public AgentProcess {
 // snmpd with the configuration lines given (the agent address is added here).
 class SnmpdAgent : public AgentProcess {
  public:
-  SnmpdAgent(const std::string& configLines, const std::string& probeCommunity);
+  // extraArguments go on snmpd's command line (e.g. "-I", "proxy" to serve only what it proxies).
+  SnmpdAgent(const std::string& configLines, const std::string& probeCommunity,
+             const std::vector<std::string>& extraArguments = {});
 };
 
 }  // namespace kestrin::testing

@@ -9,9 +9,11 @@
 #include <cstring>
 #include <vector>
 
+#include "common/control_record.h"
 #include "common/text_field.h"
 #include "engine/core/settings.h"
 #include "engine/core/state.h"
+#include "engine/snmp/device_sysdescr.h"
 #include "engine/snmp/printer_ups.h"
 #include "engine/snmp/snmp_callbacks.h"
 #include "engine/snmp/snmp_probe_pass.h"
@@ -91,8 +93,15 @@ class DeviceSnmpPeerTest : public SnmpLayerFixture {
  protected:
   static void SetUpTestSuite() {
     snmpsim_ = std::make_unique<SnmpsimAgent>(DataSets());
+    // Besides its own community, the host answers the site's read community "labro", and
+    // "kestrin-v1" in SNMPv1 only.
     snmpd_ = std::make_unique<SnmpdAgent>(
         "rocommunity netsnmp 127.0.0.1\n"
+        "rocommunity labro 127.0.0.1\n"
+        "com2sec v1only 127.0.0.1 kestrin-v1\n"
+        "group v1group v1 v1only\n"
+        "view everything included .1\n"
+        "access v1group \"\" v1 noauth exact everything none none\n"
         "sysdescr Linux netsnmp-host 6.1.0-18-amd64 #1 SMP PREEMPT_DYNAMIC Debian 6.1.76-1 "
         "x86_64\n",
         "netsnmp");
@@ -246,6 +255,42 @@ TEST_F(DeviceSnmpPeerTest, ANetSnmpHostStaysNeitherPrinterNorUps) {
   EXPECT_EQ(UpsQueries(host, "netsnmp"), 3);
   SnmpSessionClose();
   EXPECT_EQ(host.type, 10);
+}
+
+// A device without a community of its own is asked in the site's read community of the settings
+// record, not in the built-in one.
+TEST_F(DeviceSnmpPeerTest, TheSitesReadCommunityReachesTheDevicePass) {
+  ASSERT_TRUE(snmpd_->Running()) << snmpd_->Log();
+  UseAgent(snmpd_->Port(), 2);
+  std::snprintf(EngineSettings.readCommunity, sizeof EngineSettings.readCommunity, "labro");
+  DeviceCount = 0;
+  DeviceEntry& host = Device("");
+  EXPECT_EQ(DeviceCommunity(host), "labro");
+  EXPECT_EQ(SnmpProbePass(), 0);
+  EXPECT_EQ(host.probeMarks[2 * kProbeSnmp + 1], 1);
+  EXPECT_EQ(host.type, 10);
+  EXPECT_EQ(FieldText(host.texts.systemDescription).substr(0, 19), "Linux netsnmp-host ");
+  // With no site community either, the built-in one is asked.
+  std::memset(EngineSettings.readCommunity, 0, sizeof EngineSettings.readCommunity);
+  EXPECT_EQ(DeviceCommunity(host), kDefaultReadCommunity);
+}
+
+// A host that answers only SNMPv1 is described after its v2c silence, and asked in v1 afterwards.
+TEST_F(DeviceSnmpPeerTest, AHostThatSpeaksOnlyV1IsDescribedAndAskedInV1) {
+  ASSERT_TRUE(snmpd_->Running()) << snmpd_->Log();
+  UseAgent(snmpd_->Port(), 2);
+  DeviceCount = 0;
+  DeviceEntry& host = Device("kestrin-v1");
+  EXPECT_EQ(SnmpProbePass(), 0);
+  EXPECT_EQ(host.probeMarks[2 * kProbeSnmp + 1], 1);
+  EXPECT_TRUE(host.snmpRequest.v1Agent);
+  EXPECT_EQ(host.type, 10);
+  EXPECT_EQ(host.subtype, 4);
+  // Its printer query goes out in v1: net-snmp says noSuchName, an error status (cause 3).
+  ASSERT_EQ(SnmpSessionOpen(SnmpApiCallback6), 0);
+  SnmpSharedSession.responseHandler = PrinterResponseDispatch;
+  EXPECT_EQ(PrinterQueries(host, "kestrin-v1"), 3);
+  SnmpSessionClose();
 }
 
 }  // namespace

@@ -140,7 +140,7 @@ TEST(SnmpHooksTest, ACallbackNeverWaitsForABusyLog) {
   EngineLogFlush();
   const std::string bytes = testing::ReadWholeFile(logPath);
   const size_t before = bytes.find(" written before the log was busy");
-  const size_t failure = bytes.find(" SNMP Callback Error : (1460)[127.0.0.1      ]");
+  const size_t failure = bytes.find(" SNMP Callback Error : (108)[127.0.0.1      ]");
   EXPECT_NE(before, std::string::npos);
   ASSERT_NE(failure, std::string::npos);
   EXPECT_LT(before, failure);

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
+#include <chrono>
 
 #include "engine/snmp/snmp_callbacks.h"
 #include "tests/engine/snmp/snmp_poll_fixture.h"
@@ -109,22 +109,16 @@ TEST_F(SnmpLayerPeerTest, AWalkEndsAtTheEndOfTheMibInBothVersions) {
   }
 }
 
-// At a fifth of the design's time the walk may take 3.6 s; thirty rows of 0.2 s do not fit, while
-// each row comes well within its request's time-out of 1 s. The waiter gives up, and the answer
-// still in flight is dropped.
-TEST_F(SnmpLayerPeerTest, AWalkCutByItsWaitDropsTheLateAnswer) {
+// At a fifth of the design's time a walk ends after 3.6 s of silence; thirty rows of 0.2 s take 6
+// s, each well within its request's time-out of 1 s: the walk is read to its end.
+TEST_F(SnmpLayerPeerTest, ASlowWalkIsReadToItsEnd) {
   OpenPoll(5);
   PolledRecord& hub = Record("1.3.6.1.2.1.31.1.1.1.1");
   ASSERT_EQ(SnmpSwitchRequest(hub.Target(), "poll", "1.3.6.1.2.1.31.1.1.1.1", kSnmpPduGetNext),
             kSnmpSent);
-  ASSERT_EQ(SnmpWaitWalk(), kSnmpWaitTimedOut);
-  SnmpCancelRequest(hub.request);
-  const size_t rows = hub.rows.size();
-  EXPECT_GT(rows, 5u);
-  EXPECT_LT(rows, 30u);
-  std::this_thread::sleep_for(500ms);
-  EXPECT_EQ(hub.rows.size(), rows);
-  EXPECT_FALSE(SnmpSharedSession.completionEvent.IsSet());
+  ASSERT_EQ(SnmpWaitWalk(), kSnmpWaitSignalled);
+  EXPECT_EQ(hub.request.state, kSnmpAnswered);
+  EXPECT_EQ(hub.rows.size(), 30u);
 }
 
 class SnmpdLayerPeerTest : public SnmpLayerFixture {};

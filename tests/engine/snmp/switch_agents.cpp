@@ -43,6 +43,9 @@ std::string HubSnmprec(const SimHub& hub) {
   std::vector<std::string> lines;
   auto add = [&](const std::string& oidText, const std::string& tag, const std::string& value) {
     if (std::find(hub.missing.begin(), hub.missing.end(), oidText) != hub.missing.end()) return;
+    for (const std::string& column : hub.missingColumns) {
+      if (oidText == column || oidText.rfind(column + ".", 0) == 0) return;
+    }
     lines.push_back(oidText + "|" + tag + "|" + value);
   };
   auto column = [](const char* column, uint64_t index) {
@@ -83,13 +86,22 @@ std::string HubSnmprec(const SimHub& hub) {
   for (const SimHost& h : hub.hosts) {
     if (h.bridgePort != 0) {
       add(oid::kFdbAddress + MacArcs(h.mac), "4x", MacHex(h.mac));
-      add(oid::kFdbPort + MacArcs(h.mac), "2", std::to_string(h.bridgePort));
+      if (hub.fdbPortDelay.empty()) {
+        add(oid::kFdbPort + MacArcs(h.mac), "2", std::to_string(h.bridgePort));
+      } else {
+        add(oid::kFdbPort + MacArcs(h.mac), "2:delay",
+            "value=" + std::to_string(h.bridgePort) + "," + hub.fdbPortDelay);
+      }
     }
     if (!h.address.empty()) {
       add(std::string(oid::kIpNetToMediaPhysAddress) + "." + std::to_string(h.arpIfIndex) + "." +
               h.address,
           "4x", MacHex(h.mac));
     }
+  }
+  for (const SimQRow& q : hub.qRows) {
+    add(std::string(oid::kQBridgeFdbPort) + "." + std::to_string(q.fdbId) + MacArcs(q.mac), "2",
+        std::to_string(q.bridgePort));
   }
   for (const std::string& line : hub.extra) lines.push_back(line);
   return SortedSnmprec(lines);

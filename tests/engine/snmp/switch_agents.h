@@ -26,14 +26,28 @@ struct SimHost {
   uint32_t arpIfIndex = 1;
 };
 
+// One row of Q-BRIDGE's forwarding database: the MAC learnt in FDB `fdbId` on `bridgePort`.
+struct SimQRow {
+  uint32_t fdbId = 1;
+  std::string mac;
+  uint32_t bridgePort = 0;
+};
+
 struct SimHub {
   std::string sysDescr = "Kestrin sim hub";
   std::vector<SimPort> ports;
   std::vector<SimHost> hosts;
   std::string bridgeMac = "02:4b:00:00:00:01";
   bool highCapacity = true;  // ifHCInOctets and ifHCOutOctets
-  // Objects the agent leaves out, e.g. "1.3.6.1.2.1.2.2.1.3.5" to fail a GET.
+  // Objects the agent leaves out, e.g. "1.3.6.1.2.1.2.2.1.3.5" to fail a GET, and whole columns
+  // or objects it does not have, e.g. "1.3.6.1.2.1.2.2.1.1" (ifIndex).
   std::vector<std::string> missing;
+  std::vector<std::string> missingColumns;
+  // The forwarding database in Q-BRIDGE's table, beside or instead of BRIDGE-MIB's (hosts on
+  // bridge port 0 are in no BRIDGE-MIB row).
+  std::vector<SimQRow> qRows;
+  // snmpsim's delay variation on every dot1dTpFdbPort row, e.g. "wait=2,deviation=1" (ms).
+  std::string fdbPortDelay;
   // Further lines, "oid|tag|value".
   std::vector<std::string> extra;
 };

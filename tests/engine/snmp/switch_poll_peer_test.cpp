@@ -16,10 +16,8 @@
 #include "engine/snmp/switch_vendor.h"
 #include "platform/codepage.h"
 #include "tests/engine/snmp/switch_agents.h"
-#include "tests/engine/snmp/switch_poll_fixture.h"
-#include "tests/support/engine_config.h"
+#include "tests/engine/snmp/switch_peer_fixture.h"
 #include "tests/support/snmp_agents.h"
-#include "tests/support/temp_dir.h"
 
 namespace kestrin::testing {
 namespace {
@@ -107,7 +105,7 @@ std::map<std::string, std::string> VlanHub() {
           {"public@20", vlan(5, 10105, "00:1b:21:00:20:05")}};
 }
 
-class SwitchPollPeerTest : public ::testing::Test {
+class SwitchPollPeerTest : public SwitchPeerFixture {
  protected:
   static void SetUpTestSuite() {
     std::vector<SnmpsimSite> sites = {
@@ -132,77 +130,13 @@ class SwitchPollPeerTest : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(agent_->Running()) << agent_->Log();
-    SwitchTable = {};
-    SwitchRequests = {};
-    SwitchTextTable = {};
-    SwitchCount = 0;
-    ASSERT_TRUE(DeviceTableAllocate());
-    DeviceCount = 0;
-    Folders.devs = platform::Utf8ToUtf16(devs_.Path());
-    SnmpSetEngineHooks({Capture, nullptr, nullptr});
-    SnmpSetLayerSettings({agent_->Port(), platform::SnmpVersion::kV2c, 1});
-    logged_.clear();
-  }
-  void TearDown() override {
-    SnmpSessionClose();
-    SnmpSetLayerSettings({});
-    SnmpSetEngineHooks({});
-    Folders.devs.clear();
-    SwitchCount = 0;
-  }
-
-  static void Capture(char, const char*, const char*, const char* function, std::string_view text) {
-    logged_.push_back(std::string(function) + ":" + std::string(text));
-  }
-
-  // A hub of the switch table that answers in "public" and collects traffic.
-  static int Hub(const char* address, uint16_t number) {
-    const int i = SwitchTableAdd(address, number);
-    SwitchTable[static_cast<size_t>(i)].recognised = 0;
-    SwitchTable[static_cast<size_t>(i)].collectTraffic = 1;
-    return i;
-  }
-  static const SwitchEntry& Entry(int i) { return SwitchTable[static_cast<size_t>(i)]; }
-  static std::string Model(int i) { return SwitchTextTable[static_cast<size_t>(i)].model; }
-
-  std::string Devs(const char* address, const char* suffix) const {
-    return ReadWholeFile(devs_.File(SwitchFileName(ntohl(NetOf(address)), suffix)));
-  }
-  static std::vector<ForwardingEntry> Forwarding(const std::string& file) {
-    std::vector<ForwardingEntry> rows(file.size() / sizeof(ForwardingEntry));
-    std::memcpy(rows.data(), file.data(), rows.size() * sizeof(ForwardingEntry));
-    return rows;
-  }
-  static std::vector<TrafficPortRecord> Traffic(const std::string& file) {
-    std::vector<TrafficPortRecord> rows(file.size() / sizeof(TrafficPortRecord));
-    std::memcpy(rows.data(), file.data(), rows.size() * sizeof(TrafficPortRecord));
-    return rows;
-  }
-  static std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    for (size_t at = 0; at < text.size();) {
-      const size_t end = text.find("\r\n", at);
-      lines.push_back(text.substr(at, end - at));
-      at = end + 2;
-    }
-    return lines;
-  }
-  static std::vector<std::string> Fields(const std::string& line) {
-    std::vector<std::string> fields;
-    std::istringstream in(line);
-    for (std::string f; std::getline(in, f, ',');) fields.push_back(f);
-    return fields;
+    Begin(agent_->Port());
   }
 
   static std::unique_ptr<SnmpsimAgent> agent_;
-  static std::vector<std::string> logged_;
-  TempDir devs_;
-  TempDir log_;
-  EngineConfig config_{log_.Path(), log_.Path(), log_.Path()};
 };
 
 std::unique_ptr<SnmpsimAgent> SwitchPollPeerTest::agent_;
-std::vector<std::string> SwitchPollPeerTest::logged_;
 
 TEST_F(SwitchPollPeerTest, DiscoveryNamesMakersAndKeepsDescriptions) {
   struct Case {
@@ -242,8 +176,9 @@ TEST_F(SwitchPollPeerTest, DiscoveryNamesMakersAndKeepsDescriptions) {
 }
 
 TEST_F(SwitchPollPeerTest, ASilentHubEndsTheSweepAtItsOwnTimeOut) {
-  // Half the design's time: the sweep would give up after 30 s, the silent hub's own time-out of
-  // 2 s (1 s here) ends its request long before, while the others answer well within theirs.
+  // Half the design's time: the sweep would give up after 30 s; the silent hub's own time-out of
+  // 2 s (1 s here), once in v2c and once more in v1, ends its request long before, while the
+  // others answer well within theirs.
   SnmpSetLayerSettings({agent_->Port(), platform::SnmpVersion::kV2c, 2});
   Hub(kCisco, 1);
   Hub(kSilent, 2);
@@ -256,7 +191,8 @@ TEST_F(SwitchPollPeerTest, ASilentHubEndsTheSweepAtItsOwnTimeOut) {
   EXPECT_EQ(+Entry(2).recognised, 1);
   // The silent hub's failure is logged; the sweep's own time-out is not.
   ASSERT_EQ(logged_.size(), 1u);
-  EXPECT_EQ(logged_[0].rfind("SnmpApiCallback3: SNMP Callback Error : (1460)[127.0.0.99", 0), 0u)
+  EXPECT_EQ(
+      logged_[0].rfind("SnmpApiCallback3:0001:0001: SNMP Callback Error : (108)[127.0.0.99", 0), 0u)
       << logged_[0];
   EXPECT_NE(logged_[0].find("[******]"), std::string::npos) << logged_[0];
 }

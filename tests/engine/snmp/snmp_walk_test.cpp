@@ -1,0 +1,315 @@
+// Walks and versions of the request layer against the in-process agent: GETBULK to a v2c agent
+// and GETNEXT to a v1 one, the wait that limits silence rather than the whole walk, answers that
+// do not move on, an agent that cannot fit its rows, a column without end, and the v1 question
+// after a v2c silence.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "engine/snmp/snmp_callbacks.h"
+#include "platform/snmp/snmp_codec.h"
+#include "tests/engine/snmp/snmp_poll_fixture.h"
+#include "tests/support/fake_snmp_agent.h"
+
+namespace kestrin::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using platform::SnmpMessage;
+using platform::SnmpPduType;
+using platform::SnmpSyntax;
+using platform::SnmpVersion;
+
+constexpr char kSysDescr[] = "1.3.6.1.2.1.1.1.0";
+constexpr char kColumn[] = "1.3.6.1.2.1.17.4.3.1.2";
+constexpr char kAfter[] = "1.3.6.1.2.1.17.4.3.1.3.1";
+
+std::string Row(int i) {
+  return std::string(kColumn) + ".0.27.33.0." + std::to_string(i / 256) + "." +
+         std::to_string(i % 256);
+}
+
+class SnmpWalkTest : public SnmpLayerFixture {
+ protected:
+  void SetUp() override {
+    SnmpLayerFixture::SetUp();
+    agent_.SetObject(kSysDescr, platform::SnmpBytesValue(SnmpSyntax::kOctetString, "fake hub"));
+    agent_.SetObject(kAfter, platform::SnmpIntegerValue(3));
+    UseAgent(agent_.Port(), 10);  // GET wait 600 ms, request time-out 500 ms, walk 1.8 s
+  }
+
+  void Rows(int count) {
+    for (int i = 1; i <= count; ++i) agent_.SetObject(Row(i), platform::SnmpIntegerValue(i % 48));
+  }
+
+  // The requests the agent received, decoded.
+  std::vector<SnmpMessage> Requests() {
+    std::vector<SnmpMessage> requests;
+    for (const auto& datagram : agent_.Received()) {
+      SnmpMessage m;
+      if (platform::SnmpDecodeMessage(datagram, m)) requests.push_back(m);
+    }
+    return requests;
+  }
+
+  // Walks the column on the shared session with `pduType` and waits for the walk's end.
+  PolledRecord& Walk(uint32_t pduType, uint32_t* waited = nullptr) {
+    EXPECT_EQ(SnmpSessionOpen(SnmpApiCallback4), 0);
+    SnmpSharedSession.responseHandler = TestDispatch;
+    PolledRecord& hub = Record(kColumn);
+    EXPECT_EQ(SnmpSwitchRequest(hub.Target(), "public", kColumn, pduType), kSnmpSent);
+    const uint32_t result = SnmpWaitWalk();
+    if (waited) *waited = result;
+    return hub;
+  }
+
+  // Every answer 100 ms late.
+  void Slow() {
+    agent_.SetResponder(
+        [](FakeSnmpAgent& agent, const SnmpMessage& request, const sockaddr_in& from) {
+          std::this_thread::sleep_for(100ms);
+          agent.Reply(agent.Answer(request), from);
+        });
+  }
+
+  // Asks for the description as a sweep does, with the v1 question after a v2c silence, and waits
+  // for the sweep's end.
+  PolledRecord& Sweep() {
+    EXPECT_EQ(SnmpSessionOpen(SnmpApiCallback3), 0);
+    SnmpSharedSession.responseHandler = TestDispatch;
+    PolledRecord& hub = Record();
+    SnmpSharedSession.completionEvent.Reset();
+    SnmpSharedSession.outstandingCount = 2;
+    EXPECT_EQ(SnmpSweepRequest(hub.Target(), "public", kSysDescr, 20, 0), kSnmpSent);
+    if (--SnmpSharedSession.outstandingCount == 0) SnmpSharedSession.completionEvent.Set();
+    EXPECT_EQ(SnmpWaitShared(kSnmpSwitchSweepWaitMs), kSnmpWaitSignalled);
+    return hub;
+  }
+
+  FakeSnmpAgent agent_;
+};
+
+TEST_F(SnmpWalkTest, AWalkOfAV2cAgentTakesManyRowsPerRequest) {
+  Rows(500);
+  PolledRecord& hub = Walk(kSnmpPduWalk);
+  EXPECT_EQ(hub.request.state, kSnmpAnswered);
+  ASSERT_EQ(hub.rows.size(), 500u);
+  for (int i = 0; i < 500; ++i) ASSERT_EQ(hub.rows[i].value.integer, (i + 1) % 48) << i;
+  const auto requests = Requests();
+  ASSERT_GE(requests.size(), 2u);
+  EXPECT_LE(requests.size(), 20u) << "rows asked one by one";
+  for (const SnmpMessage& m : requests) {
+    EXPECT_EQ(m.community, "public");
+    EXPECT_EQ(m.pdu.type, SnmpPduType::kGetBulk);
+    EXPECT_EQ(m.pdu.errorStatus, 0) << "non-repeaters";
+    EXPECT_GE(m.pdu.errorIndex, 25) << "max-repetitions";
+    EXPECT_LE(m.pdu.errorIndex, kSnmpBulkMaxRepetitions);
+  }
+  // Each request goes on from the last row of the answer before.
+  EXPECT_EQ(platform::SnmpOidToText(requests[1].pdu.varbinds[0].name),
+            Row(requests[0].pdu.errorIndex));
+}
+
+TEST_F(SnmpWalkTest, AWalkOfAV1AgentAsksRowByRow) {
+  Rows(30);
+  UseAgent(agent_.Port(), 10, SnmpVersion::kV1);
+  PolledRecord& hub = Walk(kSnmpPduWalk);
+  EXPECT_EQ(hub.request.state, kSnmpAnswered);
+  EXPECT_EQ(hub.rows.size(), 30u);
+  const auto requests = Requests();
+  EXPECT_EQ(requests.size(), 31u);  // one past the column
+  for (const SnmpMessage& m : requests) EXPECT_EQ(m.pdu.type, SnmpPduType::kGetNext);
+}
+
+// The wait limits the agent's silence: a walk slower than the wait, whose every answer comes well
+// within it, is read to its end.
+TEST_F(SnmpWalkTest, ASlowWalkGoesOnToItsEnd) {
+  Rows(40);
+  Slow();
+  uint32_t waited = 0;
+  PolledRecord& hub = Walk(kSnmpPduGetNext, &waited);  // 41 answers of 100 ms against 1.8 s
+  EXPECT_EQ(waited, kSnmpWaitSignalled);
+  EXPECT_EQ(hub.request.state, kSnmpAnswered);
+  EXPECT_EQ(hub.rows.size(), 40u);
+}
+
+// A waiter that gives up cancels the request in flight: its answer, still on its way, is dropped
+// and the walk goes no further.
+TEST_F(SnmpWalkTest, AnAnswerAfterTheWaiterGaveUpIsDropped) {
+  Rows(40);
+  Slow();
+  ASSERT_EQ(SnmpSessionOpen(SnmpApiCallback4), 0);
+  SnmpSharedSession.responseHandler = TestDispatch;
+  PolledRecord& hub = Record(kColumn);
+  ASSERT_EQ(SnmpSwitchRequest(hub.Target(), "public", kColumn, kSnmpPduGetNext), kSnmpSent);
+  ASSERT_EQ(SnmpWaitShared(3500), kSnmpWaitTimedOut);  // 350 ms
+  SnmpCancelRequest(hub.request);
+  EXPECT_EQ(hub.request.requestId, 0u);
+  const size_t rows = hub.rows.size();
+  const size_t requests = agent_.Received().size();
+  EXPECT_GE(rows, 1u);
+  EXPECT_LT(rows, 40u);
+
+  std::this_thread::sleep_for(400ms);  // the answer in flight arrives meanwhile
+  EXPECT_EQ(hub.rows.size(), rows);
+  EXPECT_EQ(agent_.Received().size(), requests) << "the walk went on";
+  EXPECT_FALSE(SnmpSharedSession.completionEvent.IsSet());
+  EXPECT_EQ(hub.request.state, kSnmpPending);
+}
+
+// An agent that answers with the OID it was asked for, or an earlier one, would be asked without
+// end: the walk ends at that answer as the agent's error, with the rows before it kept.
+TEST_F(SnmpWalkTest, AnAnswerThatDoesNotMoveOnEndsTheWalk) {
+  Rows(10);
+  struct Case {
+    const char* name;
+    uint32_t pduType;
+    int back;  // how far before the asked OID the bad row lies: 0 the same OID
+  };
+  const Case cases[] = {
+      {"GETNEXT, the same OID", kSnmpPduGetNext, 0},
+      {"GETNEXT, an earlier OID", kSnmpPduGetNext, 2},
+      {"GETBULK, the same OID", kSnmpPduWalk, 0},
+      {"GETBULK, an earlier OID", kSnmpPduWalk, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    agent_.SetResponder(
+        [&c](FakeSnmpAgent& agent, const SnmpMessage& request, const sockaddr_in& from) {
+          SnmpMessage answer = agent.Answer(request);
+          // Past the fifth row the agent starts over from the row `back` before the one asked.
+          auto& rows = answer.pdu.varbinds;
+          for (size_t i = 0; i < rows.size(); ++i) {
+            const uint32_t last = rows[i].name.back();
+            if (last > 5) {
+              rows.resize(i + 1);
+              rows[i].name.back() = 5 - static_cast<uint32_t>(c.back);
+              break;
+            }
+          }
+          agent.Reply(answer, from);
+        });
+    const size_t before = agent_.Received().size();
+    const auto start = std::chrono::steady_clock::now();
+    uint32_t waited = 0;
+    PolledRecord& hub = Walk(c.pduType, &waited);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << "ended by the wait";
+    EXPECT_EQ(waited, kSnmpWaitSignalled);
+    EXPECT_EQ(hub.request.state, kSnmpErrorStatus);
+    EXPECT_EQ(hub.request.walkEnd, kWalkNotMovingOn);
+    EXPECT_EQ(hub.rows.size(), 5u);
+    EXPECT_LE(agent_.Received().size() - before, 6u);
+    SnmpSessionClose();
+  }
+}
+
+// A column that never ends is read as far as the largest table of the engine holds.
+TEST_F(SnmpWalkTest, AColumnWithoutEndIsCutAtTheRowLimit) {
+  UseAgent(agent_.Port(), 1);
+  agent_.SetResponder(
+      [](FakeSnmpAgent& agent, const SnmpMessage& request, const sockaddr_in& from) {
+        SnmpMessage answer = request;
+        answer.pdu.type = SnmpPduType::kResponse;
+        answer.pdu.errorStatus = answer.pdu.errorIndex = 0;
+        answer.pdu.varbinds.clear();
+        platform::SnmpOid next = request.pdu.varbinds[0].name;
+        if (next.size() == 11) next.push_back(0);
+        for (int32_t i = 0; i < std::max(request.pdu.errorIndex, 1); ++i) {
+          ++next.back();
+          answer.pdu.varbinds.push_back({next, platform::SnmpIntegerValue(1)});
+        }
+        agent.Reply(answer, from);
+      });
+  PolledRecord& hub = Walk(kSnmpPduWalk);
+  EXPECT_EQ(hub.request.state, kSnmpAnswered);
+  EXPECT_EQ(hub.request.walkEnd, kWalkCutByLimit);
+  EXPECT_EQ(hub.rows.size(), kSnmpWalkRowLimit);
+}
+
+// An agent that answers tooBig to the rows asked is asked again for fewer, until they fit.
+TEST_F(SnmpWalkTest, AnAgentThatCannotFitTheRowsIsAskedForFewer) {
+  Rows(100);
+  agent_.SetResponder(
+      [](FakeSnmpAgent& agent, const SnmpMessage& request, const sockaddr_in& from) {
+        if (request.pdu.type == SnmpPduType::kGetBulk && request.pdu.errorIndex > 10) {
+          SnmpMessage answer = request;
+          answer.pdu.type = SnmpPduType::kResponse;
+          answer.pdu.errorStatus = platform::kSnmpTooBig;
+          answer.pdu.errorIndex = 0;
+          agent.Reply(answer, from);
+          return;
+        }
+        agent.Reply(agent.Answer(request), from);
+      });
+  PolledRecord& hub = Walk(kSnmpPduWalk);
+  EXPECT_EQ(hub.request.state, kSnmpAnswered);
+  EXPECT_EQ(hub.rows.size(), 100u);
+}
+
+// An agent that takes too long over many rows is asked for fewer; the walk still reaches its end.
+TEST_F(SnmpWalkTest, AnAgentThatCannotAnswerManyRowsInTimeIsAskedForFewer) {
+  Rows(40);
+  agent_.SetResponder(
+      [](FakeSnmpAgent& agent, const SnmpMessage& request, const sockaddr_in& from) {
+        if (request.pdu.type == SnmpPduType::kGetBulk && request.pdu.errorIndex > 5) return;
+        agent.Reply(agent.Answer(request), from);
+      });
+  PolledRecord& hub = Walk(kSnmpPduWalk);
+  EXPECT_EQ(hub.request.state, kSnmpAnswered);
+  EXPECT_EQ(hub.rows.size(), 40u);
+  const auto requests = Requests();
+  ASSERT_GE(requests.size(), 2u);
+  EXPECT_GT(requests[0].pdu.errorIndex, 5);
+  for (size_t i = 1; i < requests.size(); ++i) EXPECT_LE(requests[i].pdu.errorIndex, 5);
+}
+
+// A sweep's request that a v2c agent leaves unanswered is asked once more in v1; the record then
+// speaks v1, and a walk of it goes row by row.
+TEST_F(SnmpWalkTest, AnAgentSilentInV2cIsAskedInV1AndKeptThere) {
+  Rows(3);
+  agent_.SetResponder(
+      [](FakeSnmpAgent& agent, const SnmpMessage& request, const sockaddr_in& from) {
+        if (request.version == SnmpVersion::kV1) agent.Reply(agent.Answer(request), from);
+      });
+  PolledRecord& hub = Sweep();
+  EXPECT_EQ(hub.request.state, kSnmpAnswered);
+  EXPECT_TRUE(hub.request.v1Agent);
+  ASSERT_EQ(hub.rows.size(), 1u);
+  EXPECT_EQ(hub.rows[0].value.bytes, "fake hub");
+  EXPECT_TRUE(Logged().empty()) << Logged()[0].text;
+  SnmpSessionClose();
+
+  // The next session keeps what the record learnt: the walk goes out as GETNEXT in v1.
+  ASSERT_EQ(SnmpSessionOpen(SnmpApiCallback4), 0);
+  SnmpSharedSession.responseHandler = TestDispatch;
+  hub.column = platform::SnmpOid{};
+  ASSERT_TRUE(platform::SnmpOidFromText(kColumn, hub.column));
+  ASSERT_EQ(SnmpSwitchRequest(hub.Target(), "public", kColumn, kSnmpPduWalk), kSnmpSent);
+  ASSERT_EQ(SnmpWaitWalk(), kSnmpWaitSignalled);
+  EXPECT_EQ(hub.rows.size(), 4u);
+  const auto requests = Requests();
+  ASSERT_EQ(requests.size(), 6u);  // v2c, v1, then the walk: three rows and one past them
+  EXPECT_EQ(requests[0].version, SnmpVersion::kV2c);
+  for (size_t i = 1; i < requests.size(); ++i) {
+    EXPECT_EQ(requests[i].version, SnmpVersion::kV1);
+    if (i >= 2) {
+      EXPECT_EQ(requests[i].pdu.type, SnmpPduType::kGetNext);
+    }
+  }
+}
+
+// An agent that answers neither version fails once, after both questions.
+TEST_F(SnmpWalkTest, AnAgentSilentInBothVersionsFailsOnce) {
+  agent_.SetResponder([](FakeSnmpAgent&, const SnmpMessage&, const sockaddr_in&) {});
+  PolledRecord& hub = Sweep();
+  EXPECT_EQ(hub.request.state, kSnmpTransportError);
+  EXPECT_FALSE(hub.request.v1Agent);
+  EXPECT_EQ(agent_.Received().size(), 2u);
+  EXPECT_EQ(Logged().size(), 1u);
+}
+
+}  // namespace
+}  // namespace kestrin::testing

@@ -1,0 +1,356 @@
+// Which port every device hangs on, against switches as real ones keep their tables: the
+// forwarding database in Q-BRIDGE's table only or in both MIBs, an agent without ifNumber, the
+// ifIndex column and dot1dBasePort, bridge ports numbered apart from the interfaces, 4,000 MACs
+// whose rows answer slowly, and an agent that speaks SNMPv1 only. snmpsim plays the switches
+// from data the tests write; net-snmp's snmpd, with a v1-only community, stands in front of one
+// of them. A hub that ties no device to a port says why in the engine log.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+
+#include "engine/snmp/switch_discovery.h"
+#include "engine/snmp/switch_poll_scan.h"
+#include "tests/engine/snmp/switch_agents.h"
+#include "tests/engine/snmp/switch_peer_fixture.h"
+#include "tests/support/snmp_agents.h"
+
+namespace kestrin::testing {
+namespace {
+
+constexpr const char* kQOnly = "127.0.0.31";          // Q-BRIDGE's table only, two VLANs
+constexpr const char* kBothTables = "127.0.0.32";     // both tables, which differ
+constexpr const char* kBareAgent = "127.0.0.33";      // no ifNumber, ifIndex column, dot1dBasePort
+constexpr const char* kCrossed = "127.0.0.34";        // bridge port != ifIndex on every port
+constexpr const char* kNoTable = "127.0.0.35";        // no forwarding table in either MIB
+constexpr const char* kNoMap = "127.0.0.36";          // MACs on bridge ports, no bridge-port map
+constexpr const char* kSlow = "127.0.0.37";           // 4,000 MACs, every port row answers late
+constexpr const char* kNoDescription = "127.0.0.39";  // answers, but has no sysDescr.0
+
+constexpr char kMacA[] = "00:1b:21:0a:00:01";
+constexpr char kMacB[] = "00:1b:21:0a:00:02";
+constexpr char kMacC[] = "00:1b:21:0a:00:03";
+constexpr char kMacD[] = "00:1b:21:0a:00:04";
+
+constexpr int kSlowPorts = 48;
+constexpr int kSlowMacs = 4000;
+
+// Ports whose ifIndex lies apart from their bridge port: bridge port p is ifIndex 10100 + p.
+std::vector<SimPort> Ports(int count) {
+  std::vector<SimPort> ports;
+  for (int p = 1; p <= count; ++p) {
+    ports.push_back({uint32_t(10100 + p), uint32_t(p), 6, "ge" + std::to_string(p), 0, 0, 0});
+  }
+  return ports;
+}
+
+// Two VLANs: A learnt in both on one port, B in both on two ports, C in the second only.
+SimHub QOnlyHub() {
+  SimHub hub;
+  hub.ports = Ports(4);
+  hub.hosts = {{kMacA, 0, "198.18.31.1", 10101}};  // in the ARP table only
+  hub.qRows = {{1, kMacA, 2}, {20, kMacA, 2}, {1, kMacB, 3}, {20, kMacB, 4}, {20, kMacC, 1}};
+  return hub;
+}
+
+// BRIDGE-MIB's table knows A on port 1 and B on port 2; Q-BRIDGE's has A on port 3, B on 2
+// again, and D that the other lacks.
+SimHub BothTablesHub() {
+  SimHub hub;
+  hub.ports = Ports(4);
+  hub.hosts = {{kMacA, 1, "", 1}, {kMacB, 2, "", 1}};
+  hub.qRows = {{1, kMacA, 3}, {1, kMacB, 2}, {1, kMacD, 4}};
+  return hub;
+}
+
+// An access point's agent: no ifNumber, no ifIndex column, no dot1dBasePort column; its
+// interfaces show in ifDescr's index, its bridge ports in dot1dBasePortIfIndex's.
+SimHub BareHub() {
+  SimHub hub;
+  hub.ports = {{5, 1, 71, "", 0, 0, 0}, {6, 2, 6, "", 0, 0, 0}, {7, 3, 6, "", 0, 0, 0}};
+  hub.missingColumns = {oid::kIfNumber, oid::kIfIndex, oid::kBasePort};
+  hub.hosts = {{kMacA, 1, "", 1}, {kMacB, 3, "", 1}};
+  return hub;
+}
+
+// Bridge ports run backwards against the interfaces: a swap of the two numbers shows.
+SimHub CrossedHub() {
+  SimHub hub;
+  hub.ports = {{10101, 4, 6, "ge1", 0, 0, 0},
+               {10102, 3, 6, "ge2", 0, 0, 0},
+               {10103, 2, 6, "ge3", 0, 0, 0},
+               {10104, 1, 6, "ge4", 0, 0, 0}};
+  hub.hosts = {{kMacA, 1, "198.18.34.1", 10104}, {kMacB, 4, "", 1}, {kMacC, 2, "", 1}};
+  return hub;
+}
+
+SimHub NoTableHub() {
+  SimHub hub;
+  hub.ports = Ports(2);
+  return hub;
+}
+
+SimHub NoMapHub() {
+  SimHub hub;
+  hub.ports = Ports(2);
+  hub.missingColumns = {oid::kBasePort, oid::kBasePortIfIndex};
+  hub.hosts = {{kMacA, 1, "", 1}, {kMacB, 2, "", 1}};
+  return hub;
+}
+
+std::string SlowMac(int i) {
+  char mac[18];
+  std::snprintf(mac, sizeof mac, "02:4b:cc:00:%02x:%02x", (i >> 8) & 0xFF, i & 0xFF);
+  return mac;
+}
+
+SimHub SlowHub() {
+  SimHub hub;
+  hub.ports = Ports(kSlowPorts);
+  for (int i = 0; i < kSlowMacs; ++i)
+    hub.hosts.push_back({SlowMac(i), uint32_t(1 + i % kSlowPorts), "", 1});
+  hub.fdbPortDelay = "wait=2,deviation=1";
+  return hub;
+}
+
+std::map<std::string, std::string> Public(const SimHub& hub) {
+  return {{"public", HubSnmprec(hub)}};
+}
+
+class SwitchForwardingPeerTest : public SwitchPeerFixture {
+ protected:
+  static void SetUpTestSuite() {
+    agent_ = std::make_unique<SnmpsimAgent>(std::vector<SnmpsimSite>{
+        {kQOnly, Public(QOnlyHub())},
+        {kBothTables, Public(BothTablesHub())},
+        {kBareAgent, Public(BareHub())},
+        {kCrossed, Public(CrossedHub())},
+        {kNoTable, Public(NoTableHub())},
+        {kNoMap, Public(NoMapHub())},
+        {kSlow, Public(SlowHub())},
+        {kNoDescription, {{"public", SortedSnmprec({"1.3.6.1.2.1.1.3.0|67|100"})}}},
+    });
+  }
+  static void TearDownTestSuite() { agent_.reset(); }
+
+  void SetUp() override {
+    ASSERT_TRUE(agent_->Running()) << agent_->Log();
+    Begin(agent_->Port());
+  }
+
+  // Discovers and polls the hub at `address`; its forwarding file's records.
+  std::vector<ForwardingEntry> Poll(const char* address, uint16_t number) {
+    hub_ = Hub(address, number);
+    EXPECT_EQ(SwitchAgentScan(), 1);
+    EXPECT_EQ(SwitchPollScan(1000, 0), 0);
+    return Forwarding(Devs(address, kSwitchForwardingSuffix));
+  }
+
+  // The forwarding records by their MAC as OID arcs (".0.27.33.10.0.1").
+  static std::map<std::string, const ForwardingEntry*> ByMac(
+      const std::vector<ForwardingEntry>& rows) {
+    std::map<std::string, const ForwardingEntry*> byMac;
+    for (const ForwardingEntry& row : rows) {
+      std::string arcs;
+      for (int i = 0; i < 6; ++i) arcs += "." + std::to_string(row.mac[i]);
+      byMac[arcs] = &row;
+    }
+    return byMac;
+  }
+  static const ForwardingEntry* RowOf(const std::vector<ForwardingEntry>& rows, const char* mac) {
+    const auto byMac = ByMac(rows);
+    const auto it = byMac.find(MacArcs(mac));
+    return it == byMac.end() ? nullptr : it->second;
+  }
+
+  // The (ifIndex, bridge port) pairs of a row, in their order.
+  static std::vector<std::pair<int, int>> PortsOf(const ForwardingEntry* row) {
+    std::vector<std::pair<int, int>> ports;
+    if (row == nullptr) return ports;
+    for (int i = 0; i < row->portCount && i < kForwardingPorts; ++i) {
+      ports.emplace_back(row->portIfIndex[i], row->portBridge[i]);
+    }
+    return ports;
+  }
+  static std::vector<std::pair<int, int>> PortsOf(const std::vector<ForwardingEntry>& rows,
+                                                  const char* mac) {
+    return PortsOf(RowOf(rows, mac));
+  }
+
+  using Pairs = std::vector<std::pair<int, int>>;
+  static std::unique_ptr<SnmpsimAgent> agent_;
+  int hub_ = -1;
+};
+
+std::unique_ptr<SnmpsimAgent> SwitchForwardingPeerTest::agent_;
+
+TEST_F(SwitchForwardingPeerTest, AQBridgeOnlySwitchTiesEachMacToItsPortsOnce) {
+  const auto rows = Poll(kQOnly, 31);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(PortsOf(rows, kMacA), (Pairs{{10102, 2}}));  // two VLANs, one port: once
+  EXPECT_EQ(PortsOf(rows, kMacB), (Pairs{{10103, 3}, {10104, 4}}));
+  EXPECT_EQ(PortsOf(rows, kMacC), (Pairs{{10101, 1}}));
+  for (const ForwardingEntry& row : rows) {
+    EXPECT_EQ(+row.source, kLearnedFromPortWalk);
+    EXPECT_EQ(+row.accessPort, 1);
+  }
+  EXPECT_EQ(RowOf(rows, kMacA)->addressNet, NetOf("198.18.31.1"));
+  EXPECT_EQ(DeviceCount, 3);
+  EXPECT_EQ(+Entry(hub_).macPortPairs, 4);
+  EXPECT_TRUE(LoggedWith("no port").empty()) << logged_.front();
+}
+
+TEST_F(SwitchForwardingPeerTest, QBridgeAddsTheMacsThatBridgeMibLacks) {
+  const auto rows = Poll(kBothTables, 32);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(PortsOf(rows, kMacA), (Pairs{{10101, 1}}));  // BRIDGE-MIB's port, not Q-BRIDGE's
+  EXPECT_EQ(PortsOf(rows, kMacB), (Pairs{{10102, 2}}));
+  EXPECT_EQ(PortsOf(rows, kMacD), (Pairs{{10104, 4}}));
+  EXPECT_EQ(+RowOf(rows, kMacA)->source, kLearnedFromAddressWalk);
+  EXPECT_EQ(+RowOf(rows, kMacD)->source, kLearnedFromPortWalk);
+}
+
+TEST_F(SwitchForwardingPeerTest, AnAgentWithoutCountIndexColumnAndBasePortIsPolledWhole) {
+  const auto rows = Poll(kBareAgent, 33);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(PortsOf(rows, kMacA), (Pairs{{5, 1}}));
+  EXPECT_EQ(PortsOf(rows, kMacB), (Pairs{{7, 3}}));
+  EXPECT_EQ(+RowOf(rows, kMacA)->ifType, 71);
+  EXPECT_EQ(+Entry(hub_).interfaces, 3);
+  EXPECT_EQ(DeviceCount, 2);
+  // The interface list holds its three interfaces with their bridge ports and descriptions.
+  const auto lines = Lines(Devs(kBareAgent, kSwitchInterfaceSuffix));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].substr(0, 12), "00001,00005,");
+  EXPECT_EQ(lines[2].substr(0, 12), "00003,00007,");
+  EXPECT_EQ(Fields(lines[1])[7], "port 6");
+}
+
+TEST_F(SwitchForwardingPeerTest, BridgePortsAndInterfacesAreNeverTakenForEachOther) {
+  const auto rows = Poll(kCrossed, 34);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(PortsOf(rows, kMacA), (Pairs{{10104, 1}}));
+  EXPECT_EQ(PortsOf(rows, kMacB), (Pairs{{10101, 4}}));
+  EXPECT_EQ(PortsOf(rows, kMacC), (Pairs{{10103, 2}}));
+  const auto traffic = Traffic(Devs(kCrossed, kSwitchTrafficSuffix));
+  EXPECT_EQ(+traffic[0].ifIndex, 10101);
+  EXPECT_EQ(+traffic[0].bridgePort, 4);
+  EXPECT_EQ(+traffic[3].ifIndex, 10104);
+  EXPECT_EQ(+traffic[3].bridgePort, 1);
+  // The manager's port map reads the bridge port of each interface from this file.
+  const auto lines = Lines(Devs(kCrossed, kSwitchInterfaceSuffix));
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0].substr(0, 12), "00004,10101,");
+  EXPECT_EQ(lines[3].substr(0, 12), "00001,10104,");
+}
+
+TEST_F(SwitchForwardingPeerTest, AHubThatTiesNoMacToAPortSaysWhy) {
+  struct Case {
+    const char* address;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {kNoTable, "no forwarding table in either MIB"},
+      {kNoMap, "no bridge-port map"},
+  };
+  uint16_t number = 35;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address);
+    Begin(agent_->Port());
+    Poll(c.address, number++);
+    const auto lines = LoggedWith("Hub gives no port for any MAC");
+    ASSERT_EQ(lines.size(), 1u);
+    char expected[96];
+    std::snprintf(expected, sizeof expected, "[%-15s] %s", c.address, c.reason);
+    EXPECT_NE(lines[0].find(expected), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[0].rfind("SwitchPollScan:0000:0001:", 0), 0u) << lines[0];
+  }
+  // A hub that ties its MACs says nothing.
+  Begin(agent_->Port());
+  Poll(kCrossed, 34);
+  EXPECT_TRUE(LoggedWith("no port").empty());
+}
+
+// An answer with an error status is logged with the error (2) and the result of reading its PDU
+// (1, read), and the hub is not recognised.
+TEST_F(SwitchForwardingPeerTest, AnAnswerWithAnErrorStatusIsLoggedWithTheReadResult) {
+  Hub(kNoDescription, 39);
+  EXPECT_EQ(SwitchAgentScan(), 0);
+  ASSERT_EQ(logged_.size(), 1u);
+  char expected[96];
+  std::snprintf(expected, sizeof expected, "SwhReceived_Func:0002:0001:%s:[%-15s]",
+                platform::Utf8ToCp932(" SNMPデバイス・レスポンスエラー").c_str(), kNoDescription);
+  EXPECT_EQ(logged_[0], expected);
+}
+
+// A request that cannot be sent fails at once, with the number a wait that ran out would have
+// given (step 1: 100 + 1), and the log says so. The kernel refuses the broadcast address to a
+// socket not made for it: nothing leaves the machine.
+TEST_F(SwitchForwardingPeerTest, ARequestThatCannotBeSentFailsAtOnceAndIsLogged) {
+  const int hub = Hub("255.255.255.255", 40);
+  SwitchTable[static_cast<size_t>(hub)].recognised = 1;
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(SwitchPollScan(1000, 0), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  ASSERT_EQ(logged_.size(), 2u);
+  EXPECT_EQ(logged_[0].rfind("SwitchPollSequence:0101:", 0), 0u) << logged_[0];
+  EXPECT_NE(logged_[0].find(" SNMP request not sent:[255.255.255.255]"), std::string::npos);
+  EXPECT_EQ(logged_[1].rfind("SwitchPollScan:0101:0001: Hub gives no port for any MAC:", 0), 0u)
+      << logged_[1];
+  EXPECT_NE(logged_[1].find("the poll ended before the forwarding table"), std::string::npos);
+}
+
+// Every dot1dTpFdbPort row costs the agent 1 to 2 ms: a walk of 4,000 of them takes far longer
+// than the walk's wait (1.8 s here), and still every MAC is found on its port.
+TEST_F(SwitchForwardingPeerTest, SlowForwardingRowsAreAllRead) {
+  Begin(agent_->Port(), 10);
+  const auto rows = Poll(kSlow, 37);
+  ASSERT_EQ(rows.size(), size_t(kSlowMacs));
+  const auto byMac = ByMac(rows);
+  for (int i = 0; i < kSlowMacs; ++i) {
+    const std::string mac = SlowMac(i);
+    SCOPED_TRACE(mac);
+    const auto it = byMac.find(MacArcs(mac));
+    ASSERT_NE(it, byMac.end());
+    const int port = 1 + i % kSlowPorts;
+    ASSERT_EQ(PortsOf(it->second), (Pairs{{10100 + port, port}}));
+  }
+  EXPECT_EQ(+Entry(hub_).forwardingEntries, kSlowMacs);
+  EXPECT_TRUE(LoggedWith("no port").empty());
+}
+
+// net-snmp's snmpd with a community that answers only SNMPv1, in front of the crossed hub's data:
+// the sweep finds it in v1 and the poll reads it in v1, without 64-bit counters.
+TEST_F(SwitchForwardingPeerTest, AV1OnlyAgentIsFoundAndPolledInV1) {
+  const std::string proxied = std::string(kCrossed) + ":" + std::to_string(agent_->Port());
+  SnmpdAgent v1Only(
+      "com2sec v1only default kestrin-v1\n"
+      "group v1group v1 v1only\n"
+      "view everything included .1\n"
+      "access v1group \"\" v1 noauth exact everything none none\n"
+      "rocommunity kestrin-probe 127.0.0.1\n"
+      "proxy -v 2c -c public " +
+          proxied + " .1.3.6.1.2.1\n",
+      "kestrin-probe", {"-I", "proxy,vacm_conf,vacm_vars"});
+  ASSERT_TRUE(v1Only.Running()) << v1Only.Log();
+  Begin(v1Only.Port(), 2);
+  hub_ = Hub("127.0.0.1", 38);
+  std::snprintf(SwitchTable[static_cast<size_t>(hub_)].readCommunity,
+                sizeof SwitchTable[0].readCommunity, "kestrin-v1");
+  ASSERT_EQ(SwitchAgentScan(), 1);
+  EXPECT_TRUE(SwitchRequests[static_cast<size_t>(hub_)].v1Agent);
+  EXPECT_EQ(Model(hub_), "Kestrin sim hub");
+  ASSERT_EQ(SwitchPollScan(1000, 0), 0);
+  const auto rows = Forwarding(Devs("127.0.0.1", kSwitchForwardingSuffix));
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(PortsOf(rows, kMacA), (Pairs{{10104, 1}}));
+  EXPECT_EQ(PortsOf(rows, kMacB), (Pairs{{10101, 4}}));
+  EXPECT_EQ(RowOf(rows, kMacA)->addressNet, NetOf("198.18.34.1"));
+  EXPECT_TRUE(logged_.empty()) << logged_.front();
+}
+
+}  // namespace
+}  // namespace kestrin::testing
