@@ -63,7 +63,11 @@ uint32_t SwitchPollStep::operator()(uint32_t code, std::string_view oidText, uin
         break;
     }
   }
-  if (pduType == kSnmpPduWalk) NoteWalkEnd(code, oidText, cause);
+  if (pduType == kSnmpPduWalk) {
+    NoteWalkEnd(code, oidText, cause);
+    // The agent's error ended that walk, logged; what it read stands, and the poll goes on.
+    if (target_.request->walkEnd == kWalkNotMovingOn) return 0;
+  }
   return cause;
 }
 

@@ -18,7 +18,8 @@ class SwitchPollStep {
   // until the agent has been silent for `waitMs`. A code whose parser walks its column is asked
   // as a walk (GETBULK, or GETNEXT to a v1 agent). 0, or kStepWaitFailed, kStepNotSent,
   // kStepErrorStatus or kStepNoAnswer. A wait that ran out cancels the request, so that a late
-  // answer changes nothing.
+  // answer changes nothing. A walk that an answer not moving on ended is logged (once per hub)
+  // and counts as done with the rows it read.
   uint32_t operator()(uint32_t code, std::string_view oidText, uint32_t pduType, uint32_t waitMs,
                       std::string_view community = {});
 

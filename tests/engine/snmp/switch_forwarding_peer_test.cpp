@@ -11,11 +11,14 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <sstream>
 
 #include "engine/snmp/switch_discovery.h"
 #include "engine/snmp/switch_poll_scan.h"
+#include "platform/snmp/snmp_oid.h"
 #include "tests/engine/snmp/switch_agents.h"
 #include "tests/engine/snmp/switch_peer_fixture.h"
+#include "tests/support/fake_snmp_agent.h"
 #include "tests/support/snmp_agents.h"
 
 namespace kestrin::testing {
@@ -301,6 +304,72 @@ TEST_F(SwitchForwardingPeerTest, ARequestThatCannotBeSentFailsAtOnceAndIsLogged)
   EXPECT_EQ(logged_[1].rfind("SwitchPollScan:0101:0001: Hub gives no port for any MAC:", 0), 0u)
       << logged_[1];
   EXPECT_NE(logged_[1].find("the poll ended before the forwarding table"), std::string::npos);
+}
+
+// Puts the objects of a .snmprec text ("oid|tag|value") into the in-process agent.
+void LoadSnmprec(FakeSnmpAgent& agent, const std::string& text) {
+  using platform::SnmpSyntax;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t a = line.find('|'), b = line.find('|', a + 1);
+    const std::string oidText = line.substr(0, a), tag = line.substr(a + 1, b - a - 1);
+    const std::string value = line.substr(b + 1);
+    if (tag == "2") {
+      agent.SetObject(oidText, platform::SnmpIntegerValue(std::stoi(value)));
+    } else if (tag == "4") {
+      agent.SetObject(oidText, platform::SnmpBytesValue(SnmpSyntax::kOctetString, value));
+    } else if (tag == "4x") {
+      std::string bytes;
+      for (size_t i = 0; i + 1 < value.size(); i += 2) {
+        bytes += static_cast<char>(std::stoi(value.substr(i, 2), nullptr, 16));
+      }
+      agent.SetObject(oidText, platform::SnmpBytesValue(SnmpSyntax::kOctetString, bytes));
+    } else {
+      // The other tags are the BER tags of numbers, in decimal: 65 Counter32, 70 Counter64, ...
+      agent.SetObject(oidText, platform::SnmpNumberValue(static_cast<SnmpSyntax>(std::stoi(tag)),
+                                                         std::stoull(value)));
+    }
+  }
+}
+
+// An agent whose forwarding columns answer a continuation with the OID it was asked for: each of
+// those walks ends at once with the rows before, the log says so once for the hub, and the poll
+// goes on to the ARP table.
+TEST_F(SwitchForwardingPeerTest, WalksWhoseAnswersDoNotMoveOnEndAtOnceAndAreLoggedOnce) {
+  FakeSnmpAgent agent;
+  LoadSnmprec(agent, HubSnmprec(CrossedHub()));
+  agent.SetResponder(
+      [](FakeSnmpAgent& self, const platform::SnmpMessage& request, const sockaddr_in& from) {
+        platform::SnmpMessage answer = self.Answer(request);
+        platform::SnmpOid address, port;
+        platform::SnmpOidFromText(oid::kFdbAddress, address);
+        platform::SnmpOidFromText(oid::kFdbPort, port);
+        const platform::SnmpOid& asked = request.pdu.varbinds[0].name;
+        for (const platform::SnmpOid* column : {&address, &port}) {
+          if (asked == *column) {
+            answer.pdu.varbinds.resize(1);  // the first row only
+          } else if (platform::SnmpOidStartsWith(asked, *column)) {
+            answer.pdu.varbinds.resize(1);
+            answer.pdu.varbinds[0].name = asked;  // the same OID again
+          }
+        }
+        self.Reply(answer, from);
+      });
+  Begin(agent.Port());
+  const auto start = std::chrono::steady_clock::now();
+  hub_ = Hub("127.0.0.1", 41);
+  ASSERT_EQ(SwitchAgentScan(), 1);
+  ASSERT_EQ(SwitchPollScan(1000, 0), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  const auto rows = Forwarding(Devs("127.0.0.1", kSwitchForwardingSuffix));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(PortsOf(rows, kMacA), (Pairs{{10104, 1}}));
+  EXPECT_EQ(RowOf(rows, kMacA)->addressNet, NetOf("198.18.34.1"));
+  const auto lines = LoggedWith("SNMP walk ended, the answers did not move on");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("[127.0.0.1      ] [1.3.6.1.2.1.17.4.3.1.1]"), std::string::npos)
+      << lines[0];
+  EXPECT_EQ(logged_.size(), 1u) << logged_.back();
 }
 
 // Every dot1dTpFdbPort row costs the agent 1 to 2 ms: a walk of 4,000 of them takes far longer
