@@ -10,10 +10,10 @@
 #include <string>
 #include <utility>
 
-#include "manager/alert_table.h"
-#include "manager/linked_device_view.h"
-#include "manager/switch_status_table.h"
-#include "manager/view_sorts.h"
+#include "manager/views/alert_table.h"
+#include "manager/views/linked_device_view.h"
+#include "manager/views/switch_status_table.h"
+#include "manager/views/view_sorts.h"
 #include "tests/manager/engine_file_bytes.h"
 #include "tests/support/temp_dir.h"
 

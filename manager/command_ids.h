@@ -1,6 +1,8 @@
 #pragma once
-// The commands of the main menu, the toolbar and the accelerators, by their ids. The main window
-// hands each to the command handler; the core enables and greys them by these ids.
+// The commands of the main menu, the toolbar and the accelerators, and the context commands of the
+// panes, by their ids: one definition for every part of the manager. The main window hands each
+// menu command to the command handler (manager/commands/command_handler.h); the core enables,
+// greys and retitles them by these ids.
 
 #include <cstdint>
 
@@ -46,18 +48,31 @@ enum CommandId : uint32_t {
   IDM_ABOUT_BUTTON = 236,  // a button that asks for IDM_ABOUT
 };
 
-// The context commands of the panes' menus that the main menu also runs, or that the tree pane
-// handles itself.
+// The context commands of the panes' menus, which the panes carry out themselves (the main menu
+// hands some of them to a pane), and the info pane's request to show the strip of the list pane's
+// tab (kPaneShowStrip).
 enum PaneCommandId : uint32_t {
+  kPaneShowStrip = 1,
   kCmdGroupRename = 5502,        // tree: rename the group
   kCmdGroupNewSwitch = 5504,     // tree: register a hub in the group
   kCmdGroupDelete = 5505,        // tree: delete the group
   kCmdSwitchDetails = 5511,      // switch list: the hub's details
-  kCmdSwitchEdit = 5513,         // switch list: change the hub's settings
-  kCmdRegisterNormal = 5521,     // alert list: make the selected devices regular
+  kCmdPortMap = 5512,            // switch list: the hub's port map
+  kCmdSwitchChange = 5513,       // switch list: change the hub's settings
+  kCmdSwitchReselect = 5514,     // switch list: keep the hub selected after its table was rebuilt
+  kCmdSwitchExport = 5515,       // switch list: save the hub's devices as CSV
+  kCmdSwitchMove = 5516,         // switch list: move the hub to another group
+  kCmdSwitchDelete = 5517,       // switch list: delete the hub
+  kCmdScanNewDevices = 5518,     // history list: the new devices of a search
+  kCmdScanHubNewDevices = 5519,  // scan detail: the new devices of a search on one hub
+  kCmdMakeRegular = 5521,        // alert list: make the selected devices regular
   kCmdDeviceDetails = 5531,      // linked devices: the device's details
-  kCmdPrinterUpsDetails = 5532,  // linked devices: a printer's or UPS's details
-  kCmdDeviceEdit = 5535,         // linked devices: the device's settings
+  kCmdPrinterDetails = 5532,     // linked devices: a printer's or UPS's details
+  kCmdDeviceResources = 5533,    // linked devices: the device's host resources
+  kCmdDiskTool = 5534,           // linked devices: the S.M.A.R.T. disk tool
+  kCmdDeviceSettings = 5535,     // linked devices: the device's settings
+  kCmdDeviceRoute = 5536,        // linked devices: the route map of a device
+  kCmdDeviceConnections = 5537,  // linked devices: a device's connections (the route map)
 };
 
 // The parameter with which the engine link asks for the progress dialog of a manual search that

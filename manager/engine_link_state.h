@@ -4,8 +4,8 @@
 // the counters of the last search and the latest progress or failure text.
 //
 // All of it belongs to the GUI thread: the reader thread hands every notice over to that thread
-// before anything here changes (manager/engine_reader.h), so no lock is needed and the progress
-// dialog never sees half of a change.
+// before anything here changes (manager/link/engine_reader.h), so no lock is needed and the
+// progress dialog never sees half of a change.
 
 #include <cstdint>
 #include <string>

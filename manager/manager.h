@@ -2,23 +2,23 @@
 // The manager's state for one run: its folders, what it knows of the engine, the settings record
 // and view files in memory, the tables built from the engine's files, and the objects the process
 // holds (the single-instance mutex, the receive and activation slots, the reader thread and the
-// engine start). InitInstance fills it, CleanupInstance releases it (manager/init_instance.h);
+// engine start). InitInstance fills it, CleanupInstance releases it (manager/link/init_instance.h);
 // the Qt layer's windows read it and the core's functions take it by reference.
 //
 // Everything here belongs to the GUI thread; the reader thread and the engine start only post
 // to it (manager/manager_ui.h).
+
+#include <thread>
 
 #include "common/control_record.h"
 #include "common/environment_load.h"
 #include "common/stamp.h"
 #include "common/view_files.h"
 #include "manager/engine_link_state.h"
-#include "manager/engine_reader.h"
-#include "manager/engine_start.h"
 #include "manager/manager_folders.h"
 #include "manager/manager_ui.h"
 #include "manager/search_windows.h"
-#include "manager/tree_pane.h"
+#include "manager/tree_nodes.h"
 #include "manager/view_tables.h"
 #include "platform/mailslot.h"
 #include "platform/named_mutex.h"
@@ -48,8 +48,8 @@ struct Manager {
   platform::NamedMutex instanceMutex;     // "TarqMainMultexQX"
   platform::MailslotReceiver activation;  // a second start's wish to bring this one forward
   platform::MailslotReceiver slot;        // "Kestrin_gui"
-  EngineReader reader;
-  EngineStarter engineStarter;
+  std::jthread reader;                    // manager/link/engine_reader.h
+  std::jthread engineStart;               // manager/link/engine_start.h
 };
 
 }  // namespace kestrin

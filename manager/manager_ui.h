@@ -33,6 +33,9 @@ enum class MessageOwner { kMainWindow, kNone };
 // The panes of the main window, as refresh requests name them.
 enum class Pane { kTree, kList, kInfo };
 
+// What can have the keyboard focus in the main window: a pane, or the site combo.
+enum class FocusTarget { kTree, kList, kInfo, kSiteCombo };
+
 // The menu update that recomputes at once, and the one that recomputes after three short delays
 // (once the panes have taken their new selection).
 inline constexpr int kMenuUpdateNow = 6;
@@ -69,6 +72,9 @@ enum class DialogId : int {
   kHostResources = 436,     // first: the device key
   kReportSchedule = 437,    // none
 };
+// The first parameter with which dialog 408 edits a registered hub: {kEditSwitchMode, hub id}.
+inline constexpr int32_t kEditSwitchMode = -2;
+
 // What a dialog returns.
 inline constexpr int kDialogOk = 1;
 inline constexpr int kDialogCancelled = 2;
@@ -108,6 +114,10 @@ class ManagerUi {
 
   // Enables or greys a command of the menus and the toolbar (manager/command_ids.h).
   virtual void SetCommandEnabled(uint32_t commandId, bool enabled) = 0;
+  // Gives a command of the menus a new text (manager/window/main_menu.h has the texts).
+  virtual void SetCommandText(uint32_t commandId, std::u16string_view text) = 0;
+  // Sets the radio mark of an item of the sort sub-menus; the other items of its group lose it.
+  virtual void SetCommandChecked(uint32_t commandId) = 0;
   // Recomputes which commands are enabled; `step` as the main window's menu update takes it.
   virtual void UpdateMenus(int step) = 0;
   // Starts (true) or stops the search lamp's animation.
@@ -115,16 +125,19 @@ class ManagerUi {
   // Redraws the engine's status icons after EngineStatus changed.
   virtual void RedrawEngineIcons() = 0;
   // Asks a pane to reload what `what` names, with `param` as the pane takes it
-  // (manager/tree_pane.h, list_pane.h, info_pane.h).
+  // (manager/pane_refresh.h).
   virtual void RefreshPane(Pane pane, int what, int64_t param) = 0;
   // Brings the main window to the front with the keyboard focus in `pane`; with `update` the
   // lists' focus flags follow the list the pane shows and the menus are recomputed.
   virtual void ActivatePane(Pane pane, bool update) = 0;
+  // What has the keyboard focus, as the main window remembers it, and giving it to the site combo.
+  virtual FocusTarget FocusedTarget() const = 0;
+  virtual void FocusSiteCombo() = 0;
 
   // Brings an open device-search window (manager/search_windows.h) to the front.
   virtual void ActivateSearchWindow(uint32_t window) = 0;
 
-  // Opens the progress dialog modally in `mode` (manager/progress_dialog.h) and returns its
+  // Opens the progress dialog modally in `mode` (manager/link/progress_dialog.h) and returns its
   // result: 1 done, 3 failed, 7 the search ended after the user stopped it.
   virtual int RunProgressDialog(Manager& manager, int mode) = 0;
 
@@ -156,9 +169,9 @@ class ManagerUi {
   // Shows the program's version information.
   virtual void ShowAbout(std::u16string_view text) = 0;
 
-  // The tree pane: rebuilds its nodes from the core's (manager/tree_pane.h), collapsing the root
-  // or expanding the segment tree when asked; selects the node with this item data as a program
-  // would (opening its parents; 0 selects nothing); retitles one node.
+  // The tree pane: rebuilds its nodes from the core's (manager/panes/tree_pane.h), collapsing the
+  // root or expanding the segment tree when asked; selects the node with this item data as a
+  // program would (opening its parents; 0 selects nothing); retitles one node.
   virtual void TreeRebuild(bool collapseRoot, bool expandSegments) = 0;
   virtual void TreeSelect(uint32_t itemData) = 0;
   virtual void TreeSetNodeText(uint32_t itemData, std::u16string_view text) = 0;

@@ -32,7 +32,6 @@ void ListFocusSet(ViewStateBlock& view, int list);
 void ListFocusForPane(ViewStateBlock& view, Pane pane, int currentList);
 
 // What the Tab key moves the focus to: tree -> list -> info -> site combo -> tree.
-enum class FocusTarget { kTree, kList, kInfo, kSiteCombo };
 FocusTarget NextFocusTarget(FocusTarget current);
 
 }  // namespace kestrin

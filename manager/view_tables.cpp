@@ -1,7 +1,7 @@
 #include "manager/view_tables.h"
 
 #include "manager/manager.h"
-#include "manager/view_sorts.h"
+#include "manager/views/view_sorts.h"
 
 namespace kestrin {
 

@@ -1,13 +1,14 @@
 #pragma once
 // The manager's tables built from the engine's files, from which the panes and dialogs draw: the
-// switch status table (manager/switch_status_table.h), the alert table (manager/alert_table.h)
-// and the linked-device view of the selected hub (manager/linked_device_view.h). The manager
-// never asks the engine for data; it rebuilds these from the files at start, after a search, on
-// the refresh command and after registrations change. GUI thread.
+// switch status table (manager/views/switch_status_table.h), the alert table
+// (manager/views/alert_table.h) and the linked-device view of the selected hub
+// (manager/views/linked_device_view.h). The manager never asks the engine for data; it rebuilds
+// these from the files at start, after a search, on the refresh command and after registrations
+// change. GUI thread.
 
-#include "manager/alert_table.h"
-#include "manager/linked_device_view.h"
-#include "manager/switch_status_table.h"
+#include "manager/views/alert_table.h"
+#include "manager/views/linked_device_view.h"
+#include "manager/views/switch_status_table.h"
 
 namespace kestrin {
 

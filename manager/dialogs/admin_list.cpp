@@ -13,11 +13,11 @@
 #include "common/stored_data.h"
 #include "common/text_field.h"
 #include "manager/dialogs/dialog_texts.h"
-#include "manager/file_bytes.h"
-#include "manager/linked_device_view.h"
 #include "manager/manager.h"
 #include "manager/manager_texts.h"
-#include "manager/name_lookups.h"
+#include "manager/views/file_bytes.h"
+#include "manager/views/linked_device_view.h"
+#include "manager/views/name_lookups.h"
 #include "platform/codepage.h"
 
 namespace kestrin {

@@ -6,11 +6,11 @@
 #include "common/scan_log_record.h"
 #include "common/settings_files.h"
 #include "common/stored_data.h"
-#include "manager/device_icons.h"
 #include "manager/engine_link_state.h"
-#include "manager/file_bytes.h"
-#include "manager/linked_device_view.h"
-#include "manager/list_texts.h"
+#include "manager/views/device_icons.h"
+#include "manager/views/file_bytes.h"
+#include "manager/views/linked_device_view.h"
+#include "manager/views/list_texts.h"
 
 namespace kestrin {
 namespace {

@@ -9,9 +9,9 @@
 #include "common/os_class.h"
 #include "common/service_info_names.h"
 #include "common/win_format.h"
-#include "manager/device_icons.h"
-#include "manager/file_bytes.h"
-#include "manager/list_texts.h"
+#include "manager/views/device_icons.h"
+#include "manager/views/file_bytes.h"
+#include "manager/views/list_texts.h"
 
 namespace kestrin {
 namespace {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "manager/dialogs/detail_texts.h"
-#include "manager/linked_device_view.h"
+#include "manager/views/linked_device_view.h"
 
 namespace kestrin {
 

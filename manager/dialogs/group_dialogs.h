@@ -3,7 +3,7 @@
 // when empty, longer than 38 bytes or already another group's (ASCII case aside); the dialog then
 // stays open with the refusal's message and the field emptied (new group) or back at the group's
 // name (rename). The callers write the settings record and tell the engine
-// (manager/registration_commands.h, manager/tree_pane.h).
+// (manager/commands/registration_commands.h, manager/panes/tree_pane.h).
 
 #include <cstdint>
 #include <string>

@@ -6,7 +6,7 @@
 #include "common/device_values.h"
 #include "common/os_class.h"
 #include "common/win_format.h"
-#include "manager/file_bytes.h"
+#include "manager/views/file_bytes.h"
 
 namespace kestrin {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "common/sjis_text.h"
-#include "manager/edit_text.h"
+#include "manager/dialogs/edit_text.h"
 
 namespace kestrin {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The names of groups and hubs as the registration dialogs take them: typed text read as trimmed
-// code page 932 (common to every name field of the manager, manager/edit_text.h), at most 38
-// bytes, and unique where the dialog needs it, compared without regard to the case of ASCII
+// code page 932 (common to every name field of the manager, manager/dialogs/edit_text.h), at most
+// 38 bytes, and unique where the dialog needs it, compared without regard to the case of ASCII
 // letters (double-byte letters keep their case).
 
 #include <cstddef>

@@ -6,8 +6,8 @@
 #include "common/host_resource_files.h"
 #include "common/sjis_text.h"
 #include "common/win_format.h"
-#include "manager/file_bytes.h"
-#include "manager/list_texts.h"
+#include "manager/views/file_bytes.h"
+#include "manager/views/list_texts.h"
 
 namespace kestrin {
 namespace {

@@ -7,9 +7,9 @@
 #include "common/text_field.h"
 #include "common/win_format.h"
 #include "manager/dialogs/dialog_texts.h"
+#include "manager/dialogs/edit_text.h"
 #include "manager/dialogs/search_sheet.h"
 #include "manager/dialogs/search_sheet_texts.h"
-#include "manager/edit_text.h"
 #include "manager/manager.h"
 #include "platform/codepage.h"
 

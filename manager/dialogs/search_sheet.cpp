@@ -7,11 +7,10 @@
 #include "common/settings_files.h"
 #include "manager/dialogs/search_basic_page.h"
 #include "manager/dialogs/search_option_pages.h"
-#include "manager/engine_request.h"
+#include "manager/link/engine_request.h"
+#include "manager/link/registration_save.h"
 #include "manager/manager.h"
 #include "manager/manager_texts.h"
-#include "manager/registration_save.h"
-#include "manager/tree_pane.h"
 
 namespace kestrin {
 namespace {
@@ -154,10 +153,6 @@ void SearchSheetEnd(Manager& manager, SearchSheet& sheet, uint32_t now) {
   if (RegistrationSave(manager, before)) {
     uint32_t error = 0;
     EngineRequestSend(kSearchConditionsRequest, &error);
-  }
-  if (std::memcmp(before.siteName, record.siteName, sizeof record.siteName) != 0) {
-    manager.ui.UpdateMenus(kMenuUpdateRefillSite);
-    TreeSiteName(manager);
   }
   if (before.showLostDevices != record.showLostDevices ||
       before.newDeviceHighlight != record.newDeviceHighlight) {

@@ -91,8 +91,8 @@ int SearchSheetApply(Manager& manager, SearchSheet& sheet, uint32_t now, DialogR
 void SearchSheetCancel(SearchSheet& sheet);
 
 // The sheet has ended. When a page accepted, the copy becomes the record in force and is saved,
-// the engine is told, the panes follow a new site name and the templates are written. `now` as
-// for SearchSheetApply.
+// the engine is told and the templates are written; a new site name is the command's to show
+// (manager/commands/command_handler.h). `now` as for SearchSheetApply.
 void SearchSheetEnd(Manager& manager, SearchSheet& sheet, uint32_t now);
 
 // The first search of the timer, in seconds since 2000 (local time), for a basis list index (0

@@ -2,7 +2,7 @@
 
 #include "common/text_field.h"
 #include "common/win_format.h"
-#include "manager/list_texts.h"
+#include "manager/views/list_texts.h"
 
 namespace kestrin {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "manager/dialogs/detail_texts.h"
-#include "manager/switch_status_table.h"
+#include "manager/views/switch_status_table.h"
 
 namespace kestrin {
 

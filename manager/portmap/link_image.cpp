@@ -1,7 +1,7 @@
 #include <cstring>
 
-#include "manager/file_bytes.h"
 #include "manager/portmap/port_map_data.h"
+#include "manager/views/file_bytes.h"
 
 namespace kestrin {
 

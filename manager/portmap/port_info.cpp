@@ -10,8 +10,8 @@
 #include "common/switch_port_files.h"
 #include "common/text_field.h"
 #include "common/win_format.h"
-#include "manager/file_bytes.h"
 #include "manager/portmap/if_type_names.h"
+#include "manager/views/file_bytes.h"
 #include "platform/codepage.h"
 
 namespace kestrin {

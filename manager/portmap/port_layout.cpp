@@ -4,8 +4,8 @@
 
 #include "common/record_file.h"
 #include "common/switch_port_files.h"
-#include "manager/file_bytes.h"
 #include "manager/portmap/port_map_data.h"
+#include "manager/views/file_bytes.h"
 
 namespace kestrin {
 

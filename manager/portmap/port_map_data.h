@@ -2,8 +2,8 @@
 // The port map's picture of one switching hub, and how it is read from the hub's files.
 //
 // Sources: the hub's registration in the live settings record and its ".swh" state file (the
-// descriptor, manager/switch_status_table.h), and the per-hub files of the engine's last poll in
-// the Devs folder (common/switch_port_files.h, common/link_record.h): the interface list
+// descriptor, manager/views/switch_status_table.h), and the per-hub files of the engine's last poll
+// in the Devs folder (common/switch_port_files.h, common/link_record.h): the interface list
 // "%08X.SW.IFINDEX", the traffic file "%08X.SW.TRAFFIC", the forwarding file "%08X.SW.DEVS" and
 // the linked-device file "%08X.SW.LINK", %08X being the hub's key.
 //
@@ -25,7 +25,7 @@
 #include "common/link_record.h"
 #include "common/switch_port_files.h"
 #include "manager/portmap/port_labels.h"
-#include "manager/switch_status_table.h"
+#include "manager/views/switch_status_table.h"
 
 namespace kestrin {
 

@@ -9,7 +9,7 @@
 #include "common/text_field.h"
 #include "common/win_format.h"
 #include "manager/engine_link_state.h"
-#include "manager/engine_request.h"
+#include "manager/link/engine_request.h"
 #include "manager/manager_texts.h"
 #include "manager/portmap/port_labels.h"
 #include "platform/codepage.h"

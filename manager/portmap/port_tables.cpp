@@ -3,8 +3,8 @@
 #include <string>
 
 #include "common/number_text.h"
-#include "manager/file_bytes.h"
 #include "manager/portmap/port_map_data.h"
+#include "manager/views/file_bytes.h"
 
 namespace kestrin {
 namespace {

@@ -4,8 +4,8 @@
 #include <QDateEdit>
 #include <QToolButton>
 
-#include "manager/date_bar.h"
 #include "manager/manager.h"
+#include "manager/window/date_bar.h"
 
 namespace kestrin {
 namespace {

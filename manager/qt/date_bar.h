@@ -1,13 +1,13 @@
 #pragma once
 // The date bar at the right of the toolbar row: the day of the history views in a date picker
 // with its four step buttons, and the two check boxes of the name comparison and the list date
-// (manager/date_bar.h). Its controls are placed by the main window's layout.
+// (manager/window/date_bar.h). Its controls are placed by the main window's layout.
 
 #include <QObject>
 #include <array>
 #include <functional>
 
-#include "manager/frame_layout.h"
+#include "manager/window/frame_layout.h"
 
 class QCheckBox;
 class QDateEdit;

@@ -13,12 +13,12 @@
 #include <QVBoxLayout>
 
 #include "common/qt/draw.h"
-#include "manager/alert_list.h"
-#include "manager/date_bar.h"
 #include "manager/manager.h"
 #include "manager/qt/list_pictures.h"
 #include "manager/qt/pane_list.h"
-#include "manager/window_placement.h"
+#include "manager/views/alert_list.h"
+#include "manager/window/date_bar.h"
+#include "manager/window/window_placement.h"
 
 namespace kestrin {
 namespace {
@@ -140,7 +140,6 @@ InfoPane::InfoPane(Manager& manager, QWidget* parent)
     core_.LinkedColumnClicked(column);
     // The header moved its arrow on its own; the view state says where it belongs.
     SetSortIndicator(manager_.view.linkedSortColumn, manager_.view.linkedSortDirection != 0);
-    if (onSortChanged) onSortChanged();
   });
   QTreeView* scanDetail = List(kInfoScanDetail);
   connect(scanDetail, &QWidget::customContextMenuRequested, this,

@@ -2,18 +2,17 @@
 // The info pane, lower right: the details of the list pane's selection in one of five windows
 // (the linked devices, the hub's search history, the message log, the scan detail, the alert
 // detail), chosen by the tab strip at the bottom that belongs to the list pane's tab. The lists
-// are views over models of the core's rows (manager/info_pane_core.h), reset whole whenever the
-// core refills them; the message log shows the core's log text (manager/message_log.h). The tab
-// chosen in each strip is kept in the view state.
+// are views over models of the core's rows (manager/panes/info_pane_core.h), reset whole whenever
+// the core refills them; the message log shows the core's log text (manager/link/message_log.h).
+// The tab chosen in each strip is kept in the view state.
 
 #include <QFont>
 #include <array>
 #include <string_view>
 
-#include "manager/info_pane.h"
-#include "manager/info_pane_core.h"
-#include "manager/list_pane.h"
-#include "manager/message_log.h"
+#include "manager/link/message_log.h"
+#include "manager/pane_refresh.h"
+#include "manager/panes/info_pane_core.h"
 #include "manager/qt/pane_widget.h"
 
 class QPlainTextEdit;
@@ -49,9 +48,6 @@ class InfoPane : public PaneWidget, private InfoPaneView {
   void Command(uint32_t command, int64_t item) override;
   void SetDateColumnTitle(const QString& title) override;
   const QString& DateColumnTitle() const { return dateColumnTitle_; }
-
-  // Set by the main window: a column click changed the linked devices' sort.
-  std::function<void()> onSortChanged;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

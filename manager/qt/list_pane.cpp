@@ -114,7 +114,6 @@ ListPane::ListPane(Manager& manager, QWidget* parent)
       } else if (tab == kListTabAlerts) {
         SetSortIndicator(tab, view.alertSortColumn, view.alertSortDirection != 0);
       }
-      if (onSortChanged) onSortChanged();
     });
   }
   boldFont_ = lists_[kListTabAlerts]->font();

@@ -1,14 +1,14 @@
 #pragma once
 // The list pane, upper right: a tab strip over three lists, the switching hubs of the tree's view,
 // the search history of the date bar's month and the alert devices. The lists are views over
-// models of the core's rows (manager/list_pane_core.h), reset whole whenever the core refills
+// models of the core's rows (manager/panes/list_pane_core.h), reset whole whenever the core refills
 // them; every click, key and menu goes to the core. The tab shown is kept in the view state.
 
 #include <QFont>
 #include <array>
 #include <functional>
 
-#include "manager/list_pane_core.h"
+#include "manager/panes/list_pane_core.h"
 #include "manager/qt/pane_widget.h"
 
 class QStackedWidget;
@@ -43,9 +43,8 @@ class ListPane : public PaneWidget, private ListPaneView {
   void SetDateColumnTitle(const QString& title) override;
   const QString& DateColumnTitle() const { return dateColumnTitle_; }
 
-  // Set by the main window: the tab changed; a column click changed a list's sort.
+  // Set by the main window: the tab changed.
   std::function<void(int tab)> onTabChanged;
-  std::function<void()> onSortChanged;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

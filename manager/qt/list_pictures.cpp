@@ -6,7 +6,7 @@
 #include <map>
 
 #include "common/qt/draw.h"
-#include "manager/device_icons.h"
+#include "manager/views/device_icons.h"
 
 namespace kestrin {
 namespace {

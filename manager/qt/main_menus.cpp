@@ -10,8 +10,8 @@
 
 #include "common/res_string.h"
 #include "manager/command_ids.h"
-#include "manager/main_menu.h"
 #include "manager/qt/pictures.h"
+#include "manager/window/main_menu.h"
 
 namespace kestrin {
 namespace {

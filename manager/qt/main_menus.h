@@ -1,7 +1,7 @@
 #pragma once
 // The main window's menus, toolbar and accelerators, made from the core's tables
-// (manager/main_menu.h). One QAction per command serves the menu item, the toolbar button and the
-// accelerator, so greying a command greys all three.
+// (manager/window/main_menu.h). One QAction per command serves the menu item, the toolbar button
+// and the accelerator, so greying a command greys all three.
 
 #include <QIcon>
 #include <QString>

@@ -13,14 +13,10 @@
 
 #include "common/environment_load.h"
 #include "common/text_field.h"
-#include "manager/command_handler.h"
 #include "manager/command_ids.h"
-#include "manager/date_bar.h"
-#include "manager/engine_status.h"
-#include "manager/frame_layout.h"
-#include "manager/main_menu.h"
+#include "manager/commands/command_handler.h"
+#include "manager/link/engine_status.h"
 #include "manager/manager.h"
-#include "manager/menu_state.h"
 #include "manager/qt/date_bar.h"
 #include "manager/qt/engine_icons.h"
 #include "manager/qt/info_pane.h"
@@ -30,6 +26,10 @@
 #include "manager/qt/qt_manager_ui.h"
 #include "manager/qt/search_lamp.h"
 #include "manager/qt/tree_pane.h"
+#include "manager/window/date_bar.h"
+#include "manager/window/frame_layout.h"
+#include "manager/window/main_menu.h"
+#include "manager/window/menu_state.h"
 #include "platform/codepage.h"
 
 namespace kestrin {
@@ -115,8 +115,6 @@ MainWindow::MainWindow(Manager& manager, QtManagerUi& ui)
     info_->ShowStripFor(tab);
     PaneFocused(Pane::kList);
   };
-  list_->onSortChanged = [this] { PlaceSortChecks(menus_, manager_.view); };
-  info_->onSortChanged = [this] { PlaceSortChecks(menus_, manager_.view); };
   // The message log opens with its title block; the lists that do not wait for the tree's view
   // are filled.
   for (const std::u16string& line : MessageLogTitleBlock(manager.link.engineStatus)) {
@@ -233,28 +231,7 @@ void MainWindow::SplittersMoved() {
   setMinimumSize(minimum.width, minimum.height);
 }
 
-void MainWindow::Command(uint32_t commandId) {
-  switch (commandId) {
-    case IDM_EXIT:
-      close();
-      return;
-    case IDM_NEXT_PANE:
-      FocusTargetSet(NextFocusTarget(focused_));
-      return;
-    case IDM_SITE_COMBO:
-      FocusTargetSet(FocusTarget::kSiteCombo);
-      return;
-    default:
-      break;
-  }
-  MainCommandHandler(manager_, commandId, 0);
-  SortItem sort;
-  if (SortItemOf(commandId, sort)) PlaceSortChecks(menus_, manager_.view);
-  if (commandId == IDM_SEGMENT_VIEW) {
-    Action(IDM_SEGMENT_VIEW)
-        ->setText(QString::fromStdU16String(SegmentViewItemText(manager_.view.segmentView != 0)));
-  }
-}
+void MainWindow::Command(uint32_t commandId) { MainCommandHandler(manager_, commandId, 0); }
 
 void MainWindow::FocusTargetSet(FocusTarget target) {
   switch (target) {
@@ -345,6 +322,17 @@ void MainWindow::SetCommandEnabled(uint32_t commandId, bool enabled) {
   const auto item = menus_.actions.find(commandId);
   if (item != menus_.actions.end()) item->second->setEnabled(enabled);
   if (QAction* button = ToolbarAction(commandId)) button->setEnabled(enabled);
+}
+
+void MainWindow::SetCommandText(uint32_t commandId, std::u16string_view text) {
+  const auto item = menus_.actions.find(commandId);
+  if (item != menus_.actions.end())
+    item->second->setText(QString::fromStdU16String(std::u16string(text)));
+}
+
+void MainWindow::SetCommandChecked(uint32_t commandId) {
+  const auto item = menus_.actions.find(commandId);
+  if (item != menus_.actions.end()) item->second->setChecked(true);
 }
 
 void MainWindow::UpdateMenus(int step) {

@@ -3,17 +3,17 @@
 // bar and the search lamp, the site row with the site combo and the engine's pictures, the tree
 // pane on the left and the list pane above the info pane on the right with their splitters, and a
 // status bar. It opens where the core places it, keeps its menus in step with the engine and the
-// focused list (manager/menu_state.h), and keeps the view files when it closes.
+// focused list (manager/window/menu_state.h), and keeps the view files when it closes.
 
 #include <QMainWindow>
 #include <string_view>
 
+#include "manager/link/message_log.h"
 #include "manager/manager_ui.h"
-#include "manager/message_log.h"
 #include "manager/pane_focus.h"
 #include "manager/qt/main_menus.h"
 #include "manager/qt/view_fonts.h"
-#include "manager/window_placement.h"
+#include "manager/window/window_placement.h"
 
 class QAction;
 class QComboBox;
@@ -47,6 +47,8 @@ class MainWindow : public QMainWindow {
   void AppendMessageLog(std::u16string_view text, char kind);
   void ShowMessageLogChanges(const MessageLogChanges& changes);
   void SetCommandEnabled(uint32_t commandId, bool enabled);
+  void SetCommandText(uint32_t commandId, std::u16string_view text);
+  void SetCommandChecked(uint32_t commandId);
   // The menu update of the core: steps 5, 4 and 3 wait 50 ms each before the next, step 2 fills
   // the site combo again first, any other recomputes at once.
   void UpdateMenus(int step);
@@ -81,8 +83,10 @@ class MainWindow : public QMainWindow {
   bool SearchLampOn() const;
   const ViewFonts& Fonts() const { return fonts_; }
   FocusTarget Focused() const { return focused_; }
+  // Gives the keyboard focus to a pane (as ActivatePane with `update`) or the site combo.
+  void FocusTargetSet(FocusTarget target);
 
-  // The splitter positions in the frame's coordinates (manager/frame_layout.h).
+  // The splitter positions in the frame's coordinates (manager/window/frame_layout.h).
   int SplitterX() const;
   int SplitterY() const;
 
@@ -96,7 +100,6 @@ class MainWindow : public QMainWindow {
   class FrameArea;
 
   void Command(uint32_t commandId);
-  void FocusTargetSet(FocusTarget target);
   void PaneFocused(Pane pane);
   PaneWidget* PaneOf(Pane pane) const;
   void SplittersMoved();

@@ -9,9 +9,9 @@
 #include <algorithm>
 
 #include "common/qt/draw.h"
-#include "manager/alert_list.h"
-#include "manager/main_menu.h"
 #include "manager/qt/main_menus.h"
+#include "manager/views/alert_list.h"
+#include "manager/window/main_menu.h"
 
 namespace kestrin {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "manager/pane_menus.h"
+#include "manager/panes/pane_menus.h"
 
 class QTreeView;
 class QWidget;

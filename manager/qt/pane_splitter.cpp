@@ -2,7 +2,7 @@
 
 #include <QKeyEvent>
 
-#include "manager/frame_layout.h"
+#include "manager/window/frame_layout.h"
 
 namespace kestrin {
 

@@ -1,7 +1,8 @@
 #pragma once
 // The splitters between the panes. A drag shows a bar and moves the panes when it ends; it stops
-// where the panes' minimum sizes put the frame's limits (manager/frame_layout.h). A clicked handle
-// takes the keyboard: the arrow keys move it by 2 pixels, Enter and Esc hand the keyboard back.
+// where the panes' minimum sizes put the frame's limits (manager/window/frame_layout.h). A clicked
+// handle takes the keyboard: the arrow keys move it by 2 pixels, Enter and Esc hand the keyboard
+// back.
 
 #include <QSplitter>
 #include <QSplitterHandle>

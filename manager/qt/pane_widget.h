@@ -27,12 +27,12 @@ class PaneWidget : public QWidget {
   virtual bool HasSelectedRow(int /*list*/) const { return false; }
   // The widget that takes the focus when the pane is activated.
   virtual QWidget* FocusWidget() const = 0;
-  // Reloads what `what` names (manager/tree_pane.h, list_pane.h, info_pane.h).
+  // Reloads what `what` names (manager/pane_refresh.h).
   virtual void Refresh(int /*what*/, int64_t /*param*/) {}
   // Runs a command on the pane as if chosen in its context menu (manager/command_ids.h), on
   // `item` as that command takes it.
   virtual void Command(uint32_t /*command*/, int64_t /*item*/) {}
-  // The date columns' title changed (manager/date_bar.h).
+  // The date columns' title changed (manager/window/date_bar.h).
   virtual void SetDateColumnTitle(const QString& /*title*/) {}
 
   // Set by the main window: one of the pane's widgets took the focus.

@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "manager/progress_bar.h"
+#include "manager/link/progress_bar.h"
 
 namespace kestrin {
 

@@ -1,13 +1,13 @@
 #pragma once
 // Dialog 401 on the screen: the current text, "暫くお待ち下さい。", the moving bar and the stop
-// button, over the core's ProgressController (manager/progress_dialog.h). It cannot be closed by
-// the user: only the controller ends it.
+// button, over the core's ProgressController (manager/link/progress_dialog.h). It cannot be closed
+// by the user: only the controller ends it.
 
 #include <QDialog>
 #include <QTimer>
 #include <memory>
 
-#include "manager/progress_dialog.h"
+#include "manager/link/progress_dialog.h"
 
 class QLabel;
 class QPushButton;

@@ -12,6 +12,7 @@
 #include "common/res_string.h"
 #include "manager/manager.h"
 #include "manager/manager_texts.h"
+#include "manager/panes/tree_pane.h"
 #include "manager/qt/dialog_table.h"
 #include "manager/qt/main_window.h"
 #include "manager/qt/progress_dialog.h"
@@ -93,6 +94,14 @@ void QtManagerUi::SetCommandEnabled(uint32_t commandId, bool enabled) {
   if (window_) window_->SetCommandEnabled(commandId, enabled);
 }
 
+void QtManagerUi::SetCommandText(uint32_t commandId, std::u16string_view text) {
+  if (window_) window_->SetCommandText(commandId, text);
+}
+
+void QtManagerUi::SetCommandChecked(uint32_t commandId) {
+  if (window_) window_->SetCommandChecked(commandId);
+}
+
 void QtManagerUi::UpdateMenus(int step) {
   if (window_) window_->UpdateMenus(step);
 }
@@ -111,6 +120,14 @@ void QtManagerUi::RefreshPane(Pane pane, int what, int64_t param) {
 
 void QtManagerUi::ActivatePane(Pane pane, bool update) {
   if (window_) window_->ActivatePane(pane, update);
+}
+
+FocusTarget QtManagerUi::FocusedTarget() const {
+  return window_ ? window_->Focused() : FocusTarget::kTree;
+}
+
+void QtManagerUi::FocusSiteCombo() {
+  if (window_) window_->FocusTargetSet(FocusTarget::kSiteCombo);
 }
 
 // No device-search window exists in this build, so there is none to bring forward.

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "manager/link/message_log.h"
 #include "manager/manager_ui.h"
-#include "manager/message_log.h"
 
 class QWidget;
 
@@ -39,11 +39,15 @@ class QtManagerUi : public ManagerUi {
                  MessageOwner owner = MessageOwner::kMainWindow) override;
   void AppendMessageLog(std::u16string_view text, char kind) override;
   void SetCommandEnabled(uint32_t commandId, bool enabled) override;
+  void SetCommandText(uint32_t commandId, std::u16string_view text) override;
+  void SetCommandChecked(uint32_t commandId) override;
   void UpdateMenus(int step) override;
   void SearchLamp(bool on) override;
   void RedrawEngineIcons() override;
   void RefreshPane(Pane pane, int what, int64_t param) override;
   void ActivatePane(Pane pane, bool update) override;
+  FocusTarget FocusedTarget() const override;
+  void FocusSiteCombo() override;
   void ActivateSearchWindow(uint32_t window) override;
   int RunProgressDialog(Manager& manager, int mode) override;
   int CreateMainWindow(Manager& manager, int layoutRead, uint32_t* errOut) override;

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "common/system_query.h"
-#include "manager/init_instance.h"
+#include "manager/link/init_instance.h"
 #include "manager/manager.h"
 #include "manager/qt/menu_style.h"
 #include "manager/qt/qt_manager_ui.h"

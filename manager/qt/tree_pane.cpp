@@ -13,10 +13,10 @@
 #include "common/qt/draw.h"
 #include "common/text_field.h"
 #include "manager/command_ids.h"
-#include "manager/main_menu.h"
 #include "manager/manager.h"
+#include "manager/panes/tree_pane.h"
 #include "manager/qt/main_menus.h"
-#include "manager/tree_pane.h"
+#include "manager/window/main_menu.h"
 #include "platform/codepage.h"
 
 namespace kestrin {

@@ -1,8 +1,8 @@
 #pragma once
 // The tree pane, left of the splitter: one tree of the site, its search groups and, while the
 // segment view is on, the address segments of the registered hubs. It draws the nodes the core
-// keeps (manager/tree_pane.h) and hands every choice, click, context command and rename to the
-// core's functions; the node chosen there decides what the switch list shows.
+// keeps (manager/panes/tree_pane.h) and hands every choice, click, context command and rename to
+// the core's functions; the node chosen there decides what the switch list shows.
 
 #include <cstdint>
 #include <string_view>

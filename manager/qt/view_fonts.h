@@ -1,10 +1,10 @@
 #pragma once
 // The fonts of the views and dialogs, made once from the core's font table
-// (manager/window_placement.h) with the Japanese faces of fonts-noto-cjk.
+// (manager/window/window_placement.h) with the Japanese faces of fonts-noto-cjk.
 
 #include <QFont>
 
-#include "manager/window_placement.h"
+#include "manager/window/window_placement.h"
 
 namespace kestrin {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "manager/devices_csv.h"
+#include "manager/panes/devices_csv.h"
 #include "platform/codepage.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "common/mailslot_message.h"
-#include "manager/engine_notice.h"
+#include "manager/link/engine_notice.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kestrin::MailslotMessage notice{};

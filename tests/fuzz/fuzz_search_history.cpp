@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <span>
 
-#include "manager/alert_detail.h"
-#include "manager/history_list.h"
-#include "manager/hub_history.h"
-#include "manager/scan_detail.h"
+#include "manager/views/alert_detail.h"
+#include "manager/views/history_list.h"
+#include "manager/views/hub_history.h"
+#include "manager/views/scan_detail.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> bytes(data, size);

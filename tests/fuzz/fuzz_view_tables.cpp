@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "common/switch_history_file.h"
-#include "manager/alert_table.h"
-#include "manager/linked_device_view.h"
-#include "manager/view_sorts.h"
+#include "manager/views/alert_table.h"
+#include "manager/views/linked_device_view.h"
+#include "manager/views/view_sorts.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "manager/link/progress_dialog.h"
 #include "manager/manager_ui.h"
-#include "manager/progress_dialog.h"
 
 namespace kestrin::testing {
 
@@ -61,6 +61,10 @@ class FakeManagerUi : public ManagerUi {
   void SetCommandEnabled(uint32_t commandId, bool enabled) override {
     this->enabled[commandId] = enabled;
   }
+  void SetCommandText(uint32_t commandId, std::u16string_view text) override {
+    texts[commandId] = text;
+  }
+  void SetCommandChecked(uint32_t commandId) override { checked.push_back(commandId); }
   void UpdateMenus(int step) override { menuUpdates.push_back(step); }
   void SearchLamp(bool on) override { lamp.push_back(on); }
   void RedrawEngineIcons() override { ++iconRedraws; }
@@ -68,6 +72,8 @@ class FakeManagerUi : public ManagerUi {
     refreshes.push_back({pane, what, param});
   }
   void ActivatePane(Pane pane, bool update) override { activatedPanes.push_back({pane, update}); }
+  FocusTarget FocusedTarget() const override { return focused; }
+  void FocusSiteCombo() override { ++siteComboFocuses; }
   void ActivateSearchWindow(uint32_t window) override { searchWindowsActivated.push_back(window); }
   int RunProgressDialog(Manager& manager, int mode) override;
   int CreateMainWindow(Manager& manager, int layoutRead, uint32_t* errOut) override;
@@ -121,10 +127,14 @@ class FakeManagerUi : public ManagerUi {
   std::vector<Box> boxes;
   std::vector<std::pair<std::u16string, char>> log;
   std::map<uint32_t, bool> enabled;
+  std::map<uint32_t, std::u16string> texts;  // the menu texts set, by command
+  std::vector<uint32_t> checked;             // the radio marks set, in order
   std::vector<int> menuUpdates;
   std::vector<bool> lamp;
   std::vector<Refresh> refreshes;
   std::vector<std::pair<Pane, bool>> activatedPanes;
+  FocusTarget focused = FocusTarget::kTree;  // what FocusedTarget answers
+  int siteComboFocuses = 0;
   std::vector<PaneCommandCall> paneCommands;
   std::vector<uint32_t> searchWindowsActivated;
   int iconRedraws = 0;

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "common/text_field.h"
-#include "manager/device_icons.h"
 #include "manager/manager.h"
+#include "manager/views/device_icons.h"
 #include "tests/manager/engine_file_bytes.h"
 #include "tests/manager/fake_manager_ui.h"
 #include "tests/support/temp_dir.h"

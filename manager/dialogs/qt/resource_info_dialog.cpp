@@ -14,7 +14,7 @@
 #include "manager/dialogs/qt/dialog_place.h"
 #include "manager/help_page.h"
 #include "manager/manager.h"
-#include "manager/window_placement.h"
+#include "manager/window/window_placement.h"
 
 namespace kestrin {
 namespace {

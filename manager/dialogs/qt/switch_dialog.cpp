@@ -22,7 +22,6 @@
 #include "manager/dialogs/registration_names.h"
 #include "manager/dialogs/switch_alerts.h"
 #include "manager/dialogs/switch_apply.h"
-#include "manager/list_pane_core.h"
 #include "manager/manager.h"
 #include "platform/codepage.h"
 

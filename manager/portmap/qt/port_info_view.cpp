@@ -8,8 +8,8 @@
 #include <QTextEdit>
 
 #include "common/qt/draw.h"
-#include "manager/alert_list.h"
 #include "manager/dialogs/qt/dialog_controls.h"
+#include "manager/views/alert_list.h"
 
 namespace kestrin {
 namespace {

@@ -19,7 +19,7 @@
 #include "manager/portmap/port_map_summary.h"
 #include "manager/portmap/qt/panel_painter.h"
 #include "manager/portmap/qt/port_info_view.h"
-#include "manager/window_placement.h"
+#include "manager/window/window_placement.h"
 
 namespace kestrin {
 namespace {

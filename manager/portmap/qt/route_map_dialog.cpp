@@ -10,7 +10,7 @@
 #include "manager/dialogs/qt/dialog_place.h"
 #include "manager/portmap/qt/panel_images.h"
 #include "manager/portmap/route_map.h"
-#include "manager/window_placement.h"
+#include "manager/window/window_placement.h"
 
 namespace kestrin {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "common/stamp.h"
 #include "manager/dialogs/device_detail.h"
-#include "manager/linked_device_view.h"
+#include "manager/views/linked_device_view.h"
 #include "tests/manager/engine_file_bytes.h"
 #include "tests/support/temp_dir.h"
 

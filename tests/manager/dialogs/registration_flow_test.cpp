@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "manager/command_handler.h"
 #include "manager/command_ids.h"
+#include "manager/commands/command_handler.h"
 #include "manager/dialogs/group_dialogs.h"
 #include "manager/dialogs/switch_apply.h"
 #include "manager/dialogs/switch_form.h"

@@ -452,10 +452,8 @@ TEST_F(SearchSheetTest, AnAcceptedSheetIsWrittenSealedAndTheEngineIsTold) {
   EXPECT_STREQ(read.siteName, "Branch");
   EXPECT_NE(read.sealedAt, 0u);
   EXPECT_EQ(Requests(), std::string("S410;"));
-  EXPECT_EQ(ui.menuUpdates, std::vector<int>{kMenuUpdateRefillSite});
-  ui.RunPosted(true);
-  ASSERT_FALSE(ui.treeTexts.empty());
-  EXPECT_EQ(ui.treeTexts.back().second, u"Branch");
+  // The new site name is the opening command's to show (command_handler_test).
+  EXPECT_TRUE(ui.menuUpdates.empty());
   // A missing template is created whole: 128 bytes of title and 2,048 of body.
   const std::string alert = FileBytes(dir.File("Install/alert_mail1.ctl"));
   ASSERT_EQ(alert.size(), 2176u);

@@ -23,10 +23,9 @@
 #include <QTreeWidget>
 
 #include "manager/command_ids.h"
-#include "manager/frame_layout.h"
-#include "manager/init_instance.h"
-#include "manager/list_pane.h"
+#include "manager/link/init_instance.h"
 #include "manager/manager.h"
+#include "manager/pane_refresh.h"
 #include "manager/qt/date_bar.h"
 #include "manager/qt/engine_icons.h"
 #include "manager/qt/info_pane.h"
@@ -36,6 +35,7 @@
 #include "manager/qt/qt_manager_ui.h"
 #include "manager/qt/search_lamp.h"
 #include "manager/qt/tree_pane.h"
+#include "manager/window/frame_layout.h"
 #include "platform/run_folder.h"
 #include "tests/manager/qt/qt_test_environment.h"
 #include "tests/support/engine_config.h"

@@ -17,7 +17,7 @@
 
 #include "common/instance_mutex.h"
 #include "manager/command_ids.h"
-#include "manager/init_instance.h"
+#include "manager/link/init_instance.h"
 #include "manager/manager.h"
 #include "manager/qt/qt_manager_ui.h"
 #include "platform/process_spawn.h"

@@ -13,8 +13,8 @@
 #include <QMenu>
 
 #include "common/qt/draw.h"
-#include "manager/main_menu.h"
 #include "manager/qt/pictures.h"
+#include "manager/window/main_menu.h"
 #include "tests/manager/qt/qt_test_environment.h"
 
 namespace kestrin {

@@ -12,7 +12,7 @@
 #include <QTimer>
 
 #include "common/mailslot_message.h"
-#include "manager/engine_notice.h"
+#include "manager/link/engine_notice.h"
 #include "manager/manager.h"
 #include "manager/qt/main_window.h"
 #include "manager/qt/progress_bar_widget.h"

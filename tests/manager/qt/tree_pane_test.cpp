@@ -16,11 +16,11 @@
 #include <cstring>
 
 #include "manager/command_ids.h"
-#include "manager/init_instance.h"
+#include "manager/link/init_instance.h"
 #include "manager/manager.h"
+#include "manager/panes/tree_pane.h"
 #include "manager/qt/main_window.h"
 #include "manager/qt/qt_manager_ui.h"
-#include "manager/tree_pane.h"
 #include "platform/run_folder.h"
 #include "tests/manager/qt/qt_test_environment.h"
 #include "tests/support/engine_config.h"

@@ -1,0 +1,288 @@
+#include "manager/link/engine_notice.h"
+
+#include <cstring>
+
+#include "common/record_file.h"
+#include "common/res_string.h"
+#include "common/settings_files.h"
+#include "common/text_field.h"
+#include "manager/link/engine_commands.h"
+#include "manager/link/engine_status.h"
+#include "manager/link/message_log.h"
+#include "manager/manager.h"
+#include "manager/manager_texts.h"
+
+namespace kestrin {
+namespace {
+
+struct PhaseText {
+  std::string_view code;
+  std::u16string_view text;
+};
+
+constexpr PhaseText kPhaseTexts[] = {
+    {"51", u"スイッチングハブの基本スキャンを実施しています。"},
+    {"52", u"取得デバイスの基本スキャンを実施しています。"},
+    {"53", u"取得デバイスのBIOS名スキャンを実施しています。"},
+    {"54", u"取得デバイスのWindows情報のスキャンを実施しています。"},
+    {"55", u"取得デバイスのSNMPスキャンを実施しています。"},
+    {"56", u"取得デバイスの公開ポート情報の収集処理を実施しています。"},
+    {"58", u"取得デバイスのリソース情報の収集処理を実施しています。"},
+    {"59", u"取得デバイスのホスト名称の解決処理を実施しています。"},
+    {"5E", u"取得デバイスの収集情報を管理データに反映しています。"},
+};
+constexpr std::string_view kLastPhaseCode = "5E";
+
+constexpr std::u16string_view kCounterLabels[kSearchCounterCount] = {
+    u"登録スイッチングハブ - (%d)、",           u"認識スイッチングハブ - (%d)、",
+    u"ＡＲＰ上のデバイス数 - (%d)、",           u"重複除外のデバイス数 - (%d)、",
+    u"認識済みのデバイス数 - (%d)、",           u"新規検知のデバイス数 - (%d)、",
+    u"ホワイトリスト適用のデバイス数 - (%d)、", u"新規アラートデバイス数 - (%d)、",
+    u"総アラートデバイス数 - (%d)、",
+};
+
+// Builds the effects of one notice; the table of the header says which.
+class NoticeReader {
+ public:
+  NoticeReader(const MailslotMessage& notice, const EngineLinkState& state,
+               std::u16string_view timeText)
+      : n_(notice), state_(state), timeText_(timeText), code_(notice.result, 2) {}
+
+  NoticeEffects Read() {
+    const bool waiting = state_.searchWaitState != kWaitNone;
+    switch (n_.letter) {
+      case 'C':
+        if (waiting) {
+          Wait(kWaitChanged);
+          e_.lamp = kLampOff;
+        }
+        e_.engineEvent = n_.subCode == '1'   ? kEngineEventStopped
+                         : n_.subCode == '2' ? kEngineEventStandby
+                         : n_.subCode == '3' ? kEngineEventStarted
+                                             : kEngineEventNone;
+        break;
+      case 'E':
+      case 'R':
+        e_.engineEvent = n_.letter == 'E' ? kEngineEventStopped : kEngineEventStarted;
+        e_.lamp = kLampOff;
+        break;
+      case 'I':
+        if (n_.subCode == '1' && code_ == "02") {
+          SearchRuns(/*watch=*/true);
+          e_.watchSearchDelayMs = kWatchSearchDelayMs;
+        } else if (n_.subCode == '1' && code_ == "01") {
+          e_.engineEvent = kEngineEventStandby;
+        }
+        break;
+      case 'S':
+        SearchNotice();
+        break;
+      default:
+        return e_;
+    }
+    // A waiting progress dialog learns of every search notice, and of the engine's state changes.
+    if (state_.searchDoneEvent.exists && (n_.letter == 'S' || (n_.letter != 'I' && waiting))) {
+      e_.setDoneEvent = true;
+    }
+    return e_;
+  }
+
+ private:
+  void SearchNotice() {
+    const bool manual = n_.third == 'M';
+    const bool subOne = n_.subCode == '1';
+    if (n_.subCode == '3') {
+      e_.statusClear = kEngineSearching;
+      e_.updateMenus = true;
+      Log(kTextTimerSearchFailed);
+      e_.lamp = kLampOff;
+    } else if (code_ == "50" && subOne) {
+      e_.statusSet = manual ? kEngineManualSearch : kEngineTimerSearch;
+      Text(manual ? kTextManualSearchAccepted : kTextTimerSearchStarted);
+      if (!manual) {
+        e_.updateMenus = true;
+        e_.lamp = kLampOn;
+      }
+      Wait(kWaitSearching);
+      Log(e_.sharedText);
+    } else if (code_ == "02" || code_ == "03") {
+      if (subOne) {
+        // The progress dialog opens on a manual search that runs only when none waits already.
+        SearchRuns(/*watch=*/!state_.searchDoneEvent.exists);
+        if (!manual) e_.updateMenus = true;
+      } else {
+        StopAccepted();
+        e_.lamp = kLampOn;
+      }
+    } else if (code_ == "50") {
+      StopAccepted();
+    } else if (const std::u16string_view phase = SearchPhaseText(code_); !phase.empty()) {
+      Text(phase);
+      Wait(code_ == kLastPhaseCode ? kWaitLastPhase : kWaitSearching);
+      Log(phase);
+    } else if (code_ == "60") {
+      SearchEnded();
+    } else if (code_ == "01") {
+      e_.statusClear = kEngineManualSearch;
+      Text(ResStringText(kMsgSearchServicePaused));
+      Failed();
+    } else if (code_ == "91" || code_ == "92") {
+      e_.statusClear = code_ == "91" ? kEngineManualSearch : kEngineSearching;
+      Text(FormatWindows(ResStringText(code_ == "91" ? kMsgSearchStartError : kMsgSearchRunError),
+                         ErrorField()));
+      Failed();
+    }
+  }
+
+  // A search runs (or is accepted): its bit, its text, the lamp, and for a manual one the
+  // progress dialog that watches it.
+  void SearchRuns(bool watch) {
+    const bool manual = n_.third == 'M';
+    e_.statusSet = manual ? kEngineManualSearch : kEngineTimerSearch;
+    Text(manual ? kTextManualSearchRunning : kTextTimerSearchRunning);
+    Wait(kWaitSearching);
+    Log(e_.sharedText);
+    e_.lamp = kLampOn;
+    e_.watchSearch = manual && watch;
+  }
+
+  void StopAccepted() {
+    Text(kTextStopAccepted);
+    Wait(kWaitChanged);
+    Log(e_.sharedText);
+  }
+
+  void SearchEnded() {
+    const bool timer = n_.third == 'T';
+    e_.statusClear = kEngineSearching;
+    if (n_.subCode == '5') {
+      e_.copyCounters = true;
+      e_.counters = SearchCountersFrom(n_);
+      Log(kTextSearchCompleted);
+      e_.log.push_back(SearchCountersText(e_.counters));
+      e_.log.push_back(u" ");
+      if (timer) {
+        e_.rebuildTables = true;
+        e_.listRefresh = kListRefreshAll;
+        e_.listRefreshParam = kListRefreshRebuilt;
+      }
+    } else if (n_.subCode == '2' && timer) {
+      e_.listRefresh = kListRefreshHistory;
+    }
+    if (n_.subCode == '5' || n_.subCode == '2') e_.updateMenus = true;
+    Wait(kWaitComplete);
+    e_.lamp = kLampOff;
+  }
+
+  void Failed() {
+    Wait(kWaitFailed);
+    e_.lamp = kLampOff;
+  }
+
+  // The error or exit code field, at most its four characters.
+  std::string_view ErrorField() const {
+    return std::string_view(n_.errorCode, strnlen(n_.errorCode, 4));
+  }
+
+  void Text(std::u16string_view text) {
+    e_.setSharedText = true;
+    e_.sharedText = text;
+  }
+  void Wait(uint32_t state) {
+    e_.setWaitState = true;
+    e_.waitState = state;
+  }
+  void Log(std::u16string_view text) { e_.log.push_back(TimedLogText(text, timeText_)); }
+
+  const MailslotMessage& n_;
+  const EngineLinkState& state_;
+  std::u16string_view timeText_;
+  std::string_view code_;
+  NoticeEffects e_;
+};
+
+// A timer search may have changed the settings record (its next time); the engine wrote it.
+void ControlRecordReload(Manager& manager) {
+  ControlRecord fresh;
+  uint32_t error = 0;
+  if (RecordFileRead(SettingsFilePath(PathArg(manager.folders.settings.install), kControlFileName),
+                     sizeof fresh, 1, &fresh, sizeof fresh, &error) == 0) {
+    ControlRecordClampCounts(fresh);
+    manager.record = fresh;
+  }
+}
+
+}  // namespace
+
+NoticeEffects EngineNoticeHandler(const MailslotMessage& notice, const EngineLinkState& state,
+                                  std::u16string_view timeText) {
+  return NoticeReader(notice, state, timeText).Read();
+}
+
+void NoticeEffectsApply(Manager& manager, const NoticeEffects& effects) {
+  EngineLinkState& link = manager.link;
+  ManagerUi& ui = manager.ui;
+  link.engineStatus = (link.engineStatus | effects.statusSet) & ~effects.statusClear;
+  if (effects.setWaitState) link.searchWaitState = effects.waitState;
+  if (effects.setSharedText) link.sharedMessageText = effects.sharedText;
+  if (effects.copyCounters) link.searchCounters = effects.counters;
+  for (const std::u16string& line : effects.log) ui.AppendMessageLog(line, kLogNormal);
+  if (effects.rebuildTables) {
+    ControlRecordReload(manager);
+    ViewTablesRebuild(manager);
+  }
+  if (effects.listRefresh != 0) {
+    ui.RefreshPane(Pane::kList, effects.listRefresh, effects.listRefreshParam);
+  }
+  if (effects.updateMenus) ui.UpdateMenus(kMenuUpdateNow);
+  if (effects.setDoneEvent) link.searchDoneEvent.Set();
+  if (effects.engineEvent != kEngineEventNone) EngineStatusHandler(manager, effects.engineEvent);
+  if (effects.lamp != kLampUnchanged) ui.SearchLamp(effects.lamp == kLampOn);
+  if (effects.watchSearch) {
+    ui.Post([&manager] { ManualSearchCommand(manager, /*alreadyRunning=*/true); },
+            effects.watchSearchDelayMs);
+  }
+}
+
+void EngineNoticeApply(Manager& manager, const MailslotMessage& notice) {
+  NoticeEffectsApply(manager, EngineNoticeHandler(notice, manager.link, NowDisplayText()));
+}
+
+SearchCounters SearchCountersFrom(const MailslotMessage& notice) {
+  // The end notice's counters at bytes 48, 52, ... of the message, in the engine's order.
+  uint32_t sent[10];
+  std::memcpy(sent, notice.body.searchEnd.counters, sizeof sent);
+  SearchCounters c;
+  c.registeredSwitches = sent[0];  // 48
+  c.recognisedSwitches = sent[1];  // 52
+  c.devicesInTable = sent[2];      // 56
+  c.newlyWhiteListed = sent[3];    // 60
+  c.knownDevices = sent[4];        // 64
+  c.alertDevicesTotal = sent[5];   // 68
+  c.devicesCounted = sent[6];      // 72
+  c.newDevices = sent[7];          // 76
+  c.newAlertDevices = sent[8];     // 80; 84 (devices without an address) is not kept
+  return c;
+}
+
+std::u16string SearchCountersText(const SearchCounters& c) {
+  const uint32_t shown[kSearchCounterCount] = {
+      c.registeredSwitches, c.recognisedSwitches, c.devicesInTable,
+      c.devicesCounted,     c.knownDevices,       c.newDevices,
+      c.newlyWhiteListed,   c.newAlertDevices,    c.alertDevicesTotal};
+  std::u16string text;
+  for (int i = 0; i < kSearchCounterCount; ++i) {
+    if (i > 0) text += u"\r\n";
+    text += FormatWindows(kCounterLabels[i], shown[i]);
+  }
+  return text;
+}
+
+std::u16string_view SearchPhaseText(std::string_view code) {
+  for (const PhaseText& phase : kPhaseTexts) {
+    if (phase.code == code) return phase.text;
+  }
+  return {};
+}
+
+}  // namespace kestrin

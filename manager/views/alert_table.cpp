@@ -1,0 +1,36 @@
+#include "manager/views/alert_table.h"
+
+#include <algorithm>
+
+#include "common/settings_files.h"
+#include "common/sjis_text.h"
+#include "common/stored_data.h"
+
+namespace kestrin {
+
+void AlertTableParse(std::span<const uint8_t> file, AlertTable& table) {
+  table.rows.clear();
+  if (file.size() < kAlertListMinBytes) return;
+  table.rows = AlertListParse(file, false);
+  if (table.rows.size() > kAlertTableCapacity) table.rows.resize(kAlertTableCapacity);
+  for (AlertTableRow& row : table.rows) {
+    for (std::string& text : row.slots) {
+      text.resize(std::min(text.size(), text.find('\0')));
+      text.resize(SjisTruncate(text, kAlertTableTextMax));
+    }
+  }
+}
+
+void AlertTableLoad(const std::u16string& projectFolder, AlertTable& table) {
+  table.rows.clear();
+  std::vector<uint8_t> bytes(kAlertListReadMax);
+  uint32_t got = 0;
+  uint32_t error = 0;
+  const std::u16string path = SettingsFilePath(PathArg(projectFolder), kAlertDeviceFileName);
+  if (SettingsFileReadPrefix(PathArg(path), bytes.data(), kAlertListReadMax, &got, &error) != 0) {
+    return;
+  }
+  AlertTableParse(std::span<const uint8_t>(bytes.data(), got), table);
+}
+
+}  // namespace kestrin

@@ -1,0 +1,316 @@
+// The manager's reading of the engine's notices: every row of the notice table, with and without a
+// progress dialog waiting, against the pure handler; then what applying the effects does to the
+// manager's state and screen.
+
+#include "manager/link/engine_notice.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <optional>
+
+#include "common/mailslot_message.h"
+#include "manager/engine_link_state.h"
+#include "manager/manager.h"
+#include "platform/codepage.h"
+
+namespace kestrin {
+namespace {
+
+constexpr char16_t kTime[] = u"2024/05/06 07:08:09";
+
+std::u16string Timed(std::u16string_view text) {
+  return std::u16string(text) + u" - <" + kTime + u">";
+}
+
+MailslotMessage Notice(std::string_view code, std::string_view result = {}, int errorCode = -1) {
+  MailslotMessage message{};
+  MailslotCodeSet(message, code, result);
+  if (errorCode >= 0) MailslotErrorSet(message, errorCode);
+  return message;
+}
+
+// Rows name only the effects they expect; every other field keeps its default.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+struct Expect {
+  uint32_t set = 0;
+  uint32_t clear = 0;
+  int wait = -1;  // -1: left as it was
+  std::optional<std::u16string> text;
+  std::vector<std::u16string> log;
+  bool done = false;
+  int event = kEngineEventNone;
+  int lamp = kLampUnchanged;
+  bool menus = false;
+  int list = 0;
+  int64_t listParam = 0;
+  bool rebuild = false;
+  bool watch = false;
+  int watchDelay = 0;
+};
+
+struct Case {
+  const char* name;
+  MailslotMessage notice;
+  bool waiting;  // a progress dialog waits: SearchWaitState 4 and the event exists
+  Expect expect;
+};
+
+constexpr uint32_t M = kEngineManualSearch;
+constexpr uint32_t T = kEngineTimerSearch;
+constexpr int On = kLampOn;
+constexpr int Off = kLampOff;
+
+const std::u16string kRunningM = u"スイッチングハブ検索（手動）を実行中です。";
+const std::u16string kRunningT = u"スイッチングハブ検索（タイマー）を実行中です。";
+const std::u16string kAccepted = u"スイッチングハブ検索の開始要求を受け付けました。";
+const std::u16string kTimerStarted =
+    u"タイマースキャンによるスイッチングハブ検索が開始されました。";
+const std::u16string kStopAccepted = u"スイッチングハブ検索の中断要求が受け付けられました。";
+const std::u16string kTimerFailed = u"タイマースキャンは障害により中止しました。";
+const std::u16string kZeroCounters =
+    u"登録スイッチングハブ - (0)、\r\n認識スイッチングハブ - (0)、\r\nＡＲＰ上のデバイス数 - "
+    u"(0)、\r\n"
+    u"重複除外のデバイス数 - (0)、\r\n認識済みのデバイス数 - (0)、\r\n新規検知のデバイス数 - "
+    u"(0)、\r\n"
+    u"ホワイトリスト適用のデバイス数 - (0)、\r\n新規アラートデバイス数 - (0)、\r\n"
+    u"総アラートデバイス数 - (0)、";
+
+std::vector<Case> Cases() {
+  const std::u16string phase51 = u"スイッチングハブの基本スキャンを実施しています。";
+  const std::u16string phase5E = u"取得デバイスの収集情報を管理データに反映しています。";
+  const std::u16string paused = u"スイッチングハブ検索サービスは、一時停止状態です。";
+  const std::u16string endLog[] = {Timed(u"スイッチングハブ検索処理を完了しました。"),
+                                   kZeroCounters, u" "};
+  return {
+      // The engine's state changes: under a waiting dialog they also end its wait.
+      {"C1 idle", Notice("C1", "01"), false, {.event = kEngineEventStopped}},
+      {"C1 waiting",
+       Notice("C1", "01"),
+       true,
+       {.wait = kWaitChanged, .done = true, .event = kEngineEventStopped, .lamp = Off}},
+      {"C2 idle", Notice("C2", "01"), false, {.event = kEngineEventStandby}},
+      {"C3 waiting",
+       Notice("C3", "00"),
+       true,
+       {.wait = kWaitChanged, .done = true, .event = kEngineEventStarted, .lamp = Off}},
+      {"E idle", Notice("E1"), false, {.event = kEngineEventStopped, .lamp = Off}},
+      {"E waiting", Notice("E1"), true, {.done = true, .event = kEngineEventStopped, .lamp = Off}},
+      {"R idle", Notice("R1", "00"), false, {.event = kEngineEventStarted, .lamp = Off}},
+      {"R waiting",
+       Notice("R1", "00"),
+       true,
+       {.done = true, .event = kEngineEventStarted, .lamp = Off}},
+      // The state query's answers.
+      {"I1 manual runs",
+       Notice("I1M0", "02"),
+       true,
+       {.set = M,
+        .wait = kWaitSearching,
+        .text = kRunningM,
+        .log = {Timed(kRunningM)},
+        .lamp = On,
+        .watch = true,
+        .watchDelay = 1500}},
+      {"I1 timer runs",
+       Notice("I1T0", "02"),
+       false,
+       {.set = T,
+        .wait = kWaitSearching,
+        .text = kRunningT,
+        .log = {Timed(kRunningT)},
+        .lamp = On}},
+      {"I1 paused", Notice("I1M0", "01"), true, {.event = kEngineEventStandby}},
+      {"I1 idle engine", Notice("I100", "00"), true, {}},
+      {"I2", Notice("I2M0", "02"), true, {}},
+      // Search notices: a waiting dialog learns of every one.
+      {"S3 timer start failed",
+       Notice("S3T0", "91", 5),
+       true,
+       {.clear = M | T, .log = {Timed(kTimerFailed)}, .done = true, .lamp = Off, .menus = true}},
+      {"S1M 50 accepted",
+       Notice("S1M0", "50"),
+       true,
+       {.set = M,
+        .wait = kWaitSearching,
+        .text = kAccepted,
+        .log = {Timed(kAccepted)},
+        .done = true}},
+      {"S1T 50 timer started",
+       Notice("S1T0", "50"),
+       false,
+       {.set = T,
+        .wait = kWaitSearching,
+        .text = kTimerStarted,
+        .log = {Timed(kTimerStarted)},
+        .lamp = On,
+        .menus = true}},
+      {"S2 50 stop accepted",
+       Notice("S2M0", "50"),
+       true,
+       {.wait = kWaitChanged, .text = kStopAccepted, .log = {Timed(kStopAccepted)}, .done = true}},
+      {"S1M 02 idle: the dialog opens",
+       Notice("S1M0", "02"),
+       false,
+       {.set = M,
+        .wait = kWaitSearching,
+        .text = kRunningM,
+        .log = {Timed(kRunningM)},
+        .lamp = On,
+        .watch = true}},
+      {"S1M 02 waiting: no second dialog",
+       Notice("S1M0", "02"),
+       true,
+       {.set = M,
+        .wait = kWaitSearching,
+        .text = kRunningM,
+        .log = {Timed(kRunningM)},
+        .done = true,
+        .lamp = On}},
+      {"S1T 03",
+       Notice("S1T0", "03"),
+       false,
+       {.set = T,
+        .wait = kWaitSearching,
+        .text = kRunningT,
+        .log = {Timed(kRunningT)},
+        .lamp = On,
+        .menus = true}},
+      {"S2 03 stop accepted",
+       Notice("S2M0", "03"),
+       true,
+       {.wait = kWaitChanged,
+        .text = kStopAccepted,
+        .log = {Timed(kStopAccepted)},
+        .done = true,
+        .lamp = On}},
+      {"S1M 51",
+       Notice("S1M0", "51"),
+       true,
+       {.wait = kWaitSearching, .text = phase51, .log = {Timed(phase51)}, .done = true}},
+      {"S1M 5E last phase",
+       Notice("S1M0", "5E"),
+       true,
+       {.wait = kWaitLastPhase, .text = phase5E, .log = {Timed(phase5E)}, .done = true}},
+      {"S1M 57 changes nothing", Notice("S1M0", "57"), true, {.done = true}},
+      {"S5M 60",
+       Notice("S5M0", "60"),
+       true,
+       {.clear = M | T,
+        .wait = kWaitComplete,
+        .log = {endLog[0], endLog[1], endLog[2]},
+        .done = true,
+        .lamp = Off,
+        .menus = true}},
+      {"S5T 60 rebuilds",
+       Notice("S5T0", "60"),
+       false,
+       {.clear = M | T,
+        .wait = kWaitComplete,
+        .log = {endLog[0], endLog[1], endLog[2]},
+        .lamp = Off,
+        .menus = true,
+        .list = kListRefreshAll,
+        .listParam = kListRefreshRebuilt,
+        .rebuild = true}},
+      {"S2T 60 cancelled timer search",
+       Notice("S2T0", "60"),
+       false,
+       {.clear = M | T,
+        .wait = kWaitComplete,
+        .lamp = Off,
+        .menus = true,
+        .list = kListRefreshHistory}},
+      {"S2M 60",
+       Notice("S2M0", "60"),
+       true,
+       {.clear = M | T, .wait = kWaitComplete, .done = true, .lamp = Off, .menus = true}},
+      {"S1M 60 from the search",
+       Notice("S1M0", "60"),
+       true,
+       {.clear = M | T, .wait = kWaitComplete, .done = true, .lamp = Off}},
+      {"S 01 paused",
+       Notice("S1M0", "01"),
+       true,
+       {.clear = M, .wait = kWaitFailed, .text = paused, .done = true, .lamp = Off}},
+      {"S 91 start error",
+       Notice("S1M0", "91", 5),
+       true,
+       {.clear = M,
+        .wait = kWaitFailed,
+        .text = u"スイッチングハブ検索の開始時にエラーが発生しました。[0005] ",
+        .done = true,
+        .lamp = Off}},
+      {"S5T 92 search error",
+       Notice("S5T0", "92", 1234),
+       false,
+       {.clear = M | T,
+        .wait = kWaitFailed,
+        .text = u"スイッチングハブ検索の検索中にエラーが発生しました。[1234] ",
+        .lamp = Off}},
+      {"S other code", Notice("S1M0", "77"), true, {.done = true}},
+      {"other letter", Notice("X1"), true, {}},
+  };
+}
+
+TEST(EngineNoticeTest, EveryNoticeHasItsEffects) {
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    EngineLinkState state;
+    if (c.waiting) {
+      state.searchWaitState = kWaitSearching;
+      state.searchDoneEvent.Create();
+    }
+    const NoticeEffects e = EngineNoticeHandler(c.notice, state, kTime);
+    const Expect& x = c.expect;
+    EXPECT_EQ(e.statusSet, x.set);
+    EXPECT_EQ(e.statusClear, x.clear);
+    EXPECT_EQ(e.setWaitState ? static_cast<int>(e.waitState) : -1, x.wait);
+    EXPECT_EQ(e.setSharedText ? std::optional<std::u16string>(e.sharedText) : std::nullopt, x.text);
+    EXPECT_EQ(e.log, x.log);
+    EXPECT_EQ(e.setDoneEvent, x.done);
+    EXPECT_EQ(e.engineEvent, x.event);
+    EXPECT_EQ(e.lamp, x.lamp);
+    EXPECT_EQ(e.updateMenus, x.menus);
+    EXPECT_EQ(e.listRefresh, x.list);
+    EXPECT_EQ(e.listRefreshParam, x.listParam);
+    EXPECT_EQ(e.rebuildTables, x.rebuild);
+    EXPECT_EQ(e.watchSearch, x.watch);
+    if (x.watch) {
+      EXPECT_EQ(e.watchSearchDelayMs, x.watchDelay);
+    }
+  }
+}
+
+TEST(EngineNoticeTest, EndNoticeCountersLandInTheirLines) {
+  MailslotMessage notice = Notice("S5M0", "60");
+  // Bytes 48, 52, ..., 84 hold 101, 102, ..., 110.
+  for (uint32_t i = 0; i < 10; ++i) {
+    const uint32_t value = 101 + i;
+    std::memcpy(reinterpret_cast<uint8_t*>(&notice) + 48 + 4 * i, &value, 4);
+  }
+  const NoticeEffects e = EngineNoticeHandler(notice, EngineLinkState{}, kTime);
+  ASSERT_TRUE(e.copyCounters);
+  EXPECT_EQ(e.log.at(1),
+            u"登録スイッチングハブ - (101)、\r\n"            // byte 48
+            u"認識スイッチングハブ - (102)、\r\n"            // 52
+            u"ＡＲＰ上のデバイス数 - (103)、\r\n"            // 56
+            u"重複除外のデバイス数 - (107)、\r\n"            // 72
+            u"認識済みのデバイス数 - (105)、\r\n"            // 64
+            u"新規検知のデバイス数 - (108)、\r\n"            // 76
+            u"ホワイトリスト適用のデバイス数 - (104)、\r\n"  // 60
+            u"新規アラートデバイス数 - (109)、\r\n"          // 80
+            u"総アラートデバイス数 - (106)、");              // 68; 84 is not shown
+}
+
+TEST(EngineNoticeTest, AnErrorCodeFieldWithoutTerminatorStaysInsideItsFourCharacters) {
+  MailslotMessage notice = Notice("S1M0", "91");
+  std::memcpy(notice.errorCode, "98765", 5);  // no terminator in the field
+  notice.reserved2 = 'X';
+  const NoticeEffects e = EngineNoticeHandler(notice, EngineLinkState{}, kTime);
+  EXPECT_EQ(e.sharedText, u"スイッチングハブ検索の開始時にエラーが発生しました。[9876] ");
+}
+
+}  // namespace
+}  // namespace kestrin
