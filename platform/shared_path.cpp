@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <syslog.h>
+#include <unistd.h>
 
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <mutex>
 
 #include "platform/win_error.h"
@@ -20,6 +22,7 @@ constexpr int kRefusalErrno = -1;
 
 std::atomic<RefusalSink> refusalSink{nullptr};
 thread_local bool inSink = false;
+thread_local std::string lastRefusal;
 
 // A name that stays refused would be reported at every try (the engine's log opens its file for
 // every line): the same name with the same reason is reported once a minute at most.
@@ -50,10 +53,32 @@ bool ReportDue(std::string_view path, std::string_view reason) {
   return true;
 }
 
-// A link is followed only where nobody but the folder's owner and root can have put it.
-bool LinkTrusted(const struct stat& holder, const struct stat& link) {
-  if ((holder.st_mode & (S_IWGRP | S_IWOTH)) == 0) return true;
-  return (holder.st_mode & S_ISVTX) != 0 && (link.st_uid == 0 || link.st_uid == holder.st_uid);
+// Whether a folder's mode lets somebody besides its owner (and root) add or replace names in it.
+bool OthersMayWrite(const struct stat& folder) {
+  return (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
+// Why the link `link` in the folder `holder` is not followed, or null when it may be.
+//
+// Root and the program's own user are trusted wherever they put a link. So is the owner of any
+// other folder, as long as the walk has passed no folder that others may write: up to there the
+// folders are where the administrator chose to keep the shared folders (the configured folders
+// themselves may be links), and whoever owns them controls the path anyway. Below such a folder,
+// any member of the group may have made a folder of their own, so another user's folder vouches
+// for nothing there.
+const char* LinkRefusal(const struct stat& holder, const struct stat& link, bool belowShared) {
+  const auto trusted = [&](uid_t uid) {
+    return uid == 0 || uid == ::geteuid() || (!belowShared && uid == holder.st_uid);
+  };
+  if (!OthersMayWrite(holder)) {
+    if (trusted(holder.st_uid)) return nullptr;
+    return "a symbolic link in a folder that another user owns";
+  }
+  // In a sticky folder only the link's owner, the folder's owner and root may replace the link.
+  if ((holder.st_mode & S_ISVTX) != 0 && trusted(holder.st_uid) && trusted(link.st_uid)) {
+    return nullptr;
+  }
+  return "a symbolic link in a folder that others may change";
 }
 
 uint32_t PathNotFound(int err) {
@@ -61,23 +86,43 @@ uint32_t PathNotFound(int err) {
   return kErrorPathNotFound;
 }
 
-uint32_t Walk(const std::string& folder, bool refuseLastLink, UniqueFd& out) {
-  out.Reset();
-  if (folder.empty()) return PathNotFound(ENOENT);
-  UniqueFd current(::open(folder.front() == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (!current) return SetLastErrorFromErrno(errno);
-  size_t start = 0;
-  while (start < folder.size()) {
-    size_t end = folder.find('/', start);
-    if (end == std::string::npos) end = folder.size();
-    const std::string part = folder.substr(start, end - start);
-    const size_t next = folder.find_first_not_of('/', end);
-    const bool last = next == std::string::npos;
-    start = last ? folder.size() : next;
-    if (part.empty() || part == ".") continue;
+// Links one walk follows at most, as many as the kernel would.
+constexpr int kLinksMax = 40;
 
-    const std::string reached = folder.substr(0, end);
-    UniqueFd entry(::openat(current.Get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+// Where a walk stands: the folder reached (O_PATH), its status, and whether the walk has entered
+// a folder that others may write on its way there.
+struct WalkPoint {
+  UniqueFd folder;
+  struct stat st {};
+  bool belowShared = false;
+};
+
+uint32_t PointAtStart(const char* start, WalkPoint& point) {
+  point.folder.Reset(::open(start, O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!point.folder) return SetLastErrorFromErrno(errno);
+  if (::fstat(point.folder.Get(), &point.st) != 0) return SetLastErrorFromErrno(errno);
+  point.belowShared = OthersMayWrite(point.st);
+  return kErrorSuccess;
+}
+
+// Walks `path` from `point` one name at a time, leaving `point` at the folder it names. A link on
+// the way is judged by the rule above and then walked itself, its target name by name by the
+// same rule, so that no link is ever left to the kernel to follow. `shownBase` goes before the
+// names a refusal reports (the folder of the link whose relative target this is).
+uint32_t WalkFrom(WalkPoint& point, const std::string& path, const std::string& shownBase,
+                  bool refuseLastLink, int& linksLeft) {
+  size_t start = path.find_first_not_of('/');
+  while (start != std::string::npos && start < path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string part = path.substr(start, end - start);
+    const size_t next = path.find_first_not_of('/', end);
+    const bool last = next == std::string::npos;
+    start = next;
+    if (part == ".") continue;
+
+    const std::string reached = shownBase + path.substr(0, end);
+    UniqueFd entry(::openat(point.folder.Get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     if (!entry) {
       if (errno == ENOENT || errno == ENOTDIR) return PathNotFound(errno);
       return SetLastErrorFromErrno(errno, reached);
@@ -86,22 +131,61 @@ uint32_t Walk(const std::string& folder, bool refuseLastLink, UniqueFd& out) {
     if (::fstat(entry.Get(), &st) != 0) return SetLastErrorFromErrno(errno, reached);
     if (S_ISLNK(st.st_mode)) {
       if (last && refuseLastLink) return SharedNameRefused(reached, "a symbolic link");
-      struct stat holder {};
-      if (::fstat(current.Get(), &holder) != 0) return SetLastErrorFromErrno(errno, reached);
-      if (!LinkTrusted(holder, st)) {
-        return SharedNameRefused(reached, "a symbolic link in a folder that others may change");
+      if (const char* refusal = LinkRefusal(point.st, st, point.belowShared)) {
+        return SharedNameRefused(reached, refusal);
       }
-      entry.Reset(::openat(current.Get(), part.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-      if (!entry) {
-        if (errno == ENOENT || errno == ENOTDIR) return PathNotFound(errno);
-        return SetLastErrorFromErrno(errno, reached);
+      if (--linksLeft < 0) return PathNotFound(ELOOP);
+      std::array<char, PATH_MAX> target{};
+      const ssize_t length = ::readlinkat(entry.Get(), "", target.data(), target.size());
+      if (length < 0) return SetLastErrorFromErrno(errno, reached);
+      if (length == 0 || static_cast<size_t>(length) >= target.size()) {
+        return PathNotFound(ENAMETOOLONG);
       }
-      if (::fstat(entry.Get(), &st) != 0) return SetLastErrorFromErrno(errno, reached);
+      const std::string targetPath(target.data(), static_cast<size_t>(length));
+      WalkPoint linked;
+      if (targetPath.front() == '/') {
+        if (const uint32_t winError = PointAtStart("/", linked); winError != kErrorSuccess) {
+          return winError;
+        }
+      } else {
+        linked.folder.Reset(::openat(point.folder.Get(), ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!linked.folder) return SetLastErrorFromErrno(errno, reached);
+        linked.st = point.st;
+        linked.belowShared = point.belowShared;
+      }
+      const std::string linkFolder = reached.substr(0, reached.size() - part.size());
+      const uint32_t winError = WalkFrom(
+          linked, targetPath, targetPath.front() == '/' ? "" : linkFolder, false, linksLeft);
+      if (winError != kErrorSuccess) return winError;
+      point = std::move(linked);
+      continue;
     }
     if (!S_ISDIR(st.st_mode)) return PathNotFound(ENOTDIR);
-    current = std::move(entry);
+    point.folder = std::move(entry);
+    point.st = st;
+    point.belowShared = point.belowShared || OthersMayWrite(st);
   }
-  out = std::move(current);
+  return kErrorSuccess;
+}
+
+uint32_t Walk(const std::string& folder, bool refuseLastLink, UniqueFd& out) {
+  out.Reset();
+  if (folder.empty()) return PathNotFound(ENOENT);
+  WalkPoint point;
+  const bool absolute = folder.front() == '/';
+  if (const uint32_t winError = PointAtStart(absolute ? "/" : ".", point);
+      winError != kErrorSuccess) {
+    return winError;
+  }
+  // Nothing is known of the folders above the working folder: a relative path is walked as if
+  // others might write one of them.
+  if (!absolute) point.belowShared = true;
+  int linksLeft = kLinksMax;
+  if (const uint32_t winError = WalkFrom(point, folder, "", refuseLastLink, linksLeft);
+      winError != kErrorSuccess) {
+    return winError;
+  }
+  out = std::move(point.folder);
   SetLastError(kErrorSuccess);
   return kErrorSuccess;
 }
@@ -155,6 +239,9 @@ const char* FileKindText(mode_t mode) {
 }
 
 uint32_t SharedNameRefused(std::string_view path, std::string_view reason) {
+  lastRefusal.assign(path);
+  lastRefusal += ": it is ";
+  lastRefusal += reason;
   if (ReportDue(path, reason)) {
     ::openlog("kestrin", LOG_PID | LOG_NDELAY, LOG_DAEMON);
     ::syslog(LOG_WARNING, "refused %.*s: it is %.*s", static_cast<int>(path.size()), path.data(),
@@ -174,6 +261,8 @@ uint32_t SharedNameRefused(std::string_view path, std::string_view reason) {
 bool LastErrorIsRefusal() {
   return GetLastError() == kErrorAccessDenied && GetLastErrno() == kRefusalErrno;
 }
+
+const std::string& LastRefusalText() { return lastRefusal; }
 
 void SetRefusalSink(RefusalSink sink) { refusalSink.store(sink); }
 

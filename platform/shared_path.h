@@ -3,11 +3,15 @@
 //
 // Every shared folder is writable by the whole group "kestrin" and the engine runs as root, so any
 // member can put a symbolic link, a FIFO, a socket or a hard link where a program expects its
-// file or one of its folders. A path is therefore walked one folder at a time: a link on the way
-// is followed only when it stands in a folder that nobody but the folder's owner and root may
-// change (an administrator's link to a data disk), or in a sticky folder and owned by root or by
-// the folder's owner; a link in any other folder is refused. The last name is then opened
-// relative to the folder reached, never following a link, and the caller checks what it found.
+// file or one of its folders, and can make folders of their own inside the shared ones. A path is
+// therefore walked one folder at a time, and a link on the way is followed only where nobody but
+// root or the program's own user can have put it: in a folder that they own and nobody else may
+// write, or in a sticky folder of theirs when they also own the link. Above the first folder on
+// the way that others may write, the owner of a folder counts as well: those folders are where
+// the administrator keeps the shared ones (so a configured folder may itself be a link in a
+// folder that only its owner and root can change). A link that is followed has its target walked
+// by the same rule, never left to the kernel. The last name is then opened relative to the folder
+// reached, never following a link, and the caller checks what it found.
 //
 // Every refusal is reported with its reason: to the system log (ident "kestrin") and to the sink
 // a program installs for its own log.
@@ -28,7 +32,8 @@ bool PathSplit(const std::string& path, std::string& folder, std::string& name);
 
 // Opens the folder `folder` names by the walk above. Returns 0 with `out` holding a descriptor
 // usable with the *at functions (opened with O_PATH), or the Windows error: 3 when a level is
-// missing or not a folder, 5 when a link on the way is refused (reported).
+// missing or not a folder (or links lead round in circles), 5 when a link on the way is refused
+// (reported, and LastRefusalText names it).
 uint32_t SharedFolderOpen(const std::string& folder, UniqueFd& out);
 
 // The same, for a folder that is itself a name in a shared folder: a link at `folder` is refused
@@ -46,6 +51,9 @@ uint32_t SharedNameRefused(std::string_view path, std::string_view reason);
 
 // Whether the thread's last error is such a refusal (and not a system call's access denied).
 bool LastErrorIsRefusal();
+
+// "<path>: it is <reason>" of the thread's last refusal, whether or not it was reported.
+const std::string& LastRefusalText();
 
 // The program's own log for refusals (besides the system log). The sink must not itself open a
 // shared file through this layer's refusals again; a refusal met while the sink runs on the same

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "common/engine_files.h"
 #include "common/instance_mutex.h"
@@ -27,6 +28,7 @@
 #include "engine/service/process_objects.h"
 #include "engine/service/settings_load.h"
 #include "engine/service/worker_threads.h"
+#include "platform/codepage.h"
 #include "platform/run_folder.h"
 #include "platform/shared_path.h"
 #include "platform/unique_fd.h"
@@ -84,6 +86,31 @@ void LeftoversRemove(const std::u16string& logFolder) {
                  u"0016", u"Holdvane_Init");
 }
 
+// The configured folders are reached by the shared-folder walk like every path below them, so a
+// link on the way to one is followed only where the walk's rule allows it (platform/shared_path.h).
+// A folder that breaks the rule is named here, with the link and the reason, in the system log
+// and the engine's log; the steps that need it then fail as they would for a missing folder.
+void ConfiguredFoldersCheck(const std::u16string& logFolder) {
+  const std::pair<const char*, const std::u16string*> folders[] = {
+      {kValueInstallLocation, &Folders.install},
+      {kValueProjectLocation, &Folders.project},
+      {kValueApplicationLog, &logFolder}};
+  for (const auto& [valueName, path] : folders) {
+    std::string utf8;
+    if (path->empty() || !PathArg(*path).ToUtf8(utf8)) continue;
+    platform::UniqueFd fd;
+    if (platform::SharedFolderOpen(utf8, fd) == platform::kErrorSuccess ||
+        !platform::LastErrorIsRefusal()) {
+      continue;
+    }
+    const std::u16string text = u" " + platform::Utf8ToUtf16(valueName) + u" " + *path +
+                                u" cannot be used: the link " +
+                                platform::Utf8ToUtf16(platform::LastRefusalText());
+    EventLogReportText(kEventError, kEventIdStartFailure, text);
+    EngineLogWrite(kLogFailure, u"0002", text, u"0017", u"Holdvane_Init");
+  }
+}
+
 void FolderMake(const std::u16string& path) {
   uint32_t error = 0;
   FolderCreate(PathArg(path), kFolderCreateLevels, &error);
@@ -127,10 +154,11 @@ int Holdvane_Init(uint32_t /*osVersionCode*/) {
   // the manager that this engine is ready before it is.
   SettingsFileDelete(SettingsFilePath(PathArg(Folders.install), kEngineSignalFileName));
 
+  const std::u16string logFolder = RegistryFolderRead(kValueApplicationLog);
+  ConfiguredFoldersCheck(logFolder);
   // The installation and log folders come first: the settings file and the engine's own log live
   // there, and a new installation may not have made them yet.
   FolderMake(Folders.install);
-  const std::u16string logFolder = RegistryFolderRead(kValueApplicationLog);
   if (!logFolder.empty()) FolderMake(logFolder);
   FolderMake(Folders.tmp);
   platform::RunFolderEnsure();

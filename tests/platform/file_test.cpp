@@ -19,6 +19,7 @@
 #include "platform/file_replace.h"
 #include "platform/shared_path.h"
 #include "platform/win_error.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
 namespace kestrin::platform {
@@ -26,6 +27,7 @@ namespace {
 
 using testing::FileExists;
 using testing::ReadWholeFile;
+using testing::ScopedEnv;
 using testing::TempDir;
 using testing::WriteWholeFile;
 
@@ -227,6 +229,96 @@ TEST_F(SharedFolderTest, ALinkedFolderIsFollowedOnlyFromAFolderOthersCannotChang
     EXPECT_EQ(FileOpenOnce(dir.File("sticky/Devs/file"), kGenericRead, kFileShareRead,
                            kOpenExisting, 0660, fd, existed),
               kErrorAccessDenied);
+  }
+}
+
+// A member of the group may make a folder of their own in a shared folder (mkdir with umask 022
+// gives 0755, owned by the member) and put a link in it. Such a folder vouches for nothing: only
+// a link in a folder of root or of this program's own user, which nobody else may write, is
+// followed, and a followed link's target is walked by the same rule.
+TEST_F(SharedFolderTest, ALinkInAMembersOwnFolderIsNeverFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make folders of another user";
+  constexpr uid_t kMember = 65534;
+  ASSERT_EQ(::mkdir(dir.File("disk").c_str(), 0700), 0);
+  const auto folder = [&](const std::string& name, mode_t mode, uid_t owner) {
+    ASSERT_EQ(::mkdir(Name(name).c_str(), mode), 0) << name;
+    ASSERT_EQ(::chmod(Name(name).c_str(), mode), 0);
+    ASSERT_EQ(::chown(Name(name).c_str(), owner, owner), 0);
+  };
+  const auto link = [&](const std::string& target, const std::string& name, uid_t owner) {
+    ASSERT_EQ(::symlink(target.c_str(), Name(name).c_str()), 0) << name;
+    ASSERT_EQ(::lchown(Name(name).c_str(), owner, owner), 0);
+  };
+  folder("member", 0755, kMember);
+  link(dir.File("disk"), "member/DISK", kMember);
+  folder("member/inner", 0755, kMember);
+  link(dir.File("disk"), "member/inner/DISK", kMember);
+  folder("root", 0755, 0);
+  link(dir.File("disk"), "root/DISK", 0);
+  link("../member/DISK", "root/VIA", 0);
+  link("LOOP", "root/LOOP", 0);
+  folder("sticky", 01777, 0);
+  link(dir.File("disk"), "sticky/DISK", kMember);
+  link(dir.File("disk"), "member/OTHER", kMember);
+  link(Name("member/OTHER"), "root/ABSOLUTE", 0);
+
+  constexpr char kOwned[] = "a symbolic link in a folder that another user owns";
+  struct Case {
+    const char* folder;
+    uint32_t expected;
+    const char* refusedName;  // the name reported (in the shared folder), or none
+    const char* reason;
+  } const cases[] = {
+      {"member/DISK", kErrorAccessDenied, "member/DISK", kOwned},
+      {"member/inner/DISK", kErrorAccessDenied, "member/inner/DISK", kOwned},
+      {"root/DISK", kErrorSuccess, nullptr, nullptr},
+      {"root/VIA", kErrorAccessDenied, "root/../member/DISK", kOwned},
+      {"root/ABSOLUTE", kErrorAccessDenied, "member/OTHER", kOwned},
+      {"root/LOOP", kErrorPathNotFound, nullptr, nullptr},
+      {"sticky/DISK", kErrorAccessDenied, "sticky/DISK",
+       "a symbolic link in a folder that others may change"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    refusals.clear();
+    const std::string path = Name(std::string(c.folder) + "/Smart_Data.nows");
+    bool replaced = false;
+    ReplaceStage stage{};
+    EXPECT_EQ(FileReplaceOnce(path, "x", 1, ReplaceOptions{}, replaced, stage), c.expected);
+    UniqueFd at;
+    EXPECT_EQ(SharedFolderOpen(Name(c.folder), at), c.expected);
+    if (c.refusedName == nullptr) {
+      EXPECT_TRUE(refusals.empty());
+      continue;
+    }
+    // Reported once: the same name is reported once a minute at most.
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_EQ(refusals[0], Name(c.refusedName) + ": " + c.reason);
+    EXPECT_EQ(LastRefusalText(), Name(c.refusedName) + ": it is " + c.reason);
+  }
+  // Only the link of root's folder led to the disk.
+  EXPECT_EQ(Entries(dir.File("disk")), std::vector<std::string>{"Smart_Data.nows"});
+  EXPECT_EQ(Entries(dir.File("outside")), std::vector<std::string>{"secret"});
+}
+
+// Above the first folder that others may write, the folders are where the administrator keeps the
+// shared ones: a link there (a configured folder linked to another disk) may stand in a folder of
+// any user who alone can change it. The same folder inside a shared folder leads nowhere.
+TEST_F(SharedFolderTest, AboveTheSharedFoldersALinkInAnOwnersFolderIsFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make folders of another user";
+  // /run is root's and nobody else's to write, unlike the temp folder.
+  ScopedEnv tmp("TMPDIR", "/run");
+  TempDir top;
+  ASSERT_EQ(::mkdir(dir.File("disk").c_str(), 0700), 0);
+  for (const std::string& base : {top.Path(), Shared()}) {
+    SCOPED_TRACE(base);
+    const std::string owners = base + "/owners";
+    ASSERT_EQ(::mkdir(owners.c_str(), 0755), 0);
+    ASSERT_EQ(::chown(owners.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::symlink(dir.File("disk").c_str(), (owners + "/Project").c_str()), 0);
+    UniqueFd at;
+    EXPECT_EQ(SharedFolderOpen(owners + "/Project", at),
+              base == Shared() ? kErrorAccessDenied : kErrorSuccess);
   }
 }
 

@@ -1,8 +1,9 @@
 // holdvane's start against what it finds in its folders: its start line names the version, the
 // temporary file of a writer killed before its rename is gone once the engine is ready, a FIFO
 // named like the settings file ends the start with status 17 and the reason in the log instead of
-// hanging it, and a reset of stored data that cannot finish ends the start with status 18 without
-// touching anything outside.
+// hanging it, a reset of stored data that cannot finish ends the start with status 18 without
+// touching anything outside, and a configured folder whose way breaks the rule for links is named
+// with the link.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -165,6 +166,27 @@ TEST_F(EngineStartTest, AResetThatCannotFinishEndsTheStart) {
   EXPECT_NE(Log().find("Resetting the stored data failed"), std::string::npos) << Log();
   EXPECT_NE(Log().find("Refused " + dir.File("Project/Devs") + ": it is a symbolic link"),
             std::string::npos);
+}
+
+// The configured folders are reached by the same rule as every shared file: a ProjectLocation
+// whose way leads through a link in a folder that a member owns is named at the start with the
+// link and the reason, and nothing is written behind the link.
+TEST_F(EngineStartTest, AConfiguredFolderWhoseWayBreaksTheLinkRuleIsNamed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make folders of another user";
+  ASSERT_EQ(::mkdir(dir.File("member").c_str(), 0755), 0);
+  ASSERT_EQ(::chown(dir.File("member").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::symlink(dir.File("Project").c_str(), dir.File("member/Project").c_str()), 0);
+  EngineConfig linked(dir.File("Install"), dir.File("member/Project"), dir.File("Log"));
+  const int status = StartAndWait();
+  if (NoAdapter(status)) GTEST_SKIP() << "no network adapter here (status " << status << ")";
+  // The start goes on as for a missing folder, and ends where the stored data cannot be reset.
+  EXPECT_EQ(status, 18);
+  EXPECT_NE(Log().find(" ProjectLocation " + dir.File("member/Project") +
+                       " cannot be used: the link " + dir.File("member/Project") +
+                       ": it is a symbolic link in a folder that another user owns"),
+            std::string::npos)
+      << Log();
+  EXPECT_TRUE(std::filesystem::is_empty(dir.File("Project")));
 }
 
 }  // namespace
