@@ -6,39 +6,52 @@
 namespace kestrin {
 
 LogFloodGate::LogFloodGate(std::u16string_view functionNumber, std::u16string_view messageNumber,
-                           std::u16string_view functionName, std::u16string_view summaryFormat)
+                           std::u16string_view functionName, std::u16string_view summaryFormat,
+                           uint32_t burst, std::chrono::milliseconds interval)
     : functionNumber_(functionNumber),
       messageNumber_(messageNumber),
       functionName_(functionName),
-      summaryFormat_(summaryFormat) {}
+      summaryFormat_(summaryFormat),
+      burst_(burst < 1 ? 1 : burst),
+      interval_(interval),
+      lines_(burst_) {}
 
 void LogFloodGate::Log(char16_t level, std::u16string_view text) {
   std::lock_guard guard(lock_);
-  const Clock::time_point now = Clock::now();
   level_ = level;
-  if (now < quietFrom_) {
+  if (!TakeLocked(Clock::now())) {
     ++counted_;
     return;
   }
-  // The interval of the last line is over: its count first, then this event in a new interval.
+  // A line is due: the count of the events before it first, then this event.
   SummaryWriteLocked();
   EngineLogWrite(level, functionNumber_, text, messageNumber_, functionName_);
-  quietFrom_ = now + interval_;
 }
 
 void LogFloodGate::Flush(bool now) {
   std::lock_guard guard(lock_);
-  const Clock::time_point at = Clock::now();
-  if (counted_ == 0 || (!now && at < quietFrom_)) return;
+  if (counted_ == 0) return;
+  if (!now && !TakeLocked(Clock::now())) return;
   SummaryWriteLocked();
-  quietFrom_ = at + interval_;
 }
 
 void LogFloodGate::SetIntervalForTest(std::chrono::milliseconds interval) {
   std::lock_guard guard(lock_);
   interval_ = interval;
-  quietFrom_ = {};
+  lines_ = burst_;
   counted_ = 0;
+}
+
+bool LogFloodGate::TakeLocked(Clock::time_point now) {
+  // The lines used up come back one per interval.
+  while (lines_ < burst_ && now >= nextLine_) {
+    ++lines_;
+    nextLine_ += interval_;
+  }
+  if (lines_ == 0) return false;
+  if (lines_ == burst_) nextLine_ = now + interval_;
+  --lines_;
+  return true;
 }
 
 void LogFloodGate::SummaryWriteLocked() {

@@ -1,9 +1,10 @@
 #pragma once
-// Log lines for events that an outside sender can repeat at will (a request dropped or refused):
-// a flood of them must not push every earlier line out of the ring log. The first event after a
-// quiet interval is logged as it is; the others within the interval are only counted, and the
-// count is logged as one summary line once the interval is over. So one kind of event writes at
-// most two lines per interval, however many events come.
+// Log lines for events that an outside sender can repeat at will (a request dropped, refused or
+// even accepted): a flood of them must not push every earlier line out of the ring log. A gate
+// lets a few events through at once (its burst) and then one per interval; the events in between
+// are only counted, and the count is logged as one summary line when the next line is due (or at
+// the end of the run). So one kind of event writes at most its burst and then two lines per
+// interval, however many events come.
 
 #include <chrono>
 #include <cstdint>
@@ -18,22 +19,26 @@ inline constexpr std::chrono::seconds kLogFloodInterval{60};
 class LogFloodGate {
  public:
   // Lines are written with these numbers and this function name; `summaryFormat` takes the count
-  // of events left unlogged as its one %d.
+  // of events left unlogged as its one %d. `burst` lines may be written at once; after that one
+  // more each `interval`.
   LogFloodGate(std::u16string_view functionNumber, std::u16string_view messageNumber,
-               std::u16string_view functionName, std::u16string_view summaryFormat);
+               std::u16string_view functionName, std::u16string_view summaryFormat,
+               uint32_t burst = 1, std::chrono::milliseconds interval = kLogFloodInterval);
 
   // One event: `text` is logged at `level` now, or counted.
   void Log(char16_t level, std::u16string_view text);
 
-  // Logs the summary of the counted events once their interval is over; with `now` true, at once
+  // Logs the summary of the counted events once a line is due again; with `now` true, at once
   // (at the end of the run, so that no count is lost).
   void Flush(bool now = false);
 
-  // Tests only: the interval (kLogFloodInterval unless set).
+  // Tests only: the interval (as constructed unless set); the burst is available again.
   void SetIntervalForTest(std::chrono::milliseconds interval);
 
  private:
   using Clock = std::chrono::steady_clock;
+  // Whether a line may be written now, using up one of the burst when so; `lock_` is held.
+  bool TakeLocked(Clock::time_point now);
   // Writes the summary when events were counted; `lock_` is held.
   void SummaryWriteLocked();
 
@@ -41,10 +46,12 @@ class LogFloodGate {
   const std::u16string messageNumber_;
   const std::u16string functionName_;
   const std::u16string summaryFormat_;
+  const uint32_t burst_;
 
   std::mutex lock_;  // guards everything below
-  std::chrono::milliseconds interval_ = kLogFloodInterval;
-  Clock::time_point quietFrom_{};  // events before this are counted, not logged
+  std::chrono::milliseconds interval_;
+  uint32_t lines_;                // lines that may be written now, at most burst_
+  Clock::time_point nextLine_{};  // when one more may be written, while lines_ < burst_
   uint32_t counted_ = 0;
   char16_t level_ = u'W';
 };

@@ -32,32 +32,37 @@ std::u16string WithError(uint32_t stringId, uint32_t error) {
   return std::u16string(ResStringText(stringId)) + FormatWindows(u" (%d, %d)", 0, error);
 }
 
-// Every request but "I" and "A" is logged, with the result of its reply for "S".
-void RequestLog(const MailslotMessage& request, const MailslotMessage& reply) {
+// Every request but "I" and "A" is logged, with the result of its reply for "S"; a flood of one
+// kind from one user only in part, and then counted (engine/service/request_flood.h).
+void RequestLog(const MailslotMessage& request, const MailslotMessage& reply,
+                const platform::MailslotSender& sender) {
   const std::string code = RequestLetterText(request);
+  const uid_t uid = sender.known ? sender.uid : static_cast<uid_t>(-1);
   switch (request.letter) {
     case kRequestState:
     case kRequestHubPoll:
       return;
     case kRequestSearch:
-      LoopLog(kLogStatus,
-              std::u16string(ResStringText(kRequestString)) +
-                  FormatWindows(u"([%.2s-%.1s][%.2s])", code,
-                                RequestText(std::string_view(&request.third, 1)),
-                                RequestText(std::string_view(reply.result, sizeof reply.result))),
-              u"0007");
+      RequestAcceptedLog(
+          uid, code, kLogStatus,
+          std::u16string(ResStringText(kRequestString)) +
+              FormatWindows(u"([%.2s-%.1s][%.2s])", code,
+                            RequestText(std::string_view(&request.third, 1)),
+                            RequestText(std::string_view(reply.result, sizeof reply.result))),
+          u"0007");
       return;
     case kRequestEnd:
     case kRequestR:
-      LoopLog(kLogWarning,
-              std::u16string(ResStringText(kRequestString)) + FormatWindows(u"([%.2s])", code),
-              u"0008");
+      RequestAcceptedLog(
+          uid, code, kLogWarning,
+          std::u16string(ResStringText(kRequestString)) + FormatWindows(u"([%.2s])", code),
+          u"0008");
       return;
     default:
-      LoopLog(kLogWarning,
-              std::u16string(ResStringText(kUnknownRequestString)) +
-                  FormatWindows(u"????? ([%.2s])", code),
-              u"0099");
+      RequestAcceptedLog(uid, code, kLogWarning,
+                         std::u16string(ResStringText(kUnknownRequestString)) +
+                             FormatWindows(u"????? ([%.2s])", code),
+                         u"0099");
       return;
   }
 }
@@ -119,7 +124,7 @@ void CommandLoopRun(MailslotMessage& reply) {
     const DispatchResult result = CommandDispatch(request, sender, reply);
     // A refused request has its own (flood-bounded) line.
     if (result == DispatchResult::kRefused) continue;
-    RequestLog(request, reply);
+    RequestLog(request, reply, sender);
     if (request.letter == kRequestSearch && request.subCode == '3') managerTold = false;
     if (result == DispatchResult::kReply && ManagerPresent()) {
       EngineMessageSend(reply, kManagerSlotName);

@@ -290,5 +290,21 @@ TEST_F(EngineLogTest, AFloodOfOneKindOfEventWritesOneLineAndOneCount) {
   EXPECT_EQ(TextOfLine(bytes, 3), " Request dropped: again");
 }
 
+TEST_F(EngineLogTest, AGateWithABurstWritesThatManyLinesThenCounts) {
+  LogFloodGate gate(u"0003", u"0007", u"Service_Main", u" Requests accepted (S4): %d more", 3,
+                    std::chrono::hours(1));
+  for (int i = 0; i < 10; ++i) {
+    gate.Log(kLogStatus, u" Request " + std::u16string(1, u'0' + char16_t(i)));
+  }
+  gate.Flush();  // no line is due for an hour
+  gate.Flush(true);
+  const std::string bytes = ReadWholeFile(LogPath());
+  ASSERT_EQ(HeaderOf(bytes).nextIndex, 4u);
+  EXPECT_EQ(TextOfLine(bytes, 0), " Request 0");
+  EXPECT_EQ(TextOfLine(bytes, 1), " Request 1");
+  EXPECT_EQ(TextOfLine(bytes, 2), " Request 2");
+  EXPECT_EQ(TextOfLine(bytes, 3), " Requests accepted (S4): 7 more");
+}
+
 }  // namespace
 }  // namespace kestrin

@@ -18,12 +18,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "common/mailslot_message.h"
@@ -129,6 +131,8 @@ class CommandLoopTest : public ::testing::Test {
     EngineLogForgetFolder();
     RequestsRefusedLog.SetIntervalForTest(kLogFloodInterval);
     RequestsDroppedLog.SetIntervalForTest(kLogFloodInterval);
+    // Every accepted request is logged, unless a test floods the loop on purpose.
+    RequestAcceptedLogResetForTest(0ms);
     ASSERT_TRUE(EngineFoldersRead(Folders));
     ASSERT_EQ(::mkdir(dir.File("Install").c_str(), 0770), 0);
     ASSERT_EQ(::mkdir(dir.File("Log").c_str(), 0770), 0);
@@ -476,6 +480,49 @@ TEST_F(CommandLoopTest, AFloodOfPollRequestsKeepsTheMarkersAndTheLogBounded) {
             before.substr(kEngineLogLineBytes, linesBefore * kEngineLogLineBytes));
   // At most one dropped line and one count came with it, beside the stop's own lines.
   EXPECT_LE(EngineLogLines(after), linesBefore + 10);
+}
+
+// A flood of requests that an allowed sender may send, each of them carried out: a few lines and
+// then a count, so what was logged before the flood (a refusal's warning, say) is still there.
+TEST_F(CommandLoopTest, AFloodOfAcceptedRequestsLeavesTheEarlierLinesInTheLog) {
+  RequestAcceptedLogResetForTest();
+  Start();
+  ASSERT_EQ(manager->NextCode(), "R1..00");
+  EXPECT_EQ(manager->UntilStateReply(), "");
+  EngineLogWrite(kLogWarning, u"0000", u" the last line before the flood", u"0000", u"Test");
+  const std::string before = Log();
+  const uint32_t linesBefore = EngineLogLines(before);
+
+  constexpr int kRequests = 10000;
+  for (int i = 0; i < kRequests; ++i) {
+    ASSERT_EQ(manager->Send(i % 2 == 0 ? "S430" : "S500"), 0) << i;
+  }
+  // Another kind from the same sender has gates of its own: its first lines are written.
+  ASSERT_EQ(manager->Send("R100"), 0);
+  EXPECT_EQ(manager->UntilStateReply(), "");  // every request before it has been read
+
+  Stop();
+  const std::string after = Log();
+  EXPECT_EQ(after.substr(kEngineLogLineBytes, linesBefore * kEngineLogLineBytes),
+            before.substr(kEngineLogLineBytes, linesBefore * kEngineLogLineBytes));
+  // Four lines of each kind at once, then a line and a count every 15 s at most, "R1" and the
+  // stop's own lines; every request is either a line or in a count.
+  EXPECT_LE(EngineLogLines(after), linesBefore + 30);
+  EXPECT_NE(after.find("Request([R1])"), std::string::npos);
+  for (const auto& [line, count] :
+       {std::pair<std::string, std::string>{"Request([S4-3][])", " Requests accepted (S4): "},
+        {"Request([S5-0][])", " Requests accepted (S): "}}) {
+    SCOPED_TRACE(line);
+    int total = 0;
+    for (size_t at = after.find(line); at != std::string::npos; at = after.find(line, at + 1)) {
+      ++total;
+    }
+    EXPECT_EQ(total, 4);
+    for (size_t at = after.find(count); at != std::string::npos; at = after.find(count, at + 1)) {
+      total += std::atoi(after.c_str() + at + count.size());
+    }
+    EXPECT_EQ(total, kRequests / 2);
+  }
 }
 
 // ---- The stop through "E", and DataLock -------------------------------------------------------
