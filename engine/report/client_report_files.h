@@ -7,12 +7,27 @@
 // through the shared-file layer: a symbolic link on the way is refused, a name that is a link, a
 // FIFO, a folder or a second name of another file is never opened or followed, and a replaced
 // file is swapped in whole by a rename.
+//
+// The reports come unauthenticated from anywhere the port is reachable, so what they leave on disk
+// is bounded: at most kClientFoldersPerHour new folders (of hosts and of drives) are made in an
+// hour, and a report that needs one more is stored no further (logged once a minute); and every
+// history file keeps only its newest lines or records within its limit, the oldest going first.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace kestrin {
+
+// New client folders (host and drive folders together) made in one hour at most.
+inline constexpr uint32_t kClientFoldersPerHour = 100;
+
+// The history files' limits: a file that grows past its limit loses its oldest lines or records
+// until at most three quarters of the limit are left.
+inline constexpr uint32_t kSmartStatusHistoryMaxBytes = 1u << 20;  // Smart_Hist.list
+inline constexpr uint32_t kSmartLineHistoryMaxBytes = 64u << 10;   // Attribute*.txt, Temperature
+inline constexpr uint32_t kSmartRecordHistoryMax = 1000;           // records of the .hist files
 
 // Files of a host folder.
 inline constexpr char kSmartPostTimeFile[] = "Smart_Post.time";       // time of receipt, replaced
@@ -36,19 +51,29 @@ inline constexpr char kSmartUsageTextFile[] = "Smart_drive.char";
 // "<folder>/<name>", the name given in code page 932.
 std::u16string ClientPathJoin(const std::u16string& folder, std::string_view name);
 
-// Makes the folder when it is missing. False when it could not be made (something else that is
-// not a folder may stand at its name; the writes into it then fail on their own).
+// Makes the folder when it is missing, within the hour's budget of new folders. True when the
+// folder is there; false when it could not be made, the budget is spent (logged once a minute),
+// or something that is not a folder stands at its name.
 bool ClientFolderMake(const std::u16string& folder);
+
+// Logs the count of folders refused since the last line when a line is due, or at once with `now`.
+void ClientFolderRefusalsFlush(bool now);
+
+// Tests only: a fresh hour, with `perHour` new folders allowed in it.
+void ClientFolderBudgetResetForTest(uint32_t perHour = kClientFoldersPerHour);
 
 // Replaces the whole file `name` in `folder` with `bytes`. False when it could not be written.
 bool ClientFileReplace(const std::u16string& folder, std::string_view name, std::string_view bytes);
 
-// Appends `bytes` at the exact end of the file, which is made when missing.
-bool ClientFileAppend(const std::u16string& folder, std::string_view name, std::string_view bytes);
+// Appends `bytes` (whole lines) at the exact end of the history file, which is made when missing;
+// past `maxBytes` its oldest lines go.
+bool ClientFileAppend(const std::u16string& folder, std::string_view name, std::string_view bytes,
+                      uint32_t maxBytes);
 
-// Appends one record of `size` bytes after the last whole record of the file (a record cut short
-// by an earlier failure is written over), making the file when missing.
+// Appends one record of `size` bytes after the last whole record of the history file (a record cut
+// short by an earlier failure is written over), making the file when missing; past `maxRecords`
+// its oldest records go.
 bool ClientRecordAppend(const std::u16string& folder, std::string_view name, const void* record,
-                        size_t size);
+                        size_t size, uint32_t maxRecords);
 
 }  // namespace kestrin

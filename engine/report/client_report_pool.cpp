@@ -35,7 +35,16 @@ bool ClientReportPool::Submit(std::vector<uint8_t> datagram, const StampRecordA&
   std::string hostKey(reinterpret_cast<const char*>(datagram.data()), keyBytes);
   {
     std::lock_guard lock(mutex_);
-    if (stopping_ || waiting_.size() >= capacity_) return false;
+    if (stopping_) return false;
+    const auto waiting = std::find_if(waiting_.begin(), waiting_.end(),
+                                      [&](const Job& job) { return job.hostKey == hostKey; });
+    if (waiting != waiting_.end()) {
+      // The newer report keeps the older one's place: the host's order stays, its share too.
+      waiting->datagram = std::move(datagram);
+      waiting->receivedAt = receivedAt;
+      return true;
+    }
+    if (waiting_.size() >= capacity_) return false;
     waiting_.push_back({std::move(hostKey), std::move(datagram), receivedAt});
   }
   wake_.notify_all();

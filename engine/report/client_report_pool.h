@@ -3,6 +3,10 @@
 // bounded queue, so a flood of reports never starts more threads or holds more memory than that;
 // two reports of one host (the same MAC text) are never stored at the same time, and they are
 // stored in the order they came, so the files a report replaces always hold the later one.
+//
+// One client cannot crowd out the others: at most one report of a host waits, and a newer one
+// takes its place (it would replace the files of the older one anyway), so however fast one host
+// sends, it holds one waiting place and one worker, and the others' reports go on.
 
 #include <condition_variable>
 #include <cstddef>
@@ -22,7 +26,8 @@
 namespace kestrin {
 
 inline constexpr size_t kClientReportWorkers = 4;
-// Reports that may wait for a worker; a report beyond them is dropped.
+// Reports that may wait for a worker, one per host at most; a report of another host beyond them
+// is dropped.
 inline constexpr size_t kClientReportQueue = 64;
 // The code a report gets when storing it failed for want of memory.
 inline constexpr int kClientReportDropped = -1;
@@ -43,7 +48,8 @@ class ClientReportPool {
   // The number of workers that started (a thread that cannot be made is left out).
   size_t Workers() const { return workers_.size(); }
 
-  // Queues a report. False when it was dropped: the queue is full or no worker runs.
+  // Queues a report, in the place of the waiting report of the same host when there is one. False
+  // when it was dropped: the queue is full or no worker runs.
   bool Submit(std::vector<uint8_t> datagram, const StampRecordA& receivedAt);
 
  private:

@@ -10,6 +10,7 @@
 #include "common/registry.h"
 #include "engine/core/log.h"
 #include "engine/report/client_report_datagram.h"
+#include "engine/report/client_report_files.h"
 #include "platform/codepage.h"
 #include "platform/socket_error.h"
 
@@ -56,6 +57,14 @@ uint32_t ClientReportReceiver::Open(uint16_t port) {
   if (::bind(socket.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     return platform::WsaErrorFromErrno(errno);
   }
+  // The receiver takes datagrams as fast as they come, but a flood must not fill the socket's queue
+  // while it is busy: the kernel would drop whatever comes then, whoever sent it. Without the right
+  // to force it, the size stops at the system's limit (net.core.rmem_max).
+  const int bufferBytes = kClientReportReceiveBuffer;
+  if (::setsockopt(socket.Get(), SOL_SOCKET, SO_RCVBUFFORCE, &bufferBytes, sizeof bufferBytes) !=
+      0) {
+    ::setsockopt(socket.Get(), SOL_SOCKET, SO_RCVBUF, &bufferBytes, sizeof bufferBytes);
+  }
   try {
     buffer_.assign(kClientReportLargest, 0);
     pool_ = std::make_unique<ClientReportPool>(kClientReportWorkers, kClientReportQueue, store_,
@@ -73,6 +82,7 @@ uint32_t ClientReportReceiver::Open(uint16_t port) {
 
 size_t ClientReportReceiver::Receive() {
   if (!socket_ || !pool_) return 0;
+  ClientFolderRefusalsFlush(false);
   size_t handed = 0;
   for (size_t turn = 0; turn < kClientReportBurst; ++turn) {
     // MSG_TRUNC gives the datagram's real size even when the buffer held only its start.
@@ -99,6 +109,7 @@ size_t ClientReportReceiver::Receive() {
 void ClientReportReceiver::Close() {
   socket_.Reset();
   pool_.reset();
+  ClientFolderRefusalsFlush(true);
 }
 
 bool ClientReportReceiverStart(ClientReportReceiver& receiver) {

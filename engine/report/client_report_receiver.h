@@ -22,6 +22,8 @@ namespace kestrin {
 inline constexpr char kValueClientReportPort[] = "ClientReportPort";
 // The most datagrams one call of Receive takes, so that the loop that polls goes on.
 inline constexpr size_t kClientReportBurst = 64;
+// The socket's receive queue, in bytes: a few hundred reports.
+inline constexpr int kClientReportReceiveBuffer = 1 << 20;
 
 // The port from the configuration: kClientReportPort when the value is missing or empty, 0 when
 // it is no port number.
@@ -41,12 +43,12 @@ class ClientReportReceiver {
   // The socket to poll for reading; -1 while not open.
   int Fd() const { return socket_.Get(); }
 
-  // Takes the datagrams that wait (at most kClientReportBurst). Returns how many were handed to
-  // the workers.
+  // Takes the datagrams that wait (at most kClientReportBurst), after logging the count of folders
+  // refused since the last line when it is due. Returns how many were handed to the workers.
   size_t Receive();
 
   // Closes the socket and stops the workers: reports that wait are dropped, the ones being stored
-  // are finished first.
+  // are finished first. The count of folders refused since the last line is logged.
   void Close();
 
  private:

@@ -1,5 +1,6 @@
 #include "engine/report/client_report_thread.h"
 
+#include "common/security.h"
 #include "engine/core/folders.h"
 #include "engine/report/client_report_files.h"
 #include "engine/report/smart_history.h"
@@ -36,9 +37,11 @@ int ClientReport_Thread(std::span<const uint8_t> datagram, const StampRecordA& r
   if (code != kClientReportStored && code != kClientReportHostTextsBad) return code;
   if (Folders.smart.empty()) return code;
 
-  ClientFolderMake(Folders.smart);
+  uint32_t error = 0;
+  FolderCreate(PathArg(Folders.smart), 0, &error);
   const std::u16string host = ClientPathJoin(Folders.smart, report.macText);
-  ClientFolderMake(host);
+  // A host whose folder cannot be made (or may not be, this hour) leaves nothing.
+  if (!ClientFolderMake(host)) return code;
 
   char time[kStampFormatChars] = {};
   StampFormatA(&receivedAt, time, kStampFormatDisplay);

@@ -151,23 +151,25 @@ int SmartHistoryStore(const std::u16string& hostFolder, std::string_view statusL
                       std::string_view usageLine, std::span<const uint8_t, kSmartBlockBytes> block,
                       std::string& driveName) {
   const std::u16string folder = ClientPathJoin(hostFolder, driveName);
-  ClientFolderMake(folder);
   const std::string statusText = std::string(statusLine) + "\r\n";
-  ClientFileAppend(hostFolder, kSmartStatusHistoryFile, statusText);
+  ClientFileAppend(hostFolder, kSmartStatusHistoryFile, statusText, kSmartStatusHistoryMaxBytes);
   driveName += " - ";
   driveName += SmartStateText(statusLine);
   driveName += "\r\n";
+  // A drive whose folder cannot be made (or may not be, this hour) keeps only its host's lines.
+  if (!ClientFolderMake(folder)) return 0;
 
   const std::string_view date = SmartDate(statusLine);
   for (const SmartAttributeLine& attribute : SmartAttributeLines(date, block)) {
-    ClientFileAppend(folder, AttributeFileName(attribute.id), attribute.line);
+    ClientFileAppend(folder, AttributeFileName(attribute.id), attribute.line,
+                     kSmartLineHistoryMaxBytes);
   }
   if (const std::optional<std::string> line = SmartTemperatureLine(date, block)) {
-    ClientFileAppend(folder, kSmartTemperatureFile, *line);
+    ClientFileAppend(folder, kSmartTemperatureFile, *line, kSmartLineHistoryMaxBytes);
   }
   const SmartDataRecord data = SmartDataRecordMake(date, block);
   const std::string_view dataBytes(reinterpret_cast<const char*>(&data), sizeof data);
-  ClientRecordAppend(folder, kSmartDataHistoryFile, &data, sizeof data);
+  ClientRecordAppend(folder, kSmartDataHistoryFile, &data, sizeof data, kSmartRecordHistoryMax);
   ClientFileReplace(folder, kSmartDataLatestFile, dataBytes);
   ClientFileReplace(folder, kSmartStatusLatestFile, statusText);
 
@@ -175,7 +177,7 @@ int SmartHistoryStore(const std::u16string& hostFolder, std::string_view statusL
   const SmartUsageRecord usage = SmartUsageRecordMake(date, drives);
   ClientFileReplace(folder, kSmartUsageLatestFile,
                     std::string_view(reinterpret_cast<const char*>(&usage), sizeof usage));
-  ClientRecordAppend(folder, kSmartUsageHistoryFile, &usage, sizeof usage);
+  ClientRecordAppend(folder, kSmartUsageHistoryFile, &usage, sizeof usage, kSmartRecordHistoryMax);
   ClientFileReplace(folder, kSmartUsageTextFile, SmartUsageText(drives));
   return 0;
 }

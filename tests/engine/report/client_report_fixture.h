@@ -12,6 +12,7 @@
 
 #include "common/security.h"
 #include "engine/core/folders.h"
+#include "engine/report/client_report_files.h"
 #include "platform/codepage.h"
 #include "tests/support/temp_dir.h"
 
@@ -26,6 +27,7 @@ class ClientReportTest : public ::testing::Test {
     Folders = EngineFolders{};
     Folders.project = platform::Utf8ToUtf16(dir.File("Project"));
     Folders.smart = platform::Utf8ToUtf16(dir.File("Project/Smart"));
+    ClientFolderBudgetResetForTest();
   }
   void TearDown() override { Folders = EngineFolders{}; }
 

@@ -70,14 +70,13 @@ TEST(ClientReportPoolTest, OneReportOfAHostAtATimeInTheOrderTheyCame) {
     const std::string a = "00-00-00-00-00-0A";
     const std::string b = "00-00-00-00-00-0B";
     ASSERT_TRUE(pool.Submit(Report(a, "a1"), {}));
+    ASSERT_TRUE(store.WaitFor([](const Names& running, const Names&) { return !running.empty(); }));
     ASSERT_TRUE(pool.Submit(Report(a, "a2"), {}));
     ASSERT_TRUE(pool.Submit(Report(b, "b1"), {}));
     // a1 and b1 run side by side; a2 waits for a1 although a worker is free.
     ASSERT_TRUE(
         store.WaitFor([](const Names& running, const Names&) { return running.size() == 2; }));
-    const Names first = store.Running();
-    EXPECT_EQ(std::set<std::string>(first.begin(), first.end()),
-              (std::set<std::string>{"a1", "b1"}));
+    EXPECT_EQ(store.Running(), (Names{"a1", "b1"}));
     store.Release("b1");
     ASSERT_TRUE(store.WaitFor([](const Names&, const Names& done) { return done.size() == 1; }));
     EXPECT_EQ(store.Running().size(), 2u);
@@ -85,6 +84,32 @@ TEST(ClientReportPoolTest, OneReportOfAHostAtATimeInTheOrderTheyCame) {
     store.Release("a1");
     ASSERT_TRUE(store.WaitFor([](const Names&, const Names& done) { return done.size() == 3; }));
     EXPECT_EQ(store.Running(), (Names{"a1", "b1", "a2"}));
+  }
+}
+
+// However many reports one host sends while its last one is stored, one of them waits: the
+// newest, in the place of the first. The others' reports keep their places and their workers.
+TEST(ClientReportPoolTest, TheNewestReportOfAHostTakesThePlaceOfItsWaitingOne) {
+  HeldStore store;
+  {
+    ClientReportPool pool(
+        2, 8, [&](std::span<const uint8_t> d, const StampRecordA&) { return store.Run(d); });
+    const std::string flood = "00-00-00-00-00-0F";
+    const std::string other = "00-00-00-00-00-01";
+    ASSERT_TRUE(pool.Submit(Report(flood, "f0"), {}));
+    ASSERT_TRUE(store.WaitFor([](const Names& running, const Names&) { return !running.empty(); }));
+    for (int i = 1; i <= 100; ++i) {
+      ASSERT_TRUE(pool.Submit(Report(flood, "f" + std::to_string(i)), {}));
+    }
+    ASSERT_TRUE(pool.Submit(Report(other, "o1"), {}));
+    ASSERT_TRUE(
+        store.WaitFor([](const Names& running, const Names&) { return running.size() == 2; }));
+    EXPECT_EQ(store.Running(), (Names{"f0", "o1"}));
+    store.Release("o1");
+    store.Release("f0");
+    store.Release("f100");
+    ASSERT_TRUE(store.WaitFor([](const Names&, const Names& done) { return done.size() == 3; }));
+    EXPECT_EQ(store.Running(), (Names{"f0", "o1", "f100"}));
   }
 }
 
@@ -99,22 +124,24 @@ TEST(ClientReportPoolTest, AFullQueueDropsTheNewestReport) {
           std::lock_guard lock(storedMutex);
           ++stored;
         });
-    const std::string host = "00-00-00-00-00-0C";
-    ASSERT_TRUE(pool.Submit(Report(host, "r1"), {}));
+    ASSERT_TRUE(pool.Submit(Report("00-00-00-00-00-0C", "r1"), {}));
     ASSERT_TRUE(
         store.WaitFor([](const Names& running, const Names&) { return running.size() == 1; }));
-    EXPECT_TRUE(pool.Submit(Report(host, "r2"), {}));
-    EXPECT_TRUE(pool.Submit(Report(host, "r3"), {}));
-    EXPECT_FALSE(pool.Submit(Report(host, "r4"), {}));
+    EXPECT_TRUE(pool.Submit(Report("00-00-00-00-00-0D", "r2"), {}));
+    EXPECT_TRUE(pool.Submit(Report("00-00-00-00-00-0E", "r3"), {}));
+    EXPECT_FALSE(pool.Submit(Report("00-00-00-00-00-0F", "r4"), {}));
+    // A host that already waits takes its own place, full or not.
+    EXPECT_TRUE(pool.Submit(Report("00-00-00-00-00-0E", "r5"), {}));
     store.Release("r1");
     store.Release("r2");
-    store.Release("r3");
+    store.Release("r5");
     // The pool ends here: r1 is finished, whatever still waits may be dropped, nothing hangs.
   }
   EXPECT_GE(stored, 1);
   EXPECT_LE(stored, 3);
   const Names running = store.Running();
   EXPECT_EQ(running.front(), "r1");
+  EXPECT_EQ(std::count(running.begin(), running.end(), "r3"), 0);
   EXPECT_EQ(std::count(running.begin(), running.end(), "r4"), 0);
 }
 

@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/report/client_report_datagram.h"
@@ -189,6 +193,62 @@ TEST_F(ClientReportReceiverTest, TheSmallestDatagramIsStored) {
             (std::set<std::string>{"Project", "Project/Smart", host, host + "/Smart_Post.time",
                                    host + "/Smart_Post.info", host + "/Smart_Hddl.info",
                                    host + "/Smart_Prin.list", host + "/Smart_Etc1.info"}));
+}
+
+// One client floods the port (a report every 0.5 ms) while 20 others report once each: each of
+// the 20 is stored all the same, since the flood holds one waiting place and one worker.
+TEST_F(ClientReportReceiverTest, AFloodingClientLeavesTheOthersTheirTurn) {
+  Open();
+  const auto report = [](const std::string& mac) {
+    const std::string block = testing::SmartBlock(1, 0, 30, {{0x05, 100, 100, 36, {1, 0, 0, 0}}});
+    return ClientDatagram(
+        {testing::DriveSection("C:\\1,2,3", "PC-01[--]taro",
+                               testing::StatusLine("2024/05/06 07:08:09", "GOOD"), block),
+         "F0,F1", "G0", "H0:H1", "DISK/////", "", ""},
+        mac);
+  };
+  std::atomic<bool> stop{false};
+  // The report worker's loop: take the datagrams as soon as they come.
+  std::thread receiving([&] {
+    while (!stop) {
+      pollfd wait{receiver_.Fd(), POLLIN, 0};
+      if (::poll(&wait, 1, 50) > 0) receiver_.Receive();
+    }
+  });
+  std::atomic<int> flooded{0};
+  std::thread flooding([&] {
+    const std::vector<uint8_t> flood = report("00-00-00-00-0F-0F");
+    while (!stop) {
+      testing::SendToLoopback(port_, flood);
+      ++flooded;
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+  });
+  while (flooded < 200) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+  std::vector<std::string> others;
+  for (int i = 0; i < 20; ++i) {
+    char mac[18];
+    std::snprintf(mac, sizeof mac, "00-00-00-00-01-%02X", i);
+    others.push_back(mac);
+    ASSERT_EQ(testing::SendToLoopback(port_, report(mac)),
+              static_cast<ssize_t>(report(mac).size()));
+  }
+  const auto stored = [&] {
+    return std::count_if(others.begin(), others.end(), [&](const std::string& mac) {
+      return testing::FileExists(Host("DISK/Smart_Data.nows", mac.c_str()));
+    });
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (stored() < 20 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  stop = true;
+  flooding.join();
+  receiving.join();
+  EXPECT_EQ(stored(), 20);
+  EXPECT_GE(flooded, 200);
+  EXPECT_TRUE(testing::FileExists(Host("DISK/Smart_Data.nows", "00-00-00-00-0F-0F")));
 }
 
 TEST_F(ClientReportReceiverTest, ThePortComesFromTheConfiguration) {

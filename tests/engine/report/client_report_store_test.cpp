@@ -5,13 +5,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "engine/core/log.h"
 #include "engine/report/client_report_datagram.h"
+#include "engine/report/client_report_files.h"
 #include "engine/report/client_report_thread.h"
+#include "engine/report/smart_history.h"
 #include "tests/engine/report/client_report_builder.h"
 #include "tests/engine/report/client_report_fixture.h"
+#include "tests/support/engine_config.h"
 
 namespace kestrin {
 namespace {
@@ -204,6 +209,98 @@ TEST_F(ClientReportTest, ARefusedDatagramLeavesNoFolder) {
                             "00:1C:14:AB:CD:EF");
   EXPECT_EQ(Store(datagram), kClientReportMacMalformed);
   EXPECT_EQ(AllPaths(), (std::set<std::string>{"Project", "Project/Smart"}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// What unauthenticated reports may leave on disk.
+
+// A history past its limit loses its oldest lines or records: what stays starts with a whole line
+// or record, ends with the newest, and is at most three quarters of the limit.
+TEST_F(ClientReportTest, AHistoryPastItsLimitLosesItsOldestLinesOrRecords) {
+  const std::u16string folder = platform::Utf8ToUtf16(dir.File("Project/Smart"));
+  std::string expected;
+  for (int i = 0; i < 20; ++i) {
+    char line[32];
+    std::snprintf(line, sizeof line, "line %02d,123456789\r\n", i);  // 19 bytes
+    ASSERT_TRUE(ClientFileAppend(folder, "lines.txt", line, 200));
+    expected += line;
+    if (expected.size() > 200) expected.erase(0, (expected.size() - 150 + 18) / 19 * 19);
+    ASSERT_EQ(ReadWholeFile(dir.File("Project/Smart/lines.txt")), expected) << i;
+  }
+  EXPECT_LE(expected.size(), 200u);
+
+  std::string records;
+  for (char i = 0; i < 20; ++i) {
+    const std::string record(7, static_cast<char>('a' + i));
+    ASSERT_TRUE(ClientRecordAppend(folder, "records.hist", record.data(), record.size(), 10));
+    records += record;
+    if (records.size() > 70) records.erase(0, records.size() - 49);  // 7 records: within 51 bytes
+    ASSERT_EQ(ReadWholeFile(dir.File("Project/Smart/records.hist")), records) << int(i);
+  }
+}
+
+TEST_F(ClientReportTest, TheHistoriesOfAReportStayWithinTheirLimits) {
+  const auto report = [](const char* date) {
+    const std::string block = SmartBlock(1, 0, 30, {{0x05, 100, 100, 36, {1, 0, 0, 0}}});
+    return ClientDatagram(HostParts(
+        DriveSection(kUsage, "PC-01[--]taro", StatusLine(date, "GOOD"), block), "DISK/////"));
+  };
+  ASSERT_EQ(Store(report(kDate)), 0);
+  // Years of reports already stand in the drive's histories.
+  const std::string line = "2020/01/01 00:00:00,100,100,36,00000001\r\n";
+  std::string attribute;
+  while (attribute.size() + line.size() <= kSmartLineHistoryMaxBytes) attribute += line;
+  WriteWholeFile(Host("DISK/Attribute05.txt"), attribute);
+  const std::string record = ReadWholeFile(Host("DISK/Smart_Data.hist"));
+  ASSERT_EQ(record.size(), sizeof(SmartDataRecord));
+  std::string data;
+  for (uint32_t i = 0; i < kSmartRecordHistoryMax; ++i) data += record;
+  WriteWholeFile(Host("DISK/Smart_Data.hist"), data);
+
+  ASSERT_EQ(Store(report(kLaterDate)), 0);
+  const std::string attributeAfter = ReadWholeFile(Host("DISK/Attribute05.txt"));
+  EXPECT_LE(attributeAfter.size(), kSmartLineHistoryMaxBytes / 4 * 3);
+  EXPECT_EQ(attributeAfter.substr(0, line.size()), line);
+  EXPECT_TRUE(attributeAfter.ends_with("2024/05/07 10:11:12,100,100,36,00000001\r\n"));
+  const std::string dataAfter = ReadWholeFile(Host("DISK/Smart_Data.hist"));
+  EXPECT_EQ(dataAfter.size() % sizeof(SmartDataRecord), 0u);
+  EXPECT_LE(dataAfter.size(), kSmartRecordHistoryMax * sizeof(SmartDataRecord) / 4 * 3);
+  EXPECT_EQ(dataAfter.substr(dataAfter.size() - sizeof(SmartDataRecord), 19), kLaterDate);
+}
+
+// Each report of a new client (and each new drive) makes a folder: past the hour's budget the
+// report stores nothing more for that client or drive, and the engine's log says so once.
+TEST_F(ClientReportTest, NewFoldersAreMadeWithinTheHoursBudget) {
+  ASSERT_EQ(::mkdir(dir.File("Log").c_str(), 0770), 0);
+  testing::EngineConfig config(dir.File("Install"), dir.File("Project"), dir.File("Log"));
+  EngineLogForgetFolder();
+  ClientFolderBudgetResetForTest(3);
+  const auto report = [](const char* mac) {
+    const std::string block = SmartBlock(1, 0, 30, {{0x05, 100, 100, 36, {1, 0, 0, 0}}});
+    return ClientDatagram(
+        HostParts(DriveSection(kUsage, "PC-01[--]taro", StatusLine(kDate, "GOOD"), block),
+                  "DISK/////"),
+        mac);
+  };
+  ASSERT_EQ(Store(report("00-00-00-00-00-01")), 0);  // the host's folder and DISK
+  ASSERT_EQ(Store(report("00-00-00-00-00-02")), 0);  // the host's folder; DISK is one too many
+  ASSERT_EQ(Store(report("00-00-00-00-00-03")), 0);  // nothing
+  ASSERT_EQ(Store(report("00-00-00-00-00-01")), 0);  // its folders stand: stored
+  EXPECT_EQ(ReadWholeFile(Host("DISK/Smart_Data.nows", "00-00-00-00-00-01")).size(),
+            StatusLine(kDate, "GOOD").size() + 2);
+  EXPECT_EQ(ReadWholeFile(Host("Smart_Hist.list", "00-00-00-00-00-01")).size(),
+            2 * (StatusLine(kDate, "GOOD").size() + 2));
+  EXPECT_TRUE(testing::FileExists(Host("Smart_Post.info", "00-00-00-00-00-02")));
+  EXPECT_FALSE(testing::FileExists(Host("DISK", "00-00-00-00-00-02")));
+  EXPECT_FALSE(testing::FileExists(Smart("00-00-00-00-00-03")));
+
+  ClientFolderRefusalsFlush(true);
+  const std::string log = ReadWholeFile(dir.File("Log/Holdvane.log"));
+  EXPECT_NE(log.find(" Client folder not made: 3 new folders an hour at most (" +
+                     Host("DISK", "00-00-00-00-00-02") + ")"),
+            std::string::npos);
+  EXPECT_NE(log.find(" Client folders not made: 1 more since the last line"), std::string::npos);
+  EngineLogForgetFolder();
 }
 
 // ---------------------------------------------------------------------------------------------
