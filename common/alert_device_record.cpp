@@ -97,19 +97,25 @@ bool AlertRecordAppend(const DeviceListRecord& head, const AlertSlots& slots, st
   return true;
 }
 
-std::vector<AlertRecord> AlertListParse(std::span<const uint8_t> file, bool normalise) {
+std::vector<AlertRecord> AlertListParse(std::span<const uint8_t> file, bool normalise,
+                                        AlertListTail tail) {
   std::vector<AlertRecord> records;
   size_t offset = 0;
   while (file.size() - offset >= kAlertHeadBytes) {
     AlertRecord record{};
     std::memcpy(&record.head, file.data() + offset, kAlertHeadBytes);
     const size_t length = record.head.alertLength;
-    // A zero or short length would never move on, and a long one reads past the file: both end
-    // the walk here.
-    if (length < kAlertHeadBytes || length > file.size() - offset) break;
+    // A zero or short length would never move on: the walk ends here.
+    if (length < kAlertHeadBytes) break;
+    const size_t remaining = file.size() - offset;
+    const bool cut = length > remaining;
+    if (cut && tail == AlertListTail::kDropCut) break;
+    // The text never reaches past the bytes there are.
+    const size_t textBytes = std::min(length, remaining) - kAlertHeadBytes;
     const auto* text = reinterpret_cast<const char*>(file.data() + offset + kAlertHeadBytes);
-    record.slots = AlertTextParse(std::string_view(text, length - kAlertHeadBytes), normalise);
+    record.slots = AlertTextParse(std::string_view(text, textBytes), normalise);
     records.push_back(std::move(record));
+    if (cut) break;
     offset += length;
   }
   return records;

@@ -73,10 +73,23 @@ std::string AlertTextBuild(const AlertSlots& slots);
 // appended, when the record would not fit its 16-bit length.
 bool AlertRecordAppend(const DeviceListRecord& head, const AlertSlots& slots, std::string& out);
 
+// What AlertListParse makes of the record that the bytes end inside of: its length runs past
+// the end, or only its head is there.
+enum class AlertListTail : int {
+  // Dropped. The engine rewrites the file from what it read, and a record it cannot read whole
+  // must not come back with a text cut short.
+  kDropCut,
+  // Read with the text that is there, and the walk ends with it. The manager's lists show every
+  // device whose head they find: an alert device stays in sight in a file cut short.
+  kKeepCut,
+};
+
 // Walks the bytes of a whole file, record by record, while a whole head lies inside it. A length
-// below the head's or one that runs past the end of the file ends the walk at that record; the
+// below the head's ends the walk at that record, unread (it could never move on); one that runs
+// past the end of the file ends it too, with the record dropped or kept as `tail` says. The
 // records before it are kept. Slots are read normalised, or as the text stands with `normalise`
 // false (AlertTextParse).
-std::vector<AlertRecord> AlertListParse(std::span<const uint8_t> file, bool normalise = true);
+std::vector<AlertRecord> AlertListParse(std::span<const uint8_t> file, bool normalise = true,
+                                        AlertListTail tail = AlertListTail::kDropCut);
 
 }  // namespace kestrin

@@ -154,5 +154,57 @@ TEST(AlertDeviceRecordTest, BadLengthEndsTheWalkAndKeepsTheRecordsBefore) {
   EXPECT_EQ(AlertListParse(Bytes(exact))[2].slots[kSlotDnsName], "three");
 }
 
+TEST(AlertDeviceRecordTest, ARecordTheFileEndsInsideIsKeptWhenAskedFor) {
+  std::string good;
+  DeviceListRecord head{};
+  head.deviceId = 1;
+  ASSERT_TRUE(AlertRecordAppend(head, Slots("one", "", "", "", "", "", ""), good));
+  head.deviceId = 3;
+  std::string whole;
+  ASSERT_TRUE(AlertRecordAppend(head, Slots("three", "OS", "", "", "", "", ""), whole));
+
+  struct Case {
+    const char* name;
+    size_t bytesOfLast;  // of the last record, the rest cut off
+    uint16_t length;     // written into its head; 0 keeps the record's own
+    size_t records;      // read with the cut record kept
+    const char* lastDns;
+    const char* lastOs;
+  };
+  const Case cases[] = {
+      // The text stops inside its second slot ("$1,$three$2,$O"): what is there is read.
+      {"a length past the end", 296 + 14, 0, 2, "three", "O"},
+      {"a length far past the end", 296 + 9, 0xFFFF, 2, "three", ""},
+      {"a head without its text", 296, 0, 2, "", ""},
+      // Less than a head is no record.
+      {"a head cut short", 295, 0, 1, "one", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string last = whole.substr(0, c.bytesOfLast);
+    if (c.length != 0) {
+      last[0] = static_cast<char>(c.length & 0xFF);
+      last[1] = static_cast<char>(c.length >> 8);
+    }
+    const std::string file = good + last;
+    const std::vector<AlertRecord> kept =
+        AlertListParse(Bytes(file), true, AlertListTail::kKeepCut);
+    ASSERT_EQ(kept.size(), c.records);
+    EXPECT_EQ(kept.back().slots[kSlotDnsName], c.lastDns);
+    EXPECT_EQ(kept.back().slots[kSlotOsText], c.lastOs);
+    if (c.records == 2) {
+      EXPECT_EQ(kept.back().head.deviceId, 3u);
+    }
+    // The engine's walk drops it.
+    EXPECT_EQ(AlertListParse(Bytes(file)).size(), 1u);
+  }
+
+  // A zero length ends either walk with that record unread.
+  std::string zero = good + whole;
+  zero[good.size()] = 0;
+  zero[good.size() + 1] = 0;
+  EXPECT_EQ(AlertListParse(Bytes(zero), true, AlertListTail::kKeepCut).size(), 1u);
+}
+
 }  // namespace
 }  // namespace kestrin
