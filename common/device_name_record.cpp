@@ -35,9 +35,15 @@ int RecordRead(const PathArg& path, DeviceNameRecord& record, bool& whole, uint3
 
 }  // namespace
 
-int DeviceNameRead(const PathArg& path, DeviceNameRecord& record, uint32_t* errOut) {
+int DeviceNameRead(const PathArg& path, DeviceNameRecord& record, uint32_t* errOut,
+                   DeviceNameShort shortFile) {
   bool whole = false;
-  return RecordRead(path, record, whole, errOut);
+  const int rc = RecordRead(path, record, whole, errOut);
+  if (rc == kLibSuccess && !whole && shortFile == DeviceNameShort::kFail) {
+    std::memset(&record, 0, sizeof record);
+    return kLibShortRead;
+  }
+  return rc;
 }
 
 int DeviceNameUpdate(const PathArg& path, DeviceNameMissing missing,

@@ -137,9 +137,20 @@ static_assert(offsetof(DeviceNameRecord, vendor) == 400);
 static_assert(offsetof(DeviceNameRecord, userText) == 480);
 static_assert(offsetof(DeviceNameRecord, systemDescription) == 520);
 
+// What DeviceNameRead makes of a file shorter than the record.
+enum class DeviceNameShort : int {
+  // Read as far as it goes, the rest zero: the engine's readers and the device dialogs, which
+  // take a missing record as all zero too.
+  kZeroFill,
+  // A failed read (kLibShortRead, the record all zero): the manager's device lists, which leave
+  // out a device whose record cannot be read, list no device from a record cut short.
+  kFail,
+};
+
 // Reads the record of `path`: 0, or the read's negative code with `record` all zero (-46 when
-// the file is missing). A file shorter than the record is read as far as it goes, zero-filled.
-int DeviceNameRead(const PathArg& path, DeviceNameRecord& record, uint32_t* errOut);
+// the file is missing). A file shorter than the record is taken as `shortFile` says.
+int DeviceNameRead(const PathArg& path, DeviceNameRecord& record, uint32_t* errOut,
+                   DeviceNameShort shortFile = DeviceNameShort::kZeroFill);
 
 // What DeviceNameUpdate does when the file is missing.
 enum DeviceNameMissing : int {

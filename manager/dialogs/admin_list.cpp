@@ -106,7 +106,9 @@ AdminList AdminListOpen(const Manager& manager, const DialogParams& params) {
     AdminListRow row;
     std::memcpy(row.mac, device.mac, sizeof row.mac);
     uint32_t error = 0;
-    if (DeviceNameRead(PathArg(NameDevPath(manager, row.mac)), names, &error) != 0 ||
+    // A record cut short cannot be read: the device is left out, as one without a record.
+    if (DeviceNameRead(PathArg(NameDevPath(manager, row.mac)), names, &error,
+                       DeviceNameShort::kFail) != 0 ||
         names.serverInfoState == 0) {
       continue;
     }

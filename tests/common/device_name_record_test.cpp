@@ -75,6 +75,29 @@ TEST(DeviceNameRecordTest, ShortFileIsReadZeroFilledAndDecliningWritesNothing) {
   EXPECT_EQ(ReadWholeFile(path).size(), 10u);
 }
 
+TEST(DeviceNameRecordTest, ShortFileFailsWhenTheCallerNeedsTheWholeRecord) {
+  TempDir dir;
+  const std::string path = dir.File(kName);
+  struct Case {
+    size_t bytes;
+    int result;
+  };
+  const Case cases[] = {{0, kLibShortRead}, {10, kLibShortRead}, {599, kLibShortRead}, {600, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    WriteWholeFile(path, std::string(c.bytes, '\x01'));
+    DeviceNameRecord read{};
+    std::memset(&read, 0x77, sizeof read);
+    EXPECT_EQ(DeviceNameRead(path, read, nullptr, DeviceNameShort::kFail), c.result);
+    // A failed read leaves nothing of the file behind.
+    EXPECT_EQ(read.serverInfoState, c.result == 0 ? 1 : 0);
+    EXPECT_EQ(read.systemDescription[79], c.result == 0 ? 1 : 0);
+  }
+  ::unlink(path.c_str());
+  DeviceNameRecord read{};
+  EXPECT_EQ(DeviceNameRead(path, read, nullptr, DeviceNameShort::kFail), kLibOpenFileNotFound);
+}
+
 TEST(DeviceNameRecordTest, OnlyAWholeRecordLeftAsItWasIsNotWrittenAgain) {
   // A search rewrites every device's names; a record that stays the same keeps its file (no
   // replace, so the same inode), while a change, a short file or a missing one is still written.
