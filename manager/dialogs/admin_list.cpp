@@ -49,7 +49,8 @@ std::u16string NameDevPath(const Manager& manager, const uint8_t (&mac)[6]) {
 
 std::u16string Text(std::string_view cp932) { return platform::Cp932ToUtf16(cp932); }
 
-// The group's and the hub's names in the live record, "-----" when either is gone.
+// The group's name and the name of the hub in that group, in the live record; each is "-----"
+// when it is gone, so a deleted hub still shows the group it was in.
 void GroupAndSwitchNames(const ControlRecord& record, uint16_t groupId, uint16_t switchId,
                          std::u16string& group, std::u16string& hub) {
   group = hub = Text(kNoName);
@@ -57,13 +58,14 @@ void GroupAndSwitchNames(const ControlRecord& record, uint16_t groupId, uint16_t
   for (int g = 0; g < groups; ++g) {
     const GroupRecord& entry = record.groups[g];
     if (entry.groupId != groupId) continue;
+    group = Text(FieldText(entry.name));
     const int count = SwitchesInUse(entry);
     for (int s = 0; s < count; ++s) {
       if (entry.switches[s].switchId != switchId) continue;
-      group = Text(FieldText(entry.name));
       hub = Text(FieldText(entry.switches[s].name));
       return;
     }
+    return;
   }
 }
 

@@ -136,6 +136,35 @@ TEST_F(AdminListTest, SearchHistoryListsThatSearchsDevicesReadOnly) {
   EXPECT_EQ(Ids(list), (std::vector<uint32_t>{15}));
 }
 
+TEST_F(AdminListTest, EachNameThatStillExistsIsShown) {
+  Store({
+      {21, 500, 1, 1, 0x21, "198.18.0.21", "Sato", 1, ""},  // both there
+      {22, 500, 1, 9, 0x22, "198.18.0.22", "Abe", 1, ""},   // the hub is gone
+      {23, 500, 7, 1, 0x23, "198.18.0.23", "Ito", 1, ""},   // the group is gone
+  });
+  const AdminList list = AdminListOpen(manager, DialogParams{500, 0, 0});
+  ASSERT_EQ(Ids(list), (std::vector<uint32_t>{21, 22, 23}));
+  const struct {
+    std::u16string group;
+    std::u16string hub;
+  } expected[] = {{u"Group1", u"Core"}, {u"Group1", u"-----"}, {u"-----", u"-----"}};
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(list.rows[i].texts[1], expected[i].group);
+    EXPECT_EQ(list.rows[i].texts[2], expected[i].hub);
+  }
+}
+
+TEST_F(AdminListTest, ADeviceWhoseRecordIsCutShortIsLeftOut) {
+  Store({
+      {31, 500, 1, 1, 0x31, "198.18.0.31", "Sato", 1, ""},
+      {32, 500, 1, 1, 0x32, "198.18.0.32", "Abe", 1, ""},
+  });
+  // Byte 5 and the name are there, but not the whole record.
+  WriteWholeFile(NameDev(0x32), ReadWholeFile(NameDev(0x32)).substr(0, 599));
+  EXPECT_EQ(Ids(AdminListOpen(manager, DialogParams{0, 0, 0})), (std::vector<uint32_t>{31}));
+}
+
 TEST_F(AdminListTest, WithoutTheDeviceListNothingCanBeSaved) {
   const AdminList list = AdminListOpen(manager, DialogParams{0, 0, 0});
   EXPECT_TRUE(list.rows.empty());

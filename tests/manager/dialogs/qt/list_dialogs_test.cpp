@@ -115,7 +115,9 @@ TEST_F(ListDialogsTest, AdministratorNamesAreEditedAndSaved) {
   EXPECT_EQ(table->horizontalHeaderItem(0)->text(), QStringLiteral("管理者名"));
   EXPECT_EQ(table->horizontalHeaderItem(5)->text(), QStringLiteral("ネットワークホスト名"));
   EXPECT_EQ(table->item(0, 4)->text(), QStringLiteral("00:00:5E:00:53:31"));
-  EXPECT_EQ(table->item(0, 1)->text(), QStringLiteral("-----"));
+  // Hub 4 is not registered; its group is.
+  EXPECT_EQ(table->item(0, 1)->text(), QStringLiteral("Group1"));
+  EXPECT_EQ(table->item(0, 2)->text(), QStringLiteral("-----"));
   EXPECT_TRUE(table->item(0, 0)->flags() & Qt::ItemIsEditable);
   EXPECT_FALSE(table->item(0, 1)->flags() & Qt::ItemIsEditable);
   EXPECT_TRUE(dialog.SaveButton()->isEnabled());
