@@ -20,7 +20,9 @@ uint32_t U32At(const uint8_t* bytes) {
   return value;
 }
 // One counter row: the previous and current counts where known, and the change when the current
-// count is known (against nothing, the whole count is the change).
+// count is known (against nothing, the whole count is the change). The counters are 32 bits wide
+// and wrap: the change is the difference taken modulo 2^32 as a signed number, so a counter that
+// passed 2^32 since the last poll still shows how far it moved on.
 void CounterRow(uint32_t previous, uint32_t current, int previousControl, int currentControl,
                 int changeControl, ControlTexts& texts) {
   if (previous != kNoPreviousCount) texts[previousControl] = FormatWindows(u"%u", previous);
@@ -30,9 +32,10 @@ void CounterRow(uint32_t previous, uint32_t current, int previousControl, int cu
     texts[changeControl] = FormatWindows(u"+%u", current);
     return;
   }
-  const int64_t change = static_cast<int64_t>(current) - static_cast<int64_t>(previous);
-  texts[changeControl] =
-      change >= 0 ? FormatWindows(u"+%I64d", change) : FormatWindows(u"-%I64d", -change);
+  const uint32_t forward = current - previous;
+  const uint32_t back = previous - current;
+  texts[changeControl] = static_cast<int32_t>(forward) >= 0 ? FormatWindows(u"+%u", forward)
+                                                            : FormatWindows(u"-%u", back);
 }
 
 std::u16string BatteryStatusText(uint8_t status) {

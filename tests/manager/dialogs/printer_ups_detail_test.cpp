@@ -84,6 +84,14 @@ TEST(PrinterDetailTest, CountsThatAreNotThere) {
       {"unchanged", PrinterNow(7, 7, 0, 0), true, u"7", u"7", u"+0"},
       {"beyond 31 bits", PrinterNow(0x7FFFFFFF, 0x80000001, 0, 0), true, u"2147483647",
        u"2147483649", u"+2"},
+      // The counter passed 2^32 since the last poll: it moved on by 256 + 140.
+      {"wrapped", PrinterNow(0xFFFFFF00, 140, 0, 0), true, u"4294967040", u"140", u"+396"},
+      // Half the counter's range either way is as far as a change can tell; the half itself
+      // counts as a fall.
+      {"half the range on", PrinterNow(10, 0x80000009, 0, 0), true, u"10", u"2147483657",
+       u"+2147483647"},
+      {"half the range", PrinterNow(0, 0x80000000, 0, 0), true, u"0", u"2147483648",
+       u"-2147483648"},
       {"missing file", "", false, u"-----", u"-----", u"-----"},
       {"short file", PrinterNow(1, 2, 3, 4).substr(0, 31), true, u"-----", u"-----", u"-----"},
   };
