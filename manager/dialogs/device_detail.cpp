@@ -251,9 +251,11 @@ void ServiceInfoValues(std::span<const uint8_t> bytes, ControlTexts& texts) {
       {"Location", kServiceDetailLocation},      {"ScriptEngine", kServiceDetailScriptEngine},
       {"X-Powered-By", kServiceDetailPoweredBy},
   };
+  // The value follows the key's separator; a later line replaces an earlier value, also with an
+  // empty one ("Server:" says the last answer named no server).
   ForEachLine(bytes, [&](std::string_view line) {
     for (const Key& key : kKeys) {
-      if (!line.starts_with(key.name) || line.size() <= key.name.size() + 1) continue;
+      if (!line.starts_with(key.name) || line.size() < key.name.size() + 1) continue;
       texts[key.control] = ListText(line.substr(key.name.size() + 1));
     }
   });

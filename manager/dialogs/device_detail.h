@@ -116,8 +116,9 @@ ControlTexts ServiceDetailFill(const LinkedDeviceRow& row, uint8_t choice,
                                const std::u16string& devsFolder);
 
 // The values of a service-answer file's "Key:value" lines over `texts` (keys compared at the line
-// start, case-sensitively; a later line replaces an earlier one; a last line without CR or LF and
-// an empty value are not taken).
+// start, case-sensitively; the value starts one character after the key and may be empty; a later
+// line replaces an earlier one; a line that ends with the key and a last line without CR or LF
+// are not taken).
 void ServiceInfoValues(std::span<const uint8_t> bytes, ControlTexts& texts);
 
 }  // namespace kestrin

@@ -317,6 +317,18 @@ TEST(ServiceDetailTest, WebAnswerFileFillsItsFields) {
   EXPECT_EQ(t.at(579), u"----------");
 }
 
+TEST(ServiceDetailTest, ALaterEmptyValueReplacesAnEarlierOne) {
+  DetailFixture f;
+  f.WriteDeviceFile(".web_info.file",
+                    "AnswerCode:301\r\nServer:httpd/2.4\r\nLocation:/old\r\n"
+                    "Server:\r\nAnswerCode:200\r\nLocation:\nLocation:/new\r\n");
+  const ControlTexts t = ServiceDetailFill(f.row, kServiceChoiceWeb, f.sources.devsFolder);
+  EXPECT_EQ(t.at(575), u"200");
+  EXPECT_EQ(t.at(576), u"");  // the last answer named no server
+  EXPECT_EQ(t.at(577), u"/new");
+  EXPECT_EQ(t.at(578), u"----------");  // never named
+}
+
 TEST(ServiceDetailTest, EachChoiceReadsItsOwnFile) {
   DetailFixture f;
   f.WriteDeviceFile(".tel_info.file", "AnswerCode:T\r\n");
@@ -347,8 +359,8 @@ TEST(ServiceDetailTest, MissingOrOddFilesKeepTheDefaults) {
   EXPECT_EQ(t.at(575), u"----");
   for (int control = 576; control <= 579; ++control) EXPECT_EQ(t.at(control), u"----------");
 
-  // A key without a value, a key in another case, and a last line without an end.
-  f.WriteDeviceFile(".ftp_info.file", "AnswerCode:\r\nserver:lower\r\nServer:cut");
+  // A key alone on its line, a key in another case, and a last line without an end.
+  f.WriteDeviceFile(".ftp_info.file", "AnswerCode\r\nserver:lower\r\nServer:cut");
   t = ServiceDetailFill(f.row, kServiceChoiceFtp, f.sources.devsFolder);
   EXPECT_EQ(t.at(575), u"----");
   EXPECT_EQ(t.at(576), u"----------");
