@@ -40,7 +40,11 @@ struct DeviceNameRecord {
   uint8_t sharedFolderState;  // read by the manager's detail view
   uint8_t serverFlags;        // manager: bit 0 registered as a server, bit 1 extended search
   uint8_t hostResourceFlags;  // manager: bit 0 collect, bit 1 warning check, bit 2 levels set
-  uint8_t dialogBytes[2];     // manager: set to 0 by the device dialog
+  uint8_t dialogByte12;       // manager: set to 0 by the device dialog
+  // manager: 1 when the device dialog left the device's services searched by the server monitor
+  // (a server with extended search and the option scan on, and a service to probe), else 0; the
+  // device detail lists the services' states only then
+  uint8_t serviceSearch;
   uint8_t mailOnScanFailure;  // manager: 1 / 0
   uint8_t mailOnResource;     // manager: 1 / 0
   uint8_t reserved16[8];
@@ -111,6 +115,7 @@ static_assert(sizeof(DeviceNameRecord) == kDeviceNameRecordBytes);
 static_assert(offsetof(DeviceNameRecord, serverInfoState) == 5);
 static_assert(offsetof(DeviceNameRecord, serverOptionScan) == 7);
 static_assert(offsetof(DeviceNameRecord, serverFlags) == 10);
+static_assert(offsetof(DeviceNameRecord, serviceSearch) == 13);
 static_assert(offsetof(DeviceNameRecord, mailOnResource) == 15);
 static_assert(offsetof(DeviceNameRecord, probeFtp) == 24);
 static_assert(offsetof(DeviceNameRecord, probeHttp) == 32);

@@ -92,7 +92,7 @@ std::vector<std::u16string> ServerServices(const LinkedDeviceRow& row,
   uint32_t error = 0;
   DeviceNameRead(PathArg(DeviceFilePath(sources.devsFolder, row.mac, kDeviceNameSuffix)), names,
                  &error);
-  if (names.dialogBytes[1] == 0) return {u"サーバー登録有り・サービス検索無し"};
+  if (names.serviceSearch == 0) return {u"サーバー登録有り・サービス検索無し"};
   struct Service {
     uint8_t enabled;
     uint8_t state;

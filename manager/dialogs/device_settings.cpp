@@ -1,8 +1,11 @@
 #include "manager/dialogs/device_settings.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <utility>
 
 #include "common/lib_error.h"
 #include "common/number_text.h"
@@ -59,6 +62,23 @@ void MailSettingsLoad(DeviceSettingsForm& form) {
 
 bool HasBit(uint8_t byte, uint8_t bit) { return (byte & bit) != 0; }
 
+// Whether the engine's server monitor searches the device's services as the record stands: a
+// server with extended search, its option scan on, and a service enabled with a port to try.
+bool ServicesSearched(const DeviceNameRecord& r) {
+  if (!HasBit(r.serverFlags, kServerBit) || !HasBit(r.serverFlags, kServerSearchBit) ||
+      r.serverOptionScan == 0) {
+    return false;
+  }
+  const std::pair<uint8_t, uint16_t> services[] = {
+      {r.probeFtp, r.portFtp},         {r.probeTelnet, r.portTelnet},
+      {r.probeSmtp, r.portSmtp},       {r.probePop3, r.portPop3},
+      {r.probeHttp, r.portHttp},       {r.probeUser[0], r.portUser[0]},
+      {r.probeUser[1], r.portUser[1]}, {r.probeUser[2], r.portUser[2]},
+  };
+  return std::any_of(std::begin(services), std::end(services),
+                     [](const auto& service) { return service.first != 0 && service.second != 0; });
+}
+
 // Copies the fields this dialog family owns from the working image into the record as stored
 // now; every other byte stays as the engine left it.
 void DeviceNameSettingsCopy(const DeviceNameRecord& from, DeviceNameRecord& to) {
@@ -70,7 +90,8 @@ void DeviceNameSettingsCopy(const DeviceNameRecord& from, DeviceNameRecord& to) 
                                           (from.securityCheck & kShareSecurityBit));
   to.serverFlags = from.serverFlags;
   to.hostResourceFlags = from.hostResourceFlags;
-  std::memcpy(to.dialogBytes, from.dialogBytes, sizeof to.dialogBytes);
+  to.dialogByte12 = from.dialogByte12;
+  to.serviceSearch = from.serviceSearch;
   to.mailOnScanFailure = from.mailOnScanFailure;
   to.mailOnResource = from.mailOnResource;
   to.probeFtp = from.probeFtp;
@@ -290,8 +311,7 @@ std::optional<DialogRefusal> DeviceSettingsApply(DeviceSettingsForm& form,
     image.serverFlags = kServerBit | (serverSearch ? kServerSearchBit : 0);
   }
   image.hostResourceFlags = resources ? resourceFlags : 0;
-  image.dialogBytes[0] = 0;
-  image.dialogBytes[1] = 0;
+  image.dialogByte12 = 0;
   image.serverOptionScan = 0;
   image.mailOnScanFailure = 0;
   image.mailOnResource = 0;
@@ -337,6 +357,9 @@ std::optional<DialogRefusal> DeviceSettingsApply(DeviceSettingsForm& form,
       return refusal;
     }
   }
+
+  // The device detail lists the services' states only for a device whose services are searched.
+  image.serviceSearch = ServicesSearched(image) ? 1 : 0;
 
   const int interval = ParseDecimalW(values.Text(kDevScanInterval).c_str(), 3);
   image.resourceScanMinutes = static_cast<uint8_t>(

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "manager/dialogs/device_detail.h"
 #include "manager/dialogs/resource_warning_settings.h"
 #include "manager/dialogs/server_scan_settings.h"
 #include "manager/manager.h"
@@ -278,6 +279,51 @@ TEST_F(DeviceFixture, ANewServerGetsItsMailBlockAtTheNextConfirmation) {
   const std::string mail = ReadWholeFile(dir.File(kMailFile));
   EXPECT_EQ(mail[1], 1);
   EXPECT_EQ(mail.substr(244), "$9,$");
+}
+
+TEST_F(DeviceFixture, ADeviceWhoseServicesAreSearchedIsMarkedForTheDetail) {
+  struct Case {
+    const char* name;
+    bool server;
+    bool serverSearch;
+    bool optionScan;  // box 1101 of the server option scan
+    bool http;        // the one service probed
+    uint8_t byte13;
+    std::vector<std::u16string> detail;
+  };
+  const std::vector<std::u16string> notSearched = {u"サーバー登録有り・サービス検索無し"};
+  const Case cases[] = {
+      {"searched", true, true, true, true, 1, {u"HTTPサービス - (稼働中)"}},
+      {"no service to probe", true, true, true, false, 0, notSearched},
+      {"option scan off", true, true, false, true, 0, notSearched},
+      {"no extended search", true, false, true, true, 0, notSearched},
+      {"no server", false, false, true, true, 0, {u"サーバー登録無し"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A record marked before, whose HTTP service the monitor found running.
+    WriteName([](std::string& b) {
+      b[10] = 0x03;
+      b[13] = 1;
+      b[80] = 1;
+    });
+    Open();
+    ServerScanOpen(form, values);
+    values.checks[kScanOn] = c.optionScan;
+    values.checks[kScanFtp + 4] = c.http;
+    ASSERT_FALSE(ServerScanApply(form, values));
+    values.checks[kDevServer] = c.server;
+    values.checks[kDevServerSearch] = c.serverSearch;
+    Confirm();
+    const std::string name = Name();
+    EXPECT_EQ(name[13], c.byte13);
+    EXPECT_EQ(name[12], 0);
+
+    LinkedDeviceRow row = manager.tables.linked.rows[0];
+    row.serverFlags = static_cast<uint8_t>(name[10]);
+    const DetailSources sources{manager.folders.devs, {}, 0};
+    EXPECT_EQ(DeviceDetailFill(row, sources).serverServices, c.detail);
+  }
 }
 
 TEST_F(DeviceFixture, WhatTheEngineWroteMeanwhileSurvives) {
