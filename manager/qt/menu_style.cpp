@@ -4,8 +4,10 @@
 #include <QPainter>
 #include <QStyleFactory>
 #include <QStyleOptionMenuItem>
+#include <QStyleOptionTab>
 
 #include "common/qt/draw.h"
+#include "manager/qt/pane_tabs.h"
 #include "manager/qt/pictures.h"
 
 namespace kestrin {
@@ -62,6 +64,17 @@ QStyle* ManagerStyle() { return new MenuStyle(); }
 
 int MenuStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
                            const QWidget* widget) const {
+  if (PaneTabLookOf(widget, nullptr, nullptr)) {
+    switch (metric) {
+      case PM_TabBarTabOverlap:
+      case PM_TabBarTabShiftHorizontal:
+      case PM_TabBarTabShiftVertical:
+      case PM_TabBarBaseOverlap:
+        return 0;
+      default:
+        break;
+    }
+  }
   switch (metric) {
     case PM_MenuPanelWidth:
       return kMenuFrameWidth;
@@ -83,6 +96,12 @@ int MenuStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidg
 
 QSize MenuStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                                   const QWidget* widget) const {
+  int tabHeight = 0;
+  if (type == CT_TabBarTab && PaneTabLookOf(widget, &tabHeight, nullptr)) {
+    if (const auto* tab = qstyleoption_cast<const QStyleOptionTab*>(option)) {
+      return PaneTabSize(*tab, tabHeight);
+    }
+  }
   const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
   if (type != CT_MenuItem || item == nullptr) {
     return QProxyStyle::sizeFromContents(type, option, size, widget);
@@ -123,6 +142,16 @@ void MenuStyle::drawControl(ControlElement element, const QStyleOption* option, 
       return;
     }
   }
+  int widening = 0;
+  if ((element == CE_TabBarTab || element == CE_TabBarTabShape) &&
+      PaneTabLookOf(widget, nullptr, &widening)) {
+    if (const auto* tab = qstyleoption_cast<const QStyleOptionTab*>(option)) {
+      DrawPaneTab(*tab, widening, *painter);
+      return;
+    }
+  }
+  // The whole tab, text included, was drawn with its shape.
+  if (element == CE_TabBarTabLabel && PaneTabLookOf(widget, nullptr, nullptr)) return;
   if (element == CE_MenuEmptyArea) {
     painter->fillRect(option->rect, C(kMenuBodyColour));
     return;

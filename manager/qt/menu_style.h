@@ -8,6 +8,8 @@
 // one, plus 40, by the small-icon height plus 4 (20); a separator 26 x 8. Pictures come from the
 // items' icons: the normal form, or the icon's disabled form (the greyed picture) for a greyed
 // item.
+//
+// The same style draws the panes' tab strips (manager/qt/pane_tabs.h).
 
 #include <QProxyStyle>
 #include <QSize>

@@ -11,8 +11,10 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QMenu>
+#include <QTabBar>
 
 #include "common/qt/draw.h"
+#include "manager/qt/pane_tabs.h"
 #include "manager/qt/pictures.h"
 #include "manager/window/main_menu.h"
 #include "tests/manager/qt/qt_test_environment.h"
@@ -243,6 +245,61 @@ TEST(PopupMenuTest, ContextItemsTakeThePictureOfTheirCommand) {
   EXPECT_GT(pictureInk(portMap), 20);
   EXPECT_EQ(pictureInk(details), 0);
   menu.hide();
+}
+
+TEST(PaneTabTest, TabsAreButtonFaceAndTheSelectedOneIsWiderWithAWhiteInside) {
+  testing::TestApplication();
+  QTabBar bar;
+  SetPaneTabLook(&bar, kInfoTabHeight, kInfoTabWidening);
+  for (const char16_t* text :
+       {u"    デバイス一覧    ", u"      検索履歴      ", u"   稼働メッセージ   "}) {
+    bar.addTab(QString::fromStdU16String(text));
+  }
+  bar.setCurrentIndex(1);
+  bar.resize(bar.sizeHint());
+  bar.show();
+  QApplication::processEvents();
+  const QImage shot = bar.grab().toImage();
+  const QPalette& palette = bar.palette();
+  const QRgb face = palette.color(QPalette::Button).rgb() & 0xFFFFFF;
+  const QRgb frame = palette.color(QPalette::Mid).rgb() & 0xFFFFFF;
+
+  EXPECT_EQ(bar.sizeHint().height(), kInfoTabHeight);
+  const QFontMetrics metrics(bar.font());
+  const QRect first = bar.tabRect(0);
+  const QRect chosen = bar.tabRect(1);
+  EXPECT_EQ(first.height(), kInfoTabHeight);
+  EXPECT_EQ(first.width(), metrics.horizontalAdvance(bar.tabText(0)) + 2 * kPaneTabTextMargin);
+  const int middle = first.top() + kInfoTabHeight / 2;
+  // A tab that is not chosen: framed at its own edge, button face inside, nothing white.
+  EXPECT_EQ(At(shot, first.left(), middle), frame);
+  EXPECT_EQ(At(shot, first.left() + 3, first.top() + 3), face);
+  EXPECT_EQ(At(shot, bar.tabRect(2).right() - 3, first.bottom() - 3), face);
+  // The chosen tab: its frame one pixel out on each side, then a pixel of button face, then the
+  // white inner rectangle, which ends 2 pixels inside the widened tab at the top and bottom too.
+  EXPECT_EQ(At(shot, chosen.left() - 1, middle), frame);
+  EXPECT_EQ(At(shot, chosen.right() + 1, middle), frame);
+  EXPECT_EQ(At(shot, chosen.left(), middle), face);
+  EXPECT_EQ(At(shot, chosen.right(), middle), face);
+  EXPECT_EQ(At(shot, chosen.left() + 1, chosen.top() + 2), 0xFFFFFFu);
+  EXPECT_EQ(At(shot, chosen.right() - 1, chosen.bottom() - 2), 0xFFFFFFu);
+  EXPECT_EQ(At(shot, chosen.left() + 1, chosen.top() + 1), face);
+  EXPECT_EQ(At(shot, chosen.left() + 1, chosen.bottom() - 1), face);
+  // Every tab carries its text.
+  for (int i = 0; i < bar.count(); ++i) {
+    const QRect r = bar.tabRect(i);
+    int ink = 0;
+    for (int y = r.top() + 2; y < r.bottom() - 1; ++y) {
+      for (int x = r.left() + 2; x < r.right() - 1; ++x) ink += qGray(At(shot, x, y)) < 128;
+    }
+    EXPECT_GT(ink, 10) << i;
+  }
+
+  // A tab bar without the panes' look keeps the style's own.
+  QTabBar page;
+  page.addTab(QStringLiteral("page"));
+  EXPECT_FALSE(PaneTabLookOf(&page, nullptr, nullptr));
+  EXPECT_NE(page.sizeHint().height(), kInfoTabHeight);
 }
 
 }  // namespace
