@@ -11,7 +11,9 @@ namespace kestrin {
 void AlertTableParse(std::span<const uint8_t> file, AlertTable& table) {
   table.rows.clear();
   if (file.size() < kAlertListMinBytes) return;
-  table.rows = AlertListParse(file, false);
+  // A record that the bytes end inside of is still an alert device: it is listed with the text
+  // that is there.
+  table.rows = AlertListParse(file, false, AlertListTail::kKeepCut);
   if (table.rows.size() > kAlertTableCapacity) table.rows.resize(kAlertTableCapacity);
   for (AlertTableRow& row : table.rows) {
     for (std::string& text : row.slots) {

@@ -30,8 +30,9 @@ struct AlertTable {
 };
 
 // Rebuilds `table` from a file's bytes (unsorted). Fewer than kAlertListMinBytes give an empty
-// table. Records are read while a whole head remains and the record's length lies inside the
-// bytes; a length below the head's ends the walk. Each text runs from its marker to the next
+// table. Records are read while a whole head remains; a length below the head's ends the walk,
+// and so does a record whose length reaches to or past the end of the bytes, after it is read
+// with the text there is (none for a bare head). Each text runs from its marker to the next
 // marker, CR, LF or NUL and is cut to kAlertTableTextMax bytes without splitting a double-byte
 // character; at most kAlertTableCapacity records are kept.
 void AlertTableParse(std::span<const uint8_t> file, AlertTable& table);

@@ -170,8 +170,11 @@ TEST_F(ViewTablesTest, AlertFilesThatHoldNoWholeRecordGiveWhatTheyHold) {
       {"an empty file", "", 0},
       {"shorter than 304 bytes", one.substr(0, 303), 0},
       {"a record, then one of length 0", one + zeroLength + one, 1},
-      {"a record whose length runs past the end", one + longLength, 1},
-      {"a head without its text", one + one.substr(0, 296), 1},
+      // A record that the file ends inside of is still listed, and ends the walk.
+      {"a record whose length runs past the end", one + longLength, 2},
+      {"a record cut inside its text", one + one.substr(0, 296 + 6), 2},
+      {"a head without its text", one + one.substr(0, 296), 2},
+      {"less than a head", one + one.substr(0, 295), 1},
       {"a CR inside the text ends it", AlertRecordBytes({}, "$1,$x\ry$2,$z#----#\r\n"), 1},
   };
   for (const Case& c : cases) {
@@ -182,6 +185,14 @@ TEST_F(ViewTablesTest, AlertFilesThatHoldNoWholeRecordGiveWhatTheyHold) {
   }
   EXPECT_EQ(manager.tables.alerts.rows[0].slots[kSlotDnsName], "x");
   EXPECT_EQ(manager.tables.alerts.rows[0].slots[kSlotOsText], "");
+
+  // The cut record keeps its head and the text that is there.
+  WriteWholeFile(dir.File("project/alert_dev.List"), one + longLength.substr(0, 296 + 6));
+  LoadAlertTable(manager);
+  ASSERT_EQ(manager.tables.alerts.rows.size(), 2u);
+  EXPECT_EQ(manager.tables.alerts.rows[1].head.registeredAt, 3u);
+  EXPECT_EQ(manager.tables.alerts.rows[1].slots[kSlotDnsName], "a$");
+  EXPECT_EQ(manager.tables.alerts.rows[1].slots[kSlotOsText], "");
 
   ::unlink(dir.File("project/alert_dev.List").c_str());
   LoadAlertTable(manager);
