@@ -129,7 +129,7 @@ bool LinkedDeviceViewBuild(const ControlRecord& record, const SwitchStatusTable&
     std::memcpy(mac, device.mac, sizeof mac);
     const std::u16string namePath =
         SettingsFilePath(PathArg(sources.devsFolder), DeviceFileName(mac, kDeviceNameSuffix));
-    if (DeviceNameRead(PathArg(namePath), names, &error) != 0) continue;
+    if (DeviceNameRead(PathArg(namePath), names, &error, DeviceNameShort::kFail) != 0) continue;
     LinkedDeviceRowFill(record, device, names, view.rows.emplace_back());
   }
   return true;

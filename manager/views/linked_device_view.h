@@ -93,8 +93,8 @@ void LinkedDeviceRowFill(const ControlRecord& record, const DeviceListRecord& de
 // Rebuilds `view` with the devices of the hub whose switch number is `selectedSwitchId`, in the
 // order of "device_list.all" (unsorted). Leaves the view as it was and returns false when no hub
 // is selected (-1), the hub is not in `switches`, or the device list cannot be read or holds no
-// whole record. A device without a readable ".name.dev" is left out. The caller checks that the
-// switch list still shows the selected hub.
+// whole record. A device without a readable ".name.dev" (one shorter than its record included) is
+// left out. The caller checks that the switch list still shows the selected hub.
 bool LinkedDeviceViewBuild(const ControlRecord& record, const SwitchStatusTable& switches,
                            int selectedSwitchId, const LinkedDeviceSources& sources,
                            LinkedDeviceView& view);

@@ -355,6 +355,18 @@ TEST_F(LinkedDeviceViewTest, TheViewStaysAsItWasWhenItCannotBeBuilt) {
   EXPECT_FALSE(BuildLinkedDeviceView(manager));
 }
 
+TEST_F(LinkedDeviceViewTest, ADeviceWhoseNameFileIsCutShortIsNotListed) {
+  Devices({{.switchNumber = 5, .mac = {2, 0, 0, 0, 0, 1}},
+           {.switchNumber = 5, .mac = {2, 0, 0, 0, 0, 2}}});
+  Names("02-00-00-00-00-01", {.dns = "whole"});
+  WriteWholeFile(dir.File("devs/02-00-00-00-00-02.name.dev"),
+                 NameRecord({.dns = "cut"}).substr(0, 599));
+  manager.view.selectedSwitchId = 5;
+  ASSERT_TRUE(BuildLinkedDeviceView(manager));
+  ASSERT_EQ(manager.tables.linked.rows.size(), 1u);
+  EXPECT_EQ(manager.tables.linked.rows[0].texts[kTextDnsName], "whole");
+}
+
 TEST_F(LinkedDeviceViewTest, ANameFileThatIsALinkIsNotRead) {
   Devices({{.switchNumber = 5, .mac = {2, 0, 0, 0, 0, 1}}});
   WriteWholeFile(dir.File("elsewhere"), NameRecord({.dns = "secret"}));
