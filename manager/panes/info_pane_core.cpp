@@ -31,6 +31,20 @@ std::vector<std::u16string> MessageLogTitleBlock(uint32_t engineStatus) {
   return lines;
 }
 
+int InfoWindowOfTab(int listTab, int tab) {
+  if (listTab < 0 || listTab >= kListTabCount || tab < 0 || tab >= kInfoStripTabs[listTab]) {
+    return -1;
+  }
+  switch (listTab) {
+    case kListTabHistory:
+      return kInfoScanDetail;
+    case kListTabAlerts:
+      return kInfoAlertDetail;
+    default:
+      return tab == 0 ? kInfoLinkedDevices : tab == 1 ? kInfoSwitchHistory : kInfoMessageLog;
+  }
+}
+
 InfoPaneCore::InfoPaneCore(Manager& manager, InfoPaneView& view) : manager_(manager), view_(view) {}
 
 void InfoPaneCore::Create() {
@@ -199,6 +213,19 @@ void InfoPaneCore::LinkedColumnClicked(int column) {
   SortColumnClick(manager_.view, kSortLinked, column);
   ShowSortMarks(manager_);
   FillLinkedDeviceList();
+}
+
+// --- the tab strips ---
+
+void InfoPaneCore::StripClicked() { manager_.ui.ActivatePane(Pane::kInfo, true); }
+
+bool InfoPaneCore::StripTabChanged(int listTab, int tab) {
+  const int window = InfoWindowOfTab(listTab, tab);
+  if (window < 0) return false;
+  manager_.view.infoTabs[listTab] = static_cast<uint32_t>(tab);
+  view_.ShowWindow(window);
+  manager_.ui.ActivatePane(Pane::kInfo, true);
+  return true;
 }
 
 // --- the commands ---

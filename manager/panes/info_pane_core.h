@@ -37,9 +37,19 @@ class InfoPaneView {
   virtual void SetSortIndicator(int column, bool descending) = 0;
   // Shows the tab strip of the list pane's tab with the window of its saved tab.
   virtual void ShowStrip(int listTab) = 0;
+  // Shows `window` (InfoWindow) in place of the one shown, under the strip that is shown.
+  virtual void ShowWindow(int window) = 0;
   // Shows a context menu at the cursor and returns the command chosen, or 0.
   virtual uint32_t PopupMenu(const std::vector<PopupItem>& items) = 0;
 };
+
+// The tabs of the strip of each list pane tab: the switch list's strip has the linked devices,
+// the hub's search history and the message log; the other two one tab each.
+inline constexpr int kInfoStripTabs[kListTabCount] = {3, 1, 1};
+
+// The window that tab `tab` of the strip of `listTab` shows, or -1 when that strip has no such
+// tab.
+int InfoWindowOfTab(int listTab, int tab);
 
 // The search-history rows of the selected hub with their texts.
 struct HubHistoryListRow {
@@ -60,6 +70,13 @@ class InfoPaneCore {
   void Refresh(int what, int64_t param);
   // A context command (PaneCommandId) on a device key, or kPaneShowStrip.
   void Command(uint32_t command, int64_t key);
+
+  // A tab of the shown strip was clicked: the pane's current window takes the focus.
+  void StripClicked();
+  // The strip of `listTab` changed to `tab`: the tab is kept in the view state and its window
+  // shown and activated, so that the lists' focus flags and the menus follow it. A tab that the
+  // strip does not have changes nothing and gives false.
+  bool StripTabChanged(int listTab, int tab);
 
   void FillLinkedDeviceList();
   void FillSwitchHistory();

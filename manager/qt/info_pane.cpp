@@ -16,6 +16,7 @@
 #include "manager/manager.h"
 #include "manager/qt/list_pictures.h"
 #include "manager/qt/pane_list.h"
+#include "manager/qt/pane_tabs.h"
 #include "manager/views/alert_list.h"
 #include "manager/window/date_bar.h"
 #include "manager/window/window_placement.h"
@@ -168,8 +169,8 @@ InfoPane::InfoPane(Manager& manager, QWidget* parent)
   for (int listTab = 0; listTab < kListTabCount; ++listTab) {
     auto* strip = new QTabBar(this);
     strip->setShape(QTabBar::RoundedSouth);
-    strip->setExpanding(false);
-    strip->setDrawBase(false);
+    SetPaneTabLook(strip, kInfoTabHeight, kInfoTabWidening);
+    strip->setFont(linked->font());
     for (const std::u16string& text : kStripTabs[listTab]) strip->addTab(PaneText(text));
     const uint32_t saved = manager.view.infoTabs[listTab];
     strip->setCurrentIndex(saved < static_cast<uint32_t>(strip->count()) ? static_cast<int>(saved)
@@ -177,10 +178,11 @@ InfoPane::InfoPane(Manager& manager, QWidget* parent)
     layout->addWidget(strip);
     strips_[static_cast<size_t>(listTab)] = strip;
     WatchFocus(strip);
+    connect(strip, &QTabBar::tabBarClicked, this, [this, listTab](int tab) {
+      if (tab >= 0 && listTab == listTab_) core_.StripClicked();
+    });
     connect(strip, &QTabBar::currentChanged, this, [this, listTab](int tab) {
-      if (tab < 0 || listTab != listTab_) return;
-      manager_.view.infoTabs[listTab] = static_cast<uint32_t>(tab);
-      ShowWindow(WindowOf(listTab, tab));
+      if (listTab == listTab_) core_.StripTabChanged(listTab, tab);
     });
   }
   const uint32_t listTab = manager.view.listTab;
@@ -193,21 +195,12 @@ QTreeView* InfoPane::List(int window) const {
   return static_cast<QTreeView*>(windows_[static_cast<size_t>(window)]);
 }
 
-int InfoPane::WindowOf(int listTab, int tab) {
-  switch (listTab) {
-    case kListTabHistory:
-      return kInfoScanDetail;
-    case kListTabAlerts:
-      return kInfoAlertDetail;
-    default:
-      return tab == 0 ? kInfoLinkedDevices : tab == 1 ? kInfoSwitchHistory : kInfoMessageLog;
-  }
-}
-
 void InfoPane::ShowStripFor(int listTab) {
   listTab_ = listTab;
   for (int i = 0; i < kListTabCount; ++i) strips_[static_cast<size_t>(i)]->setVisible(i == listTab);
-  ShowWindow(WindowOf(listTab, strips_[static_cast<size_t>(listTab)]->currentIndex()));
+  const int window =
+      InfoWindowOfTab(listTab, strips_[static_cast<size_t>(listTab)]->currentIndex());
+  if (window >= 0) ShowWindow(window);
 }
 
 void InfoPane::ShowWindow(int window) {

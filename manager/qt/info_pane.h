@@ -4,7 +4,8 @@
 // detail), chosen by the tab strip at the bottom that belongs to the list pane's tab. The lists
 // are views over models of the core's rows (manager/panes/info_pane_core.h), reset whole whenever
 // the core refills them; the message log shows the core's log text (manager/link/message_log.h).
-// The tab chosen in each strip is kept in the view state.
+// The tab chosen in each strip is kept in the view state; the strips are drawn in the panes' tab
+// look (manager/qt/pane_tabs.h), and a tab chosen activates its window.
 
 #include <QFont>
 #include <array>
@@ -60,11 +61,9 @@ class InfoPane : public PaneWidget, private InfoPaneView {
   void ListScrollToColumn(int window, int column) override;
   void SetSortIndicator(int column, bool descending) override;
   void ShowStrip(int listTab) override { ShowStripFor(listTab); }
+  void ShowWindow(int window) override;
   uint32_t PopupMenu(const std::vector<PopupItem>& items) override;
 
-  // The window of tab `tab` of the strip of `listTab`.
-  static int WindowOf(int listTab, int tab);
-  void ShowWindow(int window);
   void FitAlertDetail();
   int WindowOfWidget(QObject* watched) const;
 

@@ -88,9 +88,12 @@ class InfoLists : public InfoPaneView {
     lists_.SetSortIndicator(column, descending);
   }
   void ShowStrip(int listTab) override { lists_.ShowStrip(listTab); }
+  void ShowWindow(int window) override { windows.push_back(window); }
   uint32_t PopupMenu(const std::vector<PopupItem>& items) override {
     return lists_.PopupMenu(items);
   }
+
+  std::vector<int> windows;
 
  private:
   RecordingLists& lists_;
@@ -456,6 +459,55 @@ TEST_F(PaneCoreTest, DeviceCommandsOpenTheirDialogsForDevicesOfTheView) {
   EXPECT_EQ(ui.dialogs.back().dialog, DialogId::kDeviceSettings);
   EXPECT_EQ(ui.refreshes.back(), (testing::FakeManagerUi::Refresh{
                                      Pane::kInfo, kInfoRefreshLinkedDevices, kInfoRebuild}));
+}
+
+TEST(InfoStripTest, EachTabShowsItsWindow) {
+  const struct {
+    int listTab, tab, window;
+  } cases[] = {
+      {kListTabSwitches, 0, kInfoLinkedDevices},
+      {kListTabSwitches, 1, kInfoSwitchHistory},
+      {kListTabSwitches, 2, kInfoMessageLog},
+      {kListTabSwitches, 3, -1},
+      {kListTabSwitches, -1, -1},
+      {kListTabHistory, 0, kInfoScanDetail},
+      {kListTabHistory, 1, -1},
+      {kListTabAlerts, 0, kInfoAlertDetail},
+      {kListTabAlerts, 1, -1},
+      {kListTabCount, 0, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.listTab << "/" << c.tab);
+    EXPECT_EQ(InfoWindowOfTab(c.listTab, c.tab), c.window);
+  }
+}
+
+TEST_F(PaneCoreTest, ATabChosenIsKeptAndItsWindowShownAndActivated) {
+  ASSERT_TRUE(info.StripTabChanged(kListTabSwitches, 1));
+  EXPECT_EQ(manager.view.infoTabs[kListTabSwitches], 1u);
+  EXPECT_EQ(infoLists.windows, std::vector<int>{kInfoSwitchHistory});
+  // Activated with the focus flags and menus following the window now shown.
+  ASSERT_EQ(ui.activatedPanes.size(), 1u);
+  EXPECT_EQ(ui.activatedPanes[0], std::make_pair(Pane::kInfo, true));
+
+  manager.view.infoTabs[kListTabHistory] = 5;  // a view file's tab the strip does not have
+  ASSERT_TRUE(info.StripTabChanged(kListTabHistory, 0));
+  EXPECT_EQ(manager.view.infoTabs[kListTabHistory], 0u);
+  EXPECT_EQ(infoLists.windows.back(), kInfoScanDetail);
+
+  // A tab the strip does not have is refused and changes nothing.
+  EXPECT_FALSE(info.StripTabChanged(kListTabSwitches, 3));
+  EXPECT_FALSE(info.StripTabChanged(kListTabAlerts, 1));
+  EXPECT_EQ(manager.view.infoTabs[kListTabSwitches], 1u);
+  EXPECT_EQ(manager.view.infoTabs[kListTabAlerts], 0u);
+  EXPECT_EQ(infoLists.windows.size(), 2u);
+  EXPECT_EQ(ui.activatedPanes.size(), 2u);
+
+  // A click on a tab activates the window shown.
+  info.StripClicked();
+  ASSERT_EQ(ui.activatedPanes.size(), 3u);
+  EXPECT_EQ(ui.activatedPanes.back(), std::make_pair(Pane::kInfo, true));
+  EXPECT_EQ(infoLists.windows.size(), 2u);
 }
 
 TEST(MessageLogTitle, BlankTitleBlankAndTheStandbyLineWhenReady) {

@@ -32,6 +32,7 @@
 #include "manager/qt/list_pane.h"
 #include "manager/qt/main_window.h"
 #include "manager/qt/pane_splitter.h"
+#include "manager/qt/pane_tabs.h"
 #include "manager/qt/qt_manager_ui.h"
 #include "manager/qt/search_lamp.h"
 #include "manager/qt/tree_pane.h"
@@ -201,6 +202,30 @@ TEST_F(MainWindowFrameTest, MenusFollowTheEngineAndTheFocusedList) {
   // The info pane shows the strip of the list pane's tab.
   EXPECT_TRUE(window->Info()->Strip(kListTabAlerts)->isVisibleTo(window->Info()));
   EXPECT_FALSE(window->Info()->Strip(kListTabSwitches)->isVisibleTo(window->Info()));
+}
+
+TEST_F(MainWindowFrameTest, ATabOfTheInfoStripActivatesItsWindow) {
+  window->List()->ShowTab(kListTabSwitches);
+  window->ActivatePane(Pane::kList, true);
+  ASSERT_EQ(manager->view.listFocus[kFocusSwitchList], 1);
+  InfoPane* info = window->Info();
+  QTabBar* strip = info->Strip(kListTabSwitches);
+  EXPECT_EQ(strip->height(), kInfoTabHeight);
+
+  strip->setCurrentIndex(1);
+  EXPECT_EQ(manager->view.infoTabs[kListTabSwitches], 1u);
+  EXPECT_EQ(info->CurrentWindow(), kInfoSwitchHistory);
+  EXPECT_EQ(window->Focused(), FocusTarget::kInfo);
+  EXPECT_EQ(ListFocusCurrent(manager->view), kFocusHubHistory);
+
+  // The message log is no list: no list keeps its flag.
+  strip->setCurrentIndex(2);
+  EXPECT_EQ(info->CurrentWindow(), kInfoMessageLog);
+  EXPECT_EQ(ListFocusCurrent(manager->view), kFocusNone);
+
+  strip->setCurrentIndex(0);
+  EXPECT_EQ(ListFocusCurrent(manager->view), kFocusLinkedDevices);
+  EXPECT_EQ(manager->view.infoTabs[kListTabSwitches], 0u);
 }
 
 TEST_F(MainWindowFrameTest, TabMovesThroughThePanesAndTheSiteCombo) {
