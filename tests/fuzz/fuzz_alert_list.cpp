@@ -1,6 +1,7 @@
 // alert_dev.List is written by the engine and the manager in a folder that every member of the
-// group may write: the walk must stay inside the bytes and end on any length, and whatever it
-// reads must be written back as records that read the same.
+// group may write: the walk must stay inside the bytes and end on any length, also when it keeps
+// the record the bytes end inside of, and whatever it reads must be written back as records that
+// read the same.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +16,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A buffer of exactly `size` bytes, so that any read past it is caught.
   const std::vector<uint8_t> bytes(data, data + size);
   const std::vector<AlertRecord> records = AlertListParse(bytes);
+
+  // Keeping the record that the bytes end inside of adds that one record at most.
+  const std::vector<AlertRecord> kept = AlertListParse(bytes, true, AlertListTail::kKeepCut);
+  if (kept.size() < records.size() || kept.size() > records.size() + 1) std::abort();
+  for (size_t i = 0; i < records.size(); ++i) {
+    if (kept[i].slots != records[i].slots) std::abort();
+  }
 
   std::string written;
   for (const AlertRecord& record : records) {
