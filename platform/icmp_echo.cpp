@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <sys/random.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -88,7 +89,12 @@ uint32_t IcmpEchoSession::Open(IcmpSocketChoice choice) {
   if (::setsockopt(fd_.Get(), SOL_SOCKET, SO_RCVBUFFORCE, &bytes, sizeof bytes) != 0) {
     ::setsockopt(fd_.Get(), SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
   }
-  ::getrandom(&nextSequence_, sizeof nextSequence_, 0);
+  // Sequence numbers start anywhere; without random bytes the clock serves as well.
+  if (::getrandom(&nextSequence_, sizeof nextSequence_, 0) != sizeof nextSequence_) {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    nextSequence_ = static_cast<uint16_t>(now.tv_nsec);
+  }
   return kErrorSuccess;
 }
 

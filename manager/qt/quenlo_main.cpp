@@ -44,6 +44,8 @@ int QuenloMain(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setStyle(ManagerStyle());
   QApplication::setFont(ApplicationFont());
+  // Lets a Wayland desktop match the window to its menu entry and icon (X11 matches by class).
+  QGuiApplication::setDesktopFileName(QStringLiteral(KESTRIN_DESKTOP_ID));
 
   QtManagerUi ui;
   auto manager = std::make_unique<Manager>(ui);
