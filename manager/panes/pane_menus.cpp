@@ -2,6 +2,15 @@
 
 namespace kestrin {
 
+std::vector<PopupItem> GroupTreeMenu(bool newSwitch, bool deleteGroup) {
+  return {
+      {kCmdGroupRename, u"分類グループ名の変更(&N)", false},
+      {kCmdGroupNewSwitch, u"検索スイッチングハブの登録(&S)", !newSwitch},
+      {0, nullptr, false},
+      {kCmdGroupDelete, u"分類グループの削除(&D)", !deleteGroup},
+  };
+}
+
 std::vector<PopupItem> SwitchListMenu(bool searchRunning, bool virtualHub, bool segmentView) {
   return {
       {kCmdSwitchDetails, u"本スイッチングハブの詳細情報を表示する", false},

@@ -1,8 +1,8 @@
 #pragma once
-// The context menus of the list pane's three lists and of the info pane's linked-device list and
-// scan detail: their items in order, and which are greyed by what the manager knows when the menu
-// opens. The Qt layer shows them in the menus' look (manager/qt/menu_style.h) and hands the chosen
-// command back to the pane.
+// The context menus of the tree's group nodes, of the list pane's three lists and of the info
+// pane's linked-device list and scan detail: their items in order, and which are greyed by what the
+// manager knows when the menu opens. The Qt layer shows them in the menus' look
+// (manager/qt/menu_style.h) and hands the chosen command back to the pane.
 
 #include <cstdint>
 #include <vector>
@@ -17,6 +17,10 @@ struct PopupItem {
   const char16_t* text = nullptr;
   bool greyed = false;
 };
+
+// A group node's menu: rename, register a hub (newSwitch: the group and the site have room), and
+// delete (deleteGroup: no search runs).
+std::vector<PopupItem> GroupTreeMenu(bool newSwitch, bool deleteGroup);
 
 // The switch list's menu. searchRunning: the engine runs a manual or timer search.
 std::vector<PopupItem> SwitchListMenu(bool searchRunning, bool virtualHub, bool segmentView);

@@ -42,6 +42,11 @@ QSize MeasureMenuItem(const QFontMetrics& metrics, const QString& text, bool sep
   return {width, kSmallIconHeight + 4};
 }
 
+QRect MenuItemTextRect(const QRect& item) {
+  const int left = item.left() + 31;
+  return {left, item.top(), item.left() + item.width() - 20 - left, item.height()};
+}
+
 void MenuDrawCheckMark(QPainter& painter, int x, int y) {
   // Seven strokes of three pixels, down and then up: a tick.
   static constexpr int kTops[7] = {2, 3, 4, 3, 2, 1, 0};
@@ -108,6 +113,7 @@ QSize MenuStyle::sizeFromContents(ContentsType type, const QStyleOption* option,
   }
   const bool separator = item->menuItemType == QStyleOptionMenuItem::Separator;
   QSize measured = MeasureMenuItem(item->fontMetrics, item->text, separator);
+  if (!separator) measured.rwidth() += kMenuCheckAreaWidth;
   // The menu adds the widest accelerator text to every item itself.
   const QString accelerator = SplitAtTab(item->text).second;
   if (!accelerator.isEmpty()) measured.rwidth() -= TextWidth(item->fontMetrics, accelerator);
@@ -164,7 +170,6 @@ void MenuStyle::DrawMenuItem(const QStyleOptionMenuItem& item, QPainter& painter
   const int l = r.left();
   const int t = r.top();
   const int right = r.left() + r.width();  // exclusive, as the item's rectangle is measured
-  const int bottom = r.top() + r.height();
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.fillRect(r, C(kMenuBodyColour));
@@ -206,7 +211,7 @@ void MenuStyle::DrawMenuItem(const QStyleOptionMenuItem& item, QPainter& painter
   painter.setPen(textColour);
   painter.setFont(item.font);
   const auto [label, accelerator] = SplitAtTab(item.text);
-  const QRect textRect(l + 31, t, right - 20 - (l + 31), bottom - t);
+  const QRect textRect = MenuItemTextRect(r);
   const int flags = Qt::TextSingleLine | Qt::TextShowMnemonic | Qt::AlignVCenter;
   painter.drawText(textRect, flags | Qt::AlignLeft, label);
   if (!accelerator.isEmpty()) painter.drawText(textRect, flags | Qt::AlignRight, accelerator);

@@ -5,13 +5,16 @@
 // framed in black; separators are etched lines. The menu bar itself keeps Fusion's look.
 //
 // An item measures the width of its label, plus that of its accelerator text and 16 when it has
-// one, plus 40, by the small-icon height plus 4 (20); a separator 26 x 8. Pictures come from the
-// items' icons: the normal form, or the icon's disabled form (the greyed picture) for a greyed
-// item.
+// one, plus 40, by the small-icon height plus 4 (20); a separator 26 x 8. The menu then gives every
+// item the width of a check mark more, as the window system does for items that a program measures
+// itself, so that the text, drawn from 31 pixels in to 20 short of the right edge, keeps its last
+// characters. Pictures come from the items' icons: the normal form, or the icon's disabled form
+// (the greyed picture) for a greyed item.
 //
 // The same style draws the panes' tab strips (manager/qt/pane_tabs.h).
 
 #include <QProxyStyle>
+#include <QRect>
 #include <QSize>
 #include <cstdint>
 
@@ -29,10 +32,16 @@ inline constexpr uint32_t kMenuMarkBoxSelected = 0x00DCC1C1;  // RGB(193, 193, 2
 inline constexpr int kMenuStripWidth = 26;
 inline constexpr int kMenuItemHeight = 20;
 inline constexpr int kMenuSeparatorHeight = 8;
+// The width the menu adds to each measured item: that of a check mark.
+inline constexpr int kMenuCheckAreaWidth = 12;
 
 // The size of an item whose text is `text` (label, then a tab and the accelerator text when it
 // has one), measured in `metrics`.
 QSize MeasureMenuItem(const QFontMetrics& metrics, const QString& text, bool separator);
+
+// Where an item's texts are drawn inside its rectangle: the label left-aligned and the accelerator
+// text right-aligned, in one line.
+QRect MenuItemTextRect(const QRect& item);
 
 // The mark painters: the tick of a checked item, the dot of a checked radio item.
 void MenuDrawCheckMark(QPainter& painter, int x, int y);

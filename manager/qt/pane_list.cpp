@@ -157,8 +157,7 @@ void PaneListSortArrow(QTreeView* list, int column, bool descending) {
   header->setSortIndicator(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
-uint32_t RunPopupMenu(QWidget* parent, const std::vector<PopupItem>& items) {
-  QMenu menu(parent);
+void FillPopupMenu(QMenu& menu, const std::vector<PopupItem>& items) {
   for (const PopupItem& item : items) {
     if (item.command == 0) {
       menu.addSeparator()->setEnabled(!item.greyed);
@@ -170,6 +169,11 @@ uint32_t RunPopupMenu(QWidget* parent, const std::vector<PopupItem>& items) {
     action->setData(item.command);
     action->setEnabled(!item.greyed);
   }
+}
+
+uint32_t RunPopupMenu(QWidget* parent, const std::vector<PopupItem>& items) {
+  QMenu menu(parent);
+  FillPopupMenu(menu, items);
   const QAction* chosen = menu.exec(QCursor::pos() + QPoint(50, 0));
   return chosen != nullptr ? chosen->data().toUInt() : 0;
 }

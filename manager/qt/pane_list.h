@@ -12,6 +12,7 @@
 
 #include "manager/panes/pane_menus.h"
 
+class QMenu;
 class QTreeView;
 class QWidget;
 
@@ -75,6 +76,10 @@ std::vector<int> PaneListSelectedRows(const QTreeView* list);
 int PaneListCurrentRow(const QTreeView* list);
 void PaneListScrollToColumn(QTreeView* list, int column);
 void PaneListSortArrow(QTreeView* list, int column, bool descending);
+
+// Puts the items into `menu`: each with the picture of its command, greyed as the core said, its
+// command as the action's data.
+void FillPopupMenu(QMenu& menu, const std::vector<PopupItem>& items);
 
 // Shows a context menu at the cursor, 50 pixels to its right, and returns the command chosen or
 // 0.

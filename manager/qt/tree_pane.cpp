@@ -12,19 +12,14 @@
 
 #include "common/qt/draw.h"
 #include "common/text_field.h"
-#include "manager/command_ids.h"
 #include "manager/manager.h"
+#include "manager/panes/pane_menus.h"
 #include "manager/panes/tree_pane.h"
-#include "manager/qt/main_menus.h"
-#include "manager/window/main_menu.h"
+#include "manager/qt/pane_list.h"
 #include "platform/codepage.h"
 
 namespace kestrin {
 namespace {
-
-constexpr char16_t kItemRename[] = u"分類グループ名の変更(&N)";
-constexpr char16_t kItemNewSwitch[] = u"検索スイッチングハブの登録(&S)";
-constexpr char16_t kItemDelete[] = u"分類グループの削除(&D)";
 
 // The nodes stand 4 pixels taller than the tree's own rows.
 constexpr int kExtraRowHeight = 4;
@@ -260,17 +255,7 @@ void TreePane::GroupMenu(const QPoint& position) {
   const GroupMenuState state = GroupMenuStateOf(manager_, groupId);
 
   QMenu menu(this);
-  auto add = [&menu](uint32_t command, const char16_t* text, bool enabled) {
-    const int picture = PopupMenuPictureId(command);
-    QAction* action =
-        picture != 0 ? menu.addAction(MenuIcon(picture), Text(text)) : menu.addAction(Text(text));
-    action->setData(command);
-    action->setEnabled(enabled);
-  };
-  add(kCmdGroupRename, kItemRename, true);
-  add(kCmdGroupNewSwitch, kItemNewSwitch, state.newSwitch);
-  menu.addSeparator();
-  add(kCmdGroupDelete, kItemDelete, state.deleteGroup);
+  FillPopupMenu(menu, GroupTreeMenu(state.newSwitch, state.deleteGroup));
 
   // The node stands out while its menu is open.
   const QBrush background = item->background(0);

@@ -11,8 +11,7 @@
 
 namespace kestrin {
 
-uint32_t PortMenuExec(QWidget* owner, const std::vector<PortMenuItem>& items, QPoint at) {
-  QMenu menu(owner);
+void PortMenuFill(QMenu& menu, const std::vector<PortMenuItem>& items) {
   for (const PortMenuItem& item : items) {
     if (item.id == 0) {
       menu.addSeparator();
@@ -20,6 +19,11 @@ uint32_t PortMenuExec(QWidget* owner, const std::vector<PortMenuItem>& items, QP
       menu.addAction(DialogText(item.text))->setData(item.id);
     }
   }
+}
+
+uint32_t PortMenuExec(QWidget* owner, const std::vector<PortMenuItem>& items, QPoint at) {
+  QMenu menu(owner);
+  PortMenuFill(menu, items);
   const QAction* chosen = menu.exec(at);
   return chosen != nullptr ? chosen->data().toUInt() : 0;
 }

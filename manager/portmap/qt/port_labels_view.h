@@ -23,6 +23,8 @@ namespace kestrin {
 using PortMenuRunner =
     std::function<uint32_t(QWidget* owner, const std::vector<PortMenuItem>& items, QPoint at)>;
 uint32_t PortMenuExec(QWidget* owner, const std::vector<PortMenuItem>& items, QPoint at);
+// Puts the items into `menu`, each with its id as the action's data.
+void PortMenuFill(QMenu& menu, const std::vector<PortMenuItem>& items);
 // Where the port map's menus open: the click moved 100 pixels left and 15 down.
 QPoint PortMenuPosition(QPoint click);
 
