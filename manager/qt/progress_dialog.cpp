@@ -4,8 +4,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
+#include "manager/dialogs/qt/dialog_place.h"
 #include "manager/manager_texts.h"
 #include "manager/qt/progress_bar_widget.h"
 #include "manager/qt/qt_manager_ui.h"
@@ -84,12 +86,17 @@ void ProgressDialog::closeEvent(QCloseEvent* event) {
 }
 
 void ProgressDialog::showEvent(QShowEvent* event) {
-  // Centred over the main window, a fixed distance below the top of its client area.
+  // Centred over the main window, a fixed distance below the top of its client area, within the
+  // screen.
   if (mainWindow_ != nullptr) {
     const QRect owner = mainWindow_->geometry();
     adjustSize();
-    move(owner.left() + (owner.width() - frameGeometry().width()) / 2,
-         owner.top() + kProgressDialogTop);
+    const QRect frame(owner.left() + (owner.width() - frameGeometry().width()) / 2,
+                      owner.top() + kProgressDialogTop, frameGeometry().width(),
+                      frameGeometry().height());
+    const QScreen* screen = mainWindow_->screen();
+    move(screen != nullptr ? DialogPlaceWithin(frame, screen->availableGeometry())
+                           : frame.topLeft());
   }
   QDialog::showEvent(event);
 }

@@ -119,8 +119,7 @@ void AdminListDialog::Save() {
 int RunDeviceAdmins(Manager& manager, ManagerUi& ui, QWidget* owner, DialogParams& params) {
   const ModalDialogScope modal(manager);
   AdminListDialog dialog(manager, ui, owner, params);
-  DialogPlace(dialog, owner, 0);
-  if (owner != nullptr) dialog.move(dialog.x() - kDialogLeftOfCentre, dialog.y());
+  DialogPlace(dialog, owner, 0, kDialogLeftOfCentre);
   return dialog.exec() == kDialogOk ? kDialogOk : kDialogCancelled;
 }
 

@@ -39,6 +39,7 @@
 #include "manager/window/frame_layout.h"
 #include "platform/run_folder.h"
 #include "tests/manager/qt/qt_test_environment.h"
+#include "tests/manager/qt/started_manager.h"
 #include "tests/support/engine_config.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
@@ -46,34 +47,12 @@
 namespace kestrin {
 namespace {
 
-class MainWindowFrameTest : public ::testing::Test {
+class MainWindowFrameTest : public testing::StartedManagerTest {
  protected:
-  MainWindowFrameTest()
-      : config(dir.File("Install"), dir.File("Project"), dir.File("Log")),
-        runFolder(platform::kRunFolderEnvVar, dir.File("run")) {}
-
-  void SetUp() override {
-    testing::TestApplication();
-    ui.SetMessageSink([](MessageKind, std::u16string_view, MessageButtons) { return kAnswerOk; });
-    manager = std::make_unique<Manager>(ui);
-    ASSERT_EQ(InitInstance(*manager), 0);
-    window = ui.Window();
-    ASSERT_NE(window, nullptr);
-    QApplication::processEvents();
-  }
-  void TearDown() override { CleanupInstance(*manager); }
-
   static void Key(QWidget* widget, int key) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
     QApplication::sendEvent(widget, &press);
   }
-
-  testing::TempDir dir;
-  testing::EngineConfig config;
-  testing::ScopedEnv runFolder;
-  QtManagerUi ui;
-  std::unique_ptr<Manager> manager;
-  MainWindow* window = nullptr;
 };
 
 TEST_F(MainWindowFrameTest, TheWindowCannotBeMadeSmallerThan700By600) {
