@@ -166,6 +166,12 @@ void ListPaneCore::RowRightClicked(int tab, int row) {
   } else {
     view_.ListSelect(tab, row);
   }
+  // A search that found no new device has nothing to show: the click ends before the selection
+  // handler fills the scan detail.
+  if (tab == kListTabHistory &&
+      (static_cast<size_t>(row) >= history_.size() || !history_[row].newDevices)) {
+    return;
+  }
   SelectionHandler(tab, row);
   const bool searching = (manager_.link.engineStatus & kEngineSearching) != 0;
   std::vector<PopupItem> items;
@@ -179,8 +185,6 @@ void ListPaneCore::RowRightClicked(int tab, int row) {
       break;
     }
     case kListTabHistory:
-      // A search that found no new device has nothing to show.
-      if (static_cast<size_t>(row) >= history_.size() || !history_[row].newDevices) return;
       items = HistoryListMenu(searching);
       item = history_[row].scanId;
       break;

@@ -429,6 +429,42 @@ TEST_F(PaneCoreTest, TheHubHistoryOfAHubNoLongerRegisteredIsEmpty) {
   EXPECT_TRUE(info.HubHistory().empty());
 }
 
+// A right-click on a search without new devices selects its row and ends there: no menu, and
+// the scan detail is not filled for it. One on a search with new devices fills it and offers the
+// menu.
+TEST_F(PaneCoreTest, ARightClickOnASearchWithoutNewDevicesEndsBeforeTheScanDetail) {
+  ::mkdir(dir.File("Log").c_str(), 0700);
+  manager.folders.settings.applicationLog = platform::Utf8ToUtf16(dir.File("Log"));
+  manager.dateFilter = testing::Day(2026, 12, 31);
+  testing::ReportHub hub;
+  hub.switchNumber = hubA;
+  hub.newDevices = 1;
+  const uint32_t quiet = testing::Seconds("20261210080000");
+  const uint32_t found = testing::Seconds("20261211080000");
+  testing::WriteWholeFile(
+      dir.File("Log/Scan212.log"),
+      testing::LogRecord({quiet, 1000, "20261210080000", "20261210080001", 'M', 'N', '0'}) +
+          testing::LogRecord({found, 1000, "20261211080000", "20261211080001", 'M', 'N', '1'}));
+  testing::WriteWholeFile(dir.File("Log/Scan212.report"),
+                          testing::ReportRecord({quiet, quiet + 1, false, true, 0, {hub}}) +
+                              testing::ReportRecord({found, found + 1, false, true, 0, {hub}}));
+  list.Create();
+  ASSERT_EQ(list.History().size(), 2u);
+  ASSERT_EQ(list.History()[1].scanId, quiet);  // newest first
+
+  list.RowRightClicked(kListTabHistory, 1);
+  EXPECT_EQ(lists.ListSelectedRows(kListTabHistory), std::vector<int>{1});
+  EXPECT_TRUE(lists.menus.empty());
+  EXPECT_TRUE(info.ScanDetail().empty());
+  EXPECT_NE(manager.view.selectedScanId, static_cast<int32_t>(quiet));
+
+  list.RowRightClicked(kListTabHistory, 0);
+  EXPECT_EQ(manager.view.selectedScanId, static_cast<int32_t>(found));
+  EXPECT_EQ(info.ScanDetail().size(), 1u);
+  ASSERT_EQ(lists.menus.size(), 1u);
+  EXPECT_EQ(lists.menus[0][0].command, kCmdScanNewDevices);
+}
+
 TEST_F(PaneCoreTest, DeviceCommandsOpenTheirDialogsForDevicesOfTheView) {
   LinkedDeviceRow printer;
   printer.deviceKey = 501;
