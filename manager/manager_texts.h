@@ -21,6 +21,9 @@ enum ManagerStringId : uint32_t {
   kMsgMoveSwitchLimit = 2062,     // a hundred hubs are registered: no hub can move
   kMsgMoveNoOtherGroup = 2063,    // fewer than two groups: no hub can move
   kMsgNoGroup = 2064,             // no group is registered
+  kMsgGroupNameEmpty = 2065,      // no group name typed
+  kMsgGroupNameTooLong = 2066,    // a group name over %d bytes
+  kMsgGroupNameTaken = 2067,      // another group has that name
   kMsgConfirmGroupDelete = 2074,  // delete the group?
   kMsgNoSwitchRegistered = 2075,
   kMsgSearchAlreadyRunning = 2076,

@@ -9,7 +9,7 @@
 #include "common/sjis_text.h"
 #include "common/text_field.h"
 #include "manager/dialogs/dialog_texts.h"
-#include "manager/dialogs/edit_text.h"
+#include "manager/edit_text.h"
 #include "platform/codepage.h"
 
 namespace kestrin {

@@ -15,7 +15,7 @@
 #include "common/stored_data.h"
 #include "common/text_field.h"
 #include "manager/dialogs/dialog_texts.h"
-#include "manager/dialogs/edit_text.h"
+#include "manager/edit_text.h"
 #include "manager/manager.h"
 #include "platform/codepage.h"
 

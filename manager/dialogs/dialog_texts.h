@@ -11,9 +11,6 @@ namespace kestrin {
 
 enum DialogStringId : uint32_t {
   kMsgCommunityTooLong = 2054,    // an SNMP community over %d bytes
-  kMsgGroupNameEmpty = 2065,      // no group name typed
-  kMsgGroupNameTooLong = 2066,    // a group name over %d bytes
-  kMsgGroupNameTaken = 2067,      // another group has that name
   kMsgGroupFull = 2068,           // the chosen group holds ten hubs
   kMsgSwitchNameEmpty = 2069,     // no hub name typed
   kMsgSwitchNameTooLong = 2070,   // a hub name over %d bytes

@@ -4,9 +4,9 @@
 #include "common/text_field.h"
 #include "manager/dialogs/dialog_texts.h"
 #include "manager/dialogs/registration_files.h"
-#include "manager/dialogs/registration_names.h"
 #include "manager/manager.h"
 #include "manager/manager_texts.h"
+#include "manager/registration_names.h"
 #include "platform/codepage.h"
 
 namespace kestrin {
@@ -18,12 +18,6 @@ int GroupIndexOf(const ControlRecord& record, uint16_t groupId) {
     if (record.groups[g].groupId == groupId) return g;
   }
   return -1;
-}
-
-// The message for a name that cannot be taken, or 0.
-uint32_t GroupNameRefusal(const ControlRecord& record, std::string_view name, int except) {
-  return RegistrationNameRefusal(name, GroupNameFind(record, name, except) >= 0,
-                                 {kMsgGroupNameEmpty, kMsgGroupNameTooLong, kMsgGroupNameTaken});
 }
 
 void Refuse(DialogRefusal& refusal, uint32_t message) {

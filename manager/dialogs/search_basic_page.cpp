@@ -7,7 +7,7 @@
 #include "common/text_field.h"
 #include "common/win_format.h"
 #include "manager/dialogs/dialog_texts.h"
-#include "manager/dialogs/edit_text.h"
+#include "manager/edit_text.h"
 #include "manager/dialogs/search_sheet.h"
 #include "manager/dialogs/search_sheet_texts.h"
 #include "manager/manager.h"

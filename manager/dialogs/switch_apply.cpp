@@ -7,7 +7,7 @@
 #include "common/text_field.h"
 #include "manager/dialogs/dialog_texts.h"
 #include "manager/dialogs/registration_files.h"
-#include "manager/dialogs/registration_names.h"
+#include "manager/registration_names.h"
 #include "manager/manager.h"
 #include "platform/codepage.h"
 

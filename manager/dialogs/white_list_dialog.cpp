@@ -7,7 +7,7 @@
 #include "common/white_list_path.h"
 #include "manager/command_ids.h"
 #include "manager/dialogs/dialog_texts.h"
-#include "manager/dialogs/edit_text.h"
+#include "manager/edit_text.h"
 #include "manager/manager.h"
 #include "manager/manager_texts.h"
 #include "platform/codepage.h"

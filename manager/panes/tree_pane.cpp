@@ -4,13 +4,13 @@
 #include <cstring>
 
 #include "common/res_string.h"
-#include "common/sjis_text.h"
 #include "common/text_field.h"
 #include "manager/command_ids.h"
 #include "manager/link/registration_save.h"
 #include "manager/manager.h"
 #include "manager/manager_texts.h"
 #include "manager/pane_refresh.h"
+#include "manager/registration_names.h"
 #include "manager/window/main_menu.h"
 #include "platform/codepage.h"
 
@@ -52,34 +52,6 @@ void SwitchSelectionClear(Manager& manager) {
 void ViewSet(Manager& manager, uint16_t mode, uint16_t id) {
   manager.view.treeViewMode = mode;
   manager.view.shownGroupId = id;
-}
-
-// The name a group's node shows for the text typed into it, or "" when it is refused: too
-// short, unchanged, or another group's name (ASCII case aside).
-std::string EditedGroupName(const ControlRecord& record, int index, std::u16string_view text) {
-  if (text.size() < static_cast<size_t>(kGroupNameEditMinChars)) return {};
-  const GroupRecord& group = record.groups[index];
-  if (text == platform::Cp932ToUtf16(FieldText(group.name))) return {};
-  size_t first = 0;
-  size_t last = text.size();
-  while (first < last && text[first] <= u' ') ++first;
-  while (last > first && text[last - 1] <= u' ') --last;
-  if (last - first < static_cast<size_t>(kGroupNameEditMinChars)) return {};
-  std::string name = platform::Utf16ToCp932(text.substr(first, last - first));
-  name.resize(SjisTruncate(name, kMaxNameBytes));
-  if (name == FieldText(group.name)) return {};
-  char upper[sizeof group.name] = {};
-  std::memcpy(upper, name.data(), name.size());
-  SjisUpperCase(upper);
-  for (int g = 0; g < GroupsInUse(record); ++g) {
-    if (g == index) continue;
-    char other[sizeof group.name] = {};
-    const std::string_view otherName = FieldText(record.groups[g].name);
-    std::memcpy(other, otherName.data(), otherName.size());
-    SjisUpperCase(other);
-    if (std::memcmp(upper, other, sizeof upper) == 0) return {};
-  }
-  return name;
 }
 
 }  // namespace
@@ -325,8 +297,15 @@ bool GroupNameEditEnd(Manager& manager, uint16_t groupId, std::u16string_view te
   ControlRecord& record = manager.record;
   const int index = GroupIndex(record, groupId);
   if (index < 0) return false;
-  const std::string name = EditedGroupName(record, index, text);
-  if (name.empty()) return false;
+  // The name as the rename dialog reads it; the old name again changes nothing and says nothing.
+  const std::string name = RegistrationNameRead(text);
+  if (name == FieldText(record.groups[index].name)) return false;
+  if (const uint32_t refusal = GroupNameRefusal(record, name, index)) {
+    char16_t message[kResStringMaxChars];
+    FormatResString(message, kResStringMaxChars, refusal, static_cast<int>(kMaxNameBytes));
+    manager.ui.MessageBox(MessageKind::kWarning, message);
+    return false;
+  }
   const ControlRecord before = record;
   SetFieldText(record.groups[index].name, name);
   if (!RegistrationSave(manager, before)) return false;

@@ -42,10 +42,8 @@ inline constexpr int kIconSegment = 166;
 inline constexpr char16_t kGroupTreeText[] = u"Group Tree";
 inline constexpr char16_t kSegmentTreeText[] = u"NetAddr Tree";
 
-// The in-place edit of a group's name: at most this many characters typed, at least this many
-// kept after trimming.
+// The in-place edit of a group's name takes at most this many characters.
 inline constexpr int kGroupNameEditMaxChars = 38;
-inline constexpr int kGroupNameEditMinChars = 3;
 
 // "Name [<name>]" of a group name in Shift_JIS.
 std::u16string GroupNodeText(std::string_view name);
@@ -109,9 +107,10 @@ int GroupMenuCommand(Manager& manager, uint32_t command, uint16_t groupId);
 // Whether the node with this item data may be renamed in place: group nodes only.
 bool GroupNameEditAllowed(uint32_t itemData);
 
-// The in-place edit of a group's node ended with `text`. Applies the new name when it is long
-// enough, new, and not another group's; returns whether it did. The node keeps its old text
-// otherwise.
+// The in-place edit of a group's node ended with `text`. Applies the new name when the rename
+// dialog would take it (manager/registration_names.h) and it differs from the old one; returns
+// whether it did. A name the rule refuses is told with the dialog's message; the node keeps its
+// old text otherwise.
 bool GroupNameEditEnd(Manager& manager, uint16_t groupId, std::u16string_view text);
 
 }  // namespace kestrin

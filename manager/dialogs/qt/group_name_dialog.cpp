@@ -11,7 +11,7 @@
 #include "manager/dialogs/qt/dialog_controls.h"
 #include "manager/dialogs/qt/dialog_place.h"
 #include "manager/dialogs/qt/ok_cancel_row.h"
-#include "manager/dialogs/registration_names.h"
+#include "manager/registration_names.h"
 #include "manager/manager.h"
 
 namespace kestrin {

@@ -19,7 +19,7 @@
 #include "manager/dialogs/qt/dialog_place.h"
 #include "manager/dialogs/qt/ok_cancel_row.h"
 #include "manager/dialogs/qt/switch_alert_dialog.h"
-#include "manager/dialogs/registration_names.h"
+#include "manager/registration_names.h"
 #include "manager/dialogs/switch_alerts.h"
 #include "manager/dialogs/switch_apply.h"
 #include "manager/manager.h"

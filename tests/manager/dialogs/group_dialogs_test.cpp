@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "manager/dialogs/registration_names.h"
+#include "manager/registration_names.h"
 #include "tests/manager/dialogs/registration_fixture.h"
 
 namespace kestrin::testing {

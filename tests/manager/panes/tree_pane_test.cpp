@@ -246,30 +246,49 @@ TEST_F(TreePaneTest, DeletingTheShownGroupEmptiesTheSwitchList) {
   EXPECT_EQ(manager.record.groupCount, 1);
 }
 
-TEST_F(TreePaneTest, InPlaceRenameKeepsItsLimits) {
+// The in-place rename takes a group's name by the rename dialog's rule, and a name the rule
+// refuses is told with the dialog's message while the node keeps its old text.
+TEST_F(TreePaneTest, InPlaceRenameFollowsTheDialogsRuleAndSaysWhatItRefuses) {
   TreePaneCreate(manager);
+  constexpr char16_t kEmpty[] = u"分類グループ名の入力を行って下さい。";
+  constexpr char16_t kTooLong[] = u"分類グループ名は、38 文字数（半角文字数）以内に収めて下さい。";
+  constexpr char16_t kTaken[] = u"入力されたグループ名は登録済みです。";
   struct Case {
     const char* name;
     std::u16string text;
-    bool applied;
-    std::string stored;  // code page 932
+    const char16_t* message;  // nullptr: none
+    std::string stored;       // code page 932
   };
   const Case cases[] = {
-      {"two letters", u"ab", false, "Group1"},
-      {"the old name", u"Group1", false, "Group1"},
-      {"the old name with blanks", u"  Group1 ", false, "Group1"},
-      {"three letters but two without the blanks", u" ab ", false, "Group1"},
-      {"another group's name in other case", u"GROUP2", false, "Group1"},
-      {"a new name, trimmed", u"\tSales  ", true, "Sales"},
-      {"a Japanese name", u"営業部", true, "\x89\x63\x8B\xC6\x95\x94"},
+      {"the old name", u"Group1", nullptr, "Group1"},
+      {"the old name with blanks", u"  Group1 ", nullptr, "Group1"},
+      {"blanks only", u"   ", kEmpty, "Group1"},
+      {"39 letters", std::u16string(39, u'x'), kTooLong, "Group1"},
+      {"20 double-byte letters, 40 bytes", std::u16string(20, u'営'), kTooLong, "Group1"},
+      {"another group's name in other case", u"GROUP2", kTaken, "Group1"},
+      {"two letters", u"ab", nullptr, "ab"},
+      {"a new name, trimmed", u"\tSales  ", nullptr, "Sales"},
+      {"38 letters", std::u16string(38, u'y'), nullptr, std::string(38, 'y')},
+      {"a Japanese name", u"営業部", nullptr, "\x89\x63\x8B\xC6\x95\x94"},
   };
+  std::string before = "Group1";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ui.treeTexts.clear();
-    EXPECT_EQ(GroupNameEditEnd(manager, 1, c.text), c.applied);
+    ui.boxes.clear();
+    const bool applied = c.stored != before;
+    EXPECT_EQ(GroupNameEditEnd(manager, 1, c.text), applied);
     EXPECT_EQ(std::string(manager.record.groups[0].name), c.stored);
+    if (c.message == nullptr) {
+      EXPECT_TRUE(ui.boxes.empty());
+    } else {
+      ASSERT_EQ(ui.boxes.size(), 1u);
+      EXPECT_EQ(ui.boxes[0].kind, MessageKind::kWarning);
+      EXPECT_EQ(ui.boxes[0].text, c.message);
+    }
     const auto requests = Requests();
-    if (!c.applied) {
+    before = c.stored;
+    if (!applied) {
       EXPECT_TRUE(requests.empty());
       EXPECT_TRUE(ui.treeTexts.empty());
       continue;

@@ -158,13 +158,16 @@ TEST_F(TreePaneQtTest, TheInPlaceEditShowsTheBareNameAndTakesThirtyEightCharacte
   EXPECT_EQ(editor->text(), "Group1");
   EXPECT_EQ(editor->maxLength(), 38);
 
-  // Two letters: refused, the node keeps its name.
-  editor->setText("ab");
+  // Another group's name: refused with the rename dialog's message, the node keeps its name.
+  boxes.clear();
+  editor->setText("group2");
   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
   QApplication::sendEvent(editor, &enter);
   Settle();
   EXPECT_EQ(group->text(0), "Name [Group1]");
   EXPECT_STREQ(manager->record.groups[0].name, "Group1");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], u"入力されたグループ名は登録済みです。");
 
   tree->editItem(group);
   Settle();

@@ -1,7 +1,7 @@
 // Names typed into the dialogs' edit fields: the blanks around them, doubled and stray
 // backslashes, and the double-byte characters whose second byte is 0x5C.
 
-#include "manager/dialogs/edit_text.h"
+#include "manager/edit_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "manager/dialogs/edit_text.h"
+#include "manager/edit_text.h"
 
 #include <cstring>
 #include <string>

@@ -1,9 +1,10 @@
-#include "manager/dialogs/registration_names.h"
+#include "manager/registration_names.h"
 
 #include <cstring>
 
 #include "common/sjis_text.h"
-#include "manager/dialogs/edit_text.h"
+#include "manager/edit_text.h"
+#include "manager/manager_texts.h"
 
 namespace kestrin {
 
@@ -46,6 +47,11 @@ int GroupNameFind(const ControlRecord& record, std::string_view name, int except
     if (g != except && RegistrationNameEquals(name, record.groups[g].name)) return g;
   }
   return -1;
+}
+
+uint32_t GroupNameRefusal(const ControlRecord& record, std::string_view name, int except) {
+  return RegistrationNameRefusal(name, GroupNameFind(record, name, except) >= 0,
+                                 {kMsgGroupNameEmpty, kMsgGroupNameTooLong, kMsgGroupNameTaken});
 }
 
 int SwitchNameFind(const GroupRecord& group, std::string_view name, int except) {

@@ -1,6 +1,6 @@
 #pragma once
 // The names of groups and hubs as the registration dialogs take them: typed text read as trimmed
-// code page 932 (common to every name field of the manager, manager/dialogs/edit_text.h), at most
+// code page 932 (common to every name field of the manager, manager/edit_text.h), at most
 // 38 bytes, and unique where the dialog needs it, compared without regard to the case of ASCII
 // letters (double-byte letters keep their case).
 
@@ -42,6 +42,10 @@ bool RegistrationNameEquals(std::string_view name, const char (&field)[40]);
 
 // The index of the first group other than `except` whose name equals `name`, or -1.
 int GroupNameFind(const ControlRecord& record, std::string_view name, int except = -1);
+
+// The message that refuses `name` for the group at index `except` (-1: a new group), or 0:
+// kMsgGroupNameEmpty, kMsgGroupNameTooLong (its "%d" is kMaxNameBytes) or kMsgGroupNameTaken.
+uint32_t GroupNameRefusal(const ControlRecord& record, std::string_view name, int except);
 
 // The index of the first hub of the group other than `except` whose name equals `name`, or -1.
 int SwitchNameFind(const GroupRecord& group, std::string_view name, int except = -1);
