@@ -1,8 +1,10 @@
 #include "manager/dialogs/search_sheet.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
+#include "common/file_query.h"
 #include "common/res_string.h"
 #include "common/settings_files.h"
 #include "manager/dialogs/search_basic_page.h"
@@ -11,6 +13,7 @@
 #include "manager/link/registration_save.h"
 #include "manager/manager.h"
 #include "manager/manager_texts.h"
+#include "platform/win_error.h"
 
 namespace kestrin {
 namespace {
@@ -37,14 +40,59 @@ void TemplateLoad(const Manager& manager, const char* name, MailTemplate& mail) 
   MailTemplateRead(PathArg(TemplatePath(manager, name)), mail, &error);
 }
 
-void TemplateSave(Manager& manager, const char* name, const MailTemplate& mail) {
-  const std::u16string path = TemplatePath(manager, name);
+// A settings file as it was before the sheet's end wrote it: its bytes, that there was none, or
+// that it could not be read (it is then left as the sheet wrote it).
+struct FileBefore {
+  enum { kMissing, kKept, kUnread } state = kMissing;
+  std::string bytes;
+};
+
+// The largest template file kept for putting back; a template is 2,176 bytes.
+constexpr uint32_t kTemplateKeepMaxBytes = 1u << 20;
+
+FileBefore FileKeep(const std::u16string& path) {
+  FileBefore before;
+  uint32_t size = 0;
+  uint32_t attributes = 0;
+  uint32_t error = 0;
+  if (FileQueryInfo(PathArg(path), &size, &attributes, &error) != 0) {
+    if (error != platform::kErrorFileNotFound && error != platform::kErrorPathNotFound) {
+      before.state = FileBefore::kUnread;
+    }
+    return before;
+  }
+  before.state = FileBefore::kUnread;
+  if (size > kTemplateKeepMaxBytes) return before;
+  before.bytes.resize(size);
+  uint32_t got = 0;
+  if (SettingsFileReadPrefix(PathArg(path), before.bytes.data(), size, &got, &error) != 0) {
+    return before;
+  }
+  before.bytes.resize(got);
+  before.state = FileBefore::kKept;
+  return before;
+}
+
+// Puts a file back as it was: its bytes again, or gone again when it was not there.
+void FileRestore(const std::u16string& path, const FileBefore& before) {
+  uint32_t error = 0;
+  if (before.state == FileBefore::kKept) {
+    SettingsFileWriteWhole(PathArg(path), before.bytes.data(),
+                           static_cast<uint32_t>(before.bytes.size()), &error);
+  } else if (before.state == FileBefore::kMissing) {
+    SettingsFileDelete(PathArg(path));
+  }
+}
+
+// Writes a template; a failure is told with the file's path.
+bool TemplateSave(Manager& manager, const std::u16string& path, const MailTemplate& mail) {
   uint32_t error = 0;
   const int result = MailTemplateWrite(PathArg(path), mail, &error);
-  if (result == 0) return;
+  if (result == 0) return true;
   char16_t text[kResStringMaxChars];
   FormatResString(text, kResStringMaxChars, kMsgExportFailed, result, error, path.c_str());
   manager.ui.MessageBox(MessageKind::kError, text);
+  return false;
 }
 
 // With the PING search off, the searches that build on it are stored as off.
@@ -149,18 +197,33 @@ void SearchSheetEnd(Manager& manager, SearchSheet& sheet, uint32_t now) {
     record.nextTimerSearch = 0;
   }
 
-  // The engine hears of the change only once the file holds it.
-  if (RegistrationSave(manager, before)) {
-    uint32_t error = 0;
-    EngineRequestSend(kSearchConditionsRequest, &error);
+  // The two templates and the record are written all or none; the engine hears of the change
+  // only once the file holds it.
+  const std::u16string alertPath = TemplatePath(manager, kNewAlertMailFileName);
+  const std::u16string changePath = TemplatePath(manager, kChangeMailFileName);
+  const FileBefore alertBefore = FileKeep(alertPath);
+  const FileBefore changeBefore = FileKeep(changePath);
+  if (!TemplateSave(manager, alertPath, sheet.alertMail)) {
+    manager.record = before;
+    return;
   }
+  if (!TemplateSave(manager, changePath, sheet.changeMail)) {
+    FileRestore(alertPath, alertBefore);
+    manager.record = before;
+    return;
+  }
+  if (!RegistrationSave(manager, before)) {
+    FileRestore(alertPath, alertBefore);
+    FileRestore(changePath, changeBefore);
+    return;
+  }
+  uint32_t error = 0;
+  EngineRequestSend(kSearchConditionsRequest, &error);
   if (before.showLostDevices != record.showLostDevices ||
       before.newDeviceHighlight != record.newDeviceHighlight) {
     manager.environment.newDeviceHighlight = record.newDeviceHighlight != kHighlightNone;
     manager.environment.newDeviceRedText = record.newDeviceHighlight == kHighlightBoldRed;
   }
-  TemplateSave(manager, kNewAlertMailFileName, sheet.alertMail);
-  TemplateSave(manager, kChangeMailFileName, sheet.changeMail);
 }
 
 }  // namespace kestrin

@@ -6,9 +6,11 @@
 // The sheet works on a copy of the settings record. Each page is filled from the copy when it is
 // first shown; on OK every page that was shown checks and stores its controls into the copy, in
 // page order, and the first one that refuses keeps the sheet open. When the sheet ends accepted,
-// the copy becomes the record in force, is sealed and written to KestrinBase.ctl, the engine is
-// told with "S410" (it reads the file again and plans its timer search anew), and both mail
-// templates are written. A cancelled sheet changes nothing, on disk or in memory.
+// the copy becomes the record in force, and the two mail templates and KestrinBase.ctl (sealed)
+// are written, all three or none: a file that cannot be written is told, the ones written before
+// it are put back as they were and the record in memory stays as it was; only once all three are
+// written is the engine told with "S410" (it reads the file again and plans its timer search
+// anew). A cancelled sheet changes nothing, on disk or in memory.
 //
 // Pages 2 and 3 only matter while the PING search runs: their tabs are greyed and refused while
 // its box is unchecked, and when it is off at the end their options are stored as off.

@@ -496,5 +496,47 @@ TEST_F(SearchSheetTest, ARecordThatCannotBeWrittenIsToldAndNotAnnounced) {
   EXPECT_TRUE(ui.menuUpdates.empty());
 }
 
+// The record and the two templates are saved all or none: whichever of the three cannot be
+// written (a folder at its name), the others are as they were before, the record in memory too,
+// the failure is told once and the engine hears nothing.
+TEST_F(SearchSheetTest, TheRecordAndTheTwoTemplatesAreSavedAllOrNone) {
+  std::string alertStored(2176, '\0');
+  alertStored.replace(0, 8, "Old alert");
+  const ControlRecord opened = manager.record;
+  for (const char* unwritable : {"alert_mail1.ctl", "alert_mail2.ctl", "KestrinBase.ctl"}) {
+    SCOPED_TRACE(unwritable);
+    TempDir folder;
+    manager.folders.settings.install = platform::Utf8ToUtf16(folder.File(""));
+    manager.record = opened;
+    ui.boxes.clear();
+    // The new-alert template is there, the change template is not, nor is the record file.
+    const bool alertUnwritable = std::string(unwritable) == "alert_mail1.ctl";
+    if (!alertUnwritable) {
+      std::ofstream(folder.File("alert_mail1.ctl"), std::ios::binary) << alertStored;
+    }
+    ASSERT_EQ(::mkdir(folder.File(unwritable).c_str(), 0700), 0);
+
+    Open();
+    Page(kSearchBasicPage).SetText(kBasicSiteName, u"Branch");
+    std::strcpy(sheet.alertMail.title, "New alert");
+    std::strcpy(sheet.changeMail.title, "New change");
+    Accept();
+
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].kind, MessageKind::kError);
+    EXPECT_EQ(std::memcmp(&opened, &manager.record, sizeof opened), 0);
+    EXPECT_EQ(Requests(), "");
+    if (!alertUnwritable) {
+      EXPECT_EQ(FileBytes(folder.File("alert_mail1.ctl")), alertStored);
+    }
+    if (std::string(unwritable) != "alert_mail2.ctl") {
+      EXPECT_FALSE(std::ifstream(folder.File("alert_mail2.ctl")).good());
+    }
+    if (std::string(unwritable) != "KestrinBase.ctl") {
+      EXPECT_FALSE(std::ifstream(folder.File("KestrinBase.ctl")).good());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kestrin
