@@ -147,7 +147,7 @@ std::u16string MediaSpeedText(int64_t speed) {
   return FormatWindows(u"%d MB", static_cast<int32_t>(speed / 1000000));
 }
 
-PortInfo ShowPortInfo(const PortInfoHub& hub, uint32_t entry, uint32_t counterMode) {
+PortInfo ShowPortInfo(const PortInfoHub& hub, uint32_t line, uint32_t counterMode) {
   std::vector<uint8_t> list;
   std::vector<uint8_t> traffic;
   std::vector<uint8_t> forwarding;
@@ -160,10 +160,10 @@ PortInfo ShowPortInfo(const PortInfoHub& hub, uint32_t entry, uint32_t counterMo
     files.traffic = traffic;
     files.forwarding = forwarding;
   }
-  return PortInfoOf(files, entry, counterMode);
+  return PortInfoOf(files, line, counterMode);
 }
 
-PortInfo PortInfoOf(const PortInfoFiles& files, uint32_t entry, uint32_t counterMode) {
+PortInfo PortInfoOf(const PortInfoFiles& files, uint32_t line, uint32_t counterMode) {
   PortInfo info;
   const bool listRead = files.interfaceList.has_value();
   std::vector<std::string_view> fields;
@@ -171,8 +171,8 @@ PortInfo PortInfoOf(const PortInfoFiles& files, uint32_t entry, uint32_t counter
     const std::string_view contents(reinterpret_cast<const char*>(files.interfaceList->data()),
                                     files.interfaceList->size());
     const auto lines = InterfaceListLines(contents, kInterfaceLinesUsed);
-    if (entry < lines.size()) {
-      fields = InterfaceLineFields(lines[entry]);
+    if (line < lines.size()) {
+      fields = InterfaceLineFields(lines[line]);
       fields.resize(std::max<size_t>(fields.size(), kFieldOutErrors + 1));
     }
   }
@@ -180,10 +180,10 @@ PortInfo PortInfoOf(const PortInfoFiles& files, uint32_t entry, uint32_t counter
   PortCounters counters = found ? TotalsOf(fields) : PortCounters{};
 
   if (listRead) {
-    // The traffic file: the differences and the alerts of the last poll, record `entry`.
+    // The traffic file: the differences and the alerts of the last poll, record `line`.
     TrafficPortRecord traffic{};
-    const size_t at = static_cast<size_t>(entry) * sizeof(TrafficPortRecord);
-    if (entry < kTrafficRecordCount && at + sizeof traffic <= files.traffic.size()) {
+    const size_t at = static_cast<size_t>(line) * sizeof(TrafficPortRecord);
+    if (line < kTrafficRecordCount && at + sizeof traffic <= files.traffic.size()) {
       std::memcpy(&traffic, files.traffic.data() + at, sizeof traffic);
     }
     if (counterMode == kCounterDifferences) counters = DifferencesOf(traffic.delta);

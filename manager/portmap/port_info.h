@@ -83,11 +83,12 @@ struct PortInfoHub {
   std::span<const LinkRecord> linkImage;
 };
 
-// The text, marks and linked devices of the port on line `entry` of the hub's interface list.
+// The text, marks and linked devices of the port on line `line` of the hub's interface list (its
+// record of the traffic file too; the port tables name each entry's line, PortLineOf).
 // Missing or short files give what the rest of the files hold: no interface list gives the "---"
 // text and no rows; no traffic file gives zero differences and no marks; no forwarding file no
 // rows.
-PortInfo ShowPortInfo(const PortInfoHub& hub, uint32_t entry, uint32_t counterMode);
+PortInfo ShowPortInfo(const PortInfoHub& hub, uint32_t line, uint32_t counterMode);
 
 // The same from the files' contents: the interface list (none when it could not be read), the
 // traffic file and the forwarding file (empty when missing), the linked-device image.
@@ -97,7 +98,7 @@ struct PortInfoFiles {
   std::span<const uint8_t> forwarding;
   std::span<const LinkRecord> linkImage;
 };
-PortInfo PortInfoOf(const PortInfoFiles& files, uint32_t entry, uint32_t counterMode);
+PortInfo PortInfoOf(const PortInfoFiles& files, uint32_t line, uint32_t counterMode);
 
 // The parts of the text to underline, in UTF-16 characters: the InOctets and OutOctets lines
 // without their line feeds, and from the start of the CheckPkts line to the end of the text but

@@ -72,8 +72,8 @@ std::vector<PortMenuItem> PortInfoMenuOf(uint32_t counterMode, bool portShown, u
 
 uint32_t PortCounterModeSwitched(uint32_t counterMode) { return counterMode == 0 ? 1 : 0; }
 
-int PortAlertCheckSwitch(const std::u16string& trafficPath, uint32_t entry, uint8_t& alertCheck) {
-  if (entry >= kTrafficRecordCount) return kLibBadArgument;
+int PortAlertCheckSwitch(const std::u16string& trafficPath, uint32_t record, uint8_t& alertCheck) {
+  if (record >= kTrafficRecordCount) return kLibBadArgument;
   const uint8_t value = alertCheck == 0 ? 1 : 0;
   bool whole = false;
   const int rc = RecordFileUpdate(
@@ -81,7 +81,7 @@ int PortAlertCheckSwitch(const std::u16string& trafficPath, uint32_t entry, uint
       [&](std::string& contents) {
         if (contents.size() != kTrafficFileBytes) return RecordUpdate::kKeep;
         whole = true;
-        contents[entry * sizeof(TrafficPortRecord) + offsetof(TrafficPortRecord, excluded)] =
+        contents[record * sizeof(TrafficPortRecord) + offsetof(TrafficPortRecord, excluded)] =
             static_cast<char>(value);
         return RecordUpdate::kReplace;
       },

@@ -80,10 +80,11 @@ std::vector<PortMenuItem> PortInfoMenuOf(uint32_t counterMode, bool portShown, u
 // The other counter mode.
 uint32_t PortCounterModeSwitched(uint32_t counterMode);
 
-// Switches the traffic alert check of port-table entry `entry` in the hub's traffic file (byte 7
-// of its record) and in `alertCheck`. The file is changed only when it is whole (44,400 bytes),
-// under the writers' lock and replaced atomically, so the engine never reads half of it. Returns
-// 0, or the file layer's code (the file missing, short or not written: nothing changes).
-int PortAlertCheckSwitch(const std::u16string& trafficPath, uint32_t entry, uint8_t& alertCheck);
+// Switches the traffic alert check of a port in the hub's traffic file (byte 7 of record `record`,
+// the port's line of the interface list) and in `alertCheck`. The file is changed only when it is
+// whole (44,400 bytes), under the writers' lock and replaced atomically, so the engine never reads
+// half of it. Returns 0, or the file layer's code (the file missing, short or not written: nothing
+// changes).
+int PortAlertCheckSwitch(const std::u16string& trafficPath, uint32_t record, uint8_t& alertCheck);
 
 }  // namespace kestrin

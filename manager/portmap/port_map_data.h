@@ -71,10 +71,15 @@ inline constexpr uint8_t kPortStateUp = 1;
 inline constexpr uint8_t kPortStateDown = 2;
 inline constexpr uint8_t kPortStateTrafficAlert = 3;  // portOperState only
 
-// The ports: entry i describes line i of the interface list. Entries 0..N-1 are the physical
-// ports 1..N, the entries after them the virtual ports; entries at and beyond `count` are 0.
+// The ports of the interface list. The entries hold first the access ports (the interface types
+// the engine counts as access ports, common/switch_port_files.h), in the list's order, then every
+// other interface in the list's order: entries 0..N-1 are the physical ports 1..N, the entries
+// after them the virtual ports. Entries at and beyond `count` are 0.
 struct PortTables {
   int count = 0;  // entries read, 0..kPortTablesCapacity
+  // The entry's line of the interface list, which is also its record of the traffic file (both
+  // files ascend by ifIndex).
+  std::array<uint16_t, kPortTablesCapacity> line{};
   std::array<uint16_t, kPortTablesCapacity> ifIndex{};
   // kPortStateUp / kPortStateDown; 0 when the line had no such field.
   std::array<uint8_t, kPortTablesCapacity> portAdminState{};
@@ -86,16 +91,17 @@ struct PortTables {
   std::array<uint16_t, kPortTablesCapacity> hasDevices{};
 };
 
-// The traffic file whole: record e is the traffic record of PortTables entry e (both files ascend
-// by ifIndex). All zero when the file holds fewer than kTrafficFileBytes.
+// The traffic file: record i is the traffic record of line i of the interface list (both files
+// ascend by ifIndex). Records the file does not hold whole are zero.
 struct TrafficImage {
   std::array<TrafficPortRecord, kTrafficRecordCount> records{};
 };
 static_assert(sizeof(TrafficImage) == kTrafficFileBytes);
 
-// Reads the hub's traffic file into `image` (zeroed first). True when the file held the whole
-// image (its first kTrafficFileBytes are taken); false leaves it all zero.
-bool TrafficImageRead(const std::u16string& devsFolder, uint32_t key, TrafficImage& image);
+// Reads the hub's traffic file into `image` (zeroed first): the whole records among its first
+// kTrafficFileBytes, so that a file cut short gives the port tables the same records as the port
+// text. Returns how many records it took (0 without a readable file).
+int TrafficImageRead(const std::u16string& devsFolder, uint32_t key, TrafficImage& image);
 
 // Refills `tables` from the hub's interface list, traffic file and forwarding file. Returns the
 // number of forwarding records (the "Number of links"), or -1 when the forwarding file cannot be
@@ -108,6 +114,10 @@ int LoadPortTables(const std::u16string& devsFolder, uint32_t key, PortTables& t
 // records name.
 void PortTablesParse(std::span<const uint8_t> list, const TrafficImage& traffic,
                      std::span<const ForwardingEntry> forwarding, PortTables& tables);
+
+// The line of the interface list (and record of the traffic file) of an entry; an entry beyond
+// the tables stands for the line of its own number.
+uint32_t PortLineOf(const PortTables& tables, uint32_t entry);
 
 // The most of the forwarding file a reader takes: far more records than any hub's table holds.
 inline constexpr uint32_t kForwardingFileReadMax = 65536 * sizeof(ForwardingEntry);

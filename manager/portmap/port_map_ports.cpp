@@ -14,7 +14,7 @@ bool InTables(uint32_t entry) { return entry < static_cast<uint32_t>(kPortTables
 
 PortInfo PortMapPortInfo(PortMapState& state, uint32_t entry) {
   const PortInfoHub hub{state.devs, state.descriptor.Key(), state.links.InUse()};
-  PortInfo info = ShowPortInfo(hub, entry, PortCounterMode);
+  PortInfo info = ShowPortInfo(hub, PortLineOf(state.tables, entry), PortCounterMode);
   state.portShown = info.shown;
   return info;
 }
@@ -39,7 +39,8 @@ int PortMapAlertCheckSwitch(PortMapState& state) {
   const uint32_t entry = PortSelectedEntry(state.selection);
   if (!InTables(entry)) return kLibBadArgument;
   const std::u16string path = HubFilePath(state.devs, state.descriptor.Key(), kSwitchTrafficSuffix);
-  return PortAlertCheckSwitch(path, entry, state.tables.alertCheck[entry]);
+  return PortAlertCheckSwitch(path, PortLineOf(state.tables, entry),
+                              state.tables.alertCheck[entry]);
 }
 
 uint8_t PortMapAdminState(const PortMapState& state, uint32_t entry) {

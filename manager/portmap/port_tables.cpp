@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/number_text.h"
+#include "common/switch_port_files.h"
 #include "manager/portmap/port_map_data.h"
 #include "manager/views/file_bytes.h"
 
@@ -14,6 +15,14 @@ uint8_t PortState(std::string_view field) {
   return !field.empty() && field.front() == '1' ? kPortStateUp : kPortStateDown;
 }
 
+// The field of the interface list that holds the ifType.
+constexpr size_t kInterfaceFieldType = 4;
+
+uint32_t InterfaceType(const std::vector<std::string_view>& fields) {
+  const std::string digits(fields[kInterfaceFieldType].substr(0, 10));
+  return static_cast<uint32_t>(std::max<int32_t>(ParseDecimalA(digits.c_str(), 10), 0));
+}
+
 uint16_t InterfaceIndex(std::string_view field) {
   const std::string digits(field.substr(0, 5));
   const int32_t value = ParseDecimalA(digits.c_str(), 5);
@@ -23,16 +32,17 @@ uint16_t InterfaceIndex(std::string_view field) {
 
 }  // namespace
 
-bool TrafficImageRead(const std::u16string& devsFolder, uint32_t key, TrafficImage& image) {
+int TrafficImageRead(const std::u16string& devsFolder, uint32_t key, TrafficImage& image) {
   image = TrafficImage{};
   std::vector<uint8_t> bytes;
   if (ViewFileRead(HubFilePath(devsFolder, key, kSwitchTrafficSuffix), kTrafficFileBytes, bytes) !=
-          0 ||
-      bytes.size() < kTrafficFileBytes) {
-    return false;
+      0) {
+    return 0;
   }
-  std::memcpy(image.records.data(), bytes.data(), kTrafficFileBytes);
-  return true;
+  // A file cut short still holds its first records whole, as the port text reads them.
+  const size_t records = bytes.size() / sizeof(TrafficPortRecord);
+  std::memcpy(image.records.data(), bytes.data(), records * sizeof(TrafficPortRecord));
+  return static_cast<int>(records);
 }
 
 bool ForwardingEntriesRead(const std::u16string& devsFolder, uint32_t key,
@@ -56,17 +66,35 @@ void PortTablesParse(std::span<const uint8_t> list, const TrafficImage& traffic,
   const std::vector<std::string_view> lines =
       InterfaceListLines(std::string_view(reinterpret_cast<const char*>(list.data()), list.size()),
                          kPortTablesCapacity);
+  // The physical ports are the access ports, in the order of the list; every other interface
+  // (a loopback, a VLAN or a bridge's own interface) follows them as a virtual port, so that none
+  // of them takes a place on the front panel.
+  std::vector<std::vector<std::string_view>> fields(lines.size());
+  std::vector<bool> access(lines.size());
   for (size_t i = 0; i < lines.size(); ++i) {
-    const std::vector<std::string_view> fields = InterfaceLineFields(lines[i]);
-    const TrafficPortRecord& counters = traffic.records[i];
+    fields[i] = InterfaceLineFields(lines[i]);
+    access[i] =
+        fields[i].size() > kInterfaceFieldType && IsAccessPortType(InterfaceType(fields[i]));
+  }
+  std::vector<uint16_t> order;
+  for (const bool physical : {true, false}) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (access[i] == physical) order.push_back(static_cast<uint16_t>(i));
+    }
+  }
+  for (size_t e = 0; e < order.size(); ++e) {
+    const uint16_t line = order[e];
+    const std::vector<std::string_view>& f = fields[line];
+    const TrafficPortRecord& counters = traffic.records[line];
+    tables.line[e] = line;
     // Field 0, the bridge port, is not used; a line of one field still takes the alert check.
-    tables.alertCheck[i] = counters.excluded;
-    if (fields.size() > 1) tables.ifIndex[i] = InterfaceIndex(fields[1]);
-    if (fields.size() > 2) tables.portAdminState[i] = PortState(fields[2]);
-    if (fields.size() > 3) {
-      tables.portOperState[i] = PortState(fields[3]);
+    tables.alertCheck[e] = counters.excluded;
+    if (f.size() > 1) tables.ifIndex[e] = InterfaceIndex(f[1]);
+    if (f.size() > 2) tables.portAdminState[e] = PortState(f[2]);
+    if (f.size() > 3) {
+      tables.portOperState[e] = PortState(f[3]);
       if (counters.receiveAlerts != 0 || counters.sendAlerts != 0) {
-        tables.portOperState[i] = kPortStateTrafficAlert;
+        tables.portOperState[e] = kPortStateTrafficAlert;
       }
     }
   }
@@ -83,6 +111,10 @@ void PortTablesParse(std::span<const uint8_t> list, const TrafficImage& traffic,
         tables.hasDevices[firstEntry[ifIndex]] = 1;
     }
   }
+}
+
+uint32_t PortLineOf(const PortTables& tables, uint32_t entry) {
+  return entry < static_cast<uint32_t>(tables.count) ? tables.line[entry] : entry;
 }
 
 int LoadPortTables(const std::u16string& devsFolder, uint32_t key, PortTables& tables) {

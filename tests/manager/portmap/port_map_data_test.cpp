@@ -197,21 +197,27 @@ TEST_F(PortMapDataTest, PortTablesTakeStatesAlertsAndLinkedPorts) {
   }
 }
 
-TEST_F(PortMapDataTest, PortTablesWithoutOrWithShortTrafficFileHaveNoAlerts) {
+TEST_F(PortMapDataTest, PortTablesTakeTheWholeRecordsOfAShortTrafficFile) {
   WriteWholeFile(DevsFile(".SW.IFINDEX"), Line(1, '1', '1') + Line(2, '1', '1'));
   PortTables tables;
   EXPECT_EQ(LoadPortTables(devs, kHubKey, tables), -1);  // no forwarding file: count unchanged
   ASSERT_EQ(tables.count, 2);
   EXPECT_EQ(tables.portOperState[0], kPortStateUp);
 
-  // A traffic file cut short reads as no file at all.
+  // A traffic file cut inside its second record: the first record counts, the second does not.
   std::string traffic = TrafficFile();
   Put8(traffic, 7, 1);
   Put16(traffic, 8, 0x0001);
-  WriteWholeFile(DevsFile(".SW.TRAFFIC"), traffic.substr(0, 44399));
+  Put8(traffic, 148 + 7, 1);
+  Put16(traffic, 148 + 10, 0x0010);
+  WriteWholeFile(DevsFile(".SW.TRAFFIC"), traffic.substr(0, 148 + 100));
   LoadPortTables(devs, kHubKey, tables);
-  EXPECT_EQ(tables.alertCheck[0], 0);
-  EXPECT_EQ(tables.portOperState[0], kPortStateUp);
+  EXPECT_EQ(tables.alertCheck[0], 1);
+  EXPECT_EQ(tables.portOperState[0], kPortStateTrafficAlert);
+  EXPECT_EQ(tables.alertCheck[1], 0);
+  EXPECT_EQ(tables.portOperState[1], kPortStateUp);
+  TrafficImage image;
+  EXPECT_EQ(TrafficImageRead(devs, kHubKey, image), 1);
 }
 
 TEST_F(PortMapDataTest, PortTablesHoldTheFirst256Lines) {

@@ -8,8 +8,10 @@
 
 #include <string>
 
+#include "manager/portmap/panel_scene.h"
 #include "manager/portmap/port_layout_controls.h"
 #include "manager/portmap/port_map_frame.h"
+#include "manager/portmap/port_map_ports.h"
 #include "manager/portmap/port_map_summary.h"
 #include "tests/manager/engine_file_bytes.h"
 #include "tests/support/temp_dir.h"
@@ -225,6 +227,82 @@ TEST_F(PortMapStateTest, SummaryTextsAndNextHop) {
     EXPECT_EQ(summary.cpuAlert, (c.alerts & 2) != 0);
     EXPECT_EQ(summary.memoryAlert, (c.alerts & 4) != 0);
   }
+}
+
+// One line of the interface list as the engine writes it, of an interface of the given type.
+std::string InterfaceLine(int ifIndex, int ifType, const char* name) {
+  char line[200];
+  std::snprintf(line, sizeof line,
+                "65535,%05d,1,1,%04d,01500,000100000000,%s,1,2,3,4,5,6,7,8,9,10,11,"
+                "00-11-22-33-44-%02X\r\n",
+                ifIndex, ifType, name, ifIndex);
+  return line;
+}
+
+// A Linux bridge as its agent shows it: the loopback first, the bridge's own interface next,
+// then its seven ports, a host on the seventh. The panel holds the seven ports alone, in their
+// order; the loopback and the bridge are virtual ports.
+TEST_F(PortMapStateTest, TheLoopbackAndTheBridgeAreVirtualAndTheSevenPortsPhysical) {
+  constexpr int kLoopback = 24;  // softwareLoopback
+  constexpr int kBridge = 209;   // bridge
+  constexpr int kEthernet = 6;   // ethernetCsmacd
+  std::string list = InterfaceLine(1, kLoopback, "lo") + InterfaceLine(2, kBridge, "br0");
+  for (int port = 1; port <= 7; ++port) {
+    list += InterfaceLine(2 + port, kEthernet, ("veth" + std::to_string(port)).c_str());
+  }
+  WriteWholeFile(dir.File("devs/C6120309.SW.IFINDEX"), list);
+  // The traffic records follow the lines: the loopback's is the first, kept out of alerts.
+  std::string traffic(300 * 148, '\0');
+  for (int i = 0; i < 300; ++i) Put16(traffic, i * 148, i < 9 ? i + 1 : 0xFFFF);
+  Put8(traffic, 7, 1);
+  WriteWholeFile(dir.File("devs/C6120309.SW.TRAFFIC"), traffic);
+  std::string host(144, '\0');
+  for (int i = 0; i < 5; ++i) Put16(host, 4 + 2 * i, 0xFFFF);
+  Put16(host, 4, 9);  // learned on the seventh port, ifIndex 9
+  WriteWholeFile(dir.File("devs/C6120309.SW.DEVS"), host);
+  Swh(7, 9);
+  Open();
+
+  EXPECT_EQ(state.selection.physicalCount, 7u);
+  EXPECT_EQ(state.selection.virtualCount, 2u);
+  ASSERT_EQ(state.tables.count, 9);
+  const uint16_t ifIndexes[] = {3, 4, 5, 6, 7, 8, 9, 1, 2};
+  for (int e = 0; e < 9; ++e) {
+    SCOPED_TRACE(e);
+    EXPECT_EQ(state.tables.ifIndex[e], ifIndexes[e]);
+    EXPECT_EQ(state.tables.hasDevices[e], e == 6 ? 1 : 0);
+    EXPECT_EQ(state.tables.alertCheck[e], e == 7 ? 1 : 0);
+  }
+
+  // The panel: seven ports, the seventh with its Connect LED.
+  const PanelScene scene = PanelSceneBuild(PanelInputOf(state));
+  std::vector<int> connected;
+  int highest = -1;
+  for (const PanelLed& led : scene.leds) {
+    highest = std::max(highest, led.portIndex);
+    if (led.kind == PanelLedKind::kConnect) connected.push_back(led.portIndex);
+  }
+  EXPECT_EQ(highest, 6);
+  EXPECT_EQ(connected, std::vector<int>{6});
+
+  // The labels: physical port 7 is the seventh bridge port with its host, virtual 1 and 2 are
+  // the loopback and the bridge.
+  PortInfo info = PortMapSelect(state, kPortPhysical, 6);
+  EXPECT_NE(info.text.find(u"  InterfaceName:veth7\n"), std::u16string::npos);
+  EXPECT_NE(info.text.find(u"   ConnectCount:  1\n"), std::u16string::npos);
+  EXPECT_EQ(info.rows.size(), 1u);
+  info = PortMapSelect(state, kPortVirtual, 0);
+  EXPECT_NE(info.text.find(u"  InterfaceName:lo\n"), std::u16string::npos);
+  EXPECT_EQ(PortMapInfoMenu(state)[2].text, u"警告確認を有効にします");
+  info = PortMapSelect(state, kPortVirtual, 1);
+  EXPECT_NE(info.text.find(u"  InterfaceName:br0\n"), std::u16string::npos);
+
+  // The bridge's alert check is its own traffic record's, the second.
+  ASSERT_EQ(PortMapAlertCheckSwitch(state), 0);
+  const std::string written = ReadWholeFile(dir.File("devs/C6120309.SW.TRAFFIC"));
+  EXPECT_EQ(written[148 + 7], 1);
+  EXPECT_EQ(written[7], 1);
+  EXPECT_EQ(written[2 * 148 + 7], 0);
 }
 
 TEST(PortMapFrameTest, FrameLinesAndLabelGrids) {
