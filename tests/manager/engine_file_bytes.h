@@ -3,6 +3,7 @@
 // their documented layouts (not through the records' structs), and a settings record with hubs.
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -27,6 +28,18 @@ inline void PutText(std::string& bytes, size_t offset, const std::string& text) 
 inline uint32_t Address(int a, int b, int c, int d) {
   return static_cast<uint32_t>(a) << 24 | static_cast<uint32_t>(b) << 16 |
          static_cast<uint32_t>(c) << 8 | static_cast<uint32_t>(d);
+}
+
+// One line of a hub's interface list as the engine writes it: bridge port, ifIndex, the two
+// states, ifType, MTU, speed, name, eleven counters and the MAC.
+inline std::string InterfaceListLine(int bridgePort, int ifIndex, char admin, char oper, int ifType,
+                                     const std::string& name) {
+  char line[256];
+  std::snprintf(line, sizeof line,
+                "%05d,%05d,%c,%c,%04d,01500,000100000000,%s,1,2,3,4,5,6,7,8,9,10,11,"
+                "00-11-22-33-44-%02X\r\n",
+                bridgePort, ifIndex, admin, oper, ifType, name.c_str(), ifIndex & 0xFF);
+  return line;
 }
 
 // A ".swh" file: the 224-byte state record (switch number at 82) and the texts.

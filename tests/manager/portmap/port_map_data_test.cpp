@@ -25,15 +25,9 @@ constexpr uint32_t kHubKey = 0xC6120309;  // 198.18.3.9
 
 std::u16string Utf16(const std::string& path) { return {path.begin(), path.end()}; }
 
-// One line of the interface list as the engine writes it: bridge port, ifIndex, admin, oper,
-// ifType, MTU, speed, name and the counters.
+// One line of the interface list of an Ethernet port named after its ifIndex.
 std::string Line(int ifIndex, char admin, char oper) {
-  char line[160];
-  std::snprintf(line, sizeof line,
-                "00001,%05d,%c,%c,0006,01500,000100000000,port %d,1,2,3,4,5,6,7,8,9,10,11,"
-                "00-11-22-33-44-55\r\n",
-                ifIndex, admin, oper, ifIndex);
-  return line;
+  return InterfaceListLine(1, ifIndex, admin, oper, 6, "port " + std::to_string(ifIndex));
 }
 
 // The traffic file: 300 records of 148 bytes, free ones with ifIndex 0xFFFF.

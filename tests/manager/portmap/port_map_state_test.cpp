@@ -229,14 +229,9 @@ TEST_F(PortMapStateTest, SummaryTextsAndNextHop) {
   }
 }
 
-// One line of the interface list as the engine writes it, of an interface of the given type.
+// One line of the interface list, of an interface of the given type, up and in no bridge port.
 std::string InterfaceLine(int ifIndex, int ifType, const char* name) {
-  char line[200];
-  std::snprintf(line, sizeof line,
-                "65535,%05d,1,1,%04d,01500,000100000000,%s,1,2,3,4,5,6,7,8,9,10,11,"
-                "00-11-22-33-44-%02X\r\n",
-                ifIndex, ifType, name, ifIndex);
-  return line;
+  return InterfaceListLine(65535, ifIndex, '1', '1', ifType, name);
 }
 
 // A Linux bridge as its agent shows it: the loopback first, the bridge's own interface next,
