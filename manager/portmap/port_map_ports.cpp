@@ -19,14 +19,18 @@ PortInfo PortMapPortInfo(PortMapState& state, uint32_t entry) {
   return info;
 }
 
+PortInfo PortMapSelectedInfo(PortMapState& state) {
+  return PortMapPortInfo(state, PortSelectedEntry(state.selection));
+}
+
 PortInfo PortMapSelect(PortMapState& state, uint32_t kind, uint32_t index) {
   PortSelect(state.selection, kind, index);
-  return PortMapPortInfo(state, PortSelectedEntry(state.selection));
+  return PortMapSelectedInfo(state);
 }
 
 PortInfo PortMapCounterModeSwitch(PortMapState& state) {
   PortCounterMode = PortCounterModeSwitched(PortCounterMode);
-  return PortMapPortInfo(state, PortSelectedEntry(state.selection));
+  return PortMapSelectedInfo(state);
 }
 
 std::vector<PortMenuItem> PortMapInfoMenu(const PortMapState& state) {
@@ -61,13 +65,27 @@ bool PortMapStateChange(ManagerUi& ui, uint32_t engineStatus, PortMapState& stat
   PortStateTarget port;
   port.entry = PortSelectedEntry(state.selection);
   port.newState = newState;
+  uint8_t operBefore = 0;
   if (InTables(port.entry)) {
     port.ifIndex = state.tables.ifIndex[port.entry];
     port.hasDevices = state.tables.hasDevices[port.entry];
+    operBefore = state.tables.portOperState[port.entry];
   }
-  if (!PortStateChange(ui, engineStatus, hub, port, markerFolder, runWait)) return false;
-  PortMapReload(state);
-  return true;
+  return PortStateChange(ui, engineStatus, hub, port, markerFolder, runWait, [&] {
+    PortMapReload(state);
+    return PortStateShown(state.tables, port.entry, newState, operBefore);
+  });
+}
+
+bool PortStateShown(const PortTables& tables, uint32_t entry, uint32_t newState,
+                    uint8_t operBefore) {
+  if (entry >= static_cast<uint32_t>(tables.count)) return true;  // no line to wait for
+  const uint8_t admin = tables.portAdminState[entry];
+  const uint8_t oper = tables.portOperState[entry];
+  if (newState == kPortDisable) return admin == kPortStateDown && oper == kPortStateDown;
+  // A port switched on shows it by its link; one without a link stays down, and the polls again
+  // end at their limit.
+  return admin == kPortStateUp && (oper != kPortStateDown || operBefore != kPortStateDown);
 }
 
 }  // namespace kestrin

@@ -12,6 +12,7 @@
 #include "manager/manager_ui.h"
 #include "manager/portmap/port_info.h"
 #include "manager/portmap/port_labels.h"
+#include "manager/portmap/port_map_data.h"
 #include "manager/portmap/port_state.h"
 
 namespace kestrin {
@@ -41,10 +42,21 @@ uint8_t PortMapAdminState(const PortMapState& state, uint32_t entry);
 
 // The change the selected label's menu asked for: the checks, the question, the wait `runWait`,
 // and after the engine's poll the reload of the port tables, the count of links and the
-// linked-device image. Returns true when they were reloaded (the dialog then shows the new count
-// and repaints; the port text stays as it was).
+// linked-device image, polling again while the tables do not show the change yet
+// (PortStateShown). Returns true when they were reloaded: the dialog then shows the new count,
+// repaints the panel and shows the selected port's text anew (PortMapSelectedInfo).
 bool PortMapStateChange(ManagerUi& ui, uint32_t engineStatus, PortMapState& state,
                         uint32_t newState, const std::string& markerFolder,
                         const std::function<int(const PortStateRequest&)>& runWait);
+
+// Whether the tables show a port switched to `newState`: switched off, its administrative and
+// operational states down; switched on, its administrative state up and its link up, or already
+// up before the change.
+bool PortStateShown(const PortTables& tables, uint32_t entry, uint32_t newState,
+                    uint8_t operBefore);
+
+// The text and devices of the selected port as the tables now hold them (entry 0 while nothing is
+// selected).
+PortInfo PortMapSelectedInfo(PortMapState& state);
 
 }  // namespace kestrin

@@ -1,7 +1,9 @@
 #include "manager/portmap/port_state.h"
 
+#include <chrono>
 #include <cstdio>
 #include <random>
+#include <thread>
 
 #include "common/registry.h"
 #include "common/res_string.h"
@@ -75,6 +77,16 @@ PortStateRequest PortStateRequestOf(const PortStateHub& hub, const PortStateTarg
   return request;
 }
 
+PortStateRequest PortRepollRequestOf(const PortStateRequest& request,
+                                     const std::string& markerFolder) {
+  PortStateRequest again = request;
+  again.pollOnly = true;
+  again.pauseMs = kPortRepollPauseMs;
+  again.token = FreshToken();
+  again.markerPath = PortMarkerPath(markerFolder, again.token);
+  return again;
+}
+
 MailslotMessage SwitchPollRequestOf(const PortStateRequest& request) {
   MailslotMessage message = EngineRequest("A1");
   PollRequestBody& body = message.body.pollRequest;
@@ -93,6 +105,12 @@ PortSetOutcome PortAdminSetRun(const PortStateRequest& request) {
     return outcome;
   }
   platform::FileDelete(request.markerPath);
+  uint32_t error = 0;
+  if (request.pollOnly) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(request.pauseMs));
+    outcome.sendResult = MailslotWrite(SwitchPollRequestOf(request), &error);
+    return outcome;
+  }
   char oid[48];
   std::snprintf(oid, sizeof oid, ".1.3.6.1.2.1.2.2.1.7.%u", unsigned{request.ifIndex});
   outcome.step = SnmpSetInteger(oid, {request.agentAddress, request.community,
@@ -101,7 +119,6 @@ PortSetOutcome PortAdminSetRun(const PortStateRequest& request) {
     outcome.lastError = platform::GetLastError();
     return outcome;
   }
-  uint32_t error = 0;
   outcome.sendResult = MailslotWrite(SwitchPollRequestOf(request), &error);
   return outcome;
 }
@@ -121,16 +138,21 @@ bool PortMarkerTaken(const std::string& markerPath) {
 
 bool PortStateChange(ManagerUi& ui, uint32_t engineStatus, const PortStateHub& hub,
                      const PortStateTarget& port, const std::string& markerFolder,
-                     const std::function<int(const PortStateRequest&)>& runWait) {
+                     const std::function<int(const PortStateRequest&)>& runWait,
+                     const std::function<bool()>& reloaded) {
   if (PortStateRefused(ui, engineStatus, hub)) return false;
   if (port.newState == kPortDisable && port.hasDevices != 0 &&
       ui.MessageBox(MessageKind::kWarning, ResStringText(kMsgPortChangeHasDevices),
                     MessageButtons::kYesNo) != kAnswerYes) {
     return false;
   }
-  const PortStateRequest request =
-      PortStateRequestOf(hub, port, PortFallbackCommunity(), markerFolder);
-  return runWait(request) == kPortWaitPolled;
+  PortStateRequest request = PortStateRequestOf(hub, port, PortFallbackCommunity(), markerFolder);
+  if (runWait(request) != kPortWaitPolled) return false;
+  for (int again = 0; !reloaded() && again < kPortRepollMax; ++again) {
+    request = PortRepollRequestOf(request, markerFolder);
+    if (runWait(request) != kPortWaitPolled) break;
+  }
+  return true;
 }
 
 }  // namespace kestrin

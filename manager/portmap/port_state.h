@@ -2,7 +2,10 @@
 // Switching a hub port on or off from the port map: the manager sets the port's ifAdminStatus on
 // the hub itself with an SNMP SET (common/snmp_set_integer.h), then asks the engine to poll that
 // hub at once ("A1") and waits until the engine's completion marker appears
-// (common/poll_marker.h); the port map then reloads its port tables.
+// (common/poll_marker.h); the port map then reloads its port tables. An agent may report the
+// port's new state only a moment after the SET (a link goes down or comes up a little later):
+// while the reloaded tables do not show the change yet, the hub is polled again a second later,
+// at most kPortRepollMax times.
 //
 // The write community is a secret: it goes to the hub in the SET and nowhere else. It is never
 // logged or shown, and the poll request leaves its field empty (the engine does not need it).
@@ -66,7 +69,17 @@ struct PortStateRequest {
   uint32_t token = 0;                             // names the marker; unique per wait
   std::string markerPath;                         // UTF-8
   uint16_t agentPort = platform::kSnmpAgentPort;  // tests point it at a loopback agent
+  bool pollOnly = false;  // a poll again after the SET: no SET, the poll request after the pause
+  int pauseMs = 0;        // with pollOnly: how long the worker waits before it asks
 };
+
+// How often, and how far apart, the hub is polled again while its tables do not show the change.
+inline constexpr int kPortRepollMax = 3;
+inline constexpr int kPortRepollPauseMs = 1000;
+
+// The request of a poll again after `request`: no SET, a fresh token and marker, the pause first.
+PortStateRequest PortRepollRequestOf(const PortStateRequest& request,
+                                     const std::string& markerFolder);
 
 // The fallback write community as configured, "" when none is.
 std::string PortFallbackCommunity();
@@ -97,8 +110,9 @@ struct PortSetOutcome {
 };
 
 // The worker's whole job, run off the GUI thread: checks that the marker path fits the request,
-// deletes a marker left at the path, sets
-// ifAdminStatus.<ifIndex> to the new state, and after a done SET sends the poll request.
+// deletes a marker left at the path, sets ifAdminStatus.<ifIndex> to the new state, and after a
+// done SET sends the poll request. A poll again (pollOnly) waits its pause and sends the poll
+// request alone.
 PortSetOutcome PortAdminSetRun(const PortStateRequest& request);
 
 // "(%d, %d)" of the step and the last error.
@@ -116,9 +130,13 @@ inline constexpr int kPortWaitEnded = 2;   // failed or left with Escape
 // The whole change as the port-state menu starts it: the checks against the engine's state and
 // the hub (each failing one shows its warning), the question when a port with devices is to be
 // disabled, then the wait dialog `runWait` (which runs the worker and returns kPortWaitPolled or
-// kPortWaitEnded). Returns true when the port map shall reload its port tables.
+// kPortWaitEnded). After each poll `reloaded` reloads the port map's tables and says whether they
+// show the change; while they do not, the hub is polled again (PortRepollRequestOf), at most
+// kPortRepollMax times and not after a wait that ended otherwise. Returns true when the tables
+// were reloaded at least once.
 bool PortStateChange(ManagerUi& ui, uint32_t engineStatus, const PortStateHub& hub,
                      const PortStateTarget& port, const std::string& markerFolder,
-                     const std::function<int(const PortStateRequest&)>& runWait);
+                     const std::function<int(const PortStateRequest&)>& runWait,
+                     const std::function<bool()>& reloaded);
 
 }  // namespace kestrin

@@ -57,11 +57,12 @@ void PortMapPortsView::InfoMenu(QPoint globalPos) {
 
 void PortMapPortsView::StateChange(uint32_t newState) {
   const std::string markers = platform::Utf16ToUtf8(manager_.folders.temp);
-  if (PortMapStateChange(manager_.ui, manager_.link.engineStatus, state_, newState, markers,
-                         runWait) &&
-      parts_.reloaded) {
-    parts_.reloaded();
+  if (!PortMapStateChange(manager_.ui, manager_.link.engineStatus, state_, newState, markers,
+                          runWait)) {
+    return;
   }
+  Show(PortMapSelectedInfo(state_));
+  if (parts_.reloaded) parts_.reloaded();
 }
 
 }  // namespace kestrin

@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "common/mailslot_message.h"
 #include "common/poll_marker.h"
 #include "common/registry.h"
 #include "manager/engine_link_state.h"
@@ -46,15 +48,22 @@ class PortStateTest : public ::testing::Test {
  protected:
   PortStateTest() : config(kConfigEnvVar, dir.File("kestrin.conf")) {}
 
-  // Runs the change; the wait "dialog" records the request and answers `waitResult`.
+  // Runs the change; the wait "dialog" records the request and answers `waitResult`, and the
+  // tables show the change after the poll in `shownAfter` (1: the first).
   bool Change(uint32_t status, const PortStateHub& hub, const PortStateTarget& port,
-              int waitResult = kPortWaitPolled) {
+              int waitResult = kPortWaitPolled, int shownAfter = 1) {
     waits = 0;
-    return PortStateChange(ui, status, hub, port, dir.Path(), [&](const PortStateRequest& request) {
-      ++waits;
-      seen = request;
-      return waitResult;
-    });
+    reloads = 0;
+    requests.clear();
+    return PortStateChange(
+        ui, status, hub, port, dir.Path(),
+        [&](const PortStateRequest& request) {
+          ++waits;
+          seen = request;
+          requests.push_back(request);
+          return waitResult;
+        },
+        [&] { return ++reloads >= shownAfter; });
   }
   std::u16string LastBox() const { return ui.boxes.empty() ? u"" : ui.boxes.back().text; }
 
@@ -62,7 +71,9 @@ class PortStateTest : public ::testing::Test {
   testing::ScopedEnv config;
   testing::FakeManagerUi ui;
   int waits = 0;
+  int reloads = 0;
   PortStateRequest seen;
+  std::vector<PortStateRequest> requests;
 };
 
 TEST_F(PortStateTest, EachFailingCheckShowsItsWarningAndOpensNoWait) {
@@ -137,6 +148,57 @@ TEST_F(PortStateTest, TheRequestNamesThePortTheHubAndAFreshMarker) {
   const uint32_t first = seen.token;
   ASSERT_TRUE(Change(kReady, AnsweredHub(), Port(2, 0)));
   EXPECT_NE(seen.token, first);
+}
+
+// Tables that do not show the change after the poll have the hub polled again, a second later and
+// without a SET, each time with a marker of its own, until they show it or three polls more were
+// made.
+TEST_F(PortStateTest, TheHubIsPolledAgainWhileItsTablesDoNotShowTheChange) {
+  ASSERT_TRUE(Change(kReady, AnsweredHub(), Port(2, 0), kPortWaitPolled, 3));
+  EXPECT_EQ(waits, 3);
+  EXPECT_EQ(reloads, 3);
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_FALSE(requests[0].pollOnly);
+  EXPECT_EQ(requests[0].pauseMs, 0);
+  for (size_t i = 1; i < requests.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(requests[i].pollOnly);
+    EXPECT_EQ(requests[i].pauseMs, 1000);
+    EXPECT_EQ(requests[i].switchId, 7u);
+    EXPECT_EQ(requests[i].entry, 3u);
+    EXPECT_NE(requests[i].token, requests[i - 1].token);
+    EXPECT_NE(requests[i].markerPath, requests[i - 1].markerPath);
+  }
+
+  // Never shown: the first poll and three more, each followed by a reload.
+  ASSERT_TRUE(Change(kReady, AnsweredHub(), Port(2, 0), kPortWaitPolled, 100));
+  EXPECT_EQ(waits, 4);
+  EXPECT_EQ(reloads, 4);
+}
+
+// A poll again sends the poll request alone, after its pause: nothing is set on the hub (were it
+// set, the SET would go to a loopback port where nothing answers, and fail).
+TEST_F(PortStateTest, APollAgainSendsOnlyThePollRequest) {
+  testing::ScopedEnv run(platform::kRunFolderEnvVar, dir.File("run"));
+  platform::MailslotReceiver engineSlot;
+  uint32_t error = 0;
+  ASSERT_EQ(MailslotCreate(MailslotOwner::kEngine, engineSlot, &error), 0);
+  PortStateRequest request = PortStateRequestOf(AnsweredHub(), Port(1, 0), "", dir.Path());
+  request.agentAddress = "127.0.0.1";
+  request.agentPort = 9;
+  PortStateRequest again = PortRepollRequestOf(request, dir.Path());
+  ASSERT_TRUE(again.pollOnly);
+  again.pauseMs = 10;
+  testing::WriteWholeFile(again.markerPath, "1");  // left at the path: deleted first
+  const PortSetOutcome outcome = PortAdminSetRun(again);
+  EXPECT_EQ(outcome.step, 0u);
+  EXPECT_EQ(outcome.sendResult, 0);
+  EXPECT_FALSE(testing::FileExists(again.markerPath));
+  MailslotMessage message{};
+  ASSERT_EQ(MailslotRead(engineSlot, message, 0, nullptr, &error), 0);
+  EXPECT_EQ(std::string(&message.letter, 2), "A1");
+  EXPECT_EQ(message.body.pollRequest.switchId, 7u);
+  EXPECT_EQ(message.body.pollRequest.windowHandle, again.token);
 }
 
 TEST_F(PortStateTest, TheEngineAcceptsTheMarkerPath) {

@@ -127,20 +127,28 @@ TEST_F(PortMapPortsViewTest, TheTextMenuSwitchesTheCounters) {
   EXPECT_TRUE(text.toPlainText().contains(QStringLiteral("InterfaceName:Port 1\n")));
 }
 
-TEST_F(PortMapPortsViewTest, AStateChangeReloadsAfterTheWait) {
+// After a state change the panel is told to reload and the selected port's text shows the port
+// as the engine's poll found it.
+TEST_F(PortMapPortsViewTest, AStateChangeReloadsAndShowsTheSelectedPortAnew) {
   PortMapPortsView ports(manager, state, Parts());
   ports.Open();
   int waits = 0;
   ports.runWait = [&](const PortStateRequest& request) {
     ++waits;
     EXPECT_EQ(request.ifIndex, 12);
+    std::string lines = kLines;
+    lines.replace(lines.find("00012,2,2"), 9, "00012,1,1");
+    testing::WriteWholeFile(dir.File(kPrefix + std::string(".SW.IFINDEX")), lines);
     return kPortWaitPolled;
   };
   Click(ports.Labels().Label(kPortPhysical, 1));
+  ASSERT_TRUE(text.toPlainText().contains(QStringLiteral("AdminsStatus:Disable\n")));
   ports.StateChange(kPortEnable);
   EXPECT_EQ(waits, 1);
   EXPECT_EQ(reloads, 1);
   EXPECT_TRUE(boxes.empty());
+  EXPECT_TRUE(text.toPlainText().contains(QStringLiteral("AdminsStatus:Enable\n")));
+  EXPECT_TRUE(text.toPlainText().contains(QStringLiteral("OperStatus:up\n")));
   // Disabling the port with its device asks first; "No" stops it.
   ui.SetMessageSink([this](MessageKind, std::u16string_view text, MessageButtons) {
     boxes.emplace_back(text);
