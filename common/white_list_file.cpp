@@ -1,8 +1,13 @@
 #include "common/white_list_file.h"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "common/file_query.h"
+#include "common/record_file.h"
+#include "common/settings_files.h"
 #include "common/sjis_text.h"
+#include "common/white_list_path.h"
 
 namespace kestrin {
 namespace {
@@ -22,6 +27,48 @@ bool MacFieldMatches(std::string_view value, const uint8_t (&mac)[6]) {
   return true;
 }
 
+bool IsHexDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// "%d.%d.%d.%d" of four numbers 0..255: no sign, no leading zero, nothing around it.
+bool IsAddressText(std::string_view text) {
+  int parts = 0;
+  size_t at = 0;
+  while (parts < 4) {
+    size_t end = at;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+    const std::string_view digits = text.substr(at, end - at);
+    if (digits.empty() || digits.size() > 3 || (digits.size() > 1 && digits[0] == '0')) {
+      return false;
+    }
+    int value = 0;
+    for (const char digit : digits) value = value * 10 + (digit - '0');
+    if (value > 255) return false;
+    ++parts;
+    if (parts < 4) {
+      if (end >= text.size() || text[end] != '.') return false;
+      at = end + 1;
+    } else {
+      at = end;
+    }
+  }
+  return at == text.size();
+}
+
+// Calls `visit` with each field of a line, in order, the empty ones left out, until it returns
+// false. The engine tries every line on every device, so nothing is allocated here.
+template <typename Visit>
+void ForEachField(std::string_view line, Visit visit) {
+  size_t start = 0;
+  while (start <= line.size()) {
+    size_t end = line.find(',', start);
+    if (end == std::string_view::npos) end = line.size();
+    if (end > start && !visit(line.substr(start, end - start))) return;
+    start = end + 1;
+  }
+}
+
 }  // namespace
 
 std::vector<std::string_view> WhiteListLines(std::string_view text) {
@@ -37,13 +84,7 @@ std::vector<std::string_view> WhiteListLines(std::string_view text) {
 
 WhiteListLineResult WhiteListLineMatch(std::string_view line, const WhiteListDevice& device) {
   WhiteListLineResult result;
-  size_t start = 0;
-  while (start <= line.size()) {
-    size_t end = line.find(',', start);
-    if (end == std::string_view::npos) end = line.size();
-    const std::string_view field = line.substr(start, end - start);
-    start = end + 1;
-    if (field.empty()) continue;
+  ForEachField(line, [&](std::string_view field) {
     const std::string_view value = field.substr(1);
     switch (field[0]) {
       case '1':
@@ -64,8 +105,38 @@ WhiteListLineResult WhiteListLineMatch(std::string_view line, const WhiteListDev
       default:
         break;
     }
-  }
+    return true;
+  });
   return result;
+}
+
+bool WhiteListLineUsable(std::string_view line) {
+  bool usable = false;
+  ForEachField(line, [&](std::string_view field) {
+    const std::string_view value = field.substr(1);
+    usable = (field[0] == '1' && value.size() >= kMacDigits &&
+              std::all_of(value.begin(), value.begin() + kMacDigits, IsHexDigit)) ||
+             (field[0] == '2' && IsAddressText(value));
+    return !usable;
+  });
+  return usable;
+}
+
+std::string WhiteListTextRead(const std::u16string& installFolder) {
+  if (installFolder.empty()) return {};
+  std::string listPath;
+  uint32_t error = 0;
+  const std::u16string pathFile = SettingsFilePath(PathArg(installFolder), kWhiteListPathFileName);
+  if (WhiteListPathRead(PathArg(pathFile), listPath, &error) != 0 || listPath.empty()) return {};
+
+  uint32_t size = 0, attributes = 0;
+  if (FileQueryInfo(PathArg(listPath), &size, &attributes, &error) != 0) return {};
+  if (size < kWhiteListMinBytes || size > kWhiteListMaxBytes) return {};
+  std::string text(size, '\0');
+  const int got = RecordFileRead(PathArg(listPath), kWholeFile, 1, text.data(), size, &error);
+  if (got < static_cast<int>(kWhiteListMinBytes)) return {};
+  text.resize(static_cast<size_t>(got));
+  return text;
 }
 
 }  // namespace kestrin

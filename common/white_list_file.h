@@ -14,6 +14,8 @@
 //        it is cut to kWhiteListAdminBytes bytes without splitting a double-byte character;
 //   any other field is ignored.
 // A line matches a device when one of its "1" or "2" fields does; the first matching line counts.
+// A line none of whose fields could ever match (a MAC written with separators, an address with
+// leading zeros, a kind digit missing) is used by no device.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +26,8 @@
 namespace kestrin {
 
 inline constexpr size_t kWhiteListMinBytes = 11;
+// The largest white-list file read; a larger one is not used.
+inline constexpr uint32_t kWhiteListMaxBytes = 16u << 20;
 inline constexpr size_t kWhiteListAdminBytes = 38;
 
 // The device as the white list sees it.
@@ -44,5 +48,14 @@ struct WhiteListLineResult {
 std::vector<std::string_view> WhiteListLines(std::string_view text);
 
 WhiteListLineResult WhiteListLineMatch(std::string_view line, const WhiteListDevice& device);
+
+// Whether some device could match the line: it has a "1" field whose first 12 characters are
+// hexadecimal digits, or a "2" field that is an address as devices show theirs ("%d.%d.%d.%d").
+bool WhiteListLineUsable(std::string_view line);
+
+// The white-list text of an installation: "white.list" in `installFolder` names the file, which
+// is used when it is a regular file of more than kWhiteListMinBytes - 1 and at most
+// kWhiteListMaxBytes bytes. Empty when no white list is in use.
+std::string WhiteListTextRead(const std::u16string& installFolder);
 
 }  // namespace kestrin

@@ -7,11 +7,9 @@
 
 namespace kestrin {
 
-// The largest white-list file read; a larger one is not used.
-inline constexpr uint32_t kWhiteListMaxBytes = 16u << 20;
-
-// The white-list text when a white list is in use: a path is registered, a regular file is
-// there, and it holds more than 10 bytes (and at most kWhiteListMaxBytes). Empty otherwise.
+// The white-list text when a white list is in use (WhiteListTextRead of the engine's installation
+// folder): a path is registered, a regular file is there, and it holds more than 10 bytes (and
+// at most kWhiteListMaxBytes). Empty otherwise.
 std::string WhiteListText();
 
 }  // namespace kestrin

@@ -4,6 +4,7 @@
 
 #include "common/os_class.h"
 #include "common/res_string.h"
+#include "common/white_list_file.h"
 #include "manager/command_ids.h"
 #include "manager/commands/registration_commands.h"
 #include "manager/commands/sort_commands.h"
@@ -15,6 +16,7 @@
 #include "manager/pane_focus.h"
 #include "manager/pane_refresh.h"
 #include "manager/panes/devices_csv.h"
+#include "manager/panes/list_pane_core.h"
 #include "manager/panes/tree_pane.h"
 
 namespace kestrin {
@@ -41,6 +43,24 @@ void StopSearchCommand(Manager& manager) {
   }
   uint32_t error = 0;
   EngineRequestSend("S2", &error);
+}
+
+// The engine takes the devices the white list names out of the alert list on "S42"; the list is
+// read again once it had the time to. Lines no device could ever match (a MAC written with
+// separators, for one) would be passed over without a word: the message log counts them.
+void ApplyWhiteListCommand(Manager& manager) {
+  uint32_t error = 0;
+  if (EngineRequestSend("S420", &error) != 0) return;
+  AlertListReloadLater(manager);
+  int unused = 0;
+  const std::string text = WhiteListTextRead(manager.folders.settings.install);
+  for (const std::string_view line : WhiteListLines(text)) {
+    if (!WhiteListLineUsable(line)) ++unused;
+  }
+  if (unused == 0) return;
+  char16_t message[kResStringMaxChars];
+  FormatResString(message, kResStringMaxChars, kMsgWhiteListLinesUnused, unused);
+  manager.ui.AppendMessageLog(message, kLogError);
 }
 
 void KeywordSearchCommand(Manager& manager) {
@@ -176,11 +196,9 @@ int MainCommandHandler(Manager& manager, uint32_t commandId, int64_t param) {
     case IDM_STOP_SEARCH:
       StopSearchCommand(manager);
       return 1;
-    case IDM_APPLY_WHITE_LIST: {
-      uint32_t error = 0;
-      EngineRequestSend("S420", &error);
+    case IDM_APPLY_WHITE_LIST:
+      ApplyWhiteListCommand(manager);
       return 1;
-    }
     case IDM_SAVE_REPORT:
       DevicesCsvSaveCommand(manager, kAllSwitches);
       return 1;

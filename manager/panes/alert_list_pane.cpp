@@ -39,12 +39,11 @@ void ListPaneCore::OnAlertSelect(int row) {
   if (info_ != nullptr) info_->FillAlertDetail();
 }
 
-// The engine takes the deleted hub's devices out of the alert list on "S4F"; the list is read
+// The engine takes the devices out of the alert list on its own ("S4F", "S42"); the list is read
 // again once it had the time to. The reload runs on the GUI thread like every other build of the
 // tables, so nothing reads the alert table while it is rebuilt.
-void ListPaneCore::AlertReload() {
-  Manager& manager = manager_;
-  manager_.ui.Post(
+void AlertListReloadLater(Manager& manager) {
+  manager.ui.Post(
       [&manager] {
         LoadAlertTable(manager);
         manager.view.selectedAlertKey = -1;

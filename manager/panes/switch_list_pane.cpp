@@ -158,7 +158,7 @@ void ListPaneCore::SwitchDelete(uint16_t switchId) {
   SwitchSelectionLost();
   BuildSwitchStatusTable(manager_);
   FillSwitchList(kFillKeep, false);
-  AlertReload();
+  AlertListReloadLater(manager_);
 }
 
 // --- the hub's removal ---

@@ -70,5 +70,37 @@ TEST(WhiteListFileTest, OnlyEndedLinesAreRead) {
   EXPECT_TRUE(WhiteListLines("1001C14ABCDEF").empty());  // no line end at all
 }
 
+// A line is used when some device could match it; the manager counts the others.
+TEST(WhiteListFileTest, LinesNoDeviceCanMatchAreNotUsable) {
+  const struct {
+    const char* line;
+    bool usable;
+  } cases[] = {
+      {"1001C14ABCDEF", true},
+      {"1001c14abcdef,3Sato", true},
+      {"1001C14ABCDEF-extra", true},  // the first 12 characters count
+      {"3Sato,2198.18.0.21", true},   // the field need not be the first
+      {"20.0.0.0", true},
+      {"2255.255.255.255", true},
+      {"100:1c:14:ab:cd:ef", false},  // a MAC with separators
+      {"100-1C-14-AB-CD-EF,3Sato", false},
+      {"1001C14ABCDE", false},   // 11 digits
+      {"1001C14ABCDEG", false},  // a letter past F
+      {"001C14ABCDEF", false},   // no kind digit
+      {"2198.018.0.21", false},  // a leading zero no device shows
+      {"2198.18.0.256", false},
+      {"2198.18.0", false},
+      {"2198.18.0.21.5", false},
+      {"2198.18.0.21 ", false},
+      {"2 198.18.0.21", false},
+      {"3Sato", false},
+      {",,,", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(WhiteListLineUsable(c.line), c.usable);
+  }
+}
+
 }  // namespace
 }  // namespace kestrin

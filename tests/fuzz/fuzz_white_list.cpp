@@ -17,8 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   };
   for (std::string_view line : WhiteListLines(text)) {
     if (line.empty() || line.find_first_of("\r\n") != std::string_view::npos) std::abort();
+    const bool usable = WhiteListLineUsable(line);
     for (const WhiteListDevice& device : devices) {
       const WhiteListLineResult result = WhiteListLineMatch(line, device);
+      // A line that matched a device is one some device can match.
+      if (result.matched && !usable) std::abort();
       if (result.administrator.size() > kWhiteListAdminBytes) std::abort();
       if (result.hasAdministrator && !result.matched) std::abort();
     }

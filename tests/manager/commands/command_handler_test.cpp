@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "common/os_class.h"
+#include "common/white_list_path.h"
 #include "manager/command_ids.h"
 #include "manager/pane_focus.h"
 #include "manager/pane_refresh.h"
 #include "manager/panes/tree_pane.h"
 #include "tests/manager/command_fixture.h"
+#include "tests/manager/pane_file_bytes.h"
 
 namespace kestrin {
 namespace {
@@ -159,13 +161,55 @@ TEST_F(CommandHandlerTest, StoppingASearchAsksFirstAndNoSendsNothing) {
   EXPECT_EQ(Code(requests[0]), "S2");
 }
 
-TEST_F(CommandHandlerTest, SmallCommands) {
-  // Applying the white list.
+// Applying the white list asks the engine ("S42"), reads the alert list again once the engine
+// had its time to change it, and says in the message log how many lines of the list no device can
+// match.
+TEST_F(CommandHandlerTest, ApplyingTheWhiteListReloadsTheAlertListAndCountsUnusableLines) {
+  const std::string list = dir.File("white.txt");
+  testing::WriteWholeFile(list,
+                          "1001C14ABCDEF,3Sato\r\n"
+                          "100:1c:14:ab:cd:ef\r\n"  // a MAC with separators
+                          "2198.018.0.5\r\n"        // an address with a leading zero
+                          "2198.18.0.21\r\n");
+  uint32_t error = 0;
+  ASSERT_EQ(WhiteListPathWrite(PathArg(dir.File("Install/white.list")), list, &error), 0);
+  auto alert = [](uint32_t key) {
+    testing::AlertFields fields;
+    fields.key = key;
+    return testing::AlertFieldsRecord(fields);
+  };
+  testing::WriteWholeFile(dir.File("Project/alert_dev.List"), alert(11) + alert(12));
+  LoadAlertTable(manager);
+  ASSERT_EQ(manager.tables.alerts.rows.size(), 2u);
+  manager.view.selectedAlertKey = 12;
+
   MainCommandHandler(manager, IDM_APPLY_WHITE_LIST, 0);
   const auto requests = Requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(Code(requests[0]), "S420");
+  ASSERT_EQ(ui.log.size(), 1u);
+  EXPECT_EQ(ui.log[0].second, kLogError);
+  EXPECT_EQ(
+      ui.log[0].first.rfind(u"ホワイトリストの 2 行は、どのデバイスにも当てはまらないため", 0), 0u);
 
+  // The engine takes device 12 out; nothing is read before its time has passed.
+  testing::WriteWholeFile(dir.File("Project/alert_dev.List"), alert(11));
+  EXPECT_EQ(ui.RunPosted(), 0);
+  EXPECT_EQ(manager.tables.alerts.rows.size(), 2u);
+  EXPECT_EQ(ui.RunPosted(true), 1);
+  ASSERT_EQ(manager.tables.alerts.rows.size(), 1u);
+  EXPECT_EQ(manager.view.selectedAlertKey, -1);
+  EXPECT_EQ(ui.refreshes, (std::vector<Refresh>{{Pane::kList, kListRefreshAlerts, -1}}));
+
+  // A list every line of which some device can match adds no line to the log.
+  testing::WriteWholeFile(list, "1001C14ABCDEF,3Sato\r\n2198.18.0.21\r\n");
+  ui.log.clear();
+  MainCommandHandler(manager, IDM_APPLY_WHITE_LIST, 0);
+  EXPECT_EQ(Requests().size(), 1u);
+  EXPECT_TRUE(ui.log.empty());
+}
+
+TEST_F(CommandHandlerTest, SmallCommands) {
   // The keyword search only says when the last search saw no device.
   MainCommandHandler(manager, IDM_KEYWORD_SEARCH, 0);
   ASSERT_EQ(ui.boxes.size(), 1u);
