@@ -40,6 +40,7 @@ enum ManagerStringId : uint32_t {
   kMsgExportFailed = 2151,          // a CSV export failed: (%d - %d) and the file
   kMsgNotAvailable = 2152,          // a dialog this build does not have
   kMsgWhiteListLinesUnused = 2153,  // %d lines of the white list no device can match
+  kMsgHelpPageMissing = 2154,       // help page %s is not in the folder %s
   kMsgConfirmMakeRegular = 2511,    // make the selected alert devices regular?
   kMsgConfirmSwitchDelete = 2512,   // delete the hub?
   kMsgEngineStoppedEvent = 2513,

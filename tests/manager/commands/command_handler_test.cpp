@@ -513,15 +513,34 @@ TEST_F(CommandHandlerTest, ItemCommandsGoToTheFocusedList) {
   EXPECT_EQ(ui.paneCommands, (std::vector<PaneCall>{{Pane::kList, kCmdMakeRegular, 0}}));
 }
 
-TEST_F(CommandHandlerTest, HelpOpensTheLocalPagesWhenThereAreAny) {
-  for (const uint32_t command : {IDM_HELP_CONTENTS, IDM_HELP_SEARCH, IDM_HELP_FAQ, IDM_HOME_PAGE}) {
-    EXPECT_EQ(MainCommandHandler(manager, command, 0), 1);
+// The help commands open the local pages there are, and for a page that is not there say which
+// page was looked for and in which folder.
+TEST_F(CommandHandlerTest, HelpOpensTheLocalPagesOrNamesThePageItLookedFor) {
+  const std::u16string folder = platform::Utf8ToUtf16(dir.File("Install/help"));
+  const struct {
+    uint32_t command;
+    const char16_t* page;
+  } commands[] = {{IDM_HELP_CONTENTS, u"index.html"},
+                  {IDM_HELP_SEARCH, u"keywords.html"},
+                  {IDM_HELP_FAQ, u"faq.html"},
+                  {IDM_HOME_PAGE, u"home.html"}};
+  for (const auto& c : commands) {
+    SCOPED_TRACE(c.command);
+    ui.boxes.clear();
+    EXPECT_EQ(MainCommandHandler(manager, c.command, 0), 1);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].kind, MessageKind::kWarning);
+    EXPECT_EQ(ui.boxes[0].text, u"ヘルプのページ " + std::u16string(c.page) +
+                                    u" がありません。\r\nヘルプのページは次のフォルダに置いて下"
+                                    u"さい：\r\n" +
+                                    folder);
   }
   EXPECT_TRUE(ui.documents.empty());
   ASSERT_EQ(::mkdir(dir.File("Install/help").c_str(), 0700), 0);
   testing::WriteWholeFile(dir.File("Install/help/index.html"), "<html></html>");
+  ui.boxes.clear();
   MainCommandHandler(manager, IDM_HELP_CONTENTS, 0);
-  MainCommandHandler(manager, IDM_HELP_FAQ, 0);
+  EXPECT_TRUE(ui.boxes.empty());
   EXPECT_EQ(ui.documents, std::vector<std::u16string>{
                               platform::Utf8ToUtf16(dir.File("Install/help/index.html"))});
 }
