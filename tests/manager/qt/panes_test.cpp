@@ -23,20 +23,15 @@
 #include "common/settings_files.h"
 #include "common/stored_data.h"
 #include "common/text_field.h"
-#include "manager/link/init_instance.h"
 #include "manager/manager.h"
 #include "manager/panes/tree_pane.h"
 #include "manager/qt/info_pane.h"
 #include "manager/qt/list_pane.h"
 #include "manager/qt/main_window.h"
-#include "manager/qt/qt_manager_ui.h"
 #include "platform/codepage.h"
-#include "platform/run_folder.h"
 #include "tests/manager/pane_file_bytes.h"
 #include "tests/manager/qt/qt_test_environment.h"
-#include "tests/support/engine_config.h"
-#include "tests/support/scoped_env.h"
-#include "tests/support/temp_dir.h"
+#include "tests/manager/qt/started_manager.h"
 
 namespace kestrin {
 namespace {
@@ -48,23 +43,14 @@ constexpr uint8_t kHubMacs[3][6] = {{0x00, 0x1B, 0x21, 0x00, 0x00, 0x01},
                                     {0x00, 0x1B, 0x21, 0x00, 0x00, 0x02},
                                     {0x00, 0x1B, 0x21, 0x00, 0x00, 0x03}};
 
-class PanesTest : public ::testing::Test {
+class PanesTest : public testing::StartedManagerTest {
  protected:
-  PanesTest()
-      : config(dir.File("Install"), dir.File("Project"), dir.File("Log")),
-        runFolder(platform::kRunFolderEnvVar, dir.File("run")) {}
-
   void SetUp() override {
-    testing::TestApplication();
-    ui.SetMessageSink([](MessageKind, std::u16string_view, MessageButtons) { return kAnswerOk; });
-    manager = std::make_unique<Manager>(ui);
-    ASSERT_EQ(InitInstance(*manager), 0);
-    window = ui.Window();
-    ASSERT_NE(window, nullptr);
+    StartedManagerTest::SetUp();
+    if (HasFatalFailure()) return;
     window->resize(1000, 700);
     QApplication::processEvents();
   }
-  void TearDown() override { CleanupInstance(*manager); }
 
   std::string Path(const std::string& name) const { return dir.File(name); }
 
@@ -216,13 +202,6 @@ class PanesTest : public ::testing::Test {
     const QImage shot = window->grab().toImage();
     EXPECT_TRUE(shot.save(QString::fromStdString(testing::ArtifactPath(name))));
   }
-
-  testing::TempDir dir;
-  testing::EngineConfig config;
-  testing::ScopedEnv runFolder;
-  QtManagerUi ui;
-  std::unique_ptr<Manager> manager;
-  MainWindow* window = nullptr;
 };
 
 // Whether the picture holds a pixel of this colour, within a small tolerance.

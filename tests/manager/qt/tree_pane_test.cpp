@@ -16,47 +16,35 @@
 #include <cstring>
 
 #include "manager/command_ids.h"
-#include "manager/link/init_instance.h"
 #include "manager/manager.h"
 #include "manager/panes/tree_pane.h"
 #include "manager/qt/main_window.h"
-#include "manager/qt/qt_manager_ui.h"
-#include "platform/run_folder.h"
 #include "tests/manager/qt/qt_test_environment.h"
-#include "tests/support/engine_config.h"
-#include "tests/support/scoped_env.h"
-#include "tests/support/temp_dir.h"
+#include "tests/manager/qt/started_manager.h"
 
 namespace kestrin {
 namespace {
 
 QString Text(const char16_t* text) { return QString::fromStdU16String(text); }
 
-class TreePaneQtTest : public ::testing::Test {
+class TreePaneQtTest : public testing::StartedManagerTest {
  protected:
-  TreePaneQtTest()
-      : config(dir.File("Install"), dir.File("Project"), dir.File("Log")),
-        runFolder(platform::kRunFolderEnvVar, dir.File("run")) {}
-
   void SetUp() override {
-    testing::TestApplication();
+    StartedManagerTest::SetUp();
+    if (HasFatalFailure()) return;
     ui.SetMessageSink([this](MessageKind, std::u16string_view text, MessageButtons) {
       boxes.emplace_back(text);
       return kAnswerOk;
     });
-    manager = std::make_unique<Manager>(ui);
-    ASSERT_EQ(InitInstance(*manager), 0);
     // Two hubs of one class C network in Group1, a class B hub in Group2.
     AddSwitch(0, {192, 168, 1, 10});
     AddSwitch(0, {192, 168, 1, 20});
     AddSwitch(1, {172, 16, 5, 1});
     TreeChanged(*manager);
     Settle();
-    pane = ui.Window()->Tree();
+    pane = window->Tree();
     tree = pane->Tree();
   }
-
-  void TearDown() override { CleanupInstance(*manager); }
 
   void AddSwitch(int group, const uint8_t (&address)[4]) {
     GroupRecord& g = manager->record.groups[group];
@@ -77,12 +65,7 @@ class TreePaneQtTest : public ::testing::Test {
     return nullptr;
   }
 
-  testing::TempDir dir;
-  testing::EngineConfig config;
-  testing::ScopedEnv runFolder;
-  QtManagerUi ui;
   std::vector<std::u16string> boxes;
-  std::unique_ptr<Manager> manager;
   TreePane* pane = nullptr;
   QTreeWidget* tree = nullptr;
 };
@@ -102,7 +85,7 @@ TEST_F(TreePaneQtTest, TheSiteHoldsItsGroupsAndTheSegmentViewFollowsTheMenu) {
   EXPECT_FALSE(groups->flags() & Qt::ItemIsEditable);
 
   // The view menu's item turns the segment view on: the segments appear, opened.
-  QAction* segmentView = ui.Window()->Action(IDM_SEGMENT_VIEW);
+  QAction* segmentView = window->Action(IDM_SEGMENT_VIEW);
   ASSERT_NE(segmentView, nullptr);
   segmentView->trigger();
   Settle();
@@ -120,7 +103,7 @@ TEST_F(TreePaneQtTest, TheSiteHoldsItsGroupsAndTheSegmentViewFollowsTheMenu) {
   Settle();
   EXPECT_EQ(manager->view.treeViewMode, kViewSegment);
   EXPECT_EQ(manager->view.shownGroupId, 2);
-  const QImage shot = ui.Window()->grab().toImage();
+  const QImage shot = window->grab().toImage();
   EXPECT_TRUE(shot.save(QString::fromStdString(testing::ArtifactPath("quenlo_tree_pane.png"))));
 
   // Off again: the segments go and the view is the root.
