@@ -73,15 +73,25 @@ FileBefore FileKeep(const std::u16string& path) {
   return before;
 }
 
-// Puts a file back as it was: its bytes again, or gone again when it was not there.
-void FileRestore(const std::u16string& path, const FileBefore& before) {
+// Tells that a settings file could not be written, with its path and the error.
+void WriteFailureTell(Manager& manager, const std::u16string& path, int result, uint32_t error) {
+  char16_t text[kResStringMaxChars];
+  FormatResString(text, kResStringMaxChars, kMsgExportFailed, result, error, path.c_str());
+  manager.ui.MessageBox(MessageKind::kError, text);
+}
+
+// Puts a file back as it was: its bytes again, or gone again when it was not there. One that
+// cannot be put back is told too, since it now disagrees with the settings record.
+void FileRestore(Manager& manager, const std::u16string& path, const FileBefore& before) {
   uint32_t error = 0;
+  int result = 0;
   if (before.state == FileBefore::kKept) {
-    SettingsFileWriteWhole(PathArg(path), before.bytes.data(),
-                           static_cast<uint32_t>(before.bytes.size()), &error);
+    result = SettingsFileWriteWhole(PathArg(path), before.bytes.data(),
+                                    static_cast<uint32_t>(before.bytes.size()), &error);
   } else if (before.state == FileBefore::kMissing) {
-    SettingsFileDelete(PathArg(path));
+    result = SettingsFileDeleteResult(PathArg(path), &error);
   }
+  if (result != 0) WriteFailureTell(manager, path, result, error);
 }
 
 // Writes a template; a failure is told with the file's path.
@@ -89,9 +99,7 @@ bool TemplateSave(Manager& manager, const std::u16string& path, const MailTempla
   uint32_t error = 0;
   const int result = MailTemplateWrite(PathArg(path), mail, &error);
   if (result == 0) return true;
-  char16_t text[kResStringMaxChars];
-  FormatResString(text, kResStringMaxChars, kMsgExportFailed, result, error, path.c_str());
-  manager.ui.MessageBox(MessageKind::kError, text);
+  WriteFailureTell(manager, path, result, error);
   return false;
 }
 
@@ -208,13 +216,13 @@ void SearchSheetEnd(Manager& manager, SearchSheet& sheet, uint32_t now) {
     return;
   }
   if (!TemplateSave(manager, changePath, sheet.changeMail)) {
-    FileRestore(alertPath, alertBefore);
+    FileRestore(manager, alertPath, alertBefore);
     manager.record = before;
     return;
   }
   if (!RegistrationSave(manager, before)) {
-    FileRestore(alertPath, alertBefore);
-    FileRestore(changePath, changeBefore);
+    FileRestore(manager, alertPath, alertBefore);
+    FileRestore(manager, changePath, changeBefore);
     return;
   }
   uint32_t error = 0;

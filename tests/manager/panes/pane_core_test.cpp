@@ -197,7 +197,7 @@ TEST_F(PaneCoreTest, DeletingAHubSendsS4FAndReloadsTheAlertsLater) {
                               {Pane::kList, kListRefreshAlerts, kFillClear}}));
 }
 
-TEST_F(PaneCoreTest, DeletingWhileTheSegmentViewIsShownTurnsItOffFirst) {
+TEST_F(PaneCoreTest, DeletingWhileTheSegmentViewIsShownTurnsItOff) {
   list.Refresh(kListRefreshView, 0);
   manager.view.segmentView = 1;
   ui.answers = {kAnswerYes};
