@@ -63,4 +63,21 @@ int DeviceNameUpdate(const PathArg& path, DeviceNameMissing missing,
   return RecordFileReplace(path, &record, sizeof record, false, errOut);
 }
 
+DeviceService DeviceServiceOf(const DeviceNameRecord& r, int i) {
+  switch (i) {
+    case 0:
+      return {r.probeFtp != 0, r.portFtp};
+    case 1:
+      return {r.probeTelnet != 0, r.portTelnet};
+    case 2:
+      return {r.probeSmtp != 0, r.portSmtp};
+    case 3:
+      return {r.probePop3 != 0, r.portPop3};
+    case 4:
+      return {r.probeHttp != 0, r.portHttp};
+    default:
+      return {r.probeUser[i - 5] != 0, r.portUser[i - 5]};
+  }
+}
+
 }  // namespace kestrin

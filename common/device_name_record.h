@@ -27,6 +27,13 @@ inline constexpr uint8_t kServerInfoAnswered = 1;
 inline constexpr uint8_t kServerInfoKept = 2;  // kept once set
 inline constexpr uint8_t kServerInfoNone = 9;
 
+// Bits of DeviceNameRecord::serverFlags and hostResourceFlags, set by the device dialog and obeyed
+// by the engine's server monitor.
+inline constexpr uint8_t kServerRegistered = 0x01;
+inline constexpr uint8_t kServerExtendedSearch = 0x02;
+inline constexpr uint8_t kResourceCollect = 0x01;
+inline constexpr uint8_t kResourceWarningCheck = 0x02;
+
 #pragma pack(push, 1)
 struct DeviceNameRecord {
   uint8_t collectTerminalInfo;  // manager: 1 / 0
@@ -141,6 +148,15 @@ static_assert(offsetof(DeviceNameRecord, osText) == 368);
 static_assert(offsetof(DeviceNameRecord, vendor) == 400);
 static_assert(offsetof(DeviceNameRecord, userText) == 480);
 static_assert(offsetof(DeviceNameRecord, systemDescription) == 520);
+
+// The services a server monitor can try, in the record's order: FTP, TELNET, SMTP, POP3, HTTP and
+// the site's own three.
+inline constexpr int kDeviceServiceCount = 8;
+struct DeviceService {
+  bool enabled;   // its probe byte is set
+  uint16_t port;  // 0: none given
+};
+DeviceService DeviceServiceOf(const DeviceNameRecord& r, int i);
 
 // What DeviceNameRead makes of a file shorter than the record.
 enum class DeviceNameShort : int {

@@ -28,11 +28,6 @@ std::atomic<uint32_t> MonitorTurnMs{kMonitorTurnMs};
 
 namespace {
 
-// Bits of the name record's flag bytes.
-constexpr uint8_t kServerRegistered = 0x01;      // serverFlags
-constexpr uint8_t kServerExtendedSearch = 0x02;  // serverFlags
-constexpr uint8_t kResourceCollect = 0x01;       // hostResourceFlags
-constexpr uint8_t kResourceWarningCheck = 0x02;  // hostResourceFlags
 constexpr uint8_t kDiskSizeUnit1000 = 2;
 
 // Until the first reread sets them, both intervals are 300 turns.
@@ -72,27 +67,6 @@ bool Reread(Monitor& m) {
 }
 
 // The enable byte and port of service i in the name record.
-struct Service {
-  bool enabled;
-  uint16_t port;
-};
-Service ServiceOf(const DeviceNameRecord& r, int i) {
-  switch (i) {
-    case 0:
-      return {r.probeFtp != 0, r.portFtp};
-    case 1:
-      return {r.probeTelnet != 0, r.portTelnet};
-    case 2:
-      return {r.probeSmtp != 0, r.portSmtp};
-    case 3:
-      return {r.probePop3 != 0, r.portPop3};
-    case 4:
-      return {r.probeHttp != 0, r.portHttp};
-    default:
-      return {r.probeUser[i - 5] != 0, r.portUser[i - 5]};
-  }
-}
-
 uint8_t& StateOf(DeviceNameRecord& r, int i) {
   switch (i) {
     case 0:
@@ -119,7 +93,7 @@ void ServiceCheck(Monitor& m) {
   bool failed = false;
   bool tried = false;
   for (int i = 0; i < kMonitorServiceCount; ++i) {
-    const Service service = ServiceOf(m.name, i);
+    const DeviceService service = DeviceServiceOf(m.name, i);
     if (!service.enabled || service.port == 0) continue;
     if (EngineIsStopping()) return;
     const int rc = TcpProbe(m.addressText.c_str(), kTcpConnect, service.port, {});

@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/device_name_record.h"
+
 namespace kestrin {
 
 // The thread of the monitor that owns slot `slot`; frees the slot as its last step.
@@ -29,7 +31,7 @@ inline constexpr uint32_t kMonitorTurnMs = 1000;
 extern std::atomic<uint32_t> MonitorTurnMs;
 
 // The services a monitor checks, in the order of the name record and of the mail's lines.
-inline constexpr int kMonitorServiceCount = 8;
+inline constexpr int kMonitorServiceCount = kDeviceServiceCount;
 inline constexpr const char* kMonitorServiceNames[kMonitorServiceCount] = {
     "FTP", "TELNET", "SMTP", "POP3", "HTTP", "Use1", "Use2", "Use3"};
 

@@ -23,9 +23,6 @@ namespace kestrin {
 namespace {
 
 constexpr uint8_t kShareSecurityBit = 0x80;
-constexpr uint8_t kServerBit = 0x01;
-constexpr uint8_t kServerSearchBit = 0x02;
-constexpr uint8_t kResourceCollectBit = 0x01;
 constexpr uint8_t kDiskUnit1000 = 2;
 constexpr uint8_t kDiskUnit1024 = 1;
 constexpr int kMinInterval = 5;
@@ -65,18 +62,15 @@ bool HasBit(uint8_t byte, uint8_t bit) { return (byte & bit) != 0; }
 // Whether the engine's server monitor searches the device's services as the record stands: a
 // server with extended search, its option scan on, and a service enabled with a port to try.
 bool ServicesSearched(const DeviceNameRecord& r) {
-  if (!HasBit(r.serverFlags, kServerBit) || !HasBit(r.serverFlags, kServerSearchBit) ||
+  if (!HasBit(r.serverFlags, kServerRegistered) || !HasBit(r.serverFlags, kServerExtendedSearch) ||
       r.serverOptionScan == 0) {
     return false;
   }
-  const std::pair<uint8_t, uint16_t> services[] = {
-      {r.probeFtp, r.portFtp},         {r.probeTelnet, r.portTelnet},
-      {r.probeSmtp, r.portSmtp},       {r.probePop3, r.portPop3},
-      {r.probeHttp, r.portHttp},       {r.probeUser[0], r.portUser[0]},
-      {r.probeUser[1], r.portUser[1]}, {r.probeUser[2], r.portUser[2]},
-  };
-  return std::any_of(std::begin(services), std::end(services),
-                     [](const auto& service) { return service.first != 0 && service.second != 0; });
+  for (int i = 0; i < kDeviceServiceCount; ++i) {
+    const DeviceService service = DeviceServiceOf(r, i);
+    if (service.enabled && service.port != 0) return true;
+  }
+  return false;
 }
 
 // Copies the fields this dialog family owns from the working image into the record as stored
@@ -225,10 +219,10 @@ bool DeviceSettingsOpen(const Manager& manager, uint32_t deviceKey, DeviceSettin
   values.checks[kDevTerminalInfo] = image.collectTerminalInfo != 0;
   values.checks[kDevSoftware] = image.collectSoftware != 0;
   values.checks[kDevAntivirus] = image.collectAntivirus != 0;
-  values.checks[kDevHostResources] = HasBit(image.hostResourceFlags, kResourceCollectBit);
+  values.checks[kDevHostResources] = HasBit(image.hostResourceFlags, kResourceCollect);
   values.checks[kDevShareSecurity] = HasBit(image.securityCheck, kShareSecurityBit);
-  values.checks[kDevServer] = HasBit(image.serverFlags, kServerBit);
-  values.checks[kDevServerSearch] = HasBit(image.serverFlags, kServerSearchBit);
+  values.checks[kDevServer] = HasBit(image.serverFlags, kServerRegistered);
+  values.checks[kDevServerSearch] = HasBit(image.serverFlags, kServerExtendedSearch);
   values.choices[kDevDiskUnit] = image.diskSizeUnit == kDiskUnit1000 ? 0 : 1;
   values.texts[kDevScanInterval] = Shown(std::to_string(image.resourceScanMinutes));
   // Without the site's SNMP scan no host resources can be collected.
@@ -296,8 +290,8 @@ std::optional<DialogRefusal> DeviceSettingsApply(DeviceSettingsForm& form,
   const uint8_t resourceFlags = image.hostResourceFlags;
   const uint8_t mailOnFailure = image.mailOnScanFailure;
   const uint8_t mailOnResource = image.mailOnResource;
-  const bool wasServer = HasBit(form.openedServerFlags, kServerBit);
-  const bool hadServerSearch = HasBit(form.openedServerFlags, kServerSearchBit);
+  const bool wasServer = HasBit(form.openedServerFlags, kServerRegistered);
+  const bool hadServerSearch = HasBit(form.openedServerFlags, kServerExtendedSearch);
   const bool serverSearch = values.Checked(kDevServerSearch);
   const bool resources = values.Checked(kDevHostResources);
 
@@ -308,7 +302,7 @@ std::optional<DialogRefusal> DeviceSettingsApply(DeviceSettingsForm& form,
                                              (values.Checked(kDevShareSecurity) ? 0x80 : 0));
   image.serverFlags = 0;
   if (values.Checked(kDevServer)) {
-    image.serverFlags = kServerBit | (serverSearch ? kServerSearchBit : 0);
+    image.serverFlags = kServerRegistered | (serverSearch ? kServerExtendedSearch : 0);
   }
   image.hostResourceFlags = resources ? resourceFlags : 0;
   image.dialogByte12 = 0;
