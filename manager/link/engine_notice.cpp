@@ -120,6 +120,11 @@ class NoticeReader {
       Text(phase);
       Wait(code_ == kLastPhaseCode ? kWaitLastPhase : kWaitSearching);
       Log(phase);
+    } else if (code_ == "60" && subOne) {
+      // The search thread's "work done": the end notice with the counters follows once the
+      // thread has ended. A wait that ended here would let the result box show the counters
+      // before they came, so the dialog waits on, as in the last phase.
+      Wait(kWaitLastPhase);
     } else if (code_ == "60") {
       SearchEnded();
     } else if (code_ == "01") {

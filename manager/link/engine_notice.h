@@ -14,7 +14,8 @@
 //   S "50"           search accepted (sub 1) or stop accepted (other sub)
 //   S "02" / "03"    a search already runs (sub 1) or the stop was accepted (other sub)
 //   S "51".."5E"     progress of a search phase ("57" changes nothing)
-//   S "60"           end of a search (S5 with the counters, S2 after a stop)
+//   S "60"           end of a search (S5 with the counters, S2 after a stop); S1 "60", the
+//                    search's work done, only keeps a waiting dialog in the last phase
 //   S "01" "91" "92" paused; the search could not start; the search failed
 
 #include <cstdint>

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <memory>
 
 #include "common/mailslot_message.h"
@@ -105,6 +106,26 @@ TEST_F(ProgressDialogTest, WatchingARunningSearchSendsNothingAndEndsDoneWithItsE
   Arrives(*dialog, Notice("S5M0", "60"));
   ExpectEnded(kProgressDone);
   EXPECT_TRUE(view.boxes.empty());
+}
+
+// The search thread says its work is done a little before Network_Scanner sends the end notice
+// with the counters: the dialog waits for that one, so the result box that follows it shows them.
+TEST_F(ProgressDialogTest, AManualSearchEndsWithTheEndNoticeNotWithTheWorkDoneStep) {
+  EngineListens();
+  auto dialog = Open(kProgressManualSearch, kWaitSearching);
+  EXPECT_EQ(NextRequest(1000), "S1M");
+  Arrives(*dialog, Notice("S1M0", "60"));
+  EXPECT_FALSE(view.ended);
+  EXPECT_TRUE(view.stopButtonDisabled);
+
+  MailslotMessage end = Notice("S5M0", "60");
+  const uint32_t counters[10] = {3, 2, 41, 0, 30, 5, 40, 10, 1, 0};
+  std::memcpy(end.body.searchEnd.counters, counters, sizeof counters);
+  Arrives(*dialog, end);
+  ExpectEnded(kProgressDone);
+  EXPECT_EQ(manager->link.searchCounters.registeredSwitches, 3u);
+  EXPECT_EQ(manager->link.searchCounters.devicesInTable, 41u);
+  EXPECT_EQ(NextRequest(100), "none");
 }
 
 TEST_F(ProgressDialogTest, TheUsersStopSendsOneStopAndTheSearchsEndGivesSeven) {
