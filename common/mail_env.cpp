@@ -51,35 +51,23 @@ int MailEnvWriteDefaults(const PathArg& path, uint32_t* errOut) {
   return SettingsFileWriteSecret(path, &record, kMailEnvHeadSize, errOut);
 }
 
-namespace {
-
-// Reads as much of the file as the record holds into a zeroed record; `got` is the bytes read.
-int MailEnvReadPrefix(const PathArg& path, MailEnvRecord& record, uint32_t& got, uint32_t* errOut) {
-  std::memset(&record, 0, sizeof record);
-  got = 0;
-  const int rc = SettingsFileReadPrefix(path, &record, sizeof record, &got, errOut);
-  record.ccBcc[sizeof record.ccBcc - 1] = '\0';
-  return rc;
-}
-
-}  // namespace
-
 int MailEnvEnsureDefaults(const PathArg& path, uint32_t* errOut) {
   MailEnvRecord record;
-  uint32_t got = 0;
-  const int rc = MailEnvReadPrefix(path, record, got, errOut);
-  if (rc == kLibSuccess && got >= kMailEnvHeadSize) return 0;
-  if (rc != kLibSuccess && rc != kLibOpenFileNotFound) return rc;
+  const int rc = MailEnvRead(path, record, errOut);
+  if (rc == kLibSuccess) return 0;
+  if (rc != kLibOpenFileNotFound && rc != kLibShortRead) return rc;
   const int written = MailEnvWriteDefaults(path, errOut);
   return written < 0 ? written : 1;
 }
 
 int MailEnvRead(const PathArg& path, MailEnvRecord& record, uint32_t* errOut) {
   MailEnvRecord read;
+  std::memset(&read, 0, sizeof read);
   uint32_t got = 0;
-  const int rc = MailEnvReadPrefix(path, read, got, errOut);
+  const int rc = SettingsFileReadPrefix(path, &read, sizeof read, &got, errOut);
   if (rc != kLibSuccess) return rc;
   if (got < kMailEnvMinSize) return kLibShortRead;
+  read.ccBcc[sizeof read.ccBcc - 1] = '\0';
   record = read;
   return kLibSuccess;
 }

@@ -70,9 +70,10 @@ MailEnvRecord MailEnvDefaults();
 // Writes the first-start file: the first 472 bytes of MailEnvDefaults().
 int MailEnvWriteDefaults(const PathArg& path, uint32_t* errOut);
 
-// Writes the first-start file when the file is missing or shorter than 472 bytes. A file that
-// holds the head is kept whatever it holds (an empty SMTP server is a valid setting), and so is one
-// that cannot be read for any other reason. Returns 1 when it wrote, 0 when it kept the file, or a
+// Writes the first-start file when the file is missing or too short to be read (MailEnvRead). A
+// file that MailEnvRead takes is kept whatever it holds (an empty SMTP server is a valid setting,
+// and a file cut inside its head still holds the settings the mails use), and so is one that
+// cannot be read for any other reason. Returns 1 when it wrote, 0 when it kept the file, or a
 // negative code.
 int MailEnvEnsureDefaults(const PathArg& path, uint32_t* errOut);
 

@@ -213,7 +213,10 @@ TEST_F(EnvironmentLoadTest, StoredSmallFilesAreKeptUnlessTheyCannotHoldTheirSett
   const std::string head(472, '\0');  // no SMTP server yet: a valid setting
   const Case cases[] = {
       {"both valid", head, "1106" + std::string(76, ' '), false, false},
-      {"too short", std::string(471, 'e'), std::string(79, '1'), true, true},
+      {"too short", std::string(1, 'e'), std::string(79, '1'), true, true},
+      // The mails read a settings file cut inside its head as far as it goes: it stays.
+      {"settings cut inside the head", std::string(441, 'e'), "1106" + std::string(76, ' '), false,
+       false},
       {"history starts with 0", head, std::string(80, '\0'), false, true},
   };
   for (const Case& c : cases) {
