@@ -6,6 +6,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -75,10 +76,11 @@ class SwitchPeerFixture : public ::testing::Test {
     std::memcpy(rows.data(), file.data(), rows.size() * sizeof(TrafficPortRecord));
     return rows;
   }
+  // The lines of a CR LF text; a last line without its CR LF is one too.
   static std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     for (size_t at = 0; at < text.size();) {
-      const size_t end = text.find("\r\n", at);
+      const size_t end = std::min(text.find("\r\n", at), text.size());
       lines.push_back(text.substr(at, end - at));
       at = end + 2;
     }
