@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/poll_columns.h"
 #include "bench/public_tools.h"
 #include "bench/search_engine.h"
 #include "bench/search_lab.h"
@@ -100,7 +101,8 @@ struct Bench {
     name(aliveFping, "ICMP/ARP alive", "fping -a -g");
     name(netbios, "NetBIOS node status", "nbtscan");
     name(tcp, "TCP services", std::string("nmap -sT -p ") + kServicePorts);
-    name(poll, "hub poll (2 hubs)", "snmpget + 32 snmpbulkwalks per hub");
+    name(poll, "hub poll (2 hubs)",
+         "snmpget + " + std::to_string(std::size(kPollColumns)) + " snmpbulkwalks per hub");
     name(whole, "whole search S1M0..S5M0", "sum of the tools above");
     const size_t hosts = lab.HostAddresses().size();
     alive.expected = aliveFping.expected = hosts;
