@@ -39,6 +39,7 @@ struct RunningSearch {
 RunningSearch search;
 
 std::atomic<void (*)()> searchFinishHook{nullptr};
+std::atomic<bool> searchStartFails{false};
 
 std::atomic<uint32_t>& ControlWord() { return ThreadControlWord[kNetworkScannerWord]; }
 
@@ -61,7 +62,10 @@ void SearchNotStarted(uint32_t word, uint32_t error) {
     MailslotCodeSet(notice, kNoticeTimerNotStarted, kResultNotStarted);
     MailslotWrite(notice, kEngineSlotName, &sendError);
   }
+  // As at a search's end: the request bits first, then any stop taken for this request, which
+  // would otherwise stop the next search before its first phase.
   ControlWordChange(ControlWord(), kWorkerSearchBits, 0);
+  SearchAbort.store(0);
 }
 
 void SearchStart(uint32_t word) {
@@ -69,6 +73,10 @@ void SearchStart(uint32_t word) {
   PostSearchMailList = PostSearchMails{};
   search.ended = false;
   search.exitCode = 0;
+  if (searchStartFails.load()) {
+    SearchNotStarted(word, platform::kErrorNotEnoughMemory);
+    return;
+  }
   try {
     search.thread = std::thread([mode] {
       search.exitCode = Search_Thread(mode);
@@ -129,6 +137,7 @@ void Turn(bool& standbyLogged) {
 }  // namespace
 
 void SetSearchFinishHookForTest(void (*hook)()) { searchFinishHook.store(hook); }
+void SetSearchStartFailsForTest(bool fails) { searchStartFails.store(fails); }
 
 void Network_Scanner() {
   EngineLogWrite(kLogStatus, kFunctionNumber, u" Network_Scanner Start", u"0001", kFunctionName);

@@ -25,4 +25,8 @@ void Network_Scanner();
 // bits and before it takes the abort flag, so that a test can send "S2" just then. Null removes it.
 void SetSearchFinishHookForTest(void (*hook)());
 
+// Tests only: while set, the search thread cannot be started, as when the system has no thread
+// left to give.
+void SetSearchStartFailsForTest(bool fails);
+
 }  // namespace kestrin

@@ -524,6 +524,26 @@ TEST_F(SearchThreadTest, AStopAsTheSearchEndsLeavesNothingToStopTheNextSearch) {
   EngineRunning = 0;
 }
 
+// A stop taken while a request waited, whose search thread then could not be started: the
+// manager hears "91", and the stop does not outlive the request to stop the next search.
+TEST_F(SearchThreadTest, AStopForASearchThatCouldNotStartLeavesNothingForTheNextSearch) {
+  OptionsSet("", kOptionOff);
+  HubAdd(4);
+  SetSearchStartFailsForTest(true);
+  SearchAbort = 1;
+  Request(kWorkerManualSearch);
+  EXPECT_EQ(NoticesToEnd(), "S1M091 ");
+  ASSERT_TRUE(RequestCleared());
+  SetSearchStartFailsForTest(false);
+  EXPECT_EQ(SearchAbort.load(), 0u);
+
+  Request(kWorkerManualSearch);
+  EXPECT_EQ(NoticesToEnd(), "S1M051 S1M05E S1M060 S5M060 ");
+  ASSERT_TRUE(RequestCleared());
+  Settle();
+  EXPECT_EQ(Calls().substr(0, 17), "flush, discovery,");
+}
+
 TEST_F(SearchThreadTest, WhilePausedTheEndOfASearchWaitsForTheContinue) {
   OptionsSet("35", kOptionOn);
   HubAdd(4);
