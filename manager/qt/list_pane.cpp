@@ -14,6 +14,7 @@
 #include "manager/qt/info_pane.h"
 #include "manager/qt/list_pictures.h"
 #include "manager/qt/pane_list.h"
+#include "manager/qt/pane_tabs.h"
 
 namespace kestrin {
 namespace {
@@ -61,8 +62,7 @@ ListPane::ListPane(Manager& manager, QWidget* parent)
   layout->setSpacing(0);
   layout->addWidget(tabs_);
   layout->addWidget(stack_, 1);
-  tabs_->setExpanding(false);
-  tabs_->setDrawBase(false);
+  SetPaneTabLook(tabs_, kListTabHeight, kListTabWidening, true);
 
   struct ListSpec {
     const std::vector<PaneColumn>* columns;
@@ -116,6 +116,7 @@ ListPane::ListPane(Manager& manager, QWidget* parent)
       }
     });
   }
+  tabs_->setFont(lists_[kListTabSwitches]->font());
   boldFont_ = lists_[kListTabAlerts]->font();
   boldFont_.setWeight(QFont::Bold);
   mediumFont_ = lists_[kListTabAlerts]->font();

@@ -104,7 +104,7 @@ QSize MenuStyle::sizeFromContents(ContentsType type, const QStyleOption* option,
   int tabHeight = 0;
   if (type == CT_TabBarTab && PaneTabLookOf(widget, &tabHeight, nullptr)) {
     if (const auto* tab = qstyleoption_cast<const QStyleOptionTab*>(option)) {
-      return PaneTabSize(*tab, tabHeight);
+      return PaneTabSize(*tab, widget, tabHeight);
     }
   }
   const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);

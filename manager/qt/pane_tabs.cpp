@@ -4,6 +4,7 @@
 #include <QStyleOptionTab>
 #include <QTabBar>
 #include <QVariant>
+#include <algorithm>
 
 namespace kestrin {
 namespace {
@@ -11,12 +12,14 @@ namespace {
 // The properties that mark a tab bar with the panes' look.
 constexpr char kHeightProperty[] = "kestrinPaneTabHeight";
 constexpr char kWideningProperty[] = "kestrinPaneTabWidening";
+constexpr char kFixedWidthProperty[] = "kestrinPaneTabFixedWidth";
 
 }  // namespace
 
-void SetPaneTabLook(QTabBar* bar, int height, int widening) {
+void SetPaneTabLook(QTabBar* bar, int height, int widening, bool fixedWidth) {
   bar->setProperty(kHeightProperty, height);
   bar->setProperty(kWideningProperty, widening);
+  bar->setProperty(kFixedWidthProperty, fixedWidth);
   bar->setDrawBase(false);
   bar->setExpanding(false);
   bar->setUsesScrollButtons(true);
@@ -49,8 +52,14 @@ void DrawPaneTab(const QStyleOptionTab& tab, int widening, QPainter& painter) {
   painter.restore();
 }
 
-QSize PaneTabSize(const QStyleOptionTab& tab, int height) {
-  const int text = tab.fontMetrics.horizontalAdvance(tab.text);
+QSize PaneTabSize(const QStyleOptionTab& tab, const QWidget* bar, int height) {
+  int text = tab.fontMetrics.horizontalAdvance(tab.text);
+  const auto* tabs = qobject_cast<const QTabBar*>(bar);
+  if (tabs != nullptr && tabs->property(kFixedWidthProperty).toBool()) {
+    for (int i = 0; i < tabs->count(); ++i) {
+      text = std::max(text, tab.fontMetrics.horizontalAdvance(tabs->tabText(i)));
+    }
+  }
   return {text + 2 * kPaneTabTextMargin, height};
 }
 

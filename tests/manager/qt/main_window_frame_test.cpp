@@ -190,6 +190,7 @@ TEST_F(MainWindowFrameTest, ATabOfTheInfoStripActivatesItsWindow) {
   InfoPane* info = window->Info();
   QTabBar* strip = info->Strip(kListTabSwitches);
   EXPECT_EQ(strip->height(), kInfoTabHeight);
+  EXPECT_EQ(window->List()->Tabs()->height(), kListTabHeight);
 
   strip->setCurrentIndex(1);
   EXPECT_EQ(manager->view.infoTabs[kListTabSwitches], 1u);

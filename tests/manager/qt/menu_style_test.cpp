@@ -12,6 +12,7 @@
 #include <QFontMetrics>
 #include <QMenu>
 #include <QTabBar>
+#include <algorithm>
 
 #include "common/qt/draw.h"
 #include "manager/qt/pane_tabs.h"
@@ -294,6 +295,34 @@ TEST(PaneTabTest, TabsAreButtonFaceAndTheSelectedOneIsWiderWithAWhiteInside) {
     }
     EXPECT_GT(ink, 10) << i;
   }
+
+  // The list pane's strip: fixed-width tabs as wide as the widest text, 21 pixels high, the
+  // chosen one as wide as the rest and still white inside. Texts of different widths show it.
+  QTabBar fixed;
+  SetPaneTabLook(&fixed, kListTabHeight, kListTabWidening, true);
+  for (const char16_t* text : {u"一覧", u"スイッチングハブ一覧", u"検索履歴"}) {
+    fixed.addTab(QString::fromStdU16String(text));
+  }
+  fixed.setCurrentIndex(2);
+  fixed.resize(fixed.sizeHint());
+  fixed.show();
+  QApplication::processEvents();
+  const QImage fixedShot = fixed.grab().toImage();
+  int widest = 0;
+  for (int i = 0; i < fixed.count(); ++i) {
+    widest = std::max(widest, metrics.horizontalAdvance(fixed.tabText(i)));
+  }
+  ASSERT_NE(metrics.horizontalAdvance(fixed.tabText(0)), widest);
+  for (int i = 0; i < fixed.count(); ++i) {
+    EXPECT_EQ(fixed.tabRect(i).width(), widest + 2 * kPaneTabTextMargin) << i;
+    EXPECT_EQ(fixed.tabRect(i).height(), kListTabHeight) << i;
+  }
+  const QRect last = fixed.tabRect(2);
+  const int lastMiddle = last.top() + kListTabHeight / 2;
+  EXPECT_EQ(At(fixedShot, last.left(), lastMiddle), frame);
+  EXPECT_EQ(At(fixedShot, last.left() + 1, lastMiddle), face);
+  EXPECT_EQ(At(fixedShot, last.left() + 2, last.top() + 2), 0xFFFFFFu);
+  EXPECT_EQ(At(fixedShot, fixed.tabRect(1).right() - 3, last.top() + 3), face);
 
   // A tab bar without the panes' look keeps the style's own.
   QTabBar page;
