@@ -249,19 +249,49 @@ void StoreIfNumber(SwitchEntry& hub, uint32_t ifNumber) {
 
 namespace {
 
+// The bridge port of an interface, or kNoBridgePort.
+uint16_t BridgePortOf(uint32_t ifIndex) {
+  for (const BridgePortEntry& row : HubBridgeRows()) {
+    if (row.ifIndex == ifIndex && row.bridgePort != kNoBridgePort) return row.bridgePort;
+  }
+  return kNoBridgePort;
+}
+
+// The last record of the hub whose interface is no bridge port, or null.
+InterfaceRecord* LastRecordOffTheBridge() {
+  const auto records = HubInterfaces();
+  for (auto it = records.rbegin(); it != records.rend(); ++it) {
+    if (it->bridgePort == kNoBridgePort) return &*it;
+  }
+  return nullptr;
+}
+
+// A hub with more interfaces than it has records keeps its bridge ports first: a routing switch
+// or a stack may number its VLAN and other interfaces ahead of its ports, and an interface that
+// is no bridge port has no MAC to tie to it.
 void StoreInterface(std::span<const uint32_t> index, uint32_t ifIndex) {
   SwitchPollTables& t = PollTables;
   if (index.size() != 1 || PollHub.polledHub < 0 || ifIndex == 0 || ifIndex > kMaxIfIndex) return;
   PolledHub& polled = t.polledHubs[static_cast<size_t>(PollHub.polledHub)];
-  if (polled.count >= polled.reserved || t.interfaces.size() >= kInterfaceRecordCapacity) return;
   // An index given twice would pair two records with one traffic record.
   for (const InterfaceRecord& r : HubInterfaces()) {
     if (r.ifIndex == ifIndex) return;
   }
-  InterfaceRecord& record = t.interfaces.emplace_back();
-  record.oidIndex = index[0];
-  record.ifIndex = ifIndex;
-  ++polled.count;
+  const uint16_t bridgePort = BridgePortOf(ifIndex);
+  InterfaceRecord* record = nullptr;
+  if (polled.count < polled.reserved && t.interfaces.size() < kInterfaceRecordCapacity) {
+    record = &t.interfaces.emplace_back();
+    ++polled.count;
+  } else if (bridgePort != kNoBridgePort) {
+    record = LastRecordOffTheBridge();
+    if (record == nullptr) return;
+    *record = InterfaceRecord{};
+  } else {
+    return;
+  }
+  record->oidIndex = index[0];
+  record->ifIndex = ifIndex;
+  record->bridgePort = bridgePort;
 }
 
 void StoreDescription(const SwitchEntry& hub, InterfaceRecord& record,

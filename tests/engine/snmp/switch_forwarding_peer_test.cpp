@@ -32,6 +32,7 @@ constexpr const char* kNoTable = "127.0.0.35";        // no forwarding table in 
 constexpr const char* kNoMap = "127.0.0.36";          // MACs on bridge ports, no bridge-port map
 constexpr const char* kSlow = "127.0.0.37";           // 4,000 MACs, every port row answers late
 constexpr const char* kNoDescription = "127.0.0.39";  // answers, but has no sysDescr.0
+constexpr const char* kStack = "127.0.0.42";          // more interfaces than a hub keeps
 
 constexpr char kMacA[] = "00:1b:21:0a:00:01";
 constexpr char kMacB[] = "00:1b:21:0a:00:02";
@@ -119,6 +120,26 @@ SimHub SlowHub() {
   return hub;
 }
 
+// A routing stack of two members: 280 VLAN interfaces numbered ahead of the ports, then 24 ports
+// per member with the member's ifIndex range (1001.., 2001..) and bridge ports of their own
+// (101.., 201..), and a link aggregate on bridge port 300: 329 interfaces, more than the 300 a
+// hub keeps. A is on the first member, B on the last port of the second, C behind the aggregate.
+constexpr int kStackVlans = 280;
+SimHub StackHub() {
+  SimHub hub;
+  for (int v = 1; v <= kStackVlans; ++v)
+    hub.ports.push_back({uint32_t(v), 0, 136, "Vlan" + std::to_string(v), 0, 0, 0});
+  for (uint32_t member : {1u, 2u}) {
+    for (uint32_t p = 1; p <= 24; ++p) {
+      hub.ports.push_back({member * 1000 + p, member * 100 + p, 6,
+                           "Gi" + std::to_string(member) + "/0/" + std::to_string(p), 0, 0, 0});
+    }
+  }
+  hub.ports.push_back({5001, 300, 161, "Po1", 0, 0, 0});
+  hub.hosts = {{kMacA, 101, "", 1}, {kMacB, 224, "", 1}, {kMacC, 300, "", 1}};
+  return hub;
+}
+
 std::map<std::string, std::string> Public(const SimHub& hub) {
   return {{"public", HubSnmprec(hub)}};
 }
@@ -134,6 +155,7 @@ class SwitchForwardingPeerTest : public SwitchPeerFixture {
         {kNoTable, Public(NoTableHub())},
         {kNoMap, Public(NoMapHub())},
         {kSlow, Public(SlowHub())},
+        {kStack, Public(StackHub())},
         {kNoDescription, {{"public", SortedSnmprec({"1.3.6.1.2.1.1.3.0|67|100"})}}},
     });
   }
@@ -275,6 +297,36 @@ TEST_F(SwitchForwardingPeerTest, AHubThatTiesNoMacToAPortSaysWhy) {
   Begin(agent_->Port());
   Poll(kCrossed, 34);
   EXPECT_TRUE(LoggedWith("no port").empty());
+}
+
+// The ports of a hub with more interfaces than it keeps are kept ahead of its other interfaces,
+// so that the MACs on its last ports still become devices on those ports.
+TEST_F(SwitchForwardingPeerTest, AHubWithMoreInterfacesThanItKeepsKeepsItsPortsFirst) {
+  const auto rows = Poll(kStack, 42);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(PortsOf(rows, kMacA), (Pairs{{1001, 101}}));
+  EXPECT_EQ(PortsOf(rows, kMacB), (Pairs{{2024, 224}}));
+  EXPECT_EQ(PortsOf(rows, kMacC), (Pairs{{5001, 300}}));
+  EXPECT_EQ(+RowOf(rows, kMacB)->ifType, 6);
+  EXPECT_EQ(+RowOf(rows, kMacB)->accessPort, 1);
+  // The aggregate is no access port: the MAC behind it is no device of this hub.
+  EXPECT_EQ(+RowOf(rows, kMacC)->ifType, 161);
+  EXPECT_EQ(+RowOf(rows, kMacC)->accessPort, 0);
+  EXPECT_EQ(DeviceCount, 2);
+  EXPECT_EQ(+Entry(hub_).accessPorts, 48);
+  EXPECT_EQ(+Entry(hub_).interfaces, 329);
+  // The interface list: 251 VLAN interfaces, then every port and the aggregate.
+  const auto lines = Lines(Devs(kStack, kSwitchInterfaceSuffix));
+  ASSERT_EQ(lines.size(), 300u);
+  EXPECT_EQ(lines[0].substr(0, 12), "65535,00001,");
+  EXPECT_EQ(lines[250].substr(0, 12), "65535,00251,");
+  EXPECT_EQ(lines[251].substr(0, 12), "00101,01001,");
+  EXPECT_EQ(lines[298].substr(0, 12), "00224,02024,");
+  EXPECT_EQ(lines[299].substr(0, 12), "00300,05001,");
+  EXPECT_EQ(Fields(lines[298])[7], "port 2024");
+  const auto traffic = Traffic(Devs(kStack, kSwitchTrafficSuffix));
+  EXPECT_EQ(+traffic[298].ifIndex, 2024);
+  EXPECT_EQ(+traffic[298].bridgePort, 224);
 }
 
 // An answer with an error status is logged with the error (2) and the result of reading its PDU
