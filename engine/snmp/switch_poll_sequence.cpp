@@ -106,12 +106,15 @@ void ChooseCounterWidth(SwitchPollStep& ask, const SwitchEntry& hub, const char*
   PollHub.outOctetsColumn = OidOf(outOctets);
 }
 
-// Step 12: every column for every interface, one GET each. The first failure ends the columns
-// and is the sequence's result unless a later step fails.
+// Step 12: every column for every interface, one GET each. The first failure is the sequence's
+// result unless a later step fails. An interface the agent has no such object for (one that went
+// away since the walk, or one without a 64-bit counter) only lacks that value; any other failure
+// ends the columns.
 uint32_t AskPortColumns(SwitchPollStep& ask, const SwitchEntry& hub, const char* inOctets,
                         const char* outOctets) {
   const auto records = HubInterfaces();
   const int columns = hub.collectTraffic != 0 ? kPortColumnCount : kDescriptiveColumns;
+  uint32_t result = 0;
   std::string text;
   for (int k = 0; k < columns; ++k) {
     const char* column = k == kInOctetsColumn    ? inOctets
@@ -121,10 +124,12 @@ uint32_t AskPortColumns(SwitchPollStep& ask, const SwitchEntry& hub, const char*
       text.assign(column).append(".").append(std::to_string(record.ifIndex));
       const uint32_t cause =
           ask(kQueryIfDescr + static_cast<uint32_t>(k), text, kSnmpPduGet, kSnmpAnswerWaitMs);
-      if (cause != 0) return 20 + 10 * static_cast<uint32_t>(k) + cause;
+      if (cause == 0) continue;
+      if (result == 0) result = 20 + 10 * static_cast<uint32_t>(k) + cause;
+      if (cause != kStepErrorStatus) return result;
     }
   }
-  return 0;
+  return result;
 }
 
 // Step 18, Cisco hubs: the forwarding database of every VLAN, each read in the community of its

@@ -36,7 +36,7 @@ constexpr const char* kEmptyHub = "127.0.0.16";
 constexpr const char* kIntegerHub = "127.0.0.17";
 constexpr const char* kHubA = "127.0.0.21";       // ifIndex 1, 2, 3, 1001 with 64-bit counters
 constexpr const char* kHubB = "127.0.0.22";       // 32-bit counters only
-constexpr const char* kHubC = "127.0.0.23";       // no ifType for its fifth interface
+constexpr const char* kHubC = "127.0.0.23";       // no ifType for its fifth interface, of six
 constexpr const char* kVlanHub = "127.0.0.24";    // Cisco, two VLANs
 constexpr const char* kYamahaHub = "127.0.0.25";  // YAMAHA with CPU and temperature only
 constexpr const char* kSilent = "127.0.0.99";     // nothing answers there
@@ -68,7 +68,7 @@ SimHub HubC() {
   SimHub hub;
   for (uint32_t i = 1; i <= 6; ++i) hub.ports.push_back({i, i, 6, "", 0, 0, 0});
   hub.missing = {std::string(oid::kIfType) + ".5"};
-  hub.hosts = {{"00:1b:21:00:02:01", 2, "198.18.7.12", 1}};
+  hub.hosts = {{"00:1b:21:00:02:01", 2, "198.18.7.12", 1}, {"00:1b:21:00:02:06", 6, "", 1}};
   return hub;
 }
 
@@ -285,22 +285,29 @@ TEST_F(SwitchPollPeerTest, AnAgentWithoutHighCapacityCountersIsReadWith32BitColu
   EXPECT_EQ(+traffic[0].previous.outOctets, 7u);
 }
 
-TEST_F(SwitchPollPeerTest, AFailingColumnStopsTheColumnsButNotTheForwardingSteps) {
-  Hub(kHubC, 23);
+// The agent has no ifType for the fifth interface: that one value is missing, every other
+// interface and column is read, and the forwarding steps run.
+TEST_F(SwitchPollPeerTest, AMissingValueOfOneInterfaceLeavesTheOtherValuesAndSteps) {
+  const int hub = Hub(kHubC, 23);
   ASSERT_EQ(SwitchAgentScan(), 1);
   ASSERT_EQ(SwitchPollScan(1000, 0), 0);
   const auto lines = Lines(Devs(kHubC, kSwitchInterfaceSuffix));
   ASSERT_EQ(lines.size(), 6u);
   for (int i = 0; i < 6; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(Fields(lines[i])[4], i < 4 ? "0006" : "0000");  // ifType stopped at the fifth
-    EXPECT_EQ(Fields(lines[i])[5], "00000");                  // ifMtu never asked
+    EXPECT_EQ(Fields(lines[i])[4], i == 4 ? "0000" : "0006");
+    EXPECT_EQ(Fields(lines[i])[5], "01500");
     EXPECT_EQ(Fields(lines[i])[7], "port " + std::to_string(i + 1));
   }
+  EXPECT_EQ(+Entry(hub).accessPorts, 5);
   const auto rows = Forwarding(Devs(kHubC, kSwitchForwardingSuffix));
-  ASSERT_EQ(rows.size(), 1u);
-  EXPECT_EQ(+rows[0].portIfIndex[0], 2);
-  EXPECT_EQ(+rows[0].addressNet, NetOf("198.18.7.12"));
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(+rows[0].portIfIndex[0], 6);  // no address: first
+  EXPECT_EQ(+rows[0].accessPort, 1);
+  EXPECT_EQ(+rows[1].portIfIndex[0], 2);
+  EXPECT_EQ(+rows[1].addressNet, NetOf("198.18.7.12"));
+  // The device on the sixth port, past the missing value, is found there.
+  EXPECT_EQ(DeviceCount, 2);
 }
 
 TEST_F(SwitchPollPeerTest, CiscoVlansAreReadInTheirOwnCommunities) {
