@@ -1,11 +1,32 @@
 #include "manager/dialogs/qt/address_edit.h"
 
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QValidator>
 
 namespace kestrin {
+namespace {
+
+// An octet: at most three digits worth 0..255. Anything else is refused as it is typed, so that
+// no octet is ever read as a value other than the one shown ("300" is not taken for 255).
+class OctetValidator : public QValidator {
+ public:
+  using QValidator::QValidator;
+
+  State validate(QString& input, int&) const override {
+    if (input.isEmpty()) return Intermediate;
+    if (input.size() > 3) return Invalid;
+    int value = 0;
+    for (const QChar c : input) {
+      if (c.unicode() < u'0' || c.unicode() > u'9') return Invalid;
+      value = value * 10 + (c.unicode() - u'0');
+    }
+    return value <= 255 ? Acceptable : Invalid;
+  }
+};
+
+}  // namespace
 
 AddressEdit::AddressEdit(QWidget* parent) : QWidget(parent) {
   auto* row = new QHBoxLayout(this);
@@ -13,7 +34,7 @@ AddressEdit::AddressEdit(QWidget* parent) : QWidget(parent) {
   row->setSpacing(2);
   for (size_t i = 0; i < edits_.size(); ++i) {
     auto* edit = new QLineEdit(QStringLiteral("0"), this);
-    edit->setValidator(new QIntValidator(0, 255, edit));
+    edit->setValidator(new OctetValidator(edit));
     edit->setMaxLength(3);
     edit->setAlignment(Qt::AlignCenter);
     edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 8);

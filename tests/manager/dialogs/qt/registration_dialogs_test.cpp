@@ -175,6 +175,28 @@ TEST_F(RegistrationDialogsTest, HubDialogFollowsItsBoxesAndRegisters) {
   EXPECT_EQ(slot.trafficAlertItems, 0);
 }
 
+TEST_F(RegistrationDialogsTest, AddressOctetsTakeNoValueAbove255) {
+  // An octet over 255 is refused as it is typed: "192.168.1.300" can never be read back as
+  // 192.168.1.255, and neither a blank nor a sign gets into an octet.
+  AddressEdit address;
+  struct Case {
+    const char* typed;
+    const char* shown;
+    uint8_t octet;
+  } cases[] = {{"300", "30", 30}, {"256", "25", 25}, {"255", "255", 255},
+               {" 10", "10", 10}, {"+7", "7", 7},    {"-1", "1", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    QLineEdit* octet = address.Octet(3);
+    octet->clear();
+    for (const char* key = c.typed; *key != '\0'; ++key) octet->insert(QString(QChar(*key)));
+    EXPECT_EQ(octet->text(), QString::fromLatin1(c.shown));
+    uint8_t octets[4] = {};
+    address.Octets(octets);
+    EXPECT_EQ(octets[3], c.octet);
+  }
+}
+
 TEST_F(RegistrationDialogsTest, UpdateDialogFixesGroupAndAddress) {
   const uint16_t id = AddSwitch(0, "Edge").switchId;
   SwitchForm form;
