@@ -7,8 +7,8 @@
 #include "common/text_field.h"
 #include "manager/dialogs/dialog_texts.h"
 #include "manager/dialogs/registration_files.h"
-#include "manager/registration_names.h"
 #include "manager/manager.h"
+#include "manager/registration_names.h"
 #include "platform/codepage.h"
 
 namespace kestrin {
@@ -146,6 +146,12 @@ uint32_t VirtualRangeRefusal(const uint8_t (&address)[4], const uint8_t (&mask)[
     control = kSwitchAddress;
     return kMsgBroadcastAddress;
   }
+  // A multicast or reserved range holds no hosts to search; the update form would refuse the
+  // address too, leaving a hub that can never be changed.
+  if (AddressClass(address) > kClassC) {
+    control = kSwitchAddress;
+    return kMsgAddressInvalid;
+  }
   control = kSwitchMask;
   // A mask with holes is no subnet mask: the range it would give is not one network.
   if (maskNumber == 0 || maskNumber == 0xFFFFFFFFu || !MaskContiguous(maskNumber)) {
@@ -186,7 +192,7 @@ int NewSwitchApply(Manager& manager, SwitchForm& form, uint32_t now, int32_t& gr
     int control = 0;
     if (const uint32_t message = VirtualRangeRefusal(form.address, form.mask, control)) {
       Refuse(refusal, message, control);
-      if (message == kMsgBroadcastAddress && control == kSwitchAddress) {
+      if (control == kSwitchAddress) {
         std::memset(form.address, 0, sizeof form.address);
       } else {
         std::memset(form.mask, 0, sizeof form.mask);

@@ -249,6 +249,10 @@ TEST_F(SwitchDialogTest, VirtualHubRangesAreCheckedBeforeTheName) {
       {{10, 1, 0, 0}, {254, 0, 0, 0}, 2073, kSwitchMask, false, true},      // leaves class A
       {{10, 1, 0, 0}, {255, 255, 248, 0}, 2085, kSwitchMask, true, true},
       {{10, 1, 0, 0}, {255, 255, 252, 0}, 0, 0, false, false},
+      // No hub of class D or E can be registered, virtual or not: the update form refuses its
+      // address, so such a hub could never be changed again.
+      {{224, 0, 0, 0}, {255, 255, 255, 0}, 2072, kSwitchAddress, true, false},
+      {{240, 1, 2, 0}, {255, 255, 255, 0}, 2072, kSwitchAddress, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(&c - cases));
