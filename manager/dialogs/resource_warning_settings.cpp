@@ -92,13 +92,19 @@ std::optional<DialogRefusal> ResourceWarningApply(DeviceSettingsForm& form,
 
   if (values.Checked(kWarnLevels)) {
     image.hostResourceFlags |= kLevelsBit;
-    auto level = [&](int control, int digits) {
-      return ParseDecimalW(values.Text(control).c_str(), digits);
+    // A level typed with a sign keeps its preset: "-5" would wrap to a level no host reaches.
+    auto level = [&](int control, int digits, int preset) {
+      const int32_t value = ParseDecimalW(values.Text(control).c_str(), digits);
+      return value < 0 ? preset : value;
     };
-    image.warnCpuPercent = static_cast<uint8_t>(level(kWarnCpu, kWarnPercentLimit));
-    image.warnMemoryPercent = static_cast<uint8_t>(level(kWarnMemory, kWarnPercentLimit));
-    image.warnStoragePercent = static_cast<uint8_t>(level(kWarnStorage, kWarnPercentLimit));
-    image.warnProcesses = static_cast<uint16_t>(level(kWarnProcesses, kWarnProcessLimit));
+    image.warnCpuPercent =
+        static_cast<uint8_t>(level(kWarnCpu, kWarnPercentLimit, image.warnCpuPercent));
+    image.warnMemoryPercent =
+        static_cast<uint8_t>(level(kWarnMemory, kWarnPercentLimit, image.warnMemoryPercent));
+    image.warnStoragePercent =
+        static_cast<uint8_t>(level(kWarnStorage, kWarnPercentLimit, image.warnStoragePercent));
+    image.warnProcesses =
+        static_cast<uint16_t>(level(kWarnProcesses, kWarnProcessLimit, image.warnProcesses));
   }
   if (mail) {
     if (custom) {

@@ -401,6 +401,24 @@ TEST_F(DeviceFixture, ResourceWarningsTakeTheSiteLevelsAndTheirMail) {
   EXPECT_EQ(text.Text(kMailBody), u"line1\nline2");
 }
 
+TEST_F(DeviceFixture, ANegativeWarningLevelTakesThePresetInsteadOfWrapping) {
+  // "-5" would wrap to a level of 251 % and "-1" to 65,535 processes: levels no host reaches,
+  // so the warning would be off without a word. They take the presets as the site's levels do.
+  Open();
+  ResourceWarningOpen(form, manager.record, values);
+  values.checks[kWarnCheck] = true;
+  values.checks[kWarnLevels] = true;
+  values.texts[kWarnCpu] = u"-5";
+  values.texts[kWarnMemory] = u"80";
+  values.texts[kWarnStorage] = u"-9";
+  values.texts[kWarnProcesses] = u"-1";
+  ASSERT_FALSE(ResourceWarningApply(form, values));
+  EXPECT_EQ(form.image.warnCpuPercent, 75);
+  EXPECT_EQ(form.image.warnMemoryPercent, 80);
+  EXPECT_EQ(form.image.warnStoragePercent, 90);
+  EXPECT_EQ(form.image.warnProcesses, 100);
+}
+
 TEST_F(DeviceFixture, AMailFileWithLengthsPastItsEndIsReadAsFarAsItGoes) {
   std::string mail("\x01\x03\x40\x00\x30\x00\x30\x00", 8);
   mail += std::string(236, '\0');
