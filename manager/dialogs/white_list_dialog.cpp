@@ -42,10 +42,16 @@ std::u16string WhiteListStartFolder(std::u16string_view shown) {
 }
 
 WhiteListChoice WhiteListChoose(std::u16string_view chosen, DialogRefusal& refusal) {
-  // The file is queried by the path white.list would hold, so that a name it cannot hold (too
-  // long, or with characters code page 932 lacks) is never taken.
+  // The file is queried by the path white.list would hold. A path it cannot hold (too long, or
+  // with characters code page 932 lacks) is never taken, and the user is told why.
   const std::string stored = StoredPath(chosen);
-  if (stored.empty() || platform::Cp932ToUtf16(stored) != chosen) return WhiteListChoice::kIgnored;
+  if (stored.empty() || platform::Cp932ToUtf16(stored) != chosen) {
+    refusal = DialogRefusal{};
+    refusal.text = LimitMessage(kMsgWhiteListPathUnfit, static_cast<int>(kWhiteListPathMaxBytes));
+    refusal.control = kWhiteListChooseButton;
+    refusal.restoreText = false;
+    return WhiteListChoice::kRefused;
+  }
   uint32_t size = 0;
   uint32_t attributes = 0;
   uint32_t error = 0;

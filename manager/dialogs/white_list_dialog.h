@@ -27,8 +27,9 @@ std::u16string WhiteListDialogOpen(const Manager& manager);
 std::u16string WhiteListStartFolder(std::u16string_view shown);
 
 enum class WhiteListChoice {
-  kIgnored,  // the file cannot be queried (gone, or a path white.list cannot hold): nothing happens
-  kRefused,  // an empty file: `refusal` says so and the field keeps its text
+  kIgnored,  // the file cannot be queried (gone, or a folder): nothing happens
+  kRefused,  // an empty file, or a path white.list cannot hold: `refusal` says so and the field
+             // keeps its text
   kTaken,    // the field shows the chosen path
 };
 WhiteListChoice WhiteListChoose(std::u16string_view chosen, DialogRefusal& refusal);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 
 #include "manager/command_ids.h"
@@ -73,8 +74,6 @@ TEST_F(WhiteListDialogTest, ChosenFilesAreTakenRefusedWhenEmptyOrIgnored) {
       {dir.File("empty.txt"), WhiteListChoice::kRefused},
       {dir.File("missing.txt"), WhiteListChoice::kIgnored},
       {dir.File("folder"), WhiteListChoice::kIgnored},
-      // A path longer than white.list can hold is never taken.
-      {dir.File(std::string(300, 'a')), WhiteListChoice::kIgnored},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -83,6 +82,28 @@ TEST_F(WhiteListDialogTest, ChosenFilesAreTakenRefusedWhenEmptyOrIgnored) {
     if (c.choice == WhiteListChoice::kRefused) {
       EXPECT_EQ(refusal.text, u"空ファイルを選択する事は出来ません。");
     }
+  }
+}
+
+TEST_F(WhiteListDialogTest, AChosenPathWhiteListCannotHoldIsRefusedWithItsReason) {
+  // The file exists and is not empty, but white.list keeps at most 279 bytes of code page 932:
+  // a longer path, or one with a character that code page has not, is never taken, and the
+  // user is told why rather than seeing nothing happen.
+  const std::string names[] = {std::string(250, 'a') + "/" + std::string(40, 'b'),
+                               "caf\xc3\xa9.txt", "\xf0\x9f\x93\x8b.txt"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const std::string path = dir.File(name);
+    const size_t slash = path.find_last_of('/');
+    std::filesystem::create_directories(path.substr(0, slash));
+    WriteWholeFile(path, "00:11:22:33:44:55\r\n");
+    DialogRefusal refusal;
+    EXPECT_EQ(WhiteListChoose(U(path), refusal), WhiteListChoice::kRefused);
+    EXPECT_EQ(refusal.kind, MessageKind::kWarning);
+    EXPECT_EQ(
+        refusal.text,
+        u"選択されたファイルは登録できません。\r\nファイルのパスは、279 文字数（半角文字数）以内"
+        u"で、シフトJISの文字だけにして下さい。");
   }
 }
 
