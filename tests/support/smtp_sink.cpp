@@ -23,6 +23,10 @@ std::vector<std::string> SinkCommand(const SmtpSinkOptions& options, const std::
                                    options.password};
   if (options.requireAuth) argv.push_back("--auth");
   if (options.apop) argv.push_back("--apop");
+  for (const std::string& refusal : options.refuseRcpt) {
+    argv.insert(argv.end(), {"--refuse-rcpt", refusal});
+  }
+  if (!options.dataReply.empty()) argv.insert(argv.end(), {"--data-reply", options.dataReply});
   if (options.tls != "none") {
     argv.insert(argv.end(), {"--cert", options.certificate, "--key", options.key});
   }

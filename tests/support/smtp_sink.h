@@ -21,6 +21,10 @@ struct SmtpSinkOptions {
   bool apop = false;        // the POP3 service offers APOP
   std::string certificate;  // PEM files for TLS
   std::string key;
+  // Refusals: "address=reply" answers RCPT for that address with the reply; `dataReply` answers
+  // the end of the data with it instead of storing the message, or "close" drops the connection.
+  std::vector<std::string> refuseRcpt;
+  std::string dataReply;
 };
 
 class SmtpSink {

@@ -7,7 +7,9 @@ Every accepted message goes to <out>/<n>.eml as received, and what Python's own 
 in it to <out>/<n>.facts (UTF-8, one "key=value" per line: the envelope, the decoded headers,
 whether a Bcc header is there, the body's lines and each attachment's file name and bytes in hex),
 so the tests check the message as a mail reader decodes it. Every login and every message is noted
-in <out>/events.log in the order the server saw them. Prints "READY <smtp port> <pop port>" once both listen and "MESSAGE <n>" once a
+in <out>/events.log in the order the server saw them. A recipient can be refused at RCPT, and
+the end of the data answered with a refusal or with the connection closed, as real servers do
+when a mailbox is full or a filter rejects the message. Prints "READY <smtp port> <pop port>" once both listen and "MESSAGE <n>" once a
 message is stored, then serves until killed.
 """
 
@@ -52,7 +54,22 @@ class Handler:
         self.args = args
         self.count = 0
 
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        reply = self.args.refuse_rcpt.get(address)
+        if reply is not None:
+            note(self.args.out, "rcpt-refused " + address)
+            return reply
+        envelope.rcpt_tos.append(address)
+        return "250 OK"
+
     async def handle_DATA(self, server, session, envelope):
+        if self.args.data_reply == "close":
+            note(self.args.out, "data-closed")
+            server.transport.close()
+            return "250 OK"
+        if self.args.data_reply:
+            note(self.args.out, "data-refused")
+            return self.args.data_reply
         self.count += 1
         base = os.path.join(self.args.out, str(self.count))
         with open(base + ".eml", "wb") as f:
@@ -153,7 +170,12 @@ def main():
     parser.add_argument("--user", default="watch")
     parser.add_argument("--password", default="")
     parser.add_argument("--apop", action="store_true", help="offer APOP on the POP3 service")
+    parser.add_argument("--refuse-rcpt", action="append", default=[], metavar="ADDRESS=REPLY",
+                        help="answer RCPT for this address with this reply")
+    parser.add_argument("--data-reply", default="",
+                        help="answer the end of the data with this reply, or close the connection")
     args = parser.parse_args()
+    args.refuse_rcpt = dict(item.split("=", 1) for item in args.refuse_rcpt)
 
     context = None
     if args.tls != "none":

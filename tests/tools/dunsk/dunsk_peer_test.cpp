@@ -1,6 +1,7 @@
 // dunsk against a real SMTP server (aiosmtpd on loopback): the mail as a mail reader decodes it,
 // every way of logging in, STARTTLS and TLS with a certificate the test makes, POP before SMTP,
-// and the refusals: a wrong password, an untrusted certificate, files that are not the engine's.
+// and the refusals: a wrong password, a refused recipient or message, an untrusted certificate,
+// files that are not the engine's.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -213,6 +214,52 @@ TEST_F(DunskPeerTest, WrongPasswordFailsWithAReasonAndNoPassword) {
   EXPECT_EQ(trace.find(kRightPassword), std::string::npos) << trace;
   EXPECT_EQ(trace.find("AHdhdGNo"), std::string::npos) << trace;
   EXPECT_TRUE(sink.Facts(1).empty());
+}
+
+// A server may refuse one recipient of several (a full or unknown mailbox) or the message at the
+// end of its data, or drop the connection there: the mail is then not sent, and the trace says NG
+// with the server's reply, never OK.
+TEST_F(DunskPeerTest, ARefusalAtRcptOrAtTheEndOfTheDataIsNeverReportedAsSent) {
+  const struct {
+    const char* name;
+    std::vector<std::string> refuseRcpt;
+    std::string dataReply;
+    const char* reply;  // in the trace's reason; empty when the server gave none
+    const char* event;
+  } cases[] = {
+      {"bcc-full.ini",
+       {"audit@example.jp=452 4.2.2 mailbox full"},
+       "",
+       "reply 452",
+       "rcpt-refused audit@example.jp\n"},
+      {"cc-unknown.ini",
+       {"copy@example.jp=550 5.1.1 no such user"},
+       "",
+       "reply 550",
+       "rcpt-refused copy@example.jp\n"},
+      {"data-rejected.ini", {}, "554 5.7.1 message refused", "reply 554", "data-refused\n"},
+      {"data-later.ini", {}, "451 4.3.0 try again later", "reply 451", "data-refused\n"},
+      {"data-closed.ini", {}, "close", "", "data-closed\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SmtpSinkOptions options;
+    options.refuseRcpt = c.refuseRcpt;
+    options.dataReply = c.dataReply;
+    SmtpSink sink(options);
+    ASSERT_TRUE(sink.Ready());
+    WriteSettings(Settings(sink.SmtpPort()));
+
+    EXPECT_EQ(RunDunsk(WriteArgumentFile(sink.SmtpPort(), {}, c.name)), dunsk::kExitNotSent);
+    const std::string trace = Trace();
+    const size_t line = trace.find(std::string(" NG ") + c.name);
+    ASSERT_NE(line, std::string::npos) << trace;
+    EXPECT_EQ(trace.find(std::string(" OK ") + c.name), std::string::npos) << trace;
+    const std::string own = trace.substr(line, trace.find('\n', line) - line);
+    EXPECT_NE(own.find(c.reply), std::string::npos) << own;
+    EXPECT_EQ(sink.Events(), c.event);
+    EXPECT_TRUE(sink.Facts(1).empty());
+  }
 }
 
 TEST_F(DunskPeerTest, StartTlsAndTlsWithTheSitesCertificate) {
