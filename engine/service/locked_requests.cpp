@@ -19,6 +19,7 @@
 #include "engine/service/command_dispatch.h"
 #include "engine/service/command_work.h"
 #include "engine/service/request_flood.h"
+#include "engine/snmp/switch_poll_scan.h"
 #include "platform/win_error.h"
 
 namespace kestrin {
@@ -78,13 +79,7 @@ void HubPollRun(const MailslotMessage& request) {
     // A search may have been requested while this request waited for the lock.
     if (!HubPollHeldBack()) {
       std::unique_lock table(SwitchTableLock);
-      for (int i = 0; i < SwitchCount; ++i) {
-        SwitchEntry& entry = SwitchTable[static_cast<size_t>(i)];
-        SwitchRequests[static_cast<size_t>(i)] = {};
-        entry.snmpRequestState = 0;
-        entry.snmpRequestId = 0;
-        entry.recognised = entry.switchNumber == switchId ? 1 : 0;
-      }
+      SwitchPollOneMark(switchId);
       table.unlock();
       EngineCommandWork.switchPollScan(StampNowSeconds(), 1);
     }

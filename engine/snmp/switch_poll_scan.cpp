@@ -79,6 +79,21 @@ void HubResults(int index, uint32_t scanTime, uint32_t noLink,
 
 }  // namespace
 
+void SwitchPollOneMark(uint32_t switchNumber) {
+  for (int i = 0; i < SwitchCount && i < kSwitchTableCapacity; ++i) {
+    SwitchEntry& entry = SwitchTable[static_cast<size_t>(i)];
+    // What the last search learnt stays: a hub that answers only SNMPv1 is polled in v1, where
+    // v2c would go unanswered and leave the port map showing the port as it was.
+    SnmpRequestState& request = SwitchRequests[static_cast<size_t>(i)];
+    const bool v1Agent = request.v1Agent;
+    request = {};
+    request.v1Agent = v1Agent;
+    entry.snmpRequestState = 0;
+    entry.snmpRequestId = 0;
+    entry.recognised = entry.switchNumber == switchNumber ? 1 : 0;
+  }
+}
+
 int SwitchPollScan(uint32_t scanTime, uint32_t noLink) {
   if (SnmpSessionOpen(SnmpApiCallback4) != 0) {
     SnmpSessionClose();

@@ -12,4 +12,10 @@ namespace kestrin {
 // polled or written). The caller holds DataLock.
 int SwitchPollScan(uint32_t scanTime, uint32_t noLink);
 
+// Marks the one hub whose switch number is `switchNumber` for a poll of its own (the manager's
+// request after it switched a port) and no other; every hub's request state starts again, but a
+// hub the last search found answering only SNMPv1 is still asked in v1. The caller holds
+// DataLock and the switch table's lock.
+void SwitchPollOneMark(uint32_t switchNumber);
+
 }  // namespace kestrin

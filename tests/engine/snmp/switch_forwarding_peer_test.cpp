@@ -471,6 +471,15 @@ TEST_F(SwitchForwardingPeerTest, AV1OnlyAgentIsFoundAndPolledInV1) {
   EXPECT_EQ(PortsOf(rows, kMacB), (Pairs{{10101, 4}}));
   EXPECT_EQ(RowOf(rows, kMacA)->addressNet, NetOf("198.18.34.1"));
   EXPECT_TRUE(logged_.empty()) << logged_.front();
+
+  // The poll the port map asks for after it switched a port ("A1"), marked the way the engine
+  // marks it: still in v1, so the hub's files are written anew.
+  std::remove(
+      devs_.File(SwitchFileName(ntohl(NetOf("127.0.0.1")), kSwitchForwardingSuffix)).c_str());
+  SwitchPollOneMark(38);
+  ASSERT_EQ(SwitchPollScan(2000, 1), 0);
+  EXPECT_EQ(Forwarding(Devs("127.0.0.1", kSwitchForwardingSuffix)).size(), 3u);
+  EXPECT_TRUE(SwitchRequests[static_cast<size_t>(hub_)].v1Agent);
 }
 
 }  // namespace
