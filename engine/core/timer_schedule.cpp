@@ -56,6 +56,34 @@ uint32_t TimerNextSlot(uint16_t basis, uint8_t code, uint32_t next, uint32_t now
   return top + steps * step;
 }
 
+uint32_t TimerFarthestAhead(uint16_t basis, uint8_t code) {
+  switch (basis) {
+    case kTimerBasisHourOfDay:
+      return kDay + (code + 1u) * kHour;
+    case kTimerBasisHours:
+      return TimerIntervalHours(code) * kHour + kHour;
+    case kTimerBasisMinutes:
+      return 2 * kHour;
+    default:
+      return 0;
+  }
+}
+
+uint32_t ScheduleBackWithin(uint32_t at, uint32_t now, uint32_t period) {
+  if (period == 0 || at <= now) return at;
+  return at - (at - now) / period * period;
+}
+
+uint32_t TimerClockSetBack(uint16_t basis, uint8_t code, uint32_t next, uint32_t now) {
+  const uint32_t farthest = TimerFarthestAhead(basis, code);
+  if (farthest == 0 || next <= now || next - now <= farthest) return next;
+  if (basis == kTimerBasisHourOfDay) {
+    const uint32_t today = now - now % kDay + code * kHour;
+    return today >= now ? today : today + kDay;
+  }
+  return TimerNextSlot(basis, code, 0, now);
+}
+
 void TimerScanNextTime(uint32_t now) {
   ControlRecord& settings = EngineSettings;
   settings.nextTimerSearch =

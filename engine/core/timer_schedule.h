@@ -23,6 +23,24 @@ uint32_t TimerIntervalMinutes(uint8_t code);
 // (hour-of-day basis). A time not earlier than now, or an unknown basis, is returned unchanged.
 uint32_t TimerNextSlot(uint16_t basis, uint8_t code, uint32_t next, uint32_t now);
 
+// The farthest ahead of now that the engine or the manager ever puts the next search of a basis:
+// the next day at the code's hour, a top of the hour plus the interval, or an hour and the
+// interval; with an hour to spare for a manager whose clock runs a little ahead. An unknown
+// basis: 0 (no bound).
+uint32_t TimerFarthestAhead(uint16_t basis, uint8_t code);
+
+// `at` moved back by whole periods to the first such time not earlier than `now`; an `at` not
+// ahead of now is returned unchanged. Keeps the hour (and weekday) of a schedule whose wall clock
+// was set back.
+uint32_t ScheduleBackWithin(uint32_t at, uint32_t now, uint32_t period);
+
+// The next search time once the wall clock was set back: a next time farther ahead than
+// TimerFarthestAhead cannot come from the schedule, and waiting for it would stop the timer search
+// until the clock caught up (days or years). It is taken up again from now: the code's hour today
+// when still ahead, else tomorrow (hour-of-day basis), the grid's next point (hours and minutes
+// bases). Any other next time, and an unknown basis, is returned unchanged.
+uint32_t TimerClockSetBack(uint16_t basis, uint8_t code, uint32_t next, uint32_t now);
+
 // TimerNextSlot on EngineSettings' timer fields: moves its next search time. The caller holds
 // SettingsLock (or runs before the workers start).
 void TimerScanNextTime(uint32_t now);

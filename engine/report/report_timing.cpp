@@ -8,6 +8,7 @@
 #include "common/lib_error.h"
 #include "common/path_arg.h"
 #include "common/stamp.h"
+#include "engine/core/timer_schedule.h"
 
 namespace kestrin {
 namespace {
@@ -51,6 +52,16 @@ uint32_t ReportNextTime(const ReportScheduleRecord& schedule, uint32_t now) {
     default:
       return schedule.nextReportAt;
   }
+}
+
+uint32_t ReportDueTime(const ReportScheduleRecord& schedule, uint32_t now) {
+  // The farthest ahead that the engine or the administrator's dialog puts a report: the next day
+  // (or the next week) at an hour, counted from the start of today.
+  const uint32_t period = schedule.mode == 3 ? 7 * kDay : kDay;
+  const uint32_t farthest = period + kDay;
+  const uint32_t next = schedule.nextReportAt;
+  if (schedule.mode < 1 || schedule.mode > 3 || next <= now || next - now <= farthest) return next;
+  return ScheduleBackWithin(next, now, period);
 }
 
 bool ReportSkipsDay(const ReportScheduleRecord& schedule, uint32_t now) {
@@ -114,6 +125,12 @@ bool ReportScheduleTurn(ReportScheduleState& state, const std::u16string& path,
   }
 
   const uint32_t now = clock.wallSeconds();
+  if (state.schedule.mode == 0) return false;
+  // A clock set back: the moved time is stored at once, so that a report that cannot run at it
+  // is not moved on again a turn later.
+  if (const uint32_t due = ReportDueTime(state.schedule, now); due != state.schedule.nextReportAt) {
+    state.schedule = ReportNextTimeStore(path, state.schedule, due);
+  }
   if (state.schedule.mode == 0 || now < state.schedule.nextReportAt) return false;
   if (!report(now, state.schedule)) return false;
   state.lastDue = state.schedule.nextReportAt;

@@ -30,6 +30,13 @@ int ReportDayOfWeek(uint32_t seconds);
 // keeps the record's time.
 uint32_t ReportNextTime(const ReportScheduleRecord& schedule, uint32_t now);
 
+// When the report is due: the schedule's next time, unless the wall clock was set back so far
+// behind it that no schedule could have put it there; then it is moved back by whole days (by
+// whole weeks for the weekly report), keeping its hour and weekday, to the first such time not
+// earlier than now. Waiting for the clock to catch up would stop the report for as long as it was
+// set back. ReportScheduleTurn stores the moved time.
+uint32_t ReportDueTime(const ReportScheduleRecord& schedule, uint32_t now);
+
 // Whether a report due at `now` sends nothing: modes 1 and 2 with the holiday byte set, on a
 // Saturday or a Sunday.
 bool ReportSkipsDay(const ReportScheduleRecord& schedule, uint32_t now);

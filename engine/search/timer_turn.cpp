@@ -82,6 +82,11 @@ TimerActions TimerTurn(TimerState& state, const TimerNow& now, const TimerSchedu
     state.sinceHistoryDelete = {};
     a.historyDelete = true;
   }
+  if (schedule.on) {
+    const uint32_t back = TimerClockSetBack(schedule.basis, schedule.interval, a.next, now.seconds);
+    a.writeNext = a.writeNext || back != a.next;
+    a.next = back;
+  }
   // A schedule of a basis the timer does not know never falls due: it would fall due at every
   // turn, since no step moves it on.
   if (schedule.on && TimerBasisKnown(schedule.basis) && now.seconds >= a.next) {

@@ -3,7 +3,8 @@
 // the schedule, so that the rules can be tested without waiting: the first turn's rescheduling,
 // the month and day changes, the history deletion every two hours and the monitor dispatch every
 // ten seconds of working time (on the steady clock, so that a change of the wall clock neither
-// hurries nor holds them), and the timer search when its time has come.
+// hurries nor holds them), and the timer search when its time has come. A wall clock set back
+// far behind the next search time takes the schedule up again from now.
 
 #include <chrono>
 #include <cstdint>

@@ -244,6 +244,45 @@ TEST_F(ReportScheduleTest, AReportThatCannotRunYetIsTriedAgain) {
   EXPECT_EQ(ReadSchedule().nextReportAt, At("20240502090000"));
 }
 
+// A wall clock set back (NTP correcting a clock that ran ahead) leaves the next report time
+// farther ahead than any schedule puts it: the report comes at its own hour (and weekday) again
+// rather than when the clock catches up. A time that the schedule itself gives stays.
+TEST_F(ReportScheduleTest, AClockSetBackKeepsTheReportsHourAndWeekday) {
+  const struct {
+    const char* name;
+    ReportScheduleRecord schedule;
+    const char* now;
+    const char* due;
+  } cases[] = {
+      {"daily at 9, a year back at 8:00: today at 9", Schedule(1, 9, 0, At("20250502090000")),
+       "20240501080000", "20240501090000"},
+      {"daily at 9, a year back at 10:00: tomorrow at 9", Schedule(1, 9, 0, At("20250502090000")),
+       "20240501100000", "20240502090000"},
+      {"weekly on Wednesday at 10, a year back on a Wednesday at 11: next Wednesday",
+       Schedule(3, 3, 10, At("20250507100000")), "20240501110000", "20240508100000"},
+      {"daily at 23 after a late report: kept", Schedule(1, 23, 0, At("20240502230000")),
+       "20240501003000", "20240502230000"},
+      {"weekly at 23 after a late report: kept", Schedule(3, 3, 23, At("20240508230000")),
+       "20240501003000", "20240508230000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    state_ = {};
+    reports_ = 0;
+    clock_.steady = {};
+    WriteSchedule(c.schedule);
+    clock_.wall = At(c.now);
+    Start();
+    EXPECT_FALSE(Turn());
+    EXPECT_EQ(ReadSchedule().nextReportAt, At(c.due)) << "the moved time is stored";
+    clock_.wall = At(c.due) - 1;
+    EXPECT_FALSE(Turn());
+    clock_.wall = At(c.due);
+    EXPECT_TRUE(Turn());
+    EXPECT_EQ(reports_, 1);
+  }
+}
+
 TEST_F(ReportScheduleTest, ModeZeroAndAMissingFileSendNothing) {
   clock_.wall = At("20240501090000");
   Start();

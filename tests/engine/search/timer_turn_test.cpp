@@ -106,6 +106,47 @@ TEST(TimerTurnTest, ADueSearchMovesOneStepFromNow) {
   }
 }
 
+// A wall clock set back (NTP correcting a clock that ran ahead, a clock set by hand) leaves a
+// next time farther ahead than any step of the schedule puts it: the search must not wait for the
+// clock to catch up, but take the schedule up again from now. A next time that a step can give,
+// or a daylight-saving hour back, is kept.
+TEST(TimerTurnTest, AClockSetBackTakesTheScheduleUpFromNow) {
+  const struct Case {
+    const char* name;
+    TimerSchedule schedule;
+    const char* now;
+    const char* next;  // after the turn
+  } cases[] = {
+      {"hour of day, a year back, today's hour ahead: today",
+       On(kTimerBasisHourOfDay, 6, "20271218060000"), "20261217051000", "20261217060000"},
+      {"hour of day, a year back, today's hour gone: tomorrow",
+       On(kTimerBasisHourOfDay, 6, "20271218060000"), "20261217103700", "20261218060000"},
+      {"3 hours, a month back: the grid's next point", On(kTimerBasisHours, 2, "20270117130000"),
+       "20261217103700", "20261217130000"},
+      {"15 minutes, a day back: the grid's next point", On(kTimerBasisMinutes, 1, "20261218104500"),
+       "20261217103700", "20261217104500"},
+      {"hour of day 23 after a search at 00:30: kept",
+       On(kTimerBasisHourOfDay, 23, "20261218230000"), "20261217003000", "20261218230000"},
+      {"24 hours, set at 10:59 by the manager: kept", On(kTimerBasisHours, 9, "20261218100000"),
+       "20261217105900", "20261218100000"},
+      {"45 minutes, set at 10:00 by the manager: kept", On(kTimerBasisMinutes, 4, "20261217114500"),
+       "20261217100000", "20261217114500"},
+      {"hour of day, an hour back at the end of daylight saving: kept",
+       On(kTimerBasisHourOfDay, 2, "20261026020000"), "20261025020000", "20261026020000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const bool firstTurn : {true, false}) {
+      TimerState state;
+      if (!firstTurn) TimerTurn(state, At(c.now), {});
+      const TimerActions a = TimerTurn(state, At(c.now, 1s), c.schedule);
+      EXPECT_EQ(a.next, Seconds(c.next));
+      EXPECT_EQ(a.writeNext, a.next != c.schedule.next);
+      EXPECT_FALSE(a.searchDue);
+    }
+  }
+}
+
 TEST(TimerTurnTest, NothingFallsDueWhenOffOrOfAnUnknownBasis) {
   TimerState state;
   TimerTurn(state, At("20250303100000"), {});
