@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -184,6 +185,15 @@ uint32_t FileRenameHeld(const std::string& path, int heldFd, const std::string& 
 uint32_t FileDelete(const std::string& path) {
   return ChangeNamed(path, -1, [](int folder, const std::string& name) {
     return ::unlinkat(folder, name.c_str(), 0) == 0;
+  });
+}
+
+uint32_t FileModifiedTime(const std::string& path, int64_t& seconds) {
+  return ChangeNamed(path, -1, [&seconds](int folder, const std::string& name) {
+    struct stat st {};
+    if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    seconds = st.st_mtim.tv_sec;
+    return true;
   });
 }
 

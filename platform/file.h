@@ -68,6 +68,11 @@ uint32_t FileRenameHeld(const std::string& path, int heldFd, const std::string& 
 // walk. Returns 0, or the Windows error (2 when there was nothing to delete).
 uint32_t FileDelete(const std::string& path);
 
+// The time `path` was last written, in seconds since 1970 (of a link the link's own), its folder
+// reached by the shared-folder walk. Returns 0, or the Windows error (2 when there is no such
+// name).
+uint32_t FileModifiedTime(const std::string& path, int64_t& seconds);
+
 // Deletes `path` provided it still names the file the caller holds open (and locked) as heldFd.
 // Returns 0, or the Windows error (32 when `path` names another file now).
 uint32_t FileDeleteHeld(const std::string& path, int heldFd);

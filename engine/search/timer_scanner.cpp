@@ -1,6 +1,7 @@
 #include "engine/search/timer_scanner.h"
 
 #include <chrono>
+#include <ctime>
 #include <string>
 #include <thread>
 
@@ -47,14 +48,30 @@ TimerSchedule ScheduleOf(const ControlRecord& settings) {
           settings.nextTimerSearch};
 }
 
-// Each month's hub histories start empty: the new month's files of every hub go.
-void HubHistoriesDelete(int month) {
+// Whether a month's file was last written before that month began on the local calendar: it then
+// holds the month of an earlier year. A file written this month (or later, by a clock that has
+// since been set back) holds what the hubs counted this month, and stays.
+bool WrittenBeforeMonth(const std::string& path, int year, int month) {
+  int64_t written = 0;
+  if (platform::FileModifiedTime(path, written) != 0) return false;
+  const time_t t = static_cast<time_t>(written);
+  tm local{};
+  if (::localtime_r(&t, &local) == nullptr) return false;
+  return (local.tm_year + 1900) * 12 + local.tm_mon < year * 12 + month - 1;
+}
+
+// Each month's hub histories start empty: the month's files of every hub that an earlier year
+// left go. Judged by the files' own time, so that a clock set back over the month's end, or
+// corrected forward from a wrong month after a start, empties no month the hubs are counting.
+void HubHistoriesDelete(int year, int month) {
   std::string folder;
   if (!PathArg(RegistryFolderRead(kValueApplicationLog)).ToUtf8(folder)) return;
   for (const SwitchEntry& hub : SwitchTableSnapshot()) {
-    platform::FileDelete(folder + "/" +
-                         SwitchMonthFileName(hub.key, kSwitchInterfaceSuffix, month));
-    platform::FileDelete(folder + "/" + SwitchTrafficHistoryName(hub.key, month));
+    for (const std::string& name : {SwitchMonthFileName(hub.key, kSwitchInterfaceSuffix, month),
+                                    SwitchTrafficHistoryName(hub.key, month)}) {
+      const std::string path = folder + "/" + name;
+      if (WrittenBeforeMonth(path, year, month)) platform::FileDelete(path);
+    }
   }
 }
 
@@ -108,7 +125,8 @@ void Work(TimerState& state) {
     HistoryDeleteEnsureDefaults(
         PathArg(SettingsFilePath(PathArg(Folders.install), kHistoryDeleteFileName)), nullptr);
   }
-  if (a.newMonth != 0) HubHistoriesDelete(a.newMonth);
+  // An engine stopped over the month's end finds the month's files of a year ago at its start.
+  if (a.firstTurn || a.newMonth != 0) HubHistoriesDelete(stamp.year, stamp.month);
   if (a.dayChanged) FolderWipe(PathArg(Folders.tmp));
   if (a.historyDelete) HistoryDelete();
   if (a.searchDue) TimerSearchRequest();

@@ -4,6 +4,7 @@
 
 #include "engine/search/timer_scanner.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <thread>
 
 #include "common/control_file.h"
@@ -41,6 +43,23 @@ using namespace std::chrono_literals;
 std::atomic<uint32_t> clockSeconds{0};
 
 uint32_t Seconds(const char* stamp) { return StampToSecondsA(stamp, kStampBaseYear); }
+
+// A file written with `content` at a local time, as the engine would have left it then.
+void WrittenAt(const std::string& path, const char* content, const char* stamp) {
+  WriteWholeFile(path, content);
+  StampRecordA r{};
+  ASSERT_EQ(SecondsToStampA(&r, Seconds(stamp), kStampBaseYear), 0);
+  tm local{};
+  local.tm_year = r.year - 1900;
+  local.tm_mon = r.month - 1;
+  local.tm_mday = r.day;
+  local.tm_hour = r.hour;
+  local.tm_min = r.minute;
+  local.tm_sec = r.second;
+  local.tm_isdst = -1;
+  const timespec times[2] = {{::mktime(&local), 0}, {::mktime(&local), 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
 
 class TimerScannerTest : public ::testing::Test {
  protected:
@@ -205,7 +224,8 @@ TEST_F(TimerScannerTest, ANewMonthEmptiesItsHubHistoriesAndANewDayTheTmpFolder) 
       dir.File("Log/" + SwitchMonthFileName(0xC6124601, kSwitchInterfaceSuffix, 2));
   const std::string february2 = dir.File("Log/" + SwitchTrafficHistoryName(0xC6124602, 2));
   const std::string march = dir.File("Log/" + SwitchTrafficHistoryName(0xC6124602, 3));
-  for (const std::string& f : {february1, february2, march}) WriteWholeFile(f, "last year");
+  for (const std::string& f : {february1, february2}) WrittenAt(f, "last year", "20240228120000");
+  WrittenAt(march, "last year", "20240331120000");
   WriteWholeFile(dir.File("Tmp/m3-40000001.ini"), "a mail");
   Start("20250131235958");
   ASSERT_TRUE(Eventually([&] { return FirstTurnDone(); }));
@@ -216,6 +236,48 @@ TEST_F(TimerScannerTest, ANewMonthEmptiesItsHubHistoriesAndANewDayTheTmpFolder) 
   ASSERT_TRUE(Eventually([&] { return !FileExists(february1) && !FileExists(february2); }));
   EXPECT_TRUE(Eventually([&] { return !FileExists(dir.File("Tmp/m3-40000001.ini")); }));
   EXPECT_TRUE(FileExists(march));
+}
+
+// The month's hub histories hold what the hubs counted this month: a clock set back over the
+// month's end (NTP correcting a clock that ran ahead) must not empty the month it comes back to,
+// nor the one it left when it reaches it again.
+TEST_F(TimerScannerTest, AClockSetBackOverTheMonthsEndKeepsTheMonthsHubHistories) {
+  HubAdd(0xC6124601);
+  Saved(kOptionOff, kTimerBasisMinutes, 0, "20250101000000");
+  const std::string january =
+      dir.File("Log/" + SwitchMonthFileName(0xC6124601, kSwitchInterfaceSuffix, 1));
+  const std::string february = dir.File("Log/" + SwitchTrafficHistoryName(0xC6124601, 2));
+  WrittenAt(january, "this january", "20250131235900");
+  WrittenAt(february, "this february", "20250201000010");
+  Start("20250201000030");
+  ASSERT_TRUE(Eventually([&] { return FirstTurnDone(); }));
+
+  clockSeconds = Seconds("20250131235950");
+  ASSERT_TRUE(Eventually([&] { return Logged("Timer_Scanner Service standby"); }));
+  std::this_thread::sleep_for(50ms);
+  clockSeconds = Seconds("20250201000000");
+  std::this_thread::sleep_for(50ms);
+  Stop();
+  EXPECT_EQ(ReadWholeFile(january), "this january");
+  EXPECT_EQ(ReadWholeFile(february), "this february");
+}
+
+// An engine stopped over the month's end finds the new month's files of a year ago at its start:
+// they go, so that the month does not continue last year's; a file written this month stays.
+TEST_F(TimerScannerTest, AStartInANewMonthEmptiesLastYearsFilesOfTheMonth) {
+  HubAdd(0xC6124601);
+  HubAdd(0xC6124602);
+  Saved(kOptionOff, kTimerBasisMinutes, 0, "20250101000000");
+  const std::string lastYear =
+      dir.File("Log/" + SwitchMonthFileName(0xC6124601, kSwitchInterfaceSuffix, 3));
+  const std::string thisMonth = dir.File("Log/" + SwitchTrafficHistoryName(0xC6124602, 3));
+  WrittenAt(lastYear, "last year", "20240331120000");
+  WrittenAt(thisMonth, "this month", "20250301080000");
+  Start("20250302090000");
+  ASSERT_TRUE(Eventually([&] { return FirstTurnDone(); }));
+  EXPECT_TRUE(Eventually([&] { return !FileExists(lastYear); }));
+  Stop();
+  EXPECT_EQ(ReadWholeFile(thisMonth), "this month");
 }
 
 TEST_F(TimerScannerTest, APausedEngineDoesNoTurns) {

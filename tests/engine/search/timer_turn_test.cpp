@@ -178,7 +178,8 @@ TEST(TimerTurnTest, MonthAndDayChangesAfterTheFirstTurn) {
   EXPECT_EQ(nextDay.newMonth, 0);
   EXPECT_TRUE(nextDay.dayChanged);
 
-  // A clock set back a month is a change too: the new month's files start empty.
+  // A clock set back a month is a change too; Timer_Scanner judges the month's files by their
+  // own time.
   EXPECT_EQ(TimerTurn(state, At("20250102000000", 5ms), {}).newMonth, 1);
 }
 
