@@ -61,6 +61,12 @@ uint32_t NeighbourDump(NetlinkSocket& socket, std::vector<IpNetRow>& rows) {
       }
     });
     if (!hasAddress) return;
+    // A no-ARP entry names no neighbour: the kernel fills in the broadcast or multicast MAC of
+    // its address, or the interface's own MAC on a link without ARP.
+    if (body.ndm_state & NUD_NOARP) {
+      row.physicalAddressLength = 0;
+      std::memset(row.physicalAddress, 0, sizeof row.physicalAddress);
+    }
     rows.push_back(row);
   });
 }

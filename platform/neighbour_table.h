@@ -13,11 +13,11 @@ namespace kestrin::platform {
 inline constexpr uint32_t kIpNetTypeOther = 1;
 inline constexpr uint32_t kIpNetTypeInvalid = 2;  // incomplete or failed: no usable MAC
 inline constexpr uint32_t kIpNetTypeDynamic = 3;
-inline constexpr uint32_t kIpNetTypeStatic = 4;  // permanent or no-ARP entries
+inline constexpr uint32_t kIpNetTypeStatic = 4;  // permanent or no-ARP (no MAC) entries
 
 struct IpNetRow {
   uint32_t interfaceIndex = 0;
-  uint32_t physicalAddressLength = 0;  // 0 when the entry has no link-layer address
+  uint32_t physicalAddressLength = 0;  // 0 when the entry names no link-layer address
   uint8_t physicalAddress[8] = {};
   uint32_t addressNet = 0;  // IPv4 address, network byte order
   uint32_t type = kIpNetTypeOther;

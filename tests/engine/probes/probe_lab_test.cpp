@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -26,6 +27,7 @@
 #include "engine/probes/arp_probe.h"
 #include "engine/probes/icmp_probe.h"
 #include "platform/codepage.h"
+#include "platform/unique_fd.h"
 #include "tests/lab/lab_fixture.h"
 #include "tests/support/engine_config.h"
 #include "tests/support/temp_dir.h"
@@ -155,6 +157,50 @@ TEST_F(ProbeLabTest, RangePingAndHarvestFindExactlyTheHostsThere) {
     EXPECT_EQ(entry.answer, answers             ? kIcmpAnswered
                             : address == kQuiet ? kIcmpArpOnly
                                                 : kIcmpUnanswered);
+  }
+}
+
+TEST_F(ProbeLabTest, HarvestTakesNoMacFromNoArpEntries) {
+  // A no-ARP neighbour entry names no neighbour: the kernel gives it the broadcast MAC (the
+  // subnet's broadcast address, once anything on this host has sent to it), the interface's own
+  // MAC (a link without ARP) or whatever was set by hand. A hub registered with a mask wider than
+  // the subnet has such addresses in its range.
+  const std::string& dev = lab_->Switches()[0].engineInterface;
+  lab_->RunInEngine([] {
+    platform::UniqueFd fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP));
+    const int on = 1;
+    ::setsockopt(fd.Get(), SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+    sockaddr_in broadcast{AF_INET, htons(9), {Net("198.18.0.255")}, {}};
+    ::sendto(fd.Get(), "x", 1, 0, reinterpret_cast<sockaddr*>(&broadcast), sizeof broadcast);
+  });
+  ASSERT_EQ(lab_->Run(lab_->EngineNamespace(), {"ip", "neigh", "replace", "198.18.0.30", "lladdr",
+                                                "02:00:00:00:00:30", "nud", "noarp", "dev", dev})
+                .exitCode,
+            0);
+  const std::string table =
+      lab_->Run(lab_->EngineNamespace(), {"ip", "-4", "neigh", "show", "nud", "all"}).output;
+  ASSERT_NE(table.find("198.18.0.255 dev " + dev + " lladdr ff:ff:ff:ff:ff:ff NOARP"),
+            std::string::npos)
+      << table;
+
+  SwitchCount = 1;
+  SwitchTable[0] = SwitchEntry{};
+  SwitchTable[0].key = HostOrder("198.18.0.2");
+  const uint32_t first = HostOrder("198.18.0.1"), end = HostOrder("198.18.1.0");
+  int harvested = -1;
+  lab_->RunInEngine([&] {
+    IcmpRangePing(first, end);
+    ArpHarvest(first, end, &harvested, 7, 12, 0xC6120002);
+  });
+  std::vector<std::string> found;
+  for (const ArpHarvestEntry& entry : ArpHarvestTable) found.push_back(Text(entry.addressNet));
+  std::vector<std::string> expected(std::begin(kAnswering), std::end(kAnswering));
+  expected.push_back(kQuiet);
+  EXPECT_EQ(found, expected);
+  EXPECT_EQ(harvested, static_cast<int>(expected.size()));
+
+  for (const char* address : {"198.18.0.30", "198.18.0.255"}) {
+    lab_->Run(lab_->EngineNamespace(), {"ip", "neigh", "del", address, "dev", dev});
   }
 }
 
