@@ -118,14 +118,17 @@ void VirtualHubsPing() {
 int VirtualHubHarvestMerge(uint32_t searchTime) {
   if (harvest.empty()) return 0;
 
-  // Devices the hubs' forwarding tables already hold take their entries.
+  // Devices the hubs' forwarding tables already hold take their entries: every entry of their
+  // MAC (a router answering ARP for others, a host with two addresses), the first giving the
+  // address of a device without one.
   for (int d = 0; d < DeviceCount; ++d) {
     DeviceEntry& device = DeviceTable[static_cast<size_t>(d)];
+    bool took = false;
     for (ArpHarvestEntry& entry : harvest) {
       if (entry.groupId == kHarvestTaken || !SameMac(entry.mac, device.mac)) continue;
       entry.groupId = kHarvestTaken;
-      if (device.addressNet == 0) AddressTake(device, entry);
-      break;
+      if (!took && device.addressNet == 0) AddressTake(device, entry);
+      took = true;
     }
   }
 

@@ -224,6 +224,48 @@ TEST_F(VirtualHubsTest, EachHubGetsItsOwnDevicesLinkFileAndCounts) {
   EXPECT_EQ(real.forwardingEntries, 0);
 }
 
+TEST_F(VirtualHubsTest, OneMacHarvestedAtSeveralAddressesIsOneDevice) {
+  // A router answering ARP for its neighbours (proxy ARP), or a host with two addresses, puts one
+  // MAC at several addresses of the range. Whether or not a hub's poll already found that MAC, it
+  // stays one device.
+  const SwitchEntry& real = HubAdd(9, 24, false, 1);
+  const SwitchEntry& hub = HubAdd(10, 24, true, 5);
+  const ArpHarvestEntry router = Harvested(0xC6120A01, 1, hub.key);
+  const ArpHarvestEntry host = Harvested(0xC6120A20, 2, hub.key);
+  for (const bool alreadyKnown : {true, false}) {
+    SCOPED_TRACE(alreadyKnown ? "the poll found the MAC" : "only the harvest has the MAC");
+    VirtualHubHarvestReset();
+    DeviceCount = 0;
+    nextHarvest.clear();
+    for (uint32_t at : {0xC6120A01u, 0xC6120A0Bu, 0xC6120A0Cu}) {
+      ArpHarvestEntry entry = router;
+      entry.addressHost = at;
+      entry.addressNet = __builtin_bswap32(at);
+      entry.answer = at == 0xC6120A01u ? kIcmpAnswered : kIcmpArpOnly;
+      nextHarvest.push_back(entry);
+    }
+    nextHarvest.push_back(host);
+    if (alreadyKnown) {
+      DeviceEntry& known = DeviceEntryCreate(0, kSearchTime);
+      std::memcpy(known.mac, router.mac, 6);
+      known.switchNumber = real.switchNumber;
+      DeviceCount = 1;
+    }
+
+    VirtualHubsPing();
+    const int before = DeviceCount;
+    EXPECT_EQ(VirtualHubHarvestMerge(kSearchTime), alreadyKnown ? 1 : 2);
+    int withRouterMac = 0;
+    for (int d = 0; d < DeviceCount; ++d) {
+      withRouterMac += std::memcmp(DeviceTable[static_cast<size_t>(d)].mac, router.mac, 6) == 0;
+    }
+    EXPECT_EQ(withRouterMac, 1);
+    // The router's device has the first of its addresses.
+    const int routerAt = alreadyKnown ? 0 : before;
+    EXPECT_STREQ(DeviceTable[static_cast<size_t>(routerAt)].addressText, "198.18.10.1");
+  }
+}
+
 TEST_F(VirtualHubsTest, LeftOverDevicesAreAddedOnlyWhenAllFitBelowTheCapacity) {
   const struct {
     int devicesBefore;
