@@ -160,6 +160,8 @@ TEST_F(ProbeLabTest, RangePingAndHarvestFindExactlyTheHostsThere) {
   }
 }
 
+int AddDevice(const std::string& address, const lab::MacAddress& mac, uint8_t flags = 0);
+
 TEST_F(ProbeLabTest, HarvestTakesNoMacFromNoArpEntries) {
   // A no-ARP neighbour entry names no neighbour: the kernel gives it the broadcast MAC (the
   // subnet's broadcast address, once anything on this host has sent to it), the interface's own
@@ -198,6 +200,13 @@ TEST_F(ProbeLabTest, HarvestTakesNoMacFromNoArpEntries) {
   expected.push_back(kQuiet);
   EXPECT_EQ(found, expected);
   EXPECT_EQ(harvested, static_cast<int>(expected.size()));
+
+  // Pinging its own address gave this host a no-ARP entry on loopback with an all-zero MAC: a
+  // device whose MAC is not known is not alive by it.
+  DeviceCount = 0;
+  const int unknownMac = AddDevice(kFree, {});
+  lab_->RunInEngine([] { ArpAliveMark(); });
+  EXPECT_EQ(DeviceTable[unknownMac].alive, 0);
 
   for (const char* address : {"198.18.0.30", "198.18.0.255"}) {
     lab_->Run(lab_->EngineNamespace(), {"ip", "neigh", "del", address, "dev", dev});
@@ -291,14 +300,20 @@ TEST_F(ProbeLabTest, ArpCacheFlushEmptiesDynamicEntriesAndKeepsPermanentOnes) {
   EXPECT_NE(left.find("198.18.0.99 dev " + dev + " lladdr 02:00:00:00:00:99 PERMANENT"),
             std::string::npos)
       << left;
+  // The pinged hosts' entries were reachable. A host that pinged the engine earlier may check its
+  // own entry with an ARP request at any moment, which brings its entry back as stale: only a
+  // reachable one can have outlived the flush.
   for (const char* address : {kAnswering[0], kAnswering[1], kQuiet}) {
-    EXPECT_EQ(left.find(std::string(address) + " "), std::string::npos) << left;
+    const size_t at = left.find(std::string(address) + " ");
+    if (at == std::string::npos) continue;
+    const std::string line = left.substr(at, left.find('\n', at) - at);
+    EXPECT_EQ(line.find("REACHABLE"), std::string::npos) << left;
   }
   lab_->Run(lab_->EngineNamespace(), {"ip", "neigh", "del", "198.18.0.99", "dev", dev});
 }
 
 // Adds a device with `address` ("" for none) and `mac`; returns its index.
-int AddDevice(const std::string& address, const lab::MacAddress& mac, uint8_t flags = 0) {
+int AddDevice(const std::string& address, const lab::MacAddress& mac, uint8_t flags) {
   const int index = DeviceCount++;
   DeviceEntry& device = DeviceEntryCreate(index, 1000);
   std::memcpy(device.mac, mac.data(), 6);
