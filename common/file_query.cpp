@@ -8,12 +8,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/file_io.h"
 #include "common/file_open.h"
+#include "platform/file.h"
 #include "platform/shared_path.h"
 #include "platform/win_error.h"
 
@@ -128,6 +130,16 @@ int FileCheck(const PathArg& folder, const PathArg& name, int mode, uint32_t* er
     return deleted == kErrorSharingViolation ? kLibDeleteSharing : kLibDeleteFailed;
   }
   return 1;
+}
+
+bool FileWrittenBeforeMonth(const PathArg& path, int year, int month) {
+  std::string utf8;
+  int64_t written = 0;
+  if (!path.ToUtf8(utf8) || platform::FileModifiedTime(utf8, written) != 0) return false;
+  const time_t t = static_cast<time_t>(written);
+  tm local{};
+  if (::localtime_r(&t, &local) == nullptr) return false;
+  return (local.tm_year + 1900LL) * 12 + local.tm_mon < year * 12LL + month - 1;
 }
 
 }  // namespace kestrin

@@ -1,12 +1,12 @@
 #include "engine/search/timer_scanner.h"
 
 #include <chrono>
-#include <ctime>
 #include <string>
 #include <thread>
 
 #include "common/control_file.h"
 #include "common/engine_files.h"
+#include "common/file_query.h"
 #include "common/history_delete.h"
 #include "common/registry.h"
 #include "common/settings_files.h"
@@ -48,18 +48,6 @@ TimerSchedule ScheduleOf(const ControlRecord& settings) {
           settings.nextTimerSearch};
 }
 
-// Whether a month's file was last written before that month began on the local calendar: it then
-// holds the month of an earlier year. A file written this month (or later, by a clock that has
-// since been set back) holds what the hubs counted this month, and stays.
-bool WrittenBeforeMonth(const std::string& path, int year, int month) {
-  int64_t written = 0;
-  if (platform::FileModifiedTime(path, written) != 0) return false;
-  const time_t t = static_cast<time_t>(written);
-  tm local{};
-  if (::localtime_r(&t, &local) == nullptr) return false;
-  return (local.tm_year + 1900) * 12 + local.tm_mon < year * 12 + month - 1;
-}
-
 // Each month's hub histories start empty: the month's files of every hub that an earlier year
 // left go. Judged by the files' own time, so that a clock set back over the month's end, or
 // corrected forward from a wrong month after a start, empties no month the hubs are counting.
@@ -70,7 +58,7 @@ void HubHistoriesDelete(int year, int month) {
     for (const std::string& name : {SwitchMonthFileName(hub.key, kSwitchInterfaceSuffix, month),
                                     SwitchTrafficHistoryName(hub.key, month)}) {
       const std::string path = folder + "/" + name;
-      if (WrittenBeforeMonth(path, year, month)) platform::FileDelete(path);
+      if (FileWrittenBeforeMonth(PathArg(path), year, month)) platform::FileDelete(path);
     }
   }
 }

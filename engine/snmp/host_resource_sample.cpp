@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_query.h"
 #include "common/host_resource_files.h"
 #include "common/record_file.h"
 #include "common/settings_files.h"
@@ -86,14 +87,18 @@ void StorageFilesWrite(const DeviceEntry& copy, const HostSummary& summary, uint
   Append(HostFilePath(copy, StorageHistorySuffix(month)), StorageHistoryRecordBuild(sample));
 }
 
-// Each month's history starts empty: the next month's files go at every sample.
-void NextMonthHistoriesDelete(const DeviceEntry& copy, int month) {
+// Each month's history starts empty: the next month's files go at every sample, once they hold
+// that month of an earlier year. A file written since this month began holds this year's month:
+// a clock set back (to an earlier month, or a machine started on a wrong date) must not empty it.
+void NextMonthHistoriesDelete(const DeviceEntry& copy, int year, int month) {
   if (copy.mac[0] == 0 && copy.mac[1] == 0 && copy.mac[2] == 0 && copy.mac[3] == 0) return;
   const int next = month % 12 + 1;
-  std::string path;
-  if (PathArg(HostFilePath(copy, HostHistorySuffix(next))).ToUtf8(path)) platform::FileDelete(path);
-  if (PathArg(HostFilePath(copy, StorageHistorySuffix(next))).ToUtf8(path)) {
-    platform::FileDelete(path);
+  for (const std::u16string& file : {HostFilePath(copy, HostHistorySuffix(next)),
+                                     HostFilePath(copy, StorageHistorySuffix(next))}) {
+    std::string path;
+    if (PathArg(file).ToUtf8(path) && FileWrittenBeforeMonth(PathArg(file), year, month)) {
+      platform::FileDelete(path);
+    }
   }
 }
 
@@ -119,7 +124,7 @@ int HostResourceSample(uint32_t slot, std::string_view community, DeviceEntry& c
     HostResourceSummarize(copy, summary);
     if (withFiles && summary.diskCount > 0) StorageFilesWrite(copy, summary, time, month);
   }
-  if (!Folders.devs.empty()) NextMonthHistoriesDelete(copy, month);
+  if (!Folders.devs.empty()) NextMonthHistoriesDelete(copy, now.year, month);
   return rc;
 }
 

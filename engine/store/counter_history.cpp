@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/counter_history_records.h"
+#include "common/file_query.h"
 #include "common/record_file.h"
 #include "common/settings_files.h"
 #include "engine/store/device_fields.h"
@@ -38,7 +39,12 @@ bool OpensNewDay(const uint8_t* mac, const CounterFiles& files, const StampRecor
   const std::string last = DayStamp(dayPath);
   const std::string_view today(now.text, kStampTextChars);
   if (last.compare(0, 8, today.substr(0, 8)) == 0) return false;
-  if (last.compare(0, 4, today.substr(0, 4)) != 0) SettingsFileDelete(PathArg(historyPath));
+  // The first update of a year empties the year's file, which holds the year before last; one
+  // written this year (by a clock since set back or corrected) holds this year and stays.
+  if (last.compare(0, 4, today.substr(0, 4)) != 0 &&
+      FileWrittenBeforeMonth(PathArg(historyPath), now.year, 1)) {
+    SettingsFileDelete(PathArg(historyPath));
+  }
   char day[kDayFileBytes];
   std::memcpy(day, now.text, kStampTextChars);
   day[14] = '\r';

@@ -1,8 +1,11 @@
 #include "tests/support/temp_dir.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -43,6 +46,20 @@ void WriteWholeFile(const std::string& path, const std::string& bytes) {
 bool FileExists(const std::string& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0;
+}
+
+void FileWrittenAt(const std::string& path, const char* stamp) {
+  tm local{};
+  if (std::sscanf(stamp, "%4d%2d%2d%2d%2d%2d", &local.tm_year, &local.tm_mon, &local.tm_mday,
+                  &local.tm_hour, &local.tm_min, &local.tm_sec) != 6) {
+    throw std::invalid_argument(stamp);
+  }
+  local.tm_year -= 1900;
+  local.tm_mon -= 1;
+  local.tm_isdst = -1;
+  const time_t when = ::mktime(&local);
+  const timespec times[2] = {{when, 0}, {when, 0}};
+  if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) throw std::runtime_error(path);
 }
 
 }  // namespace kestrin::testing

@@ -23,5 +23,8 @@ class TempDir {
 std::string ReadWholeFile(const std::string& path);
 void WriteWholeFile(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
+// Sets the file's times to a local time given as 14 digits YYYYMMDDhhmmss, as if it was last
+// written then.
+void FileWrittenAt(const std::string& path, const char* stamp);
 
 }  // namespace kestrin::testing

@@ -44,21 +44,10 @@ std::atomic<uint32_t> clockSeconds{0};
 
 uint32_t Seconds(const char* stamp) { return StampToSecondsA(stamp, kStampBaseYear); }
 
-// A file written with `content` at a local time, as the engine would have left it then.
+// A file with `content`, as the engine left it at a local time.
 void WrittenAt(const std::string& path, const char* content, const char* stamp) {
   WriteWholeFile(path, content);
-  StampRecordA r{};
-  ASSERT_EQ(SecondsToStampA(&r, Seconds(stamp), kStampBaseYear), 0);
-  tm local{};
-  local.tm_year = r.year - 1900;
-  local.tm_mon = r.month - 1;
-  local.tm_mday = r.day;
-  local.tm_hour = r.hour;
-  local.tm_min = r.minute;
-  local.tm_sec = r.second;
-  local.tm_isdst = -1;
-  const timespec times[2] = {{::mktime(&local), 0}, {::mktime(&local), 0}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  FileWrittenAt(path, stamp);
 }
 
 class TimerScannerTest : public ::testing::Test {

@@ -279,8 +279,10 @@ TEST_F(HostResourcePeerTest, ASampleKeepsSnapshotsAndHistories) {
   const std::string history = HostHistorySuffix(month);
   const std::string storageHistory = StorageHistorySuffix(month);
   const int next = month % 12 + 1;
-  WriteWholeFile(DevsFile(HostHistorySuffix(next)), "last year");
-  WriteWholeFile(DevsFile(StorageHistorySuffix(next)), "last year");
+  for (const std::string& suffix : {HostHistorySuffix(next), StorageHistorySuffix(next)}) {
+    WriteWholeFile(DevsFile(suffix), "years ago");
+    FileWrittenAt(DevsFile(suffix), "20200115120000");
+  }
 
   MonitorCopy first("disks1");
   first.device.memoryThreshold = 25;
@@ -364,8 +366,10 @@ TEST_F(HostResourcePeerTest, ADecemberSampleEmptiesJanuary) {
   HostSampleClockRead = [](StampRecordA* now) {
     return SecondsToStampA(now, StampToSecondsA("20261215103000", kStampBaseYear), kStampBaseYear);
   };
-  WriteWholeFile(DevsFile(".sys.01.his"), "old");
-  WriteWholeFile(DevsFile(".sto.01.his"), "old");
+  for (const char* suffix : {".sys.01.his", ".sto.01.his"}) {
+    WriteWholeFile(DevsFile(suffix), "old");
+    FileWrittenAt(DevsFile(suffix), "20260131230000");
+  }
   MonitorCopy copy("disks1");
   EXPECT_EQ(HostResourcePollSlot(0, copy.device), 0);
   EXPECT_FALSE(FileExists(DevsFile(".sys.01.his")));
@@ -380,12 +384,19 @@ TEST_F(HostResourcePeerTest, AHostThatDoesNotAnswerWritesNothingButEmptiesNextMo
     return SecondsToStampA(now, StampToSecondsA("20260310000000", kStampBaseYear), kStampBaseYear);
   };
   WriteWholeFile(DevsFile(".sys.04.his"), "old");
+  FileWrittenAt(DevsFile(".sys.04.his"), "20250430230000");
+  // April's storage history was written this year: the clock has been set back since (NTP
+  // correcting a clock that ran ahead, a machine started on a wrong date). It stays.
+  WriteWholeFile(DevsFile(".sto.04.his"), "this year");
+  FileWrittenAt(DevsFile(".sto.04.his"), "20260401080000");
   MonitorCopy copy("disks1");
   EXPECT_EQ(HostResourcePollSlot(0, copy.device), 0);
   EXPECT_FALSE(FileExists(DevsFile(kHostSnapshotSuffix)));
   EXPECT_FALSE(FileExists(DevsFile(".sys.04.his")));
+  EXPECT_EQ(ReadWholeFile(DevsFile(".sto.04.his")), "this year");
   // A MAC whose first four bytes are 0 names no files.
   WriteWholeFile(devs_.File("00-00-00-00-4D-5E.sys.04.his"), "old");
+  FileWrittenAt(devs_.File("00-00-00-00-4D-5E.sys.04.his"), "20250430230000");
   copy.device.mac[0] = copy.device.mac[1] = copy.device.mac[2] = copy.device.mac[3] = 0;
   EXPECT_EQ(HostResourcePollSlot(0, copy.device), 0);
   EXPECT_TRUE(FileExists(devs_.File("00-00-00-00-4D-5E.sys.04.his")));

@@ -77,11 +77,29 @@ TEST_F(CounterHistoryTest, PrinterAcrossADayAndAYear) {
 
   // A new year: the history of its parity held the year before last and starts again.
   WriteWholeFile(Devs(MacName(0x61, ".prn.hist.0")), "records of 2024");
+  testing::FileWrittenAt(Devs(MacName(0x61, ".prn.hist.0")), "20241231180000");
   PrinterHistoryUpdateAt(Printer(1030, 53), At(2026, 1, 2, 10, 0, 0));
   EXPECT_EQ(File(".prn.hist.0"),
             U32(0xFFFFFF8A) + U32(820663200) + U32(1030) + U32(53) + U32(0) + U32(0));
   EXPECT_EQ(File(".prn.hist.1"), history);  // last year's stays
   EXPECT_EQ(File(".prn_time.file"), "20260102100000\r\n");
+}
+
+// A clock set back a year (a machine started on a wrong date, then corrected) finds the history of
+// the year it comes back to written this year: the year's records stay, in both directions.
+TEST_F(CounterHistoryTest, AClockSetBackAYearKeepsTheYearsHistory) {
+  const std::string thisYear = Devs(MacName(0x61, ".prn.hist.0"));
+  const std::string lastYear = Devs(MacName(0x61, ".prn.hist.1"));
+  WriteWholeFile(thisYear, "records of 2026");
+  testing::FileWrittenAt(thisYear, "20261216180000");
+  WriteWholeFile(lastYear, "records of 2025");
+  testing::FileWrittenAt(lastYear, "20251231180000");
+  WriteWholeFile(Devs(MacName(0x61, ".prn_time.file")), "20261216180000\r\n");
+
+  PrinterHistoryUpdateAt(Printer(1000, 50), At(2025, 3, 1, 8, 0, 0));  // the wrong date
+  EXPECT_EQ(File(".prn.hist.1").substr(0, 15), "records of 2025");
+  PrinterHistoryUpdateAt(Printer(1010, 51), At(2026, 12, 17, 8, 0, 0));  // corrected
+  EXPECT_EQ(File(".prn.hist.0").substr(0, 15), "records of 2026");
 }
 
 TEST_F(CounterHistoryTest, UpsAcrossADay) {
