@@ -32,8 +32,8 @@ uint32_t SwitchAddressRefusal(const uint8_t (&address)[4]);
 
 // The message that refuses the address and mask of a virtual hub, or 0, with the control it
 // concerns: a broadcast or empty address; an address of class D or E; an empty, full or
-// non-contiguous mask; a mask that
-// leaves the class's network part; a range of more than kMaxVirtualHosts host addresses.
+// non-contiguous mask; a mask that leaves the class's network part; a range of more than
+// kMaxVirtualHosts host addresses.
 uint32_t VirtualRangeRefusal(const uint8_t (&address)[4], const uint8_t (&mask)[4], int& control);
 
 // Retries and time-out as typed, corrected silently: retries 0..3 (else 0), time-out 3..10
