@@ -16,6 +16,13 @@ const BridgePortEntry* RowOfInterface(uint32_t ifIndex) {
   return nullptr;
 }
 
+bool IsBridgePort(uint32_t port) {
+  for (const BridgePortEntry& row : HubBridgeRows()) {
+    if (row.bridgePort != kNoBridgePort && row.bridgePort == port) return true;
+  }
+  return false;
+}
+
 // The traffic record that held this interface before the poll, or -1. An index the file had to
 // write as 65,535 is matched with such records in file order.
 int HeldRecord(uint32_t ifIndex) {
@@ -45,6 +52,13 @@ void TakeRecord(int j, const InterfaceRecord& record) {
 
 }  // namespace
 
+bool HubHasBridgePortMap() {
+  for (const BridgePortEntry& row : HubBridgeRows()) {
+    if (row.bridgePort != kNoBridgePort && row.ifIndex != 0) return true;
+  }
+  return false;
+}
+
 void TrafficTableLoad(std::span<const TrafficPortRecord> fileRecords) {
   SwitchPollTables& t = PollTables;
   for (int j = 0; j < kTrafficRecordCount; ++j) {
@@ -72,8 +86,12 @@ void SwitchInterfacesMerge() {
   SwitchPollTables& t = PollTables;
   const std::span<InterfaceRecord> records = HubInterfaces();
 
+  const bool mapped = HubHasBridgePortMap();
   for (InterfaceRecord& r : records) {
     if (const BridgePortEntry* row = RowOfInterface(r.ifIndex)) r.bridgePort = row->bridgePort;
+    if (!mapped && r.bridgePort == kNoBridgePort && IsBridgePort(r.ifIndex)) {
+      r.bridgePort = static_cast<uint16_t>(r.ifIndex);
+    }
   }
 
   // Interfaces the table knew keep their records; records of interfaces that went away are freed

@@ -13,10 +13,14 @@ namespace kestrin {
 // marks and alert words; the exclusions stay.
 void TrafficTableLoad(std::span<const TrafficPortRecord> fileRecords);
 
-// After the interface walks: gives each interface record its bridge port; marks the traffic
-// records of interfaces still present seen, frees the others and gives each new interface a free
-// record marked new; sorts both tables by ifIndex; and gives each record its port name (its ifName,
-// else one blank).
+// Whether the hub's agent maps any bridge port to its interface (dot1dBasePortIfIndex).
+bool HubHasBridgePortMap();
+
+// After the interface walks: gives each interface record its bridge port (where the agent has no
+// bridge-port map, the bridge port that equals its ifIndex, as such agents number them); marks the
+// traffic records of interfaces still present seen, frees the others and gives each new interface a
+// free record marked new; sorts both tables by ifIndex; and gives each record its port name (its
+// ifName, else one blank).
 void SwitchInterfacesMerge();
 
 }  // namespace kestrin

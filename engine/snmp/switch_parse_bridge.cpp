@@ -4,9 +4,11 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/snmp/snmp_values.h"
+#include "engine/snmp/switch_interface_merge.h"
 #include "engine/snmp/switch_oids.h"
 #include "engine/snmp/switch_parsers.h"
 #include "engine/snmp/switch_poll_tables.h"
@@ -132,10 +134,17 @@ uint32_t InterfaceOfRow(std::span<const uint32_t> index, const platform::SnmpVal
 
 namespace {
 
+// The interface record on a bridge port. An agent without a bridge-port map numbers its bridge
+// ports as its interfaces: there a bridge port that equals an interface's ifIndex is that
+// interface, and any other stays without one.
 const InterfaceRecord* InterfaceOnBridgePort(uint32_t bridgePort) {
   if (bridgePort >= kNoBridgePort) return nullptr;
   for (const InterfaceRecord& r : HubInterfaces()) {
     if (r.bridgePort == bridgePort) return &r;
+  }
+  if (HubHasBridgePortMap()) return nullptr;
+  for (const InterfaceRecord& r : HubInterfaces()) {
+    if (r.ifIndex == bridgePort) return &r;
   }
   return nullptr;
 }
@@ -150,6 +159,10 @@ void TakeInterfaceType(ForwardingRow& row, const InterfaceRecord* record) {
     e.accessPortCopy = 1;
   }
 }
+
+// The bridge port of a forwarding row whose port the bridge has not learnt (a static entry, the
+// bridge's own address).
+constexpr uint32_t kUnknownBridgePort = 0;
 
 // Which forwarding database a port of a MAC comes from.
 enum class PortWalk { kBridgeMib, kQBridge, kVlan };
@@ -168,7 +181,8 @@ uint32_t IfIndexOnBridgePort(const InterfaceRecord* record, uint32_t bridgePort)
 // MAC is new). A row holds five ports; a sixth replaces the fifth, unless it came from a VLAN's
 // database, which only adds ports the row does not hold. Q-BRIDGE's table names a MAC once per
 // VLAN it was learnt in: a port the row holds is not added again, and a MAC to which BRIDGE-MIB's
-// table gave a port takes none from it.
+// table gave a port takes none from it. Port 0 is a MAC whose port the bridge has not learnt: it
+// holds a place only in a row without a port, and the first known port takes that place.
 void AddForwardingPort(const SwitchEntry& hub, const uint8_t mac[6], uint32_t bridgePort,
                        PortWalk walk) {
   const InterfaceRecord* record = InterfaceOnBridgePort(bridgePort);
@@ -189,17 +203,26 @@ void AddForwardingPort(const SwitchEntry& hub, const uint8_t mac[6], uint32_t br
       if (row->entry.portBridge[i] == bridgePort) return;
     }
   }
-  if (walk == PortWalk::kBridgeMib) row->portFromBridgeMib = true;
+  ForwardingEntry& e = row->entry;
+  const int held = std::min<int>(e.portCount, kForwardingPorts);
+  if (bridgePort == kUnknownBridgePort && held > 0) return;
+  if (walk == PortWalk::kBridgeMib && bridgePort != kUnknownBridgePort) {
+    row->portFromBridgeMib = true;
+  }
   TakeInterfaceType(*row, record);
 
-  ForwardingEntry& e = row->entry;
+  // A known port takes the place of an unknown one, else the first free place.
   int place = 0;
-  while (place < kForwardingPorts && row->portIfIndex[place] != kNoIfIndex) ++place;
-  if (place == kForwardingPorts) {
-    if (walk == PortWalk::kVlan) return;
-    place = kForwardingPorts - 1;
-  } else {
-    ++e.portCount;
+  while (place < held && e.portBridge[place] != kUnknownBridgePort) ++place;
+  if (place == held) {
+    place = 0;
+    while (place < kForwardingPorts && row->portIfIndex[place] != kNoIfIndex) ++place;
+    if (place == kForwardingPorts) {
+      if (walk == PortWalk::kVlan) return;
+      place = kForwardingPorts - 1;
+    } else {
+      ++e.portCount;
+    }
   }
   row->portIfIndex[place] = ifIndex;
   e.portIfIndex[place] = IfIndexField(ifIndex);

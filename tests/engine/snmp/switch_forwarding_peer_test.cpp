@@ -1,6 +1,7 @@
 // Which port every device hangs on, against switches as real ones keep their tables: the
 // forwarding database in Q-BRIDGE's table only or in both MIBs, an agent without ifNumber, the
-// ifIndex column and dot1dBasePort, bridge ports numbered apart from the interfaces, 4,000 MACs
+// ifIndex column and dot1dBasePort, bridge ports numbered apart from the interfaces, an agent
+// without a bridge-port map, MACs whose port BRIDGE-MIB has not learnt, 4,000 MACs
 // whose rows answer slowly, and an agent that speaks SNMPv1 only. snmpsim plays the switches
 // from data the tests write; net-snmp's snmpd, with a v1-only community, stands in front of one
 // of them. A hub that ties no device to a port says why in the engine log.
@@ -33,6 +34,9 @@ constexpr const char* kNoMap = "127.0.0.36";          // MACs on bridge ports, n
 constexpr const char* kSlow = "127.0.0.37";           // 4,000 MACs, every port row answers late
 constexpr const char* kNoDescription = "127.0.0.39";  // answers, but has no sysDescr.0
 constexpr const char* kStack = "127.0.0.42";          // more interfaces than a hub keeps
+constexpr const char* kNumberedPorts = "127.0.0.50";  // dot1dBasePort, no bridge-port map
+constexpr const char* kNumberedBare = "127.0.0.51";   // neither dot1dBasePort nor a map
+constexpr const char* kUnknownPort = "127.0.0.52";    // BRIDGE-MIB rows on port 0
 
 constexpr char kMacA[] = "00:1b:21:0a:00:01";
 constexpr char kMacB[] = "00:1b:21:0a:00:02";
@@ -105,6 +109,36 @@ SimHub NoMapHub() {
   return hub;
 }
 
+// A switch whose agent has no dot1dBasePortIfIndex and numbers most bridge ports as their
+// interfaces: bridge ports 1..3 are ifIndex 1..3, while the uplink (ifIndex 50) is bridge port 7.
+// A is on port 1, B on port 3, C behind the uplink, D on bridge port 50, which the agent does not
+// list but which is an interface's number.
+SimHub NumberedPortsHub(bool listsBridgePorts) {
+  SimHub hub;
+  hub.ports = {{1, 1, 6, "ge1", 0, 0, 0},
+               {2, 2, 6, "ge2", 0, 0, 0},
+               {3, 3, 6, "ge3", 0, 0, 0},
+               {50, 7, 6, "uplink", 0, 0, 0}};
+  hub.missingColumns = {oid::kBasePortIfIndex};
+  if (!listsBridgePorts) hub.missingColumns.push_back(oid::kBasePort);
+  hub.hosts = {{kMacA, 1, "", 1}, {kMacB, 3, "", 1}, {kMacC, 7, "", 1}, {kMacD, 50, "", 1}};
+  return hub;
+}
+
+// BRIDGE-MIB's table has A and B on port 0 (the port not learnt) and C on port 2; Q-BRIDGE's has
+// A on port 3, C on port 4, and D on port 0 in one VLAN and on port 4 in another.
+SimHub UnknownPortHub() {
+  SimHub hub;
+  hub.ports = Ports(4);
+  hub.hosts = {{kMacC, 2, "", 1}};
+  for (const char* mac : {kMacA, kMacB}) {
+    hub.extra.push_back(oid::kFdbAddress + MacArcs(mac) + "|4x|" + MacHex(mac));
+    hub.extra.push_back(oid::kFdbPort + MacArcs(mac) + "|2|0");
+  }
+  hub.qRows = {{1, kMacA, 3}, {1, kMacC, 4}, {1, kMacD, 0}, {20, kMacD, 4}};
+  return hub;
+}
+
 std::string SlowMac(int i) {
   char mac[18];
   std::snprintf(mac, sizeof mac, "02:4b:cc:00:%02x:%02x", (i >> 8) & 0xFF, i & 0xFF);
@@ -156,6 +190,9 @@ class SwitchForwardingPeerTest : public SwitchPeerFixture {
         {kNoMap, Public(NoMapHub())},
         {kSlow, Public(SlowHub())},
         {kStack, Public(StackHub())},
+        {kNumberedPorts, Public(NumberedPortsHub(true))},
+        {kNumberedBare, Public(NumberedPortsHub(false))},
+        {kUnknownPort, Public(UnknownPortHub())},
         {kNoDescription, {{"public", SortedSnmprec({"1.3.6.1.2.1.1.3.0|67|100"})}}},
     });
   }
@@ -297,6 +334,49 @@ TEST_F(SwitchForwardingPeerTest, AHubThatTiesNoMacToAPortSaysWhy) {
   Begin(agent_->Port());
   Poll(kCrossed, 34);
   EXPECT_TRUE(LoggedWith("no port").empty());
+}
+
+// Without a bridge-port map, a bridge port that is an interface's ifIndex is that interface, as
+// such agents number them; any other bridge port stays without an interface (0).
+TEST_F(SwitchForwardingPeerTest, WithoutABridgePortMapABridgePortNumberedAsAnInterfaceIsIt) {
+  for (const char* address : {kNumberedPorts, kNumberedBare}) {
+    SCOPED_TRACE(address);
+    Begin(agent_->Port());
+    const auto rows = Poll(address, address == kNumberedPorts ? 50 : 51);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(PortsOf(rows, kMacA), (Pairs{{1, 1}}));
+    EXPECT_EQ(PortsOf(rows, kMacB), (Pairs{{3, 3}}));
+    EXPECT_EQ(PortsOf(rows, kMacC), (Pairs{{0, 7}}));
+    EXPECT_EQ(PortsOf(rows, kMacD), (Pairs{{50, 50}}));
+    EXPECT_EQ(+RowOf(rows, kMacB)->ifType, 6);
+    EXPECT_EQ(+RowOf(rows, kMacB)->accessPort, 1);
+    EXPECT_EQ(DeviceCount, 3);  // A, B and D; C is on no interface
+    EXPECT_TRUE(LoggedWith("no port").empty()) << logged_.front();
+  }
+  // Where the agent lists its bridge ports, the interface list shows those that are interfaces.
+  const auto lines = Lines(Devs(kNumberedPorts, kSwitchInterfaceSuffix));
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0].substr(0, 12), "00001,00001,");
+  EXPECT_EQ(lines[2].substr(0, 12), "00003,00003,");
+  EXPECT_EQ(lines[3].substr(0, 12), "65535,00050,");
+  const auto traffic = Traffic(Devs(kNumberedPorts, kSwitchTrafficSuffix));
+  EXPECT_EQ(+traffic[1].ifIndex, 2);
+  EXPECT_EQ(+traffic[1].bridgePort, 2);
+}
+
+// A MAC whose port BRIDGE-MIB's table has not learnt (port 0) takes its port from Q-BRIDGE's; one
+// that only BRIDGE-MIB knows keeps its row, on no interface.
+TEST_F(SwitchForwardingPeerTest, AMacOnPortZeroTakesItsPortFromQBridge) {
+  const auto rows = Poll(kUnknownPort, 52);
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(PortsOf(rows, kMacA), (Pairs{{10103, 3}}));
+  EXPECT_EQ(PortsOf(rows, kMacB), (Pairs{{0, 0}}));
+  EXPECT_EQ(PortsOf(rows, kMacC), (Pairs{{10102, 2}}));  // BRIDGE-MIB's port, not Q-BRIDGE's
+  EXPECT_EQ(PortsOf(rows, kMacD), (Pairs{{10104, 4}}));
+  EXPECT_EQ(+RowOf(rows, kMacA)->accessPort, 1);
+  EXPECT_EQ(+RowOf(rows, kMacA)->ifType, 6);
+  EXPECT_EQ(+RowOf(rows, kMacB)->accessPort, 0);
+  EXPECT_EQ(DeviceCount, 3);
 }
 
 // The ports of a hub with more interfaces than it keeps are kept ahead of its other interfaces,
