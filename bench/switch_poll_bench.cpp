@@ -1,5 +1,6 @@
-// The poll of one hub of 48 ports with 4,000 forwarding entries, on loopback, against net-snmp's
-// snmpbulkwalk -Cr25 of the same columns in the same run. Target: ours takes at most as long.
+// The poll of one hub of 48 ports with 4,000 forwarding entries against net-snmp's
+// snmpbulkwalk -Cr25 of the same columns in the same run, over loopback, with every answer held
+// 2 ms, and from a slow agent.
 //
 // Two agents: snmpsim with the hub written out as data, and net-snmp's snmpd in a network
 // namespace of its own, where a Linux bridge has 48 ports (veth pairs whose other ends lie in a
@@ -7,10 +8,19 @@
 // BRIDGE-MIB helper, and the interface table comes from the kernel. snmpd answers fast enough
 // that the client's own cost shows; it needs root, and is skipped with the reason elsewhere.
 //
+// Each agent is asked three ways: directly on loopback; through a delay relay that holds every
+// answer 2 ms, as a switch a few hops away answers; and through one that plays a slow agent,
+// holding every answer 2 ms and 0.5 ms more for every value it carries (a GETBULK of 25 rows
+// takes 14.5 ms). The relays are the benchmark's own (bench/delay_proxy.h): both tools reach
+// them at 198.18.0.1 to 198.18.0.4 inside a network namespace the benchmark makes ("delay"),
+// and they ask the agent over its loopback. Root only; without it those cases are skipped.
+//
 // Ours is the engine's discovery sweep and poll with traffic collection on (SwitchAgentScan and
 // SwitchPollScan, its files included); theirs is one snmpget of sysDescr.0 and one snmpbulkwalk
 // per column the poll reads. The two take turns, each going first every other round; the figures
-// are the medians of the rounds.
+// are the medians of the rounds. Targets: at most 0.6 of theirs on snmpsim, at most 1.0 with the
+// answers held 2 ms; on snmpd no slower than the engine was before the poll asked fewer requests
+// (0.30 then). The slow agent has no target: it shows where the time goes when the agent is slow.
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -25,6 +35,7 @@
 #include <memory>
 
 #include "bench/agent_namespace.h"
+#include "bench/delay_proxy.h"
 #include "bench/poll_columns.h"
 #include "engine/core/device_table.h"
 #include "engine/core/folders.h"
@@ -58,12 +69,15 @@ std::string EntryMac(int i) {
 
 // An agent and where the poll and snmpbulkwalk reach it.
 struct Target {
-  explicit Target(std::string agentName) : name(std::move(agentName)) {}
+  Target(std::string agentName, std::string goal) : name(std::move(agentName)), target(goal) {}
   std::string name;
+  std::string target;  // the ratio it should reach, as the summary prints it
   std::string address = "127.0.0.1";
   uint16_t port = 161;
   bench::AgentNamespace* space = nullptr;  // null: the benchmark's own namespace
+  bench::DelayProxy* relay = nullptr;      // the relay in front of the agent, if any
   std::vector<double> ours, theirs;
+  uint64_t ourAnswers = 0, theirAnswers = 0;  // answers relayed in the last round
   uint16_t forwarding = 0;
 };
 
@@ -76,8 +90,8 @@ double OurPoll(Target& target) {
   SwitchCount = 1;
   SwitchEntry& hub = SwitchTable[0];
   std::snprintf(hub.addressText, sizeof hub.addressText, "%s", target.address.c_str());
-  hub.addressNet = htonl(0x7F000001);
-  hub.key = 0x7F000001;
+  ::inet_pton(AF_INET, target.address.c_str(), &hub.addressNet);
+  hub.key = ntohl(hub.addressNet);
   hub.switchNumber = 1;
   hub.snmpTimeout = 500;
   hub.collectTraffic = 1;
@@ -139,12 +153,24 @@ void PollAgainstSnmpbulkwalk(benchmark::State& state, Target& target) {
   for (auto _ : state) {
     double ours = 0;
     double theirs = 0;
+    // The answers each side took through the relay: the round trips it paid the hold for.
+    auto answers = [&] { return target.relay ? target.relay->Relayed() : 0; };
+    auto ourTurn = [&] {
+      const uint64_t before = answers();
+      ours = OurPoll(target);
+      target.ourAnswers = answers() - before;
+    };
+    auto theirTurn = [&] {
+      const uint64_t before = answers();
+      theirs = TheirWalks(target, rows);
+      target.theirAnswers = answers() - before;
+    };
     if (round++ % 2 == 0) {
-      ours = OurPoll(target);
-      theirs = TheirWalks(target, rows);
+      ourTurn();
+      theirTurn();
     } else {
-      theirs = TheirWalks(target, rows);
-      ours = OurPoll(target);
+      theirTurn();
+      ourTurn();
     }
     if (ours < 0 || theirs < 0 || target.forwarding < kEntries) {
       state.SkipWithError("a poll or a walk failed, or the poll missed forwarding entries");
@@ -158,29 +184,42 @@ void PollAgainstSnmpbulkwalk(benchmark::State& state, Target& target) {
   state.counters["snmpbulkwalk_s"] = Median(target.theirs);
   state.counters["ratio"] = Median(target.ours) / Median(target.theirs);
   state.counters["rows"] = rows;
+  if (target.relay) {
+    state.counters["ours_answers"] = double(target.ourAnswers);
+    state.counters["snmpbulkwalk_answers"] = double(target.theirAnswers);
+  }
 }
 
 // --- snmpsim ---
 
 std::unique_ptr<testing::SnmpsimAgent> simAgent;
-Target simTarget{"snmpsim"};
+Target simTarget{"snmpsim", "<= 0.6"};
+
+// Starts snmpsim with the hub once; "" when it answers, else why not.
+std::string StartSim() {
+  testing::SimHub hub;
+  for (uint32_t i = 1; i <= kPorts; ++i)
+    hub.ports.push_back({i, i, 6, "ge" + std::to_string(i), 0, 0, 0});
+  for (int i = 0; i < kEntries; ++i) {
+    hub.hosts.push_back({EntryMac(i), uint32_t(1 + i % kPorts), "", 1});
+  }
+  simAgent = std::make_unique<testing::SnmpsimAgent>(
+      std::map<std::string, std::string>{{kCommunity, testing::HubSnmprec(hub)}});
+  if (!simAgent->Running()) return "snmpsimd did not start";
+  simTarget.port = simAgent->Port();
+  OurPoll(simTarget);  // warms the agent's index up for both
+  return "";
+}
+
+const std::string& SimFailure() {
+  static const std::string why = StartSim();
+  return why;
+}
 
 void BM_PollAgainstSnmpbulkwalk_Snmpsim(benchmark::State& state) {
-  if (!simAgent) {
-    testing::SimHub hub;
-    for (uint32_t i = 1; i <= kPorts; ++i)
-      hub.ports.push_back({i, i, 6, "ge" + std::to_string(i), 0, 0, 0});
-    for (int i = 0; i < kEntries; ++i) {
-      hub.hosts.push_back({EntryMac(i), uint32_t(1 + i % kPorts), "", 1});
-    }
-    simAgent = std::make_unique<testing::SnmpsimAgent>(
-        std::map<std::string, std::string>{{kCommunity, testing::HubSnmprec(hub)}});
-    if (!simAgent->Running()) {
-      state.SkipWithError("snmpsimd did not start");
-      return;
-    }
-    simTarget.port = simAgent->Port();
-    OurPoll(simTarget);  // warms the agent's index up for both
+  if (!SimFailure().empty()) {
+    state.SkipWithError(SimFailure().c_str());
+    return;
   }
   PollAgainstSnmpbulkwalk(state, simTarget);
 }
@@ -188,7 +227,7 @@ void BM_PollAgainstSnmpbulkwalk_Snmpsim(benchmark::State& state) {
 // --- snmpd with a Linux bridge ---
 
 std::unique_ptr<bench::AgentNamespace> hubSpace, hostSpace;
-Target snmpdTarget{"snmpd"};
+Target snmpdTarget{"snmpd", "no more than before the poll asked fewer requests, 0.30"};
 
 std::string BuildSnmpdHub() {
   hostSpace = std::make_unique<bench::AgentNamespace>("hosts");
@@ -220,23 +259,109 @@ std::string BuildSnmpdHub() {
   return "";
 }
 
+const std::string& SnmpdFailure() {
+  static const std::string why = BuildSnmpdHub();
+  return why;
+}
+
 void BM_PollAgainstSnmpbulkwalk_Snmpd(benchmark::State& state) {
-  static std::string why = BuildSnmpdHub();
-  if (!why.empty()) {
-    state.SkipWithError(why.c_str());
+  if (!SnmpdFailure().empty()) {
+    state.SkipWithError(SnmpdFailure().c_str());
     return;
   }
   PollAgainstSnmpbulkwalk(state, snmpdTarget);
 }
 
-BENCHMARK(BM_PollAgainstSnmpbulkwalk_Snmpsim)
-    ->UseManualTime()
-    ->Iterations(5)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PollAgainstSnmpbulkwalk_Snmpd)
-    ->UseManualTime()
-    ->Iterations(5)
-    ->Unit(benchmark::kMillisecond);
+// --- the same agents behind delay relays ---
+
+// Each relay listens on an address of its own.
+constexpr const char* kRelayAddresses[] = {"198.18.0.1", "198.18.0.2", "198.18.0.3", "198.18.0.4"};
+constexpr bench::DelayProxy::Hold kHeld{std::chrono::milliseconds(2), {}};
+constexpr bench::DelayProxy::Hold kSlow{std::chrono::milliseconds(2),
+                                        std::chrono::microseconds(500)};
+
+std::unique_ptr<bench::AgentNamespace> delaySpace;
+std::vector<std::unique_ptr<bench::DelayProxy>> relays;
+Target simHeld{"snmpsim, answers held 2 ms", "<= 1.0"};
+Target snmpdHeld{"snmpd, answers held 2 ms", "<= 1.0"};
+Target simSlow{"snmpsim as a slow agent", "none"};
+Target snmpdSlow{"snmpd as a slow agent", "none"};
+
+std::string MakeDelaySpace() {
+  delaySpace = std::make_unique<bench::AgentNamespace>("delay");
+  std::vector<std::string> addresses;
+  for (const char* address : kRelayAddresses) {
+    addresses.push_back(std::string("addr add ") + address + "/32 dev lo");
+  }
+  delaySpace->Batch("ip", addresses);
+  return delaySpace->Failure();
+}
+
+const std::string& DelayFailure() {
+  static const std::string why = MakeDelaySpace();
+  return why;
+}
+
+// A relay in the delay namespace at `address`:161 in front of the agent that `agent` reaches;
+// "" when it runs, else why not.
+std::string StartRelay(Target& relayed, const Target& agent, const char* address,
+                       bench::DelayProxy::Hold hold) {
+  if (!DelayFailure().empty()) return DelayFailure();
+  auto inDelay = [](const std::function<void()>& work) { delaySpace->Run(work); };
+  auto inAgent = [&agent](const std::function<void()>& work) {
+    if (agent.space) {
+      agent.space->Run(work);
+    } else {
+      work();
+    }
+  };
+  relays.push_back(std::make_unique<bench::DelayProxy>(inDelay, address, 161, inAgent,
+                                                       agent.address, agent.port, hold));
+  if (!relays.back()->Failure().empty()) return relays.back()->Failure();
+  relayed.address = address;
+  relayed.port = 161;
+  relayed.space = delaySpace.get();
+  relayed.relay = relays.back().get();
+  return "";
+}
+
+void Relayed(benchmark::State& state, Target& relayed, const std::string& agentFailure,
+             const Target& agent, const char* address, bench::DelayProxy::Hold hold) {
+  if (!agentFailure.empty()) {
+    state.SkipWithError(agentFailure.c_str());
+    return;
+  }
+  if (relayed.space == nullptr) {
+    const std::string why = StartRelay(relayed, agent, address, hold);
+    if (!why.empty()) {
+      state.SkipWithError(why.c_str());
+      return;
+    }
+  }
+  PollAgainstSnmpbulkwalk(state, relayed);
+}
+
+void BM_PollAgainstSnmpbulkwalk_SnmpsimHeld2ms(benchmark::State& state) {
+  Relayed(state, simHeld, SimFailure(), simTarget, kRelayAddresses[0], kHeld);
+}
+void BM_PollAgainstSnmpbulkwalk_SnmpdHeld2ms(benchmark::State& state) {
+  Relayed(state, snmpdHeld, SnmpdFailure(), snmpdTarget, kRelayAddresses[1], kHeld);
+}
+void BM_PollAgainstSnmpbulkwalk_SnmpsimSlowAgent(benchmark::State& state) {
+  Relayed(state, simSlow, SimFailure(), simTarget, kRelayAddresses[2], kSlow);
+}
+void BM_PollAgainstSnmpbulkwalk_SnmpdSlowAgent(benchmark::State& state) {
+  Relayed(state, snmpdSlow, SnmpdFailure(), snmpdTarget, kRelayAddresses[3], kSlow);
+}
+
+#define POLL_CASE(name, rounds) \
+  BENCHMARK(name)->UseManualTime()->Iterations(rounds)->Unit(benchmark::kMillisecond)
+POLL_CASE(BM_PollAgainstSnmpbulkwalk_Snmpsim, 5);
+POLL_CASE(BM_PollAgainstSnmpbulkwalk_Snmpd, 5);
+POLL_CASE(BM_PollAgainstSnmpbulkwalk_SnmpsimHeld2ms, 5);
+POLL_CASE(BM_PollAgainstSnmpbulkwalk_SnmpdHeld2ms, 5);
+POLL_CASE(BM_PollAgainstSnmpbulkwalk_SnmpsimSlowAgent, 3);
+POLL_CASE(BM_PollAgainstSnmpbulkwalk_SnmpdSlowAgent, 3);
 
 }  // namespace
 }  // namespace kestrin
@@ -246,14 +371,23 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   DeviceTableAllocate();
   benchmark::RunSpecifiedBenchmarks();
-  for (const Target* t : {&simTarget, &snmpdTarget}) {
+  for (const Target* t : {&simTarget, &snmpdTarget, &simHeld, &snmpdHeld, &simSlow, &snmpdSlow}) {
     if (t->ours.empty() || t->theirs.empty()) continue;
     const double ours = Median(t->ours), theirs = Median(t->theirs);
     std::printf(
         "poll of %d ports and %d forwarding entries from %s, median of %zu rounds: ours %.3f s,"
-        " snmpbulkwalk -Cr25 %.3f s, ratio %.3f (target <= 1.0)\n",
-        kPorts, kEntries, t->name.c_str(), t->ours.size(), ours, theirs, ours / theirs);
+        " snmpbulkwalk -Cr25 %.3f s, ratio %.3f (target %s)",
+        kPorts, kEntries, t->name.c_str(), t->ours.size(), ours, theirs, ours / theirs,
+        t->target.c_str());
+    if (t->relay) {
+      std::printf("; answers per round: ours %llu, theirs %llu",
+                  static_cast<unsigned long long>(t->ourAnswers),
+                  static_cast<unsigned long long>(t->theirAnswers));
+    }
+    std::printf("\n");
   }
+  relays.clear();
+  delaySpace.reset();
   simAgent.reset();
   hubSpace.reset();
   hostSpace.reset();

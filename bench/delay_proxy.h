@@ -1,0 +1,63 @@
+#pragma once
+// A UDP relay that stands between SNMP clients and an agent and holds every answer before it
+// passes it on: a fixed time per answer, as a switch a few hops away answers, and a time per value
+// the answer carries, as an agent that walks its tables slowly. Requests pass at once.
+//
+// Clients send to its front socket, made in one network namespace; it asks the agent from back
+// sockets made in another (the agent's), one per client address, so that every answer finds its
+// client. It is bounded: it holds at most kHeldAnswers answers (more are dropped, as a full queue
+// drops them) and serves kClients client addresses at a time (the oldest gives its socket up), and
+// it stops by itself when its owner ends it or after kLifetime.
+
+#include <netinet/in.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace kestrin::bench {
+
+class DelayProxy {
+ public:
+  static constexpr int kClients = 16;
+  static constexpr size_t kHeldAnswers = 4096;
+  static constexpr std::chrono::minutes kLifetime{30};
+
+  struct Hold {
+    std::chrono::microseconds perAnswer{0};
+    std::chrono::microseconds perValue{0};
+  };
+
+  // Runs a piece of work inside a network namespace (the work makes a socket there).
+  using InSpace = std::function<void(const std::function<void()>&)>;
+
+  // Listens on front:frontPort (a socket made by `frontSpace`) and relays to agent:agentPort from
+  // sockets made by `agentSpace`. Failure() says what failed.
+  DelayProxy(const InSpace& frontSpace, const std::string& front, uint16_t frontPort,
+             const InSpace& agentSpace, const std::string& agent, uint16_t agentPort, Hold hold);
+  ~DelayProxy();
+  DelayProxy(const DelayProxy&) = delete;
+  DelayProxy& operator=(const DelayProxy&) = delete;
+
+  const std::string& Failure() const { return failure_; }
+  // Answers relayed and answers dropped so far.
+  uint64_t Relayed() const { return relayed_; }
+  uint64_t Dropped() const { return dropped_; }
+
+ private:
+  void Relay();
+
+  Hold hold_;
+  std::string failure_;
+  int front_ = -1;
+  std::vector<int> back_;  // kClients sockets connected to the agent
+  std::atomic<bool> stop_{false};
+  std::atomic<uint64_t> relayed_{0};
+  std::atomic<uint64_t> dropped_{0};
+  std::thread thread_;
+};
+
+}  // namespace kestrin::bench
