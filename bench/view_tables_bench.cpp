@@ -1,8 +1,9 @@
 // The manager's view tables at the system's limits: 100 registered hubs with their state files,
-// 4,000 devices in the device list with their name files, 4,000 alert devices. Each table built
-// from its files and sorted, all of them together as a refresh after a search does (the target:
-// under 100 ms), and the alert table sorted by the exchange sort the tables were first specified
-// with, beside the stable sort it uses.
+// 20,000 devices stored in the device list over the years (it keeps every device ever seen; the
+// engine's table holds 4,000 at a time) with their name files, 4,000 alert devices. Each table
+// built from its files and sorted, all of them together as a refresh after a search does (the
+// target: under 100 ms), and the alert table sorted by the exchange sort the tables were first
+// specified with, beside the stable sort it uses.
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 
@@ -23,7 +24,12 @@ namespace {
 using namespace testing;
 
 constexpr int kHubs = 100;
-constexpr int kDevices = 4000;
+constexpr int kDevices = 20000;
+constexpr int kAlertDevices = 4000;
+// The hub of the devices with the highest addresses: the last records of the device list, far past
+// its first 4 MB.
+constexpr int kLastHub = 100;
+constexpr int kLastHubDevices = 400;
 
 std::u16string Utf16(const std::string& path) { return {path.begin(), path.end()}; }
 
@@ -67,7 +73,8 @@ struct Site {
       }
     }
 
-    // Devices: 40 per hub, except hub 1, which carries 1,000 (a core switch).
+    // Devices: hub 1 carries 1,000 (a core switch), hub 100 the 400 with the highest addresses,
+    // hubs 2..99 the rest.
     std::string deviceList;
     std::string alerts;
     const std::string texts[7] = {"host.example.lab",
@@ -79,7 +86,10 @@ struct Site {
                                   "Linux host 6.1.0-13-amd64 #1 SMP PREEMPT_DYNAMIC"};
     for (int i = 0; i < kDevices; ++i) {
       DeviceBytes device;
-      device.switchNumber = static_cast<uint16_t>(i < 1000 ? 1 : 2 + (i - 1000) / 40 % 99);
+      device.switchNumber =
+          static_cast<uint16_t>(i < 1000                          ? 1
+                                : i >= kDevices - kLastHubDevices ? kLastHub
+                                                                  : 2 + (i - 1000) / 40 % 98);
       device.addressHost = Address(10, 1 + i / 65536, (i / 256) % 256, i % 256);
       const uint8_t mac[6] = {0x02,
                               0x00,
@@ -104,6 +114,7 @@ struct Site {
                                                  .workgroup = "WORKGROUP",
                                                  .os = "Windows 11",
                                                  .vendor = "Example Inc."}));
+      if (i >= kAlertDevices) continue;
       AlertBytes alert;
       alert.addressHost = device.addressHost;
       alert.scanId = device.scanId;
@@ -159,6 +170,21 @@ void BM_LinkedDeviceView(benchmark::State& state) {
   state.counters["devices"] = static_cast<double>(view.rows.size());
 }
 BENCHMARK(BM_LinkedDeviceView)->Unit(benchmark::kMillisecond);
+
+// The hub whose 400 devices are the last records of the device list.
+void BM_LinkedDeviceViewLastHub(benchmark::State& state) {
+  Site& site = TheSite();
+  SwitchStatusTable switches;
+  SwitchStatusTableBuild(site.record, site.project, switches);
+  LinkedDeviceView view;
+  for (auto _ : state) {
+    LinkedDeviceViewBuild(site.record, switches, kLastHub, {site.install, site.devs}, view);
+    SortLinkedDeviceView(view, {.column = 1});
+    benchmark::DoNotOptimize(view.rows.data());
+  }
+  state.counters["devices"] = static_cast<double>(view.rows.size());
+}
+BENCHMARK(BM_LinkedDeviceViewLastHub)->Unit(benchmark::kMillisecond);
 
 // What a refresh after a search rebuilds: the switch and alert tables, then the linked devices of
 // the selected hub.

@@ -12,6 +12,7 @@
 #include "common/stored_data.h"
 #include "common/text_field.h"
 #include "manager/views/device_icons.h"
+#include "manager/views/file_bytes.h"
 
 namespace kestrin {
 namespace {
@@ -106,24 +107,22 @@ bool LinkedDeviceViewBuild(const ControlRecord& record, const SwitchStatusTable&
                            LinkedDeviceView& view) {
   if (selectedSwitchId < 0 || switches.Find(selectedSwitchId) == nullptr) return false;
 
-  std::vector<uint8_t> bytes(kDeviceListReadMax);
-  uint32_t got = 0;
-  uint32_t error = 0;
+  // Read as long as the file is, not into a buffer of the bound: a refresh stays quick.
+  std::vector<uint8_t> bytes;
   const std::u16string listPath =
       SettingsFilePath(PathArg(sources.installFolder), kDeviceListFileName);
-  if (SettingsFileReadPrefix(PathArg(listPath), bytes.data(), kDeviceListReadMax, &got, &error) !=
-          0 ||
-      got < kDeviceListRecordBytes) {
+  if (ViewFileRead(listPath, kDeviceListReadMax, bytes) != 0 ||
+      bytes.size() < kDeviceListRecordBytes) {
     return false;
   }
 
   view.rows.clear();
-  const uint32_t count = got / kDeviceListRecordBytes;
+  const size_t count = bytes.size() / kDeviceListRecordBytes;
+  uint32_t error = 0;
   DeviceListRecord device;
   DeviceNameRecord names;
-  for (uint32_t i = 0; i < count; ++i) {
-    std::memcpy(&device, bytes.data() + static_cast<size_t>(i) * kDeviceListRecordBytes,
-                sizeof device);
+  for (size_t i = 0; i < count; ++i) {
+    std::memcpy(&device, bytes.data() + i * kDeviceListRecordBytes, sizeof device);
     if (device.switchNumber != selectedSwitchId) continue;
     unsigned char mac[6];
     std::memcpy(mac, device.mac, sizeof mac);

@@ -326,6 +326,36 @@ TEST_F(LinkedDeviceViewTest, ServicesTextsAreCutToTheirSlot) {
   EXPECT_EQ(manager.tables.linked.rows[1].texts[kTextServices], "Snmp");
 }
 
+// The device list keeps every device ever stored, sorted by address: on a site that has stored
+// more than 12,336 devices (4 MB of records), the hub whose devices have the highest addresses
+// still lists them.
+TEST_F(LinkedDeviceViewTest, DevicesPastTheFirstFourMegabytesOfTheListAreShown) {
+  constexpr uint32_t kOthers = 12400;
+  std::string file;
+  file.reserve((kOthers + 2) * kDeviceListRecordBytes);
+  for (uint32_t i = 0; i < kOthers; ++i) {
+    file += DeviceRecord({.switchNumber = 6, .addressHost = Address(10, 1, 0, 0) + i});
+  }
+  file += DeviceRecord({.switchNumber = 5,
+                        .addressHost = Address(10, 200, 0, 1),
+                        .mac = {2, 0, 0, 0, 0, 1},
+                        .key = 50001});
+  file += DeviceRecord({.switchNumber = 5,
+                        .addressHost = Address(10, 200, 0, 2),
+                        .mac = {2, 0, 0, 0, 0, 2},
+                        .key = 50002});
+  ASSERT_GT(file.size(), 4u << 20);
+  WriteWholeFile(dir.File("install/device_list.all"), file);
+  Names("02-00-00-00-00-01", {.dns = "last-but-one"});
+  Names("02-00-00-00-00-02", {.dns = "last"});
+  manager.view.selectedSwitchId = 5;
+  ASSERT_TRUE(BuildLinkedDeviceView(manager));
+  const auto& rows = manager.tables.linked.rows;
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].deviceKey, 50001u);
+  EXPECT_EQ(rows[1].texts[kTextDnsName], "last");
+}
+
 TEST_F(LinkedDeviceViewTest, TheViewStaysAsItWasWhenItCannotBeBuilt) {
   Devices({{.switchNumber = 5, .mac = {2, 0, 0, 0, 0, 1}}});
   Names("02-00-00-00-00-01", {});
