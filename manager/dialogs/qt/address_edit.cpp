@@ -1,9 +1,18 @@
 #include "manager/dialogs/qt/address_edit.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QValidator>
+#include <memory>
+
+#include "manager/dialogs/address_text.h"
 
 namespace kestrin {
 namespace {
@@ -26,6 +35,16 @@ class OctetValidator : public QValidator {
   }
 };
 
+bool IsDigitKey(const QKeyEvent& key) {
+  const QString text = key.text();
+  return text.size() == 1 && text[0] >= u'0' && text[0] <= u'9' &&
+         (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0;
+}
+
+bool IsDotKey(const QKeyEvent& key) {
+  return key.text() == QStringLiteral(".") || key.key() == Qt::Key_Period;
+}
+
 }  // namespace
 
 AddressEdit::AddressEdit(QWidget* parent) : QWidget(parent) {
@@ -40,20 +59,96 @@ AddressEdit::AddressEdit(QWidget* parent) : QWidget(parent) {
     edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 8);
     // The address is no text for an input method.
     edit->setAttribute(Qt::WA_InputMethodEnabled, false);
+    edit->installEventFilter(this);
     edits_[i] = edit;
     if (i > 0) row->addWidget(new QLabel(QStringLiteral("."), this));
     row->addWidget(edit);
   }
   row->addStretch();
   setFocusProxy(edits_[0]);
-  for (size_t i = 0; i + 1 < edits_.size(); ++i) {
-    QLineEdit* next = edits_[i + 1];
-    connect(edits_[i], &QLineEdit::textEdited, this, [next](const QString& text) {
-      if (text.size() < 3) return;
-      next->setFocus();
-      next->selectAll();
+  for (size_t i = 0; i < edits_.size(); ++i) {
+    connect(edits_[i], &QLineEdit::textEdited, this, [this, i](const QString& text) {
+      jumpedInto_[i] = false;
+      if (text.size() >= 3 && i + 1 < edits_.size()) MoveTo(static_cast<int>(i) + 1, true);
     });
   }
+}
+
+int AddressEdit::IndexOf(const QObject* edit) const {
+  for (size_t i = 0; i < edits_.size(); ++i) {
+    if (edits_[i] == edit) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void AddressEdit::MoveTo(int i, bool jumped) {
+  QLineEdit* next = edits_[static_cast<size_t>(i)];
+  next->setFocus(Qt::TabFocusReason);
+  next->selectAll();
+  jumpedInto_[static_cast<size_t>(i)] = jumped;
+}
+
+bool AddressEdit::DotTyped(int i) {
+  const auto at = static_cast<size_t>(i);
+  if (jumpedInto_[at]) {
+    jumpedInto_[at] = false;  // "198." : the dot closes the octet the move already closed
+    return true;
+  }
+  if (i + 1 < static_cast<int>(edits_.size()) && !edits_[at]->text().isEmpty()) {
+    MoveTo(i + 1, false);
+  }
+  return true;
+}
+
+bool AddressEdit::PasteAddress(const QString& text) {
+  uint8_t octets[4] = {};
+  if (!AddressTextOctets(text.toStdU16String(), octets)) return false;
+  SetOctets(octets);
+  edits_.back()->setFocus(Qt::OtherFocusReason);
+  edits_.back()->end(false);
+  jumpedInto_.fill(false);
+  return true;
+}
+
+void AddressEdit::ContextMenu(int i, QPoint globalPos) {
+  // The edit's own menu, whose Paste fills all four octets when the clipboard holds an address.
+  QLineEdit* edit = edits_[static_cast<size_t>(i)];
+  std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
+  for (QAction* action : menu->actions()) {
+    if (action->objectName() != QStringLiteral("edit-paste")) continue;
+    disconnect(action, &QAction::triggered, nullptr, nullptr);
+    connect(action, &QAction::triggered, this, [this, edit] {
+      if (!PasteAddress(QGuiApplication::clipboard()->text())) edit->paste();
+    });
+  }
+  menu->exec(globalPos);
+}
+
+bool AddressEdit::eventFilter(QObject* watched, QEvent* event) {
+  const int i = IndexOf(watched);
+  if (i < 0) return QWidget::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::KeyPress: {
+      const auto& key = static_cast<const QKeyEvent&>(*event);
+      if (key.matches(QKeySequence::Paste)) {
+        return PasteAddress(QGuiApplication::clipboard()->text());
+      }
+      if (IsDotKey(key)) return DotTyped(i);
+      // The field's "0" stands for an empty octet: the first digit replaces it.
+      QLineEdit* edit = edits_[static_cast<size_t>(i)];
+      if (IsDigitKey(key) && edit->text() == QStringLiteral("0")) edit->clear();
+      break;
+    }
+    case QEvent::FocusOut:
+      jumpedInto_[static_cast<size_t>(i)] = false;
+      break;
+    case QEvent::ContextMenu:
+      ContextMenu(i, static_cast<QContextMenuEvent*>(event)->globalPos());
+      return true;
+    default:
+      break;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void AddressEdit::Octets(uint8_t (&octets)[4]) const {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/res_string.h"
+#include "manager/dialogs/address_text.h"
 #include "manager/dialogs/switch_apply.h"
 #include "manager/dialogs/switch_form.h"
 #include "tests/manager/dialogs/registration_fixture.h"
@@ -436,6 +437,40 @@ TEST_F(SwitchDialogTest, RefusedUpdateShowsTheStoredValueAgain) {
   refusal = {};
   EXPECT_EQ(UpdateSwitchApply(manager, form, refusal), kDialogOk);
   EXPECT_STREQ(manager.record.groups[0].switches[0].name, "edge");
+}
+
+// A text pasted into an address field fills all four octets only when it is a whole dotted
+// address; anything else leaves them as they were.
+TEST(AddressTextTest, OnlyAWholeDottedAddressFillsTheOctets) {
+  const struct Case {
+    const char16_t* text;
+    bool taken;
+    uint8_t octets[4];
+  } cases[] = {
+      {u"198.18.40.1", true, {198, 18, 40, 1}},
+      {u" 198.18.0.255\n", true, {198, 18, 0, 255}},
+      {u"0.0.0.0", true, {0, 0, 0, 0}},
+      {u"010.001.1.1", true, {10, 1, 1, 1}},
+      {u"198.18.40", false, {}},
+      {u"198.18.40.1.5", false, {}},
+      {u"198.18.40.256", false, {}},
+      {u"198..40.1", false, {}},
+      {u"198.18.40.1000", false, {}},
+      {u"198.18.4O.1", false, {}},
+      {u"-1.18.40.1", false, {}},
+      {u"198", false, {}},
+      {u"", false, {}},
+  };
+  for (size_t n = 0; n < std::size(cases); ++n) {
+    SCOPED_TRACE(n);
+    const Case& c = cases[n];
+    uint8_t octets[4] = {7, 7, 7, 7};
+    EXPECT_EQ(AddressTextOctets(c.text, octets), c.taken);
+    const uint8_t* expected = c.octets;
+    const uint8_t kept[4] = {7, 7, 7, 7};
+    if (!c.taken) expected = kept;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(octets[i], expected[i]) << i;
+  }
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -195,6 +198,85 @@ TEST_F(RegistrationDialogsTest, AddressOctetsTakeNoValueAbove255) {
     address.Octets(octets);
     EXPECT_EQ(octets[3], c.octet);
   }
+}
+
+// Keys as the keyboard sends them, each to the octet that has the focus.
+void TypeKeys(AddressEdit& address, const QString& keys) {
+  for (const QChar c : keys) {
+    QWidget* target = address.focusWidget();
+    ASSERT_NE(target, nullptr);
+    const int key = c == u'.' ? Qt::Key_Period : Qt::Key_0 + (c.unicode() - u'0');
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(target, &release);
+  }
+}
+
+QString Shown(const AddressEdit& address) {
+  QStringList octets;
+  for (int i = 0; i < 4; ++i) octets << address.Octet(i)->text();
+  return octets.join(u'.');
+}
+
+// An address types as it is written: "." moves to the next octet (also right after a full octet
+// moved on by itself), and an octet showing "0" takes the first digit in place of the "0",
+// whether it was entered by Tab (the "0" selected) or by a click (the cursor beside it).
+TEST_F(RegistrationDialogsTest, AnAddressTypesAsItIsWritten) {
+  const struct Case {
+    const char* typed;
+    const char* shown;
+    bool clickedBeforeTheZero;
+  } cases[] = {
+      {"198.18.40.1", "198.18.40.1", false},     {"198.18.40.1", "198.18.40.1", true},
+      {"10.0.0.1", "10.0.0.1", false},           {"198184", "198.184.0.0", true},
+      {"255.255.255.0", "255.255.255.0", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    AddressEdit address;
+    address.show();
+    QLineEdit* first = address.Octet(0);
+    first->setFocus();
+    if (c.clickedBeforeTheZero) {
+      first->deselect();
+      first->setCursorPosition(0);
+    } else {
+      first->selectAll();
+    }
+    TypeKeys(address, QString::fromLatin1(c.typed));
+    EXPECT_EQ(Shown(address), QString::fromLatin1(c.shown));
+  }
+}
+
+// A dotted address pasted into any octet fills all four; a plain number is pasted into the octet;
+// a text that is no address changes nothing.
+TEST_F(RegistrationDialogsTest, APastedAddressFillsAllFourOctets) {
+  AddressEdit address;
+  address.show();
+  QLineEdit* third = address.Octet(2);
+  third->setFocus();
+  third->selectAll();
+  auto paste = [&](const QString& text) {
+    QGuiApplication::clipboard()->setText(text);
+    QWidget* target = address.focusWidget();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+    QApplication::sendEvent(target, &press);
+  };
+  paste(QStringLiteral("198.18.40.1"));
+  EXPECT_EQ(Shown(address), QStringLiteral("198.18.40.1"));
+  uint8_t octets[4] = {};
+  address.Octets(octets);
+  EXPECT_EQ(octets[0], 198);
+  EXPECT_EQ(octets[3], 1);
+
+  address.Octet(1)->setFocus();
+  address.Octet(1)->selectAll();
+  paste(QStringLiteral("42"));
+  EXPECT_EQ(Shown(address), QStringLiteral("198.42.40.1"));
+  EXPECT_FALSE(address.PasteAddress(QStringLiteral("198.18.40")));
+  EXPECT_FALSE(address.PasteAddress(QStringLiteral("198.18.40.300")));
+  EXPECT_EQ(Shown(address), QStringLiteral("198.42.40.1"));
 }
 
 TEST_F(RegistrationDialogsTest, UpdateDialogFixesGroupAndAddress) {
