@@ -225,6 +225,7 @@ bool DeviceSettingsOpen(const Manager& manager, uint32_t deviceKey, DeviceSettin
   values.checks[kDevServerSearch] = HasBit(image.serverFlags, kServerExtendedSearch);
   values.choices[kDevDiskUnit] = image.diskSizeUnit == kDiskUnit1000 ? 0 : 1;
   values.texts[kDevScanInterval] = Shown(std::to_string(image.resourceScanMinutes));
+  form.opened.texts[kDevScanInterval] = values.texts[kDevScanInterval];
   // Without the site's SNMP scan no host resources can be collected.
   if (form.snmpScanOff) values.checks[kDevHostResources] = false;
   return true;
@@ -282,6 +283,16 @@ std::optional<DialogRefusal> DeviceSettingsApply(DeviceSettingsForm& form,
   }
   if (writeCommunity.size() > kDeviceCommunityMaxBytes) {
     return refuse(kMsgCommunityTooLong, kDeviceCommunityMaxBytes, kDevWriteCommunity);
+  }
+  // The resource-scan interval of a device whose host resources are collected is taken as typed,
+  // or refused with its range; a greyed field keeps what it showed.
+  int interval = ParseDecimalW(values.Text(kDevScanInterval).c_str(), 3);
+  if (values.Checked(kDevHostResources)) {
+    interval = IntervalTyped(values.Text(kDevScanInterval), kMinInterval, kMaxResourceInterval);
+    if (interval < 0) {
+      return IntervalRefusal(kDevScanInterval, kMinInterval, kMaxResourceInterval,
+                             form.opened.Text(kDevScanInterval));
+    }
   }
 
   // The mail settings, from the working copy as the dialogs left it.
@@ -355,7 +366,6 @@ std::optional<DialogRefusal> DeviceSettingsApply(DeviceSettingsForm& form,
   // The device detail lists the services' states only for a device whose services are searched.
   image.serviceSearch = ServicesSearched(image) ? 1 : 0;
 
-  const int interval = ParseDecimalW(values.Text(kDevScanInterval).c_str(), 3);
   image.resourceScanMinutes = static_cast<uint8_t>(
       interval >= kMinInterval && interval <= kMaxResourceInterval ? interval : kMinInterval);
   image.diskSizeUnit = values.Choice(kDevDiskUnit) == 0 ? kDiskUnit1000 : kDiskUnit1024;

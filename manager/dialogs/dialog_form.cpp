@@ -1,5 +1,7 @@
 #include "manager/dialogs/dialog_form.h"
 
+#include <utility>
+
 #include "common/res_string.h"
 #include "common/win_format.h"
 #include "manager/dialogs/dialog_texts.h"
@@ -39,6 +41,25 @@ std::optional<DialogRefusal> FileWriteRefused(int result, uint32_t error,
 
 void SetEnabled(ControlStates& states, std::initializer_list<int> ids, bool enabled) {
   for (int id : ids) states.enabled[id] = enabled;
+}
+
+int IntervalTyped(std::u16string_view text, int low, int high) {
+  if (text.empty() || text.size() > 3) return -1;
+  int value = 0;
+  for (const char16_t c : text) {
+    if (c < u'0' || c > u'9') return -1;
+    value = value * 10 + (c - u'0');
+  }
+  return value >= low && value <= high ? value : -1;
+}
+
+DialogRefusal IntervalRefusal(int control, int low, int high, std::u16string restore) {
+  DialogRefusal refusal;
+  refusal.kind = MessageKind::kWarning;
+  refusal.text = FormatWindows(ResStringText(kMsgIntervalOutOfRange), low, high);
+  refusal.control = control;
+  refusal.restore = std::move(restore);
+  return refusal;
 }
 
 std::u16string LimitMessage(uint32_t id, int limit) {

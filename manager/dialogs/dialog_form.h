@@ -51,6 +51,14 @@ struct DialogRefusal {
 std::optional<DialogRefusal> FileWriteRefused(int result, uint32_t error,
                                               const std::u16string& path, int control);
 
+// The minutes typed into an interval field (digits only), or -1 when they are no number within
+// low..high.
+int IntervalTyped(std::u16string_view text, int low, int high);
+// The refusal of such an interval: the message names the range, the field gets back `restore`
+// (what it held when the dialog opened) and the focus. An interval is never stored as another
+// value than the one the user saw typed.
+DialogRefusal IntervalRefusal(int control, int low, int high, std::u16string restore);
+
 // Sets every id of `ids` enabled (or greyed) in `states`.
 void SetEnabled(ControlStates& states, std::initializer_list<int> ids, bool enabled);
 

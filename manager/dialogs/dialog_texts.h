@@ -24,6 +24,7 @@ enum DialogStringId : uint32_t {
   kMsgMaskInvalid = 2084,         // an unusable address mask
   kMsgSearchRangeTooWide = 2085,  // a virtual hub's range holds too many addresses
   kMsgWhiteListPathUnfit = 2155,  // a white-list path over %d bytes or outside code page 932
+  kMsgIntervalOutOfRange = 2170,  // a scan interval outside %d..%d minutes
 };
 
 // The message of `id` with its one "%d" filled by `limit`.

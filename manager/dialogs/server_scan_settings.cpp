@@ -126,6 +126,16 @@ std::optional<DialogRefusal> ServerScanApply(DeviceSettingsForm& form, const Dia
     }
   }
 
+  // The interval of a scan that is on is taken as typed, or refused with its range.
+  int interval = kMinInterval;
+  if (values.Checked(kScanOn)) {
+    interval = IntervalTyped(values.Text(kScanInterval), kMinInterval, kMaxServerInterval);
+    if (interval < 0) {
+      return IntervalRefusal(kScanInterval, kMinInterval, kMaxServerInterval,
+                             Number(image.serverScanMinutes));
+    }
+  }
+
   image.serverOptionScan = 0;
   image.mailOnScanFailure = 0;
   form.header.blocks &= static_cast<uint8_t>(~kMailBlock1);
@@ -163,9 +173,7 @@ std::optional<DialogRefusal> ServerScanApply(DeviceSettingsForm& form, const Dia
       Enable(image, i) = 0;
     }
   }
-  const int interval = ParseDecimalW(values.Text(kScanInterval).c_str(), kScanIntervalLimit);
-  image.serverScanMinutes = static_cast<uint8_t>(
-      interval >= kMinInterval && interval <= kMaxServerInterval ? interval : kMinInterval);
+  image.serverScanMinutes = static_cast<uint8_t>(interval);
   image.serverOptionScan = 1;
   return std::nullopt;
 }

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "manager/dialogs/modal_dialog_scope.h"
 #include "manager/dialogs/qt/dialog_frame.h"
@@ -41,10 +42,35 @@ QLabel* Label(QWidget* parent, DialogControls& controls, int id, const QString& 
   return label;
 }
 
+// An interval in minutes with its up-down. A number typed stays as typed, also outside the
+// range: OK then refuses it with a message that names the range, where a spin box of the range
+// alone showed "1" and took its last value in silence. The arrows keep within the range, and the
+// tooltip names it.
+class IntervalSpinBox : public QSpinBox {
+ public:
+  IntervalSpinBox(QWidget* parent, int low, int high) : QSpinBox(parent), low_(low), high_(high) {
+    setRange(0, 999);
+    setToolTip(QStringLiteral("%1 ～ %2").arg(low).arg(high));
+  }
+
+  void stepBy(int steps) override { setValue(std::clamp(value() + steps, low_, high_)); }
+
+ protected:
+  StepEnabled stepEnabled() const override {
+    StepEnabled enabled = StepNone;
+    if (value() > low_) enabled |= StepDownEnabled;
+    if (value() < high_) enabled |= StepUpEnabled;
+    return enabled;
+  }
+
+ private:
+  int low_;
+  int high_;
+};
+
 QSpinBox* Interval(QWidget* parent, DialogControls& controls, int editId, int upDownId, int low,
                    int high) {
-  auto* spin = new QSpinBox(parent);
-  spin->setRange(low, high);
+  auto* spin = new IntervalSpinBox(parent, low, high);
   controls.Add(editId, spin);
   controls.Add(upDownId, spin);
   return spin;

@@ -217,7 +217,7 @@ TEST_F(DeviceFixture, APortOfZeroTakesTheDefaultAndSwitchesItsProbeOff) {
   values.texts[kScanPortFirst + 3] = u"0";
   values.texts[kScanPortFirst] = u"2121";
   values.texts[kScanPortFirst + 5] = u"8080";  // USER1, not probed
-  values.texts[kScanInterval] = u"255";
+  values.texts[kScanInterval] = u"60";
   ASSERT_FALSE(ServerScanApply(form, values));
   Confirm();
   const std::string name = Name();
@@ -231,8 +231,59 @@ TEST_F(DeviceFixture, APortOfZeroTakesTheDefaultAndSwitchesItsProbeOff) {
   std::memcpy(&port, name.data() + 60, 2);
   EXPECT_EQ(port, 8080);
   EXPECT_EQ(name[34], 0);
-  EXPECT_EQ(static_cast<uint8_t>(name[125]), 5);
+  EXPECT_EQ(static_cast<uint8_t>(name[125]), 60);
   EXPECT_EQ(name[7], 1);
+}
+
+// An interval outside its range is refused with a message that names the range, and the field
+// shows its stored value again: "1" typed was stored as 5 without a word.
+TEST_F(DeviceFixture, IntervalsOutsideTheirRangesAreRefusedWithTheRange) {
+  WriteName([](std::string& b) {
+    b[7] = 1;
+    b[10] = 0x03;
+    b[11] = 0x01;
+    b[125] = 30;
+    b[126] = 40;
+  });
+  const struct Case {
+    const char16_t* typed;
+    int stored;  // 0: refused
+  } serverCases[] = {{u"1", 0}, {u"4", 0}, {u"255", 0}, {u"", 0}, {u"5", 5}, {u"254", 254}},
+    resourceCases[] = {{u"1", 0}, {u"251", 0}, {u"0", 0}, {u"5", 5}, {u"250", 250}};
+  for (const Case& c : serverCases) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.typed));
+    Open();
+    ServerScanOpen(form, values);
+    values.checks[kScanOn] = true;
+    values.texts[kScanInterval] = c.typed;
+    const auto refusal = ServerScanApply(form, values);
+    if (c.stored == 0) {
+      ASSERT_TRUE(refusal);
+      EXPECT_EQ(refusal->text, u"スキャン間隔は、5 ～ 254 分の範囲で入力して下さい。");
+      EXPECT_EQ(refusal->control, kScanInterval);
+      EXPECT_EQ(refusal->restore, u"30");
+      EXPECT_EQ(form.image.serverScanMinutes, 30);  // nothing taken
+    } else {
+      ASSERT_FALSE(refusal);
+      EXPECT_EQ(form.image.serverScanMinutes, c.stored);
+    }
+  }
+  for (const Case& c : resourceCases) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.typed));
+    Open();
+    values.texts[kDevScanInterval] = c.typed;
+    const auto refusal = DeviceSettingsApply(form, values);
+    if (c.stored == 0) {
+      ASSERT_TRUE(refusal);
+      EXPECT_EQ(refusal->text, u"スキャン間隔は、5 ～ 250 分の範囲で入力して下さい。");
+      EXPECT_EQ(refusal->control, kDevScanInterval);
+      EXPECT_EQ(refusal->restore, u"40");
+      EXPECT_EQ(static_cast<uint8_t>(Name()[126]), 40);
+    } else {
+      ASSERT_FALSE(refusal);
+      EXPECT_EQ(static_cast<uint8_t>(Name()[126]), c.stored);
+    }
+  }
 }
 
 TEST_F(DeviceFixture, ABlockWithOnlyATitleIsItsMarksAroundIt) {
@@ -352,30 +403,33 @@ TEST_F(DeviceFixture, WhatTheEngineWroteMeanwhileSurvives) {
 
 TEST_F(DeviceFixture, ResourceWarningsTakeTheSiteLevelsAndTheirMail) {
   WriteName([](std::string& b) {
+    b[7] = 1;
     b[10] = 0x03;
     b[11] = 0x01;
     b[88] = 60;
   });
   Open();
-  ResourceWarningOpen(form, manager.record, values);
-  EXPECT_EQ(values.Text(kWarnCpu), u"60");
-  EXPECT_EQ(values.Text(kWarnMemory), u"81");
-  EXPECT_EQ(values.Text(kWarnProcesses), u"300");
-  EXPECT_FALSE(ResourceWarningStates(values).enabled.at(kWarnLevels));
+  // Dialog 418 has controls of its own, whose ids dialog 416 uses for others.
+  DialogValues warn;
+  ResourceWarningOpen(form, manager.record, warn);
+  EXPECT_EQ(warn.Text(kWarnCpu), u"60");
+  EXPECT_EQ(warn.Text(kWarnMemory), u"81");
+  EXPECT_EQ(warn.Text(kWarnProcesses), u"300");
+  EXPECT_FALSE(ResourceWarningStates(warn).enabled.at(kWarnLevels));
 
-  values.checks[kWarnCheck] = true;
-  values.checks[kWarnLevels] = true;
-  values.checks[kWarnMail] = true;
-  values.checks[kWarnCustomMail] = true;
-  values.texts[kWarnStorage] = u"95";
-  values.texts[kWarnRecipient] = std::u16string(47, u'r');
-  std::optional<DialogRefusal> refusal = ResourceWarningApply(form, values);
+  warn.checks[kWarnCheck] = true;
+  warn.checks[kWarnLevels] = true;
+  warn.checks[kWarnMail] = true;
+  warn.checks[kWarnCustomMail] = true;
+  warn.texts[kWarnStorage] = u"95";
+  warn.texts[kWarnRecipient] = std::u16string(47, u'r');
+  std::optional<DialogRefusal> refusal = ResourceWarningApply(form, warn);
   ASSERT_TRUE(refusal);
   EXPECT_EQ(refusal->text, u"メールアドレスは、46 文字数（半角文字数）以内に収めて下さい。");
   EXPECT_EQ(refusal->control, kWarnRecipient);
-  values.texts[kWarnRecipient] = u"ops@example.jp";
-  values.texts[kWarnCc] = u"cc@example.jp";
-  ASSERT_FALSE(ResourceWarningApply(form, values));
+  warn.texts[kWarnRecipient] = u"ops@example.jp";
+  warn.texts[kWarnCc] = u"cc@example.jp";
+  ASSERT_FALSE(ResourceWarningApply(form, warn));
   DialogValues text;
   text.texts[kMailTitle] = u"CPU";
   text.texts[kMailBody] = u"line1\nline2";

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <cstring>
 
 #include "manager/dialogs/resource_warning_settings.h"
@@ -124,6 +127,41 @@ TEST_F(DeviceDialogFixture, ServerScanAndMailTextWorkOnTheWorkingCopy) {
   EXPECT_EQ(ReadWholeFile(NameFile())[32], 1);
   const std::string mail = ReadWholeFile(MailFile());
   EXPECT_EQ(mail.substr(244), "$3,$" + platform::Utf16ToCp932(u"停止") + "$4,$a\r\nb$9,$");
+}
+
+// The server-check interval keeps its range in sight: "1" typed stays "1" until OK, which refuses
+// it with a message that names 5..254 and shows the stored interval again, where "1" was stored as
+// 5 without a word; the arrows stay within the range.
+TEST_F(DeviceDialogFixture, AnIntervalTypedOutsideItsRangeIsRefusedNotChanged) {
+  std::string name(600, '\0');
+  name[7] = 1;
+  name[10] = 0x03;
+  name[125] = 30;
+  WriteWholeFile(NameFile(), name);
+  DeviceSettingsDialog dialog(*manager, ui, nullptr, kKey);
+  ASSERT_TRUE(dialog.Opened());
+  ServerScanDialog scan(ui, &dialog, nullptr, dialog.Form());
+  auto* spin = Control<QSpinBox>(scan.Controls(), kScanInterval);
+  ASSERT_NE(spin, nullptr);
+  EXPECT_EQ(spin->text(), QStringLiteral("30"));
+  spin->selectAll();
+  QKeyEvent one(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
+  QApplication::sendEvent(spin, &one);
+  EXPECT_EQ(spin->text(), QStringLiteral("1"));
+  EXPECT_FALSE(scan.Confirm());
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, u"スキャン間隔は、5 ～ 254 分の範囲で入力して下さい。");
+  EXPECT_EQ(spin->text(), QStringLiteral("30"));
+  EXPECT_EQ(dialog.Form().image.serverScanMinutes, 30);
+
+  spin->setValue(5);
+  spin->stepDown();
+  EXPECT_EQ(spin->value(), 5);
+  spin->setValue(254);
+  spin->stepUp();
+  EXPECT_EQ(spin->value(), 254);
+  ASSERT_TRUE(scan.Confirm());
+  EXPECT_EQ(dialog.Form().image.serverScanMinutes, 254);
 }
 
 TEST_F(DeviceDialogFixture, ResourceWarningsShowTheSiteLevels) {
