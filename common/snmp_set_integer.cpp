@@ -1,6 +1,7 @@
 #include "common/snmp_set_integer.h"
 
 #include <cstring>
+#include <memory>
 
 #include "platform/snmp/snmp_exchange.h"
 #include "platform/snmp/snmp_oid.h"
@@ -16,11 +17,18 @@ constexpr uint32_t kRetries = 3;
 constexpr uint32_t kGetId = 1;
 constexpr uint32_t kSetId = 2;
 
-}  // namespace
+// The session, binding, request and answer of the GET, kept for the SET that may follow it.
+struct IntegerExchange {
+  std::unique_ptr<platform::SnmpBlockingSession> session;
+  platform::SnmpVarBind varbind;
+  platform::SnmpRequest get;
+  platform::SnmpMessage answer;
+};
 
-uint32_t SnmpSetInteger(const char* oidText, const SnmpSetRequest& request) {
+// The GET that both calls begin with: the object must answer as an INTEGER.
+uint32_t IntegerGet(const char* oidText, const SnmpSetRequest& request, IntegerExchange& x) {
   using namespace platform;
-  SnmpVarBind varbind;
+  auto& [session, varbind, get, answer] = x;
   if (oidText == nullptr || ::strnlen(oidText, kOidTextCapacity) >= kOidTextCapacity ||
       !SnmpOidFromText(oidText, varbind.name)) {
     SetLastError(kErrorInvalidParameter);
@@ -34,10 +42,9 @@ uint32_t SnmpSetInteger(const char* oidText, const SnmpSetRequest& request) {
     SetLastError(kErrorInvalidParameter);
     return kSnmpSetAgentNotOpened;
   }
-  const auto session = SnmpBlockingSession::Open();
+  session = SnmpBlockingSession::Open();
   if (!session) return kSnmpSetAgentNotOpened;
 
-  SnmpRequest get;
   get.destination = agent;
   get.version = SnmpVersion::kV1;
   get.community = request.community;
@@ -46,14 +53,27 @@ uint32_t SnmpSetInteger(const char* oidText, const SnmpSetRequest& request) {
   get.varbinds = {&varbind, 1};
   get.timeoutMs = kTryMs;
   get.retries = kRetries;
-  SnmpMessage answer;
   if (!session->Exchange(get, answer)) return kSnmpSetGetFailed;
   if (answer.pdu.errorStatus > 0) {
     SetLastError(static_cast<uint32_t>(answer.pdu.errorStatus));
     return kSnmpSetGetErrorStatus;
   }
-  if (answer.pdu.varbinds.empty() || answer.pdu.varbinds[0].value.syntax != SnmpSyntax::kInteger ||
-      request.value == 0) {
+  if (answer.pdu.varbinds.empty() || answer.pdu.varbinds[0].value.syntax != SnmpSyntax::kInteger) {
+    SetLastError(kErrorSuccess);
+    return kSnmpSetNotInteger;
+  }
+  return kSnmpSetDone;
+}
+
+}  // namespace
+
+uint32_t SnmpSetInteger(const char* oidText, const SnmpSetRequest& request) {
+  using namespace platform;
+  IntegerExchange x;
+  const uint32_t got = IntegerGet(oidText, request, x);
+  if (got != kSnmpSetDone) return got;
+  auto& [session, varbind, get, answer] = x;
+  if (request.value == 0) {
     SetLastError(kErrorSuccess);
     return kSnmpSetNotInteger;
   }
@@ -68,6 +88,15 @@ uint32_t SnmpSetInteger(const char* oidText, const SnmpSetRequest& request) {
     return kSnmpSetErrorStatus;
   }
   return kSnmpSetDone;
+}
+
+uint32_t SnmpGetInteger(const char* oidText, const SnmpSetRequest& request, int32_t* value) {
+  IntegerExchange x;
+  const uint32_t got = IntegerGet(oidText, request, x);
+  if (got == kSnmpSetDone && value != nullptr) {
+    *value = static_cast<int32_t>(x.answer.pdu.varbinds[0].value.integer);
+  }
+  return got;
 }
 
 }  // namespace kestrin

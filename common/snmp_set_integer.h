@@ -36,4 +36,8 @@ enum SnmpSetResult : uint32_t {
 // sent with its top bit cleared.
 uint32_t SnmpSetInteger(const char* oidText, const SnmpSetRequest& request);
 
+// The GET alone, as the SET makes it first (the request's value is not used): 0 with the
+// object's value in *value, or 3, 5, 6, 7 as above, or 999 when the object is not an INTEGER.
+uint32_t SnmpGetInteger(const char* oidText, const SnmpSetRequest& request, int32_t* value);
+
 }  // namespace kestrin

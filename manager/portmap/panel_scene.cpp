@@ -99,9 +99,13 @@ PanelScene PanelSceneBuild(const PanelInput& input) {
     scene.leds.push_back(
         {{member.ledX[place.column - 1], y, kLedSize, kLedSize}, colour, port, kind});
   };
-  // Four passes, one per colour, as a painter that changes colour as seldom as it can would.
+  // One pass per colour, as a painter that changes colour as seldom as it can would.
+  auto unknown = [&](int port) { return StateAt(input.portAdminUnknown, port) != 0; };
   for (int port = 0; port < ports; ++port) {
-    if (StateAt(input.portAdminState, port) != kPortStateUp) {
+    if (unknown(port)) ledAdd(port, PanelLedKind::kAdmins, kLedGrey);
+  }
+  for (int port = 0; port < ports; ++port) {
+    if (!unknown(port) && StateAt(input.portAdminState, port) != kPortStateUp) {
       ledAdd(port, PanelLedKind::kAdmins, kLedRed);
     }
     const uint8_t oper = StateAt(input.portOperState, port);
@@ -110,7 +114,7 @@ PanelScene PanelSceneBuild(const PanelInput& input) {
     }
   }
   for (int port = 0; port < ports; ++port) {
-    if (StateAt(input.portAdminState, port) == kPortStateUp) {
+    if (!unknown(port) && StateAt(input.portAdminState, port) == kPortStateUp) {
       ledAdd(port, PanelLedKind::kAdmins, kLedGreen);
     }
     if (StateAt(input.portOperState, port) == kPortStateUp) {
@@ -164,6 +168,7 @@ PanelInput PanelInputOf(const PortMapState& state) {
   input.portAdminState = std::span<const uint8_t>(tables.portAdminState).first(read);
   input.portOperState = std::span<const uint8_t>(tables.portOperState).first(read);
   input.hasDevices = std::span<const uint16_t>(tables.hasDevices).first(read);
+  input.portAdminUnknown = std::span<const uint8_t>(state.adminUnknown).first(read);
   return input;
 }
 

@@ -23,6 +23,7 @@ inline constexpr uint32_t kLedRed = 0x000000FF;     // Admins not up; Oper neith
 inline constexpr uint32_t kLedOrange = 0x0000A5FF;  // Oper of a port in traffic alert
 inline constexpr uint32_t kLedGreen = 0x0000FF00;   // Admins or Oper up
 inline constexpr uint32_t kLedBlue = 0x00FF0000;    // Connect: devices are linked to the port
+inline constexpr uint32_t kLedGrey = 0x00A0A0A0;    // Admins of a port whose state is unknown
 
 // The side of an LED's box; the LED is the circle inside it.
 inline constexpr int kLedSize = 6;
@@ -40,6 +41,7 @@ struct PanelInput {
   std::span<const uint8_t> portAdminState;
   std::span<const uint8_t> portOperState;
   std::span<const uint16_t> hasDevices;
+  std::span<const uint8_t> portAdminUnknown;  // not 0: a SET went unanswered, the state is unknown
 };
 
 struct PanelRect {

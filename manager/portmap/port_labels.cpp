@@ -58,6 +58,14 @@ PortStateMenu PortStateMenuOf(uint8_t portAdminState) {
   return menu;
 }
 
+std::vector<PortStateMenu> PortStateMenusOf(uint8_t portAdminState) {
+  if (portAdminState != kPortAdminUnknown) return {PortStateMenuOf(portAdminState)};
+  PortStateMenu enable = PortStateMenuOf(kPortDisable);
+  PortStateMenu disable = PortStateMenuOf(kPortEnable);
+  disable.item.id = IDM_PORT_SET_DISABLED;
+  return {enable, disable};
+}
+
 std::vector<PortMenuItem> PortInfoMenuOf(uint32_t counterMode, bool portShown, uint8_t alertCheck) {
   std::vector<PortMenuItem> items;
   items.push_back({IDM_PORT_COUNTER_MODE,

@@ -33,6 +33,11 @@ inline constexpr uint32_t kPortLabelSelectedColour = 0x000000FF;
 // The administrative states a port can be switched to (ifAdminStatus up and down).
 inline constexpr uint32_t kPortEnable = 1;
 inline constexpr uint32_t kPortDisable = 2;
+// The administrative state of a port whose SET went unanswered: it may be either.
+inline constexpr uint8_t kPortAdminUnknown = 0xFF;
+// The item of the port-state menu that asks for Disable while the state is unknown (the other
+// item is IDM_PORT_SET_STATE, asking for Enable).
+inline constexpr uint32_t IDM_PORT_SET_DISABLED = 5564;
 
 struct PortSelection {
   uint32_t kind = kPortNone;
@@ -72,6 +77,9 @@ struct PortStateMenu {
   uint32_t newState = kPortEnable;
 };
 PortStateMenu PortStateMenuOf(uint8_t portAdminState);
+// The menu's items: the one of PortStateMenuOf, or while the state is unknown (kPortAdminUnknown)
+// both, Enable and Disable.
+std::vector<PortStateMenu> PortStateMenusOf(uint8_t portAdminState);
 
 // The menu of the information text: the counter-mode switch, and while a port's text is shown
 // the switch of its alert check (`alertCheck` not 0: the port is excluded from traffic alerts).

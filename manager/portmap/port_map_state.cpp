@@ -1,10 +1,13 @@
 #include "manager/portmap/port_map_state.h"
 
+#include <algorithm>
+
 #include "manager/portmap/port_info.h"
 
 namespace kestrin {
 
 uint32_t PortCounterMode = kCounterTotals;
+std::vector<PortStateRequest> PortsOfUnknownState;
 
 namespace {
 
@@ -20,6 +23,19 @@ void TablesLoad(PortMapState& state) {
 }
 
 }  // namespace
+
+void PortMapUnknownMark(PortMapState& state) {
+  state.adminUnknown.fill(0);
+  const int count = std::clamp(state.tables.count, 0, kPortTablesCapacity);
+  for (const PortStateRequest& unknown : PortsOfUnknownState) {
+    if (unknown.switchId != static_cast<uint32_t>(state.switchId)) continue;
+    for (int e = 0; e < count; ++e) {
+      if (state.tables.ifIndex[static_cast<size_t>(e)] == unknown.ifIndex) {
+        state.adminUnknown[static_cast<size_t>(e)] = 1;
+      }
+    }
+  }
+}
 
 void PortMapOpen(const ControlRecord& record, const std::u16string& projectFolder,
                  const std::u16string& devs, int switchId, PortMapState& state) {
@@ -41,12 +57,14 @@ void PortMapOpen(const ControlRecord& record, const std::u16string& projectFolde
   state.layoutAtOpening = state.layout;
   state.selection =
       PortSelectionOpen(static_cast<uint32_t>(ports), state.descriptor.Entry().interfaces);
+  PortMapUnknownMark(state);
 }
 
 void PortMapReload(PortMapState& state) {
   state.linkCount = "0";
   TablesLoad(state);
   if (HubKnown(state)) LinkImageRead(state.devs, state.descriptor.Key(), false, state.links);
+  PortMapUnknownMark(state);
 }
 
 int PortMapClose(const PortMapState& state) {

@@ -6,19 +6,27 @@
 // and the count of links are read again only after a successful port state change
 // (PortMapReload). Polls the engine makes meanwhile are not followed.
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/control_record.h"
 #include "manager/portmap/port_layout.h"
 #include "manager/portmap/port_layout_controls.h"
 #include "manager/portmap/port_map_data.h"
+#include "manager/portmap/port_state.h"
 
 namespace kestrin {
 
 // The counter mode of the port text (manager/portmap/port_info.h): the totals when the manager
 // starts, then as the user last chose it, from one opening to the next.
 extern uint32_t PortCounterMode;
+
+// The ports whose SET went unanswered, for the life of the manager (GUI thread only): each shows
+// its administrative state as unknown in every opening of its hub's port map, until a read of it
+// is answered (manager/portmap/port_map_ports.h, PortMapUnknownAnswered).
+extern std::vector<PortStateRequest> PortsOfUnknownState;
 
 struct PortMapState {
   int switchId = 0;     // the hub the dialog was opened for
@@ -33,7 +41,12 @@ struct PortMapState {
   PortLayoutControls layoutControls;  // what the three layout choices offer and show
   PortSelection selection;
   bool portShown = false;  // the port text shows a port whose interface line was found
+  // 1: the entry's port is among PortsOfUnknownState (PortMapUnknownMark).
+  std::array<uint8_t, kPortTablesCapacity> adminUnknown{};
 };
+
+// Marks the entries of the ports of PortsOfUnknownState that belong to the open hub.
+void PortMapUnknownMark(PortMapState& state);
 
 // The opening's reads: the descriptor of `switchId` from `record` and the ".swh" file in
 // `projectFolder`, the port tables, the count of links and the linked-device image from `devs`,
@@ -43,7 +56,8 @@ void PortMapOpen(const ControlRecord& record, const std::u16string& projectFolde
                  const std::u16string& devs, int switchId, PortMapState& state);
 
 // After a successful port state change: the port tables, the count of links and the
-// linked-device image again (the image stays in use or not as decided at opening).
+// linked-device image again (the image stays in use or not as decided at opening), and the marks
+// of the ports of unknown state.
 void PortMapReload(PortMapState& state);
 
 // At closing: writes the layout into the hub's layout file when it differs from the one read at

@@ -132,27 +132,67 @@ std::u16string PortSetFailureText(uint32_t entry, const PortSetOutcome& outcome)
                        entry + 1, PortSetErrorText(outcome));
 }
 
+bool PortSetUnanswered(const PortSetOutcome& outcome) {
+  return outcome.step == kSnmpSetSendFailed && outcome.lastError == platform::kErrorTimeout;
+}
+
+PortSetReport PortSetReportOf(uint32_t entry, const PortSetOutcome& outcome) {
+  PortSetReport report;
+  if (PortSetUnanswered(outcome)) {
+    report.kind = MessageKind::kWarning;
+    report.text = FormatWindows(ResStringText(kMsgPortChangeUnanswered), entry + 1);
+    report.waitResult = kPortWaitUnanswered;
+  } else {
+    report.text = PortSetFailureText(entry, outcome);
+  }
+  return report;
+}
+
+std::optional<uint8_t> PortAdminRead(const PortStateRequest& request) {
+  char oid[48];
+  std::snprintf(oid, sizeof oid, ".1.3.6.1.2.1.2.2.1.7.%u", unsigned{request.ifIndex});
+  int32_t value = 0;
+  if (SnmpGetInteger(oid, {request.agentAddress, request.community, 0, request.agentPort},
+                     &value) != kSnmpSetDone ||
+      value < 1 || value > 255) {
+    return std::nullopt;
+  }
+  return static_cast<uint8_t>(value);
+}
+
 bool PortMarkerTaken(const std::string& markerPath) {
   return platform::FileDelete(markerPath) == 0;
 }
 
-bool PortStateChange(ManagerUi& ui, uint32_t engineStatus, const PortStateHub& hub,
-                     const PortStateTarget& port, const std::string& markerFolder,
-                     const std::function<int(const PortStateRequest&)>& runWait,
-                     const std::function<bool()>& reloaded) {
-  if (PortStateRefused(ui, engineStatus, hub)) return false;
+PortChangeEnd PortStateChange(ManagerUi& ui, uint32_t engineStatus, const PortStateHub& hub,
+                              const PortStateTarget& port, const std::string& markerFolder,
+                              const std::function<int(const PortStateRequest&)>& runWait,
+                              const std::function<bool()>& reloaded, PortStateRequest* sent) {
+  if (PortStateRefused(ui, engineStatus, hub)) return kPortChangeNone;
   if (port.newState == kPortDisable && port.hasDevices != 0 &&
       ui.MessageBox(MessageKind::kWarning, ResStringText(kMsgPortChangeHasDevices),
                     MessageButtons::kYesNo) != kAnswerYes) {
-    return false;
+    return kPortChangeNone;
+  }
+  // The engine and the manager reach the hub through this port: switched off, the hub is out of
+  // their reach, and only the hub's own console switches it on again.
+  if (port.newState == kPortDisable && !port.ownStation.empty() &&
+      ui.MessageBox(
+          MessageKind::kWarning,
+          FormatWindows(ResStringText(kMsgPortChangeOwnStation), port.entry + 1, port.ownStation),
+          MessageButtons::kYesNo) != kAnswerYes) {
+    return kPortChangeNone;
   }
   PortStateRequest request = PortStateRequestOf(hub, port, PortFallbackCommunity(), markerFolder);
-  if (runWait(request) != kPortWaitPolled) return false;
+  if (sent != nullptr) *sent = request;
+  const int waited = runWait(request);
+  if (waited == kPortWaitUnanswered) return kPortChangeUnknown;
+  if (waited != kPortWaitPolled) return kPortChangeNone;
   for (int again = 0; !reloaded() && again < kPortRepollMax; ++again) {
     request = PortRepollRequestOf(request, markerFolder);
     if (runWait(request) != kPortWaitPolled) break;
   }
-  return true;
+  return kPortChangeReloaded;
 }
 
 }  // namespace kestrin

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "common/mailslot_message.h"
@@ -26,6 +27,8 @@ enum PortStateMessageId : uint32_t {
   kMsgPortChangeSearching = 2080,   // a search runs: no change now
   kMsgPortChangeHasDevices = 2081,  // devices hang on the port: switch it anyway?
   kMsgPortChangeHubUnknown = 2082,  // the hub did not answer the last search
+  kMsgPortChangeOwnStation = 2171,  // this machine hangs on port %d (MAC %s): disable it anyway?
+  kMsgPortChangeUnanswered = 2172,  // the SET to port %d went out but no answer came
 };
 
 // The configuration value (primary section, common/registry.h) of the fallback write community.
@@ -56,6 +59,9 @@ struct PortStateTarget {
   uint16_t ifIndex = 0;     // its interface index on the hub
   uint16_t hasDevices = 0;  // devices hang on it
   uint32_t newState = 0;    // 1 enable, 2 disable
+  // "%02X-%02X-%02X-%02X-%02X-%02X" of a station of this machine (where the engine and the
+  // manager run) that the hub learnt behind the port; empty when it learnt none there.
+  std::u16string ownStation;
 };
 
 // Everything the worker needs, filled before it starts.
@@ -72,6 +78,10 @@ struct PortStateRequest {
   bool pollOnly = false;  // a poll again after the SET: no SET, the poll request after the pause
   int pauseMs = 0;        // with pollOnly: how long the worker waits before it asks
 };
+
+// How often the open port map reads a port of unknown state again (PortAdminRead), until the hub
+// answers.
+inline constexpr int kPortRecheckMs = 5000;
 
 // How often, and how far apart, the hub is polled again while its tables do not show the change.
 inline constexpr int kPortRepollMax = 3;
@@ -124,19 +134,46 @@ std::u16string PortSetFailureText(uint32_t entry, const PortSetOutcome& outcome)
 bool PortMarkerTaken(const std::string& markerPath);
 
 // The wait dialog's results.
-inline constexpr int kPortWaitPolled = 1;  // the engine ended its poll: reload the tables
-inline constexpr int kPortWaitEnded = 2;   // failed or left with Escape
+inline constexpr int kPortWaitPolled = 1;      // the engine ended its poll: reload the tables
+inline constexpr int kPortWaitEnded = 2;       // failed or left with Escape
+inline constexpr int kPortWaitUnanswered = 3;  // the SET went out, its answer never came
+
+// A SET that was sent but never answered (after the retries): the hub may have taken it, and
+// may be out of reach because of it (a port this machine hangs on, switched off).
+bool PortSetUnanswered(const PortSetOutcome& outcome);
+
+// What the wait shows when the worker reports a failure, and how it ends: the error box of a
+// failed SET, or for one that went unanswered the warning that the port may have changed.
+struct PortSetReport {
+  MessageKind kind = MessageKind::kError;
+  std::u16string text;
+  int waitResult = kPortWaitEnded;
+};
+PortSetReport PortSetReportOf(uint32_t entry, const PortSetOutcome& outcome);
+
+// How a change ended.
+enum PortChangeEnd : int {
+  kPortChangeNone = 0,      // refused, not confirmed, failed or left: nothing to show anew
+  kPortChangeReloaded = 1,  // the engine polled the hub and the tables were reloaded
+  kPortChangeUnknown = 2,   // the SET went unanswered: the port's state is not known
+};
+
+// The port's ifAdminStatus read from the hub with the request's agent and community (a GET as
+// the SET makes it first): its value, or nothing when the hub does not answer or the object is
+// no INTEGER. Blocks up to the GET's time-out and retries: run it off the GUI thread.
+std::optional<uint8_t> PortAdminRead(const PortStateRequest& request);
 
 // The whole change as the port-state menu starts it: the checks against the engine's state and
 // the hub (each failing one shows its warning), the question when a port with devices is to be
-// disabled, then the wait dialog `runWait` (which runs the worker and returns kPortWaitPolled or
-// kPortWaitEnded). After each poll `reloaded` reloads the port map's tables and says whether they
-// show the change; while they do not, the hub is polled again (PortRepollRequestOf), at most
-// kPortRepollMax times and not after a wait that ended otherwise. Returns true when the tables
-// were reloaded at least once.
-bool PortStateChange(ManagerUi& ui, uint32_t engineStatus, const PortStateHub& hub,
-                     const PortStateTarget& port, const std::string& markerFolder,
-                     const std::function<int(const PortStateRequest&)>& runWait,
-                     const std::function<bool()>& reloaded);
+// disabled and, when a station of this machine hangs on it, a second question that says so, then
+// the wait dialog `runWait` (which runs the worker and returns a kPortWait* result). After each
+// poll `reloaded` reloads the port map's tables and says whether they show the change; while they
+// do not, the hub is polled again (PortRepollRequestOf), at most kPortRepollMax times and not
+// after a wait that ended otherwise. `sent`, when given, receives the request of the SET.
+PortChangeEnd PortStateChange(ManagerUi& ui, uint32_t engineStatus, const PortStateHub& hub,
+                              const PortStateTarget& port, const std::string& markerFolder,
+                              const std::function<int(const PortStateRequest&)>& runWait,
+                              const std::function<bool()>& reloaded,
+                              PortStateRequest* sent = nullptr);
 
 }  // namespace kestrin

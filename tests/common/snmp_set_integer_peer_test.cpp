@@ -69,5 +69,19 @@ TEST_F(SnmpSetIntegerPeerTest, ReportsTheStepThatFailed) {
   EXPECT_EQ(Read(kPortStatus), 1);
 }
 
+// The GET alone, as the port map reads a port again whose SET went unanswered.
+TEST_F(SnmpSetIntegerPeerTest, GetReadsTheIntegerAndChangesNothing) {
+  ASSERT_EQ(Set(kPortStatus, 2), kSnmpSetDone);
+  int32_t value = 0;
+  EXPECT_EQ(SnmpGetInteger(kPortStatus, {"127.0.0.1", "kestrin-rw", 0, snmpd_->Port()}, &value),
+            kSnmpSetDone);
+  EXPECT_EQ(value, 2);
+  EXPECT_EQ(SnmpGetInteger(".1.3.6.1.2.1.2.2.1.2.4242",
+                           {"127.0.0.1", "kestrin-rw", 0, snmpd_->Port()}, &value),
+            kSnmpSetNotInteger);
+  ASSERT_EQ(Set(kPortStatus, 1), kSnmpSetDone);
+  EXPECT_EQ(Read(kPortStatus), 1);
+}
+
 }  // namespace
 }  // namespace kestrin

@@ -1,7 +1,9 @@
 #include "manager/dialogs/qt/dialog_frame.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <algorithm>
 
 #include "manager/manager_ui.h"
 
@@ -21,6 +23,21 @@ DialogButtons DialogButtonRow(QDialog& dialog, QHBoxLayout& row, bool help) {
   }
   QObject::connect(buttons.cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
   return buttons;
+}
+
+void DialogTitleFit(QWidget& dialog) {
+  // A quarter larger and bold, and room for the icon and three buttons of the title's height.
+  QFont font = dialog.font();
+  font.setBold(true);
+  if (font.pointSizeF() > 0) {
+    font.setPointSizeF(font.pointSizeF() * 1.25);
+  } else {
+    font.setPixelSize(font.pixelSize() * 5 / 4);
+  }
+  const QFontMetrics metrics(font);
+  const int button = metrics.height() + 10;
+  const int wanted = metrics.horizontalAdvance(dialog.windowTitle()) + 4 * button;
+  dialog.setMinimumWidth(std::max(dialog.minimumWidth(), wanted));
 }
 
 void DialogRefusalShow(ManagerUi& ui, DialogControls& controls, const DialogRefusal& refusal) {

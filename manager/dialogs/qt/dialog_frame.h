@@ -25,6 +25,11 @@ struct DialogButtons {
 };
 DialogButtons DialogButtonRow(QDialog& dialog, QHBoxLayout& row, bool help);
 
+// Widens `dialog` so that its title fits its title bar whole. The window manager draws the title
+// in a font of its own, commonly a bold face somewhat larger than the dialog's, beside the
+// window's icon and buttons; a small dialog sized by its contents alone gets its title cut.
+void DialogTitleFit(QWidget& dialog);
+
 // Shows a refused apply step: its message box through `ui`, then the control's old text and the
 // focus.
 void DialogRefusalShow(ManagerUi& ui, DialogControls& controls, const DialogRefusal& refusal);

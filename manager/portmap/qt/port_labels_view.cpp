@@ -112,9 +112,13 @@ void PortLabelsView::ContextMenu(PortLabelWidget& label, QPoint globalPos) {
     return;
   }
   const uint32_t entry = PortLabelEntry(*selection_, label.Kind(), label.Index());
-  const PortStateMenu menu = PortStateMenuOf(adminStateOf ? adminStateOf(entry) : 0);
-  const uint32_t chosen = menuRunner(&label, {menu.item}, PortMenuPosition(globalPos));
-  if (chosen == IDM_PORT_SET_STATE && stateChosen) stateChosen(menu.newState);
+  const std::vector<PortStateMenu> menus = PortStateMenusOf(adminStateOf ? adminStateOf(entry) : 0);
+  std::vector<PortMenuItem> items;
+  for (const PortStateMenu& menu : menus) items.push_back(menu.item);
+  const uint32_t chosen = menuRunner(&label, items, PortMenuPosition(globalPos));
+  for (const PortStateMenu& menu : menus) {
+    if (chosen != 0 && chosen == menu.item.id && stateChosen) stateChosen(menu.newState);
+  }
 }
 
 }  // namespace kestrin

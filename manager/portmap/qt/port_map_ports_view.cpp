@@ -1,7 +1,10 @@
 #include "manager/portmap/qt/port_map_ports_view.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QTableView>
 #include <QTextEdit>
+#include <QTimer>
 
 #include "manager/manager.h"
 #include "manager/portmap/port_map_state.h"
@@ -24,6 +27,9 @@ PortMapPortsView::PortMapPortsView(Manager& manager, PortMapState& state, Parts 
   QObject::connect(parts_.text, &QWidget::customContextMenuRequested, parts_.text,
                    [this](QPoint at) { InfoMenu(parts_.text->mapToGlobal(at)); });
   PortDeviceViewSetUp(*parts_.list, devices_);
+  recheckTimer_ = new QTimer(parts_.dialog);
+  recheckTimer_->setInterval(kPortRecheckMs);
+  QObject::connect(recheckTimer_, &QTimer::timeout, parts_.dialog, [this] { Recheck(); });
 }
 
 void PortMapPortsView::Open() {
@@ -31,6 +37,7 @@ void PortMapPortsView::Open() {
   state_.portShown = false;
   PortTextShow(*parts_.text, kPortTextEmpty, {});
   devices_.SetRows({}, manager_.record);
+  if (PortMapUnknownNext(state_)) recheckTimer_->start();
 }
 
 void PortMapPortsView::Show(const PortInfo& info) {
@@ -55,14 +62,53 @@ void PortMapPortsView::InfoMenu(QPoint globalPos) {
   }
 }
 
+void PortMapPortsView::Reshow() {
+  Show(PortMapSelectedInfo(state_));
+  labels_->Repaint();
+  if (parts_.reloaded) parts_.reloaded();
+}
+
 void PortMapPortsView::StateChange(uint32_t newState) {
   const std::string markers = platform::Utf16ToUtf8(manager_.folders.temp);
-  if (!PortMapStateChange(manager_.ui, manager_.link.engineStatus, state_, newState, markers,
-                          runWait)) {
+  const std::vector<platform::MacAddress> own = ownStations();
+  const PortChangeEnd end = PortMapStateChange(manager_.ui, manager_.link.engineStatus, state_,
+                                               newState, markers, own, runWait);
+  if (end == kPortChangeNone) return;
+  Reshow();
+  if (end == kPortChangeUnknown) recheckTimer_->start();
+}
+
+bool PortMapPortsView::Rechecking() const { return recheckTimer_->isActive(); }
+
+void PortMapPortsView::Recheck() {
+  if (readInFlight_) return;
+  const std::optional<PortStateRequest> next = PortMapUnknownNext(state_);
+  if (!next) {
+    recheckTimer_->stop();
     return;
   }
-  Show(PortMapSelectedInfo(state_));
-  if (parts_.reloaded) parts_.reloaded();
+  readInFlight_ = true;
+  QPointer<QWidget> dialog(parts_.dialog);
+  PortWorkerStart([this, dialog, request = *next, read = readAdmin] {
+    const std::optional<uint8_t> adminState = read(request);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [this, dialog, request, adminState] {
+          if (dialog) RecheckDone(request, adminState);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void PortMapPortsView::RecheckDone(const PortStateRequest& request,
+                                   std::optional<uint8_t> adminState) {
+  readInFlight_ = false;
+  if (!adminState) return;  // still no answer: the timer asks again
+  const std::string markers = platform::Utf16ToUtf8(manager_.folders.temp);
+  PortMapUnknownAnswered(state_, manager_.link.engineStatus, request, *adminState, markers,
+                         runWait);
+  Reshow();
+  if (!PortMapUnknownNext(state_)) recheckTimer_->stop();
 }
 
 }  // namespace kestrin

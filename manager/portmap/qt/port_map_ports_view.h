@@ -14,6 +14,7 @@
 #include "manager/portmap/qt/port_labels_view.h"
 
 class QTableView;
+class QTimer;
 class QTextEdit;
 class QWidget;
 
@@ -42,23 +43,34 @@ class PortMapPortsView {
   PortLabelsView& Labels() { return *labels_; }
   PortDeviceModel& Devices() { return devices_; }
 
-  // What stands in for the information text's menu and for the wait (tests).
+  // What stands in for the information text's menu, for the wait, for this machine's stations
+  // and for the read of a port of unknown state, which runs off the GUI thread (tests).
   PortMenuRunner menuRunner = PortMenuExec;
   std::function<int(const PortStateRequest&)> runWait;
+  std::function<std::vector<platform::MacAddress>()> ownStations = platform::LocalStationMacs;
+  std::function<std::optional<uint8_t>(const PortStateRequest&)> readAdmin = PortAdminRead;
 
   // The commands, as the clicks and menus run them.
   void Select(uint32_t kind, uint32_t index);
   void InfoMenu(QPoint globalPos);
   void StateChange(uint32_t newState);
+  // While the hub has a port of unknown state: reads it again (every kPortRecheckMs), and once
+  // the hub answers, polls the hub through the engine and shows the port anew.
+  void Recheck();
+  bool Rechecking() const;
 
  private:
   void Show(const PortInfo& info);
+  void Reshow();
+  void RecheckDone(const PortStateRequest& request, std::optional<uint8_t> adminState);
 
   Manager& manager_;
   PortMapState& state_;
   Parts parts_;
   std::unique_ptr<PortLabelsView> labels_;
   PortDeviceModel devices_;
+  QTimer* recheckTimer_ = nullptr;
+  bool readInFlight_ = false;
 };
 
 }  // namespace kestrin

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "manager/dialogs/qt/dialog_controls.h"
+#include "manager/dialogs/qt/dialog_frame.h"
 #include "manager/dialogs/qt/dialog_place.h"
 
 namespace kestrin {
@@ -47,6 +48,8 @@ PortSetWorkers& Workers() {
 
 }  // namespace
 
+void PortWorkerStart(std::function<void()> job) { Workers().Start(std::move(job)); }
+
 PortStateDialog::PortStateDialog(ManagerUi& ui, QWidget* owner, const QWidget* placeOver,
                                  const PortStateRequest& request, Worker worker)
     : QDialog(owner),
@@ -60,6 +63,7 @@ PortStateDialog::PortStateDialog(ManagerUi& ui, QWidget* owner, const QWidget* p
                  ~(Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint));
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(new QLabel(DialogText(kPortStateWaitText), this));
+  DialogTitleFit(*this);
   timer_.setInterval(kPortMarkerCheckMs);
   connect(&timer_, &QTimer::timeout, this, [this] { MarkerCheck(); });
 }
@@ -68,7 +72,7 @@ int PortStateDialog::Run() {
   adjustSize();
   DialogPlace(*this, placeOver_, kDialogTopBelowOwner);
   QPointer<PortStateDialog> self(this);
-  Workers().Start([self, request = request_, worker = worker_] {
+  PortWorkerStart([self, request = request_, worker = worker_] {
     const PortSetOutcome outcome = worker(request);
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
@@ -83,8 +87,9 @@ int PortStateDialog::Run() {
 void PortStateDialog::WorkerDone(const PortSetOutcome& outcome) {
   if (ended_) return;  // the user left the wait before the worker reported
   if (outcome.step != 0) {
-    ui_.MessageBox(MessageKind::kError, PortSetFailureText(request_.entry, outcome));
-    End(kPortWaitEnded);
+    const PortSetReport report = PortSetReportOf(request_.entry, outcome);
+    ui_.MessageBox(report.kind, report.text);
+    End(report.waitResult);
     return;
   }
   timer_.start();

@@ -2,7 +2,8 @@
 // The small wait of a port-state change: "更新処理中です。暫くお待ちください。" while a worker
 // thread sets the port on the hub and sends the engine its poll request, then until the engine's
 // marker file appears (checked every 200 ms). Escape ends the wait at any time; the close box
-// does not. A failed SET shows its step and last error, and ends the wait.
+// does not. A failed SET shows its step and last error, and ends the wait; one whose answer never
+// came says that the port may have changed, and ends the wait with kPortWaitUnanswered.
 
 #include <QDialog>
 #include <QTimer>
@@ -22,7 +23,8 @@ class PortStateDialog : public QDialog {
                   const PortStateRequest& request, Worker worker = PortAdminSetRun);
 
   // Opens the dialog modally and starts the worker. Returns kPortWaitPolled once the engine's
-  // marker was seen (and deleted), kPortWaitEnded after a failure or Escape.
+  // marker was seen (and deleted), kPortWaitUnanswered after a SET without an answer,
+  // kPortWaitEnded after another failure or Escape.
   int Run();
 
   // What the worker reports, on the GUI thread.
@@ -43,6 +45,11 @@ class PortStateDialog : public QDialog {
   QTimer timer_;
   bool ended_ = false;
 };
+
+// Starts `job` on a thread of its own that nobody waits for while it runs (a SET or a read of a
+// hub that does not answer takes seconds); the thread is joined once done, at the latest when
+// the manager ends. GUI thread only.
+void PortWorkerStart(std::function<void()> job);
 
 // Runs the wait for `request` over the port map `owner`, placed over the main window.
 int PortStateWaitRun(ManagerUi& ui, QWidget* owner, const QWidget* mainWindow,

@@ -7,10 +7,12 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/switch_port_files.h"
 #include "manager/engine_link_state.h"
+#include "manager/portmap/panel_scene.h"
 #include "manager/portmap/port_map_state.h"
 #include "platform/codepage.h"
 #include "tests/manager/fake_manager_ui.h"
@@ -46,17 +48,27 @@ class PortMapPortsTest : public ::testing::Test {
     Write(kSwitchTrafficSuffix, std::string(kTrafficFileBytes, '\0'));
     LoadPortTables(state.devs, entry.key, state.tables);
   }
-  void TearDown() override { PortCounterMode = savedMode; }
+  void TearDown() override {
+    PortCounterMode = savedMode;
+    PortsOfUnknownState.clear();
+  }
 
   void Write(const char* suffix, const std::string& bytes) {
     testing::WriteWholeFile(dir.File(kPrefix + std::string(suffix)), bytes);
   }
-  void WriteDevices(std::initializer_list<uint16_t> ports) {
+  void WriteDevices(std::initializer_list<uint16_t> ports,
+                    const platform::MacAddress& mac = {0x02, 0, 0, 0, 0, 0x09}) {
+    std::vector<std::pair<uint16_t, platform::MacAddress>> records;
+    for (uint16_t port : ports) records.emplace_back(port, mac);
+    WriteForwarding(records);
+  }
+  void WriteForwarding(const std::vector<std::pair<uint16_t, platform::MacAddress>>& records) {
     std::string bytes;
-    for (uint16_t port : ports) {
+    for (const auto& [port, mac] : records) {
       ForwardingEntry entry{};
       std::memset(entry.portIfIndex, 0xFF, sizeof entry.portIfIndex);
       entry.portIfIndex[0] = port;
+      std::memcpy(entry.mac, mac.data(), mac.size());
       bytes.append(reinterpret_cast<const char*>(&entry), sizeof entry);
     }
     Write(kSwitchForwardingSuffix, bytes);
@@ -112,8 +124,8 @@ TEST_F(PortMapPortsTest, AStateChangeReloadsAfterThePollsUntilThePortShowsIt) {
   ASSERT_EQ(state.tables.hasDevices[1], 1);
   ASSERT_NE(info.text.find(u"   AdminsStatus:Disable\n"), std::u16string::npos);
   std::vector<PortStateRequest> seen;
-  const bool reloaded = PortMapStateChange(
-      ui, kReady, state, kPortEnable, dir.Path(), [&](const PortStateRequest& r) {
+  const PortChangeEnd end = PortMapStateChange(
+      ui, kReady, state, kPortEnable, dir.Path(), {}, [&](const PortStateRequest& r) {
         seen.push_back(r);
         // The engine's first poll finds the device gone but the port still
         // down; its second finds the port up.
@@ -125,7 +137,7 @@ TEST_F(PortMapPortsTest, AStateChangeReloadsAfterThePollsUntilThePortShowsIt) {
         }
         return kPortWaitPolled;
       });
-  ASSERT_TRUE(reloaded);
+  ASSERT_EQ(end, kPortChangeReloaded);
   EXPECT_TRUE(ui.boxes.empty());  // enabling asks nothing
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_FALSE(seen[0].pollOnly);
@@ -176,11 +188,162 @@ TEST_F(PortMapPortsTest, AHubThatDidNotAnswerIsNotChanged) {
   state.descriptor.row.entry.searchState = 2;
   PortMapSelect(state, kPortPhysical, 0);
   int waits = 0;
-  EXPECT_FALSE(
-      PortMapStateChange(ui, kReady, state, kPortDisable, dir.Path(),
-                         [&](const PortStateRequest&) { return ++waits, kPortWaitPolled; }));
+  EXPECT_EQ(PortMapStateChange(ui, kReady, state, kPortDisable, dir.Path(), {},
+                               [&](const PortStateRequest&) { return ++waits, kPortWaitPolled; }),
+            kPortChangeNone);
   EXPECT_EQ(waits, 0);
   ASSERT_EQ(ui.boxes.size(), 1u);
+}
+
+// Disabling the port that this machine (where the engine and the manager run) hangs on cuts both
+// off from the hub: after the question about the port's devices, a second one says so plainly,
+// and only a second Yes switches the port. A station of this machine on another port, or
+// enabling, asks nothing more.
+TEST_F(PortMapPortsTest, DisablingThePortThisMachineHangsOnAsksAgain) {
+  const platform::MacAddress own = {0x02, 0xFC, 0, 0, 0, 0x01};
+  const std::vector<platform::MacAddress> stations = {{0x02, 0x42, 0, 0, 0, 0x07}, own};
+  WriteDevices({12}, own);
+  LoadPortTables(state.devs, state.descriptor.Key(), state.tables);
+  PortMapSelect(state, kPortPhysical, 1);
+  int waits = 0;
+  auto change = [&](uint32_t newState) {
+    return PortMapStateChange(ui, kReady, state, newState, dir.Path(), stations,
+                              [&](const PortStateRequest&) { return ++waits, kPortWaitEnded; });
+  };
+  const std::u16string devicesQuestion =
+      u"本ポートに接続中のネットワーク機器が存在します。\r\nステータスを切り替えますか？";
+  const std::u16string ownQuestion =
+      u"ポート番号 (2) "
+      u"には、このコンピューター（検索エンジンとマネージャーが動いているコンピューター"
+      u"、MACアドレス 02-FC-00-00-00-01）がつながっています。\r\nこのポートを無効にすると、検索エン"
+      u"ジンとマネージャーはこのスイッチングハブに届かなくなります。ポートを有効に戻すには、スイッ"
+      u"チン"
+      u"グハブを直接操作しなければなりません。\r\n本当にこのポートを無効にしますか？";
+
+  ui.answers = {kAnswerYes, kAnswerNo};
+  EXPECT_EQ(change(kPortDisable), kPortChangeNone);
+  EXPECT_EQ(waits, 0);
+  ASSERT_EQ(ui.boxes.size(), 2u);
+  EXPECT_EQ(ui.boxes[0].text, devicesQuestion);
+  EXPECT_EQ(ui.boxes[1].text, ownQuestion);
+  EXPECT_EQ(ui.boxes[1].kind, MessageKind::kWarning);
+  EXPECT_EQ(ui.boxes[1].buttons, MessageButtons::kYesNo);
+
+  ui.boxes.clear();
+  ui.answers = {kAnswerYes, kAnswerYes};
+  change(kPortDisable);
+  EXPECT_EQ(waits, 1);
+  EXPECT_EQ(ui.boxes.size(), 2u);
+
+  ui.boxes.clear();
+  change(kPortEnable);
+  EXPECT_TRUE(ui.boxes.empty());
+
+  // The station is learnt behind port 1: disabling port 2 asks only about its devices.
+  WriteForwarding({{11, own}, {12, {0x02, 0, 0, 0, 0, 0x33}}});
+  LoadPortTables(state.devs, state.descriptor.Key(), state.tables);
+  ui.answers = {kAnswerYes};
+  change(kPortDisable);
+  EXPECT_EQ(ui.boxes.size(), 1u);
+}
+
+// A SET whose answer never came (the hub took the port down and the manager's own link with it)
+// is no failure: the port's state shows as unknown (its lamp grey, its text "Unknown", its menu
+// offering both states), also after a reload, until a read of the port is answered; then the
+// engine polls the hub and the port shows the state the hub gave.
+TEST_F(PortMapPortsTest, AnUnansweredSetLeavesThePortUnknownUntilTheHubAnswers) {
+  WriteDevices({12});
+  LoadPortTables(state.devs, state.descriptor.Key(), state.tables);
+  PortMapSelect(state, kPortPhysical, 0);
+  ASSERT_EQ(PortMapAdminState(state, 0), kPortStateUp);
+  std::vector<PortStateRequest> waits;
+  auto runWait = [&](int result) {
+    return [&waits, result](const PortStateRequest& request) {
+      waits.push_back(request);
+      return result;
+    };
+  };
+  EXPECT_EQ(PortMapStateChange(ui, kReady, state, kPortDisable, dir.Path(), {},
+                               runWait(kPortWaitUnanswered)),
+            kPortChangeUnknown);
+  ASSERT_EQ(waits.size(), 1u);  // no poll after a SET without an answer
+  EXPECT_EQ(PortMapAdminState(state, 0), kPortAdminUnknown);
+  EXPECT_EQ(PortMapAdminState(state, 1), kPortStateDown);
+  EXPECT_NE(PortMapSelectedInfo(state).text.find(u"   AdminsStatus:Unknown\n"),
+            std::u16string::npos);
+  const std::vector<PortStateMenu> menus = PortStateMenusOf(PortMapAdminState(state, 0));
+  ASSERT_EQ(menus.size(), 2u);
+  EXPECT_EQ(menus[0].item.text, u"本ポートを[Enable]に変更する");
+  EXPECT_EQ(menus[0].newState, kPortEnable);
+  EXPECT_EQ(menus[1].item.text, u"本ポートを[Disable]に変更する");
+  EXPECT_EQ(menus[1].newState, kPortDisable);
+  EXPECT_NE(menus[0].item.id, menus[1].item.id);
+  state.layout = PortLayoutDefault(2);
+  const PanelScene scene = PanelSceneBuild(PanelInputOf(state));
+  int grey = 0;
+  for (const PanelLed& led : scene.leds) {
+    if (led.kind == PanelLedKind::kAdmins && led.portIndex == 0) {
+      EXPECT_EQ(led.colour, kLedGrey);
+      ++grey;
+    }
+  }
+  EXPECT_EQ(grey, 1);
+  PortMapReload(state);
+  EXPECT_EQ(PortMapAdminState(state, 0), kPortAdminUnknown);
+
+  // The hub answers the read: the engine polls it, and the port shows the state it gave.
+  const std::optional<PortStateRequest> read = PortMapUnknownNext(state);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->ifIndex, 11);
+  EXPECT_EQ(read->agentAddress, "198.18.0.5");
+  waits.clear();
+  PortMapUnknownAnswered(state, kReady, *read, kPortStateDown, dir.Path(),
+                         [&](const PortStateRequest& request) {
+                           // The engine's poll finds the port down.
+                           std::string lines = kLines;
+                           lines.replace(lines.find("00011,1,1"), 9, "00011,2,2");
+                           Write(kSwitchInterfaceSuffix, lines);
+                           return runWait(kPortWaitPolled)(request);
+                         });
+  ASSERT_EQ(waits.size(), 1u);
+  EXPECT_TRUE(waits[0].pollOnly);
+  EXPECT_EQ(waits[0].pauseMs, 0);
+  EXPECT_EQ(waits[0].switchId, 3u);
+  EXPECT_NE(waits[0].token, read->token);
+  EXPECT_EQ(PortMapAdminState(state, 0), kPortStateDown);
+  EXPECT_NE(PortMapSelectedInfo(state).text.find(u"   AdminsStatus:Disable\n"),
+            std::u16string::npos);
+  EXPECT_FALSE(PortMapUnknownNext(state));
+  EXPECT_TRUE(PortsOfUnknownState.empty());
+}
+
+// The unknown state belongs to the port, not to one opening of the port map, and a read answered
+// while the engine searches makes the port known without asking the engine for a poll.
+TEST_F(PortMapPortsTest, TheUnknownStateOutlivesTheOpeningAndTheBusyEngineIsNotAsked) {
+  PortMapSelect(state, kPortPhysical, 1);
+  ASSERT_EQ(PortMapStateChange(ui, kReady, state, kPortEnable, dir.Path(), {},
+                               [](const PortStateRequest&) { return kPortWaitUnanswered; }),
+            kPortChangeUnknown);
+  PortMapState reopened;
+  reopened.switchId = state.switchId;
+  reopened.devs = state.devs;
+  reopened.descriptor = state.descriptor;
+  LoadPortTables(reopened.devs, reopened.descriptor.Key(), reopened.tables);
+  PortMapUnknownMark(reopened);
+  EXPECT_EQ(PortMapAdminState(reopened, 1), kPortAdminUnknown);
+  EXPECT_EQ(PortMapAdminState(reopened, 0), kPortStateUp);
+  // Another hub's port map shows nothing unknown.
+  PortMapState other = reopened;
+  other.switchId = 4;
+  PortMapUnknownMark(other);
+  EXPECT_EQ(PortMapAdminState(other, 1), kPortStateDown);
+
+  int waits = 0;
+  PortMapUnknownAnswered(reopened, kReady | kEngineManualSearch, *PortMapUnknownNext(reopened),
+                         kPortStateUp, dir.Path(),
+                         [&](const PortStateRequest&) { return ++waits, kPortWaitPolled; });
+  EXPECT_EQ(waits, 0);
+  EXPECT_EQ(PortMapAdminState(reopened, 1), kPortStateUp);
 }
 
 }  // namespace

@@ -50,8 +50,8 @@ class PortStateTest : public ::testing::Test {
 
   // Runs the change; the wait "dialog" records the request and answers `waitResult`, and the
   // tables show the change after the poll in `shownAfter` (1: the first).
-  bool Change(uint32_t status, const PortStateHub& hub, const PortStateTarget& port,
-              int waitResult = kPortWaitPolled, int shownAfter = 1) {
+  PortChangeEnd Change(uint32_t status, const PortStateHub& hub, const PortStateTarget& port,
+                       int waitResult = kPortWaitPolled, int shownAfter = 1) {
     waits = 0;
     reloads = 0;
     requests.clear();
@@ -270,6 +270,44 @@ TEST_F(PortStateTest, TheFailureTextNamesThePortFromOne) {
   outcome.lastError = 1460;
   EXPECT_EQ(PortSetFailureText(24, outcome),
             u"ポート番号 (25) の更新でエラーが発生しました。\r\n  エラー情報 : (6, 1460)");
+}
+
+// Only a SET that went out and got no answer leaves the port's state open: the box then says the
+// port may have changed (a warning, not the error of a failed step) and the wait ends so, without
+// a poll. Every other failure is the error box with its step.
+TEST_F(PortStateTest, ASetWithoutAnAnswerSaysThePortMayHaveChanged) {
+  const struct Case {
+    uint32_t step, lastError;
+    MessageKind kind;
+    int waitResult;
+    const char16_t* text;
+  } cases[] = {
+      {11, 1460, MessageKind::kWarning, kPortWaitUnanswered,
+       u"ポート番号 (2) の状態の変更をスイッチングハブに送りましたが、応答がありませんでした。\r\n"
+       u"ポートの状態は変わっている可能性があります。ポートの状態を不明として表示し、スイッチングハ"
+       u"ブ"
+       u"が応答したときに読み直します。"},
+      {11, 101, MessageKind::kError, kPortWaitEnded,
+       u"ポート番号 (2) の更新でエラーが発生しました。\r\n  エラー情報 : (11, 101)"},
+      {6, 1460, MessageKind::kError, kPortWaitEnded,
+       u"ポート番号 (2) の更新でエラーが発生しました。\r\n  エラー情報 : (6, 1460)"},
+      {12, 2, MessageKind::kError, kPortWaitEnded,
+       u"ポート番号 (2) の更新でエラーが発生しました。\r\n  エラー情報 : (12, 2)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step);
+    PortSetOutcome outcome;
+    outcome.step = c.step;
+    outcome.lastError = c.lastError;
+    const PortSetReport report = PortSetReportOf(1, outcome);
+    EXPECT_EQ(report.kind, c.kind);
+    EXPECT_EQ(report.waitResult, c.waitResult);
+    EXPECT_EQ(report.text, c.text);
+  }
+  // The change then ends with the port's state unknown, and nothing is reloaded.
+  EXPECT_EQ(Change(kReady, AnsweredHub(), Port(2, 0), kPortWaitUnanswered), kPortChangeUnknown);
+  EXPECT_EQ(waits, 1);
+  EXPECT_EQ(reloads, 0);
 }
 
 TEST_F(PortStateTest, TheMarkerIsTakenOnceAndALinkOnlyAsItself) {

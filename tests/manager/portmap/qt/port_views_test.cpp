@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTableView>
@@ -231,6 +232,19 @@ TEST_F(PortStateDialogTest, EndsWhenTheEngineWritesItsMarker) {
   EXPECT_NEAR(dialog.x() + dialog.width() / 2, mainWindow.geometry().x() + 500, 1);
 }
 
+// The wait's one line of text is about as wide as its title: sized by the text alone, the title
+// bar (a bold title beside the window's icon and buttons) cut the title.
+TEST_F(PortStateDialogTest, TheTitleFitsTheTitleBar) {
+  PortStateDialog dialog(ui, &mainWindow, &mainWindow, Request(),
+                         [](const PortStateRequest&) { return PortSetOutcome{}; });
+  dialog.adjustSize();
+  QFont bold = dialog.font();
+  bold.setBold(true);
+  const QFontMetrics metrics(bold);
+  EXPECT_GE(dialog.width(),
+            metrics.horizontalAdvance(dialog.windowTitle()) + 3 * metrics.height() + 40);
+}
+
 TEST_F(PortStateDialogTest, AFailedSetShowsItsStepAndEnds) {
   PortStateDialog dialog(ui, &mainWindow, &mainWindow, Request(), [](const PortStateRequest&) {
     PortSetOutcome outcome;
@@ -244,6 +258,22 @@ TEST_F(PortStateDialogTest, AFailedSetShowsItsStepAndEnds) {
   EXPECT_EQ(boxes[0].first, MessageKind::kError);
   EXPECT_EQ(boxes[0].second,
             u"ポート番号 (25) の更新でエラーが発生しました。\r\n  エラー情報 : (6, 1460)");
+}
+
+TEST_F(PortStateDialogTest, ASetWithoutAnAnswerWarnsThatThePortMayHaveChanged) {
+  PortStateDialog dialog(ui, &mainWindow, &mainWindow, Request(), [](const PortStateRequest&) {
+    PortSetOutcome outcome;
+    outcome.step = 11;
+    outcome.lastError = 1460;
+    return outcome;
+  });
+  QTimer::singleShot(10000, [&] { dialog.done(99); });
+  EXPECT_EQ(dialog.Run(), kPortWaitUnanswered);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].first, MessageKind::kWarning);
+  EXPECT_EQ(
+      boxes[0].second.rfind(u"ポート番号 (25) の状態の変更をスイッチングハブに送りましたが", 0),
+      0u);
 }
 
 TEST_F(PortStateDialogTest, EscapeEndsTheWaitAndTheCloseBoxDoesNot) {
