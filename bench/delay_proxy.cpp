@@ -53,6 +53,22 @@ size_t ValuesIn(std::span<const uint8_t> datagram) {
   return platform::SnmpDecodeMessage(datagram, message) ? message.pdu.varbinds.size() : 0;
 }
 
+// A request's place in the counts: GET, GETNEXT, GETBULK, anything else.
+size_t KindOf(std::span<const uint8_t> datagram) {
+  platform::SnmpMessage message;
+  if (!platform::SnmpDecodeMessage(datagram, message)) return 3;
+  switch (message.pdu.type) {
+    case platform::SnmpPduType::kGet:
+      return 0;
+    case platform::SnmpPduType::kGetNext:
+      return 1;
+    case platform::SnmpPduType::kGetBulk:
+      return 2;
+    default:
+      return 3;
+  }
+}
+
 struct HeldAnswer {
   Clock::time_point due;
   uint64_t order;  // answers due at one time leave in the order they came
@@ -150,6 +166,7 @@ void DelayProxy::Relay() {
           clients[slot] = {from, now, true};
         }
         clients[slot].lastUse = now;
+        ++asked_[KindOf({buffer.data(), size_t(n)})];
         ::send(back_[slot], buffer.data(), size_t(n), 0);
       }
     }

@@ -43,6 +43,16 @@ class DelayProxy {
   DelayProxy& operator=(const DelayProxy&) = delete;
 
   const std::string& Failure() const { return failure_; }
+  // Requests passed on so far, by kind: what a client's round trips were spent on.
+  struct Requests {
+    uint64_t get = 0;
+    uint64_t getNext = 0;
+    uint64_t getBulk = 0;
+    uint64_t other = 0;  // any other PDU, or no SNMP message
+  };
+  Requests Asked() const {
+    return {asked_[0].load(), asked_[1].load(), asked_[2].load(), asked_[3].load()};
+  }
   // Answers relayed and answers dropped so far.
   uint64_t Relayed() const { return relayed_; }
   uint64_t Dropped() const { return dropped_; }
@@ -55,6 +65,7 @@ class DelayProxy {
   int front_ = -1;
   std::vector<int> back_;  // kClients sockets connected to the agent
   std::atomic<bool> stop_{false};
+  std::atomic<uint64_t> asked_[4]{};  // GET, GETNEXT, GETBULK, other
   std::atomic<uint64_t> relayed_{0};
   std::atomic<uint64_t> dropped_{0};
   std::thread thread_;

@@ -78,6 +78,7 @@ struct Target {
   bench::DelayProxy* relay = nullptr;      // the relay in front of the agent, if any
   std::vector<double> ours, theirs;
   uint64_t ourAnswers = 0, theirAnswers = 0;  // answers relayed in the last round
+  bench::DelayProxy::Requests ourRequests;    // our requests of the last round, by kind
   uint16_t forwarding = 0;
 };
 
@@ -155,10 +156,18 @@ void PollAgainstSnmpbulkwalk(benchmark::State& state, Target& target) {
     double theirs = 0;
     // The answers each side took through the relay: the round trips it paid the hold for.
     auto answers = [&] { return target.relay ? target.relay->Relayed() : 0; };
+    auto asked = [&] {
+      return target.relay ? target.relay->Asked() : bench::DelayProxy::Requests{};
+    };
     auto ourTurn = [&] {
       const uint64_t before = answers();
+      const bench::DelayProxy::Requests askedBefore = asked();
       ours = OurPoll(target);
       target.ourAnswers = answers() - before;
+      const bench::DelayProxy::Requests askedAfter = asked();
+      target.ourRequests = {
+          askedAfter.get - askedBefore.get, askedAfter.getNext - askedBefore.getNext,
+          askedAfter.getBulk - askedBefore.getBulk, askedAfter.other - askedBefore.other};
     };
     auto theirTurn = [&] {
       const uint64_t before = answers();
@@ -380,9 +389,14 @@ int main(int argc, char** argv) {
         kPorts, kEntries, t->name.c_str(), t->ours.size(), ours, theirs, ours / theirs,
         t->target.c_str());
     if (t->relay) {
-      std::printf("; answers per round: ours %llu, theirs %llu",
-                  static_cast<unsigned long long>(t->ourAnswers),
-                  static_cast<unsigned long long>(t->theirAnswers));
+      const auto& r = t->ourRequests;
+      std::printf(
+          "; answers per round: ours %llu (GET %llu, GETNEXT %llu, GETBULK %llu, other %llu),"
+          " theirs %llu",
+          static_cast<unsigned long long>(t->ourAnswers), static_cast<unsigned long long>(r.get),
+          static_cast<unsigned long long>(r.getNext), static_cast<unsigned long long>(r.getBulk),
+          static_cast<unsigned long long>(r.other),
+          static_cast<unsigned long long>(t->theirAnswers));
     }
     std::printf("\n");
   }
