@@ -8,11 +8,14 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QMouseEvent>
 #include <QTableView>
 #include <QTextEdit>
+#include <atomic>
 #include <cstring>
+#include <optional>
 
 #include "manager/manager.h"
 #include "manager/portmap/port_map_state.h"
@@ -57,7 +60,10 @@ class PortMapPortsViewTest : public ::testing::Test {
                             std::string(reinterpret_cast<const char*>(&device), sizeof device));
     LoadPortTables(state.devs, entry.key, state.tables);
   }
-  void TearDown() override { PortCounterMode = savedMode; }
+  void TearDown() override {
+    PortCounterMode = savedMode;
+    PortsOfUnknownState.clear();
+  }
 
   PortMapPortsView::Parts Parts() {
     PortMapPortsView::Parts parts;
@@ -157,6 +163,60 @@ TEST_F(PortMapPortsViewTest, AStateChangeReloadsAndShowsTheSelectedPortAnew) {
   ports.StateChange(kPortDisable);
   EXPECT_EQ(waits, 1);
   EXPECT_EQ(boxes.size(), 1u);
+}
+
+// A SET whose answer never came shows the port's state as unknown, and the port map reads the
+// port again (off the GUI thread) until the hub answers; then the engine polls the hub and the
+// port shows the state it gave.
+TEST_F(PortMapPortsViewTest, AnUnansweredSetIsReadAgainUntilTheHubAnswers) {
+  PortMapPortsView ports(manager, state, Parts());
+  ports.ownStations = [] { return std::vector<platform::MacAddress>{}; };
+  ports.Open();
+  EXPECT_FALSE(ports.Rechecking());
+  std::vector<PortStateRequest> waits;
+  ports.runWait = [&](const PortStateRequest& request) {
+    waits.push_back(request);
+    if (!request.pollOnly) return kPortWaitUnanswered;
+    std::string lines = kLines;
+    lines.replace(lines.find("00012,2,2"), 9, "00012,1,1");
+    testing::WriteWholeFile(dir.File(kPrefix + std::string(".SW.IFINDEX")), lines);
+    return kPortWaitPolled;
+  };
+  std::atomic<int> reads{0};
+  std::atomic<bool> hubAnswers{false};
+  ports.readAdmin = [&](const PortStateRequest& request) -> std::optional<uint8_t> {
+    EXPECT_EQ(request.ifIndex, 12);
+    ++reads;
+    if (!hubAnswers) return std::nullopt;
+    return kPortStateUp;
+  };
+  Click(ports.Labels().Label(kPortPhysical, 1));
+  ports.StateChange(kPortEnable);
+  ASSERT_EQ(waits.size(), 1u);
+  EXPECT_TRUE(text.toPlainText().contains(QStringLiteral("AdminsStatus:Unknown\n")));
+  EXPECT_EQ(PortMapAdminState(state, 1), kPortAdminUnknown);
+  EXPECT_TRUE(ports.Rechecking());
+
+  // No answer: the port stays unknown.
+  ports.Recheck();
+  QDeadlineTimer safety(10000);
+  while (reads < 1 && !safety.hasExpired()) QCoreApplication::processEvents();
+  ASSERT_EQ(reads, 1);
+  EXPECT_TRUE(text.toPlainText().contains(QStringLiteral("AdminsStatus:Unknown\n")));
+
+  // The hub answers: the engine is asked for a poll and the port shows its state.
+  hubAnswers = true;
+  while (!text.toPlainText().contains(QStringLiteral("AdminsStatus:Enable\n")) &&
+         !safety.hasExpired()) {
+    ports.Recheck();  // nothing while a read is under way
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
+  EXPECT_TRUE(text.toPlainText().contains(QStringLiteral("AdminsStatus:Enable\n")));
+  ASSERT_EQ(waits.size(), 2u);
+  EXPECT_TRUE(waits[1].pollOnly);
+  EXPECT_EQ(PortMapAdminState(state, 1), kPortStateUp);
+  EXPECT_FALSE(ports.Rechecking());
+  EXPECT_TRUE(PortsOfUnknownState.empty());
 }
 
 // In the port map itself: the labels sit in the dialog's grid cells and a click shows the port.
