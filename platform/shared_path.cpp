@@ -11,6 +11,9 @@
 #include <chrono>
 #include <climits>
 #include <mutex>
+#include <string>
+#include <unordered_map>
+#include <utility>
 
 #include "platform/win_error.h"
 
@@ -25,31 +28,50 @@ thread_local bool inSink = false;
 thread_local std::string lastRefusal;
 
 // A name that stays refused would be reported at every try (the engine's log opens its file for
-// every line): the same name with the same reason is reported once a minute at most.
+// every line): the same name with the same reason is reported once a minute at most, however many
+// names there are. And since a member can make any number of such names, all refusals together
+// report at most kRefusalLinesPerMinute in a minute; the others are counted, and the count goes
+// out as one line with the first report of a later minute.
 constexpr auto kRepeatQuiet = std::chrono::seconds(60);
-struct Reported {
-  std::string key;
-  std::chrono::steady_clock::time_point at;
-};
-std::mutex reportedLock;  // guards reported and nextSlot
-std::array<Reported, 16> reported;
-size_t nextSlot = 0;
+constexpr uint32_t kRefusalLinesPerMinute = 20;
 
-bool ReportDue(std::string_view path, std::string_view reason) {
+struct RefusalReports {
+  std::mutex lock;  // guards everything below
+  // When each name (with its reason) was last reported: only names reported in the last minute
+  // are kept, so the memory holds at most two minutes' worth of lines.
+  std::unordered_map<std::string, std::chrono::steady_clock::time_point> reported;
+  std::chrono::steady_clock::time_point minuteStart{};
+  uint32_t linesThisMinute = 0;
+  uint64_t unreported = 0;        // refusals left out for the minute's limit, not yet told
+  std::chrono::seconds shift{0};  // tests only: how far the clock was moved on
+};
+RefusalReports refusalReports;
+
+// Whether to report the refusal now; `unreported` receives the count of refusals left out before
+// it that this report is to tell of (0 for none).
+bool ReportDue(std::string_view path, std::string_view reason, uint64_t& unreported) {
+  unreported = 0;
   std::string key(path);
   key += '\0';
   key += reason;
-  const auto now = std::chrono::steady_clock::now();
-  std::lock_guard hold(reportedLock);
-  for (Reported& entry : reported) {
-    if (entry.key == key) {
-      if (now - entry.at < kRepeatQuiet) return false;
-      entry.at = now;
-      return true;
-    }
+  RefusalReports& r = refusalReports;
+  std::lock_guard hold(r.lock);
+  const auto now = std::chrono::steady_clock::now() + r.shift;
+  if (now - r.minuteStart >= kRepeatQuiet) {
+    r.minuteStart = now;
+    r.linesThisMinute = 0;
+    std::erase_if(r.reported,
+                  [&](const auto& entry) { return now - entry.second >= kRepeatQuiet; });
   }
-  reported[nextSlot] = Reported{std::move(key), now};
-  nextSlot = (nextSlot + 1) % reported.size();
+  const auto found = r.reported.find(key);
+  if (found != r.reported.end() && now - found->second < kRepeatQuiet) return false;
+  if (r.linesThisMinute >= kRefusalLinesPerMinute) {
+    ++r.unreported;
+    return false;
+  }
+  ++r.linesThisMinute;
+  r.reported[std::move(key)] = now;
+  unreported = std::exchange(r.unreported, 0);
   return true;
 }
 
@@ -217,6 +239,21 @@ UniqueFd SharedFolderForListing(int folderFd) {
   return UniqueFd(::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
+UniqueFd ReachedFileOpen(int reached, const struct stat& checked) {
+  const std::string self = "/proc/self/fd/" + std::to_string(reached);
+  UniqueFd fd(::open(self.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!fd) {
+    SetLastErrorFromErrno(errno);
+    return fd;
+  }
+  struct stat st {};
+  if (::fstat(fd.Get(), &st) != 0 || st.st_dev != checked.st_dev || st.st_ino != checked.st_ino) {
+    SetLastError(kErrorAccessDenied);
+    fd.Reset();
+  }
+  return fd;
+}
+
 const char* FileKindText(mode_t mode) {
   switch (mode & S_IFMT) {
     case S_IFREG:
@@ -238,24 +275,55 @@ const char* FileKindText(mode_t mode) {
   }
 }
 
+namespace {
+
+// Writes one line to the system log and to the program's sink.
+void RefusalReport(std::string_view path, std::string_view reason) {
+  ::openlog("kestrin", LOG_PID | LOG_NDELAY, LOG_DAEMON);
+  if (path.empty()) {
+    ::syslog(LOG_WARNING, "refused %.*s", static_cast<int>(reason.size()), reason.data());
+  } else {
+    ::syslog(LOG_WARNING, "refused %.*s: it is %.*s", static_cast<int>(path.size()), path.data(),
+             static_cast<int>(reason.size()), reason.data());
+  }
+  ::closelog();
+  const RefusalSink sink = refusalSink.load();
+  if (sink != nullptr && !inSink) {
+    inSink = true;
+    sink(path, reason);
+    inSink = false;
+  }
+}
+
+}  // namespace
+
 uint32_t SharedNameRefused(std::string_view path, std::string_view reason) {
   lastRefusal.assign(path);
   lastRefusal += ": it is ";
   lastRefusal += reason;
-  if (ReportDue(path, reason)) {
-    ::openlog("kestrin", LOG_PID | LOG_NDELAY, LOG_DAEMON);
-    ::syslog(LOG_WARNING, "refused %.*s: it is %.*s", static_cast<int>(path.size()), path.data(),
-             static_cast<int>(reason.size()), reason.data());
-    ::closelog();
-    const RefusalSink sink = refusalSink.load();
-    if (sink != nullptr && !inSink) {
-      inSink = true;
-      sink(path, reason);
-      inSink = false;
+  uint64_t unreported = 0;
+  if (ReportDue(path, reason, unreported)) {
+    if (unreported != 0) {
+      RefusalReport("", std::to_string(unreported) +
+                            " more times, not listed: too many refusals in a minute");
     }
+    RefusalReport(path, reason);
   }
   SetLastError(kErrorAccessDenied, kRefusalErrno);
   return kErrorAccessDenied;
+}
+
+void RefusalReportsResetForTest() {
+  std::lock_guard hold(refusalReports.lock);
+  refusalReports.reported.clear();
+  refusalReports.linesThisMinute = 0;
+  refusalReports.unreported = 0;
+  refusalReports.minuteStart = {};
+}
+
+void RefusalReportsAdvanceForTest(std::chrono::seconds by) {
+  std::lock_guard hold(refusalReports.lock);
+  refusalReports.shift += by;
 }
 
 bool LastErrorIsRefusal() {

@@ -14,10 +14,14 @@
 // reached, never following a link, and the caller checks what it found.
 //
 // Every refusal is reported with its reason: to the system log (ident "kestrin") and to the sink
-// a program installs for its own log.
+// a program installs for its own log; the same name with the same reason once a minute at most,
+// and at most 20 names a minute in all (the rest are counted, and the count is reported with the
+// first report of a later minute), so that no number of refused names can flood a log.
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -43,6 +47,13 @@ uint32_t SharedFolderOpenNoLink(const std::string& folder, UniqueFd& out);
 // A descriptor of the open folder `folderFd` that can list it (O_RDONLY), or an invalid one.
 UniqueFd SharedFolderForListing(int folderFd);
 
+// Opens for reading (without waiting, never as a controlling terminal) the very file that
+// `reached`, a descriptor opened with O_PATH, holds, once the caller has checked its status
+// `checked` (a regular file, say): through the descriptor's name under /proc, which names that
+// file and no path, so nothing swapped in meanwhile is opened. Invalid, with the thread's last
+// error set, when it cannot be opened or is no longer the file checked.
+UniqueFd ReachedFileOpen(int reached, const struct stat& checked);
+
 // What a file of mode `mode` is, for the log: "a symbolic link", "a FIFO", "a folder", ...
 const char* FileKindText(mode_t mode);
 
@@ -55,7 +66,12 @@ bool LastErrorIsRefusal();
 // "<path>: it is <reason>" of the thread's last refusal, whether or not it was reported.
 const std::string& LastRefusalText();
 
-// The program's own log for refusals (besides the system log). The sink must not itself open a
+// Tests only: forgets every report made; moves the clock of the reports on by `by`.
+void RefusalReportsResetForTest();
+void RefusalReportsAdvanceForTest(std::chrono::seconds by);
+
+// The program's own log for refusals (besides the system log). A count of refusals left out is
+// given with an empty path and the whole text as the reason. The sink must not itself open a
 // shared file through this layer's refusals again; a refusal met while the sink runs on the same
 // thread goes to the system log only. Null removes it.
 using RefusalSink = void (*)(std::string_view path, std::string_view reason);

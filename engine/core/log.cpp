@@ -182,7 +182,10 @@ void EngineLogFlush() {
 
 void EngineLogRefusal(std::string_view path, std::string_view reason) {
   if (writingLine) return;
-  const std::string text = "Refused " + std::string(path) + ": it is " + std::string(reason);
+  // An empty path carries a count of refusals left out, told whole in `reason`.
+  const std::string text = path.empty()
+                               ? "Refused " + std::string(reason)
+                               : "Refused " + std::string(path) + ": it is " + std::string(reason);
   EngineLogWrite(kLogWarning, u"0000", platform::Utf8ToUtf16(text), u"0000", u"FileOpen");
 }
 

@@ -47,6 +47,7 @@ class SharedFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     refusals.clear();
+    RefusalReportsResetForTest();
     SetRefusalSink(&RecordRefusal);
     // The shared folder as the policy makes it: writable by the group.
     ASSERT_EQ(::mkdir(Shared().c_str(), 02770), 0);
@@ -151,6 +152,49 @@ TEST_F(SharedFolderTest, EveryOpenRefusesWhatIsNotARegularFile) {
   EXPECT_FALSE(FileExists(dir.File("nowhere")));
   EXPECT_EQ(Entries(dir.File("outside")), std::vector<std::string>{"secret"});
   for (const std::string& entry : Entries(Shared())) EXPECT_NE(entry.front(), '.') << entry;
+}
+
+// A member can make any number of names that are refused: each is reported once a minute, and all
+// of them together at most 20 lines a minute; the refusals left out are counted in one line with
+// the first report of a later minute.
+TEST_F(SharedFolderTest, RefusalsAreReportedOnceAMinutePerNameHoweverManyNames) {
+  Deadline deadline;
+  const auto open = [&](const std::string& name) {
+    UniqueFd fd;
+    bool existed = false;
+    EXPECT_EQ(FileOpenOnce(Name(name), kGenericRead, kFileShareRead | kFileShareWrite,
+                           kOpenExisting, 0660, fd, existed),
+              kErrorAccessDenied);
+  };
+  for (int n = 0; n < 300; ++n) {
+    ASSERT_EQ(::symlink(Outside().c_str(), Name("host" + std::to_string(n)).c_str()), 0);
+  }
+
+  // 17 names, each refused 50 times: 17 lines, and 17 more a minute later.
+  for (int minute = 1; minute <= 2; ++minute) {
+    for (int round = 0; round < 50; ++round) {
+      for (int n = 0; n < 17; ++n) open("host" + std::to_string(n));
+    }
+    ASSERT_EQ(refusals.size(), 17u * static_cast<size_t>(minute));
+    RefusalReportsAdvanceForTest(std::chrono::seconds(61));
+  }
+  for (int n = 0; n < 17; ++n) {
+    EXPECT_EQ(refusals[static_cast<size_t>(n)],
+              Name("host" + std::to_string(n)) + ": a symbolic link");
+  }
+
+  // 300 names three times within one minute: 20 lines; the rest are told as a count.
+  refusals.clear();
+  for (int round = 0; round < 3; ++round) {
+    for (int n = 0; n < 300; ++n) open("host" + std::to_string(n));
+  }
+  EXPECT_EQ(refusals.size(), 20u);
+  RefusalReportsAdvanceForTest(std::chrono::seconds(61));
+  open("host299");
+  ASSERT_EQ(refusals.size(), 22u);
+  EXPECT_EQ(refusals[20], ": " + std::to_string(3 * 280) +
+                              " more times, not listed: too many refusals in a minute");
+  EXPECT_EQ(refusals[21], Name("host299") + ": a symbolic link");
 }
 
 TEST_F(SharedFolderTest, TheReasonNamesWhatStoodThere) {
