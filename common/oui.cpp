@@ -152,29 +152,51 @@ std::shared_ptr<const OuiIndex> CurrentIndexFor(const std::string& path, const s
   return nullptr;
 }
 
-// Opens, reads and indexes the list, and makes the result the current index. Returns an OuiResult
-// code, with the index when it is kOuiDone.
-int BuildCurrentIndex(const std::string& path, std::shared_ptr<const OuiIndex>& out) {
-  // The list is a link into the system's data by design, in a folder that every member of the
-  // group may change: whatever it leads to is opened without waiting (a FIFO) and read only when
-  // it is a regular file that every user may read anyway, so that no private file's text can
-  // come back as vendor names.
-  const platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (!fd.Valid()) {
+// Opens the list's name without opening what it leads to. The folder is walked by the shared-path
+// rule; the name itself is a link into the system's data by design, in a folder that every member
+// of the group may change, so it is followed, but only with O_PATH: that reaches the file without
+// opening it, so a device at the end is never acted on (a watchdog armed, a tape rewound, a
+// terminal made the controlling one) and a FIFO never waits. `st` is what was reached.
+int ListReach(const std::string& path, platform::UniqueFd& reached, struct stat& st) {
+  std::string folder;
+  std::string name;
+  if (!platform::PathSplit(path, folder, name)) {
+    platform::SetLastError(platform::kErrorPathNotFound);
+    return kOuiCannotOpen;
+  }
+  platform::UniqueFd folderFd;
+  if (platform::SharedFolderOpen(folder, folderFd) != platform::kErrorSuccess) {
+    return kOuiCannotOpen;
+  }
+  reached.Reset(::openat(folderFd.Get(), name.c_str(), O_PATH | O_CLOEXEC));
+  if (!reached.Valid()) {
     platform::SetLastErrorFromErrno(errno, path);
     return kOuiCannotOpen;
   }
-  struct stat st {};
-  if (::fstat(fd.Get(), &st) != 0) {
+  if (::fstat(reached.Get(), &st) != 0) {
     platform::SetLastErrorFromErrno(errno, path);
     return kOuiCannotRead;
   }
-  if (!S_ISREG(st.st_mode) || (st.st_mode & S_IROTH) == 0) {
-    platform::SharedNameRefused(path, S_ISREG(st.st_mode) ? "a file that not every user may read"
-                                                          : platform::FileKindText(st.st_mode));
+  return kOuiDone;
+}
+
+// Reads and indexes the list that `reached` holds (a regular file, status `st`), and makes the
+// result the current index. Returns an OuiResult code, with the index when it is kOuiDone.
+int BuildCurrentIndex(const std::string& path, int reached, const struct stat& st,
+                      std::shared_ptr<const OuiIndex>& out) {
+  // Only a file that every user may read anyway is read, so that no private file's text can come
+  // back as vendor names; and only one of a list's size, so that a link to some huge file cannot
+  // take the engine's memory.
+  if ((st.st_mode & S_IROTH) == 0) {
+    platform::SharedNameRefused(path, "a file that not every user may read");
     return kOuiCannotRead;
   }
-  if (st.st_size < static_cast<off_t>(kMinListBytes)) return kOuiTooSmall;
+  if (st.st_size > static_cast<off_t>(kOuiListMaxBytes)) {
+    platform::SharedNameRefused(path, "a file larger than any list of vendors");
+    return kOuiCannotRead;
+  }
+  const platform::UniqueFd fd = platform::ReachedFileOpen(reached, st);
+  if (!fd.Valid()) return kOuiCannotRead;
   try {
     auto index = std::make_shared<OuiIndex>();
     index->path = path;
@@ -215,20 +237,21 @@ int OuiLookup(const PathArg& installFolder, const uint8_t* mac, char* out, size_
     platform::SetLastError(platform::kErrorPathNotFound);
     return kOuiCannotOpen;
   }
-  // A lookup whose list has not changed costs one stat: the index answers for the file.
+  // The name is reached once and everything else is decided on what was reached: a lookup whose
+  // list has not changed costs one walk and one fstat, since the index answers for the file.
+  platform::UniqueFd reached;
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) {
-    platform::SetLastErrorFromErrno(errno, path);
-    return kOuiCannotOpen;
-  }
-  if (st.st_size < static_cast<off_t>(kMinListBytes)) return kOuiTooSmall;
+  if (const int rc = ListReach(path, reached, st); rc != kOuiDone) return rc;
   if (!S_ISREG(st.st_mode)) {
-    platform::SetLastError(platform::kErrorAccessDenied);
+    platform::SharedNameRefused(path, platform::FileKindText(st.st_mode));
     return kOuiCannotRead;
   }
+  if (st.st_size < static_cast<off_t>(kMinListBytes)) return kOuiTooSmall;
   std::shared_ptr<const OuiIndex> index = CurrentIndexFor(path, st);
   if (index == nullptr) {
-    if (const int built = BuildCurrentIndex(path, index); built != kOuiDone) return built;
+    if (const int built = BuildCurrentIndex(path, reached.Get(), st, index); built != kOuiDone) {
+      return built;
+    }
   }
 
   const uint32_t prefix = (uint32_t{mac[0]} << 16) | (uint32_t{mac[1]} << 8) | mac[2];

@@ -9,6 +9,13 @@
 // that every later call of the process uses, until the file's modification time, size or
 // identity changes, when the index is built anew. The names are those a scan with
 // OuiSearchText would find, converted from the list's UTF-8 to the records' code page 932.
+//
+// "oui.txt" is a link into the system's data by design, in a folder that any member of the group
+// "kestrin" may change while the engine, which reads it, runs as root. So the folder is walked by
+// the shared-path rule (platform/shared_path.h), the name is reached once without opening what it
+// leads to, and only a regular file that every user may read, of at most kOuiListMaxBytes, is
+// then opened and read, through the very file that was checked. A device, a FIFO or a socket
+// there is refused (and reported) without ever being opened.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +27,9 @@ namespace kestrin {
 inline constexpr char kOuiFileName[] = "oui.txt";
 // Where the installation takes the list from (Debian's ieee-data package).
 inline constexpr char kSystemOuiListPath[] = "/usr/share/ieee-data/oui.txt";
+
+// The largest list that is read: several times the size of the published one.
+inline constexpr size_t kOuiListMaxBytes = 64u << 20;
 
 // OuiSearchText's output: at most 511 bytes of name and a terminator.
 inline constexpr size_t kOuiNameBytes = 512;

@@ -2,12 +2,17 @@
 
 #include <arpa/inet.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
+#include <cerrno>
 #include <sstream>
+
+#include "platform/shared_path.h"
+#include "platform/unique_fd.h"
 
 namespace kestrin {
 namespace {
@@ -52,12 +57,24 @@ void AddAddresses(std::vector<uint32_t>& out, std::string_view list) {
   }
 }
 
+// Reads the start of a regular file. The name (often a link into /run) is reached once without
+// opening what it leads to, and only a regular file is then read, through that very file: a FIFO
+// or a device there is never opened.
 bool ReadSmallFile(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+  const platform::UniqueFd reached(::open(path.c_str(), O_PATH | O_CLOEXEC));
+  struct stat st {};
+  if (!reached || ::fstat(reached.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  const platform::UniqueFd fd = platform::ReachedFileOpen(reached.Get(), st);
+  if (!fd) return false;
   out.assign(kMaxFileBytes, '\0');
-  in.read(out.data(), static_cast<std::streamsize>(out.size()));
-  out.resize(static_cast<size_t>(in.gcount()));
+  size_t done = 0;
+  while (done < out.size()) {
+    const ssize_t n = ::read(fd.Get(), out.data() + done, out.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  out.resize(done);
   return true;
 }
 
@@ -216,8 +233,6 @@ std::vector<DhcpLease> DhcpLeasesRead(const std::vector<std::string>& folders) {
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
       const std::string path = folder + "/" + name;
-      struct stat st {};
-      if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
       std::string text;
       if (!ReadSmallFile(path, text)) continue;
       for (DhcpLease& lease : DhcpLeaseParse(text, name)) leases.push_back(std::move(lease));

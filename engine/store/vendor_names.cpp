@@ -7,9 +7,14 @@
 #include "common/os_class.h"
 #include "common/oui.h"
 #include "common/sjis_text.h"
+#include "common/win_format.h"
 #include "engine/core/device_table.h"
 #include "engine/core/folders.h"
+#include "engine/core/log.h"
 #include "engine/core/switch_table.h"
+#include "platform/codepage.h"
+#include "platform/shared_path.h"
+#include "platform/win_error.h"
 
 namespace kestrin {
 namespace {
@@ -42,6 +47,10 @@ constexpr std::array<VendorPrefix, 17> kVendorPrefixes = {{
     {"RICOH ", 6, VendorKind::kPrinterMaker, 0},
 }};
 
+constexpr char16_t kFunctionNumber[] = u"1113";
+constexpr char16_t kFunctionName[] = u"VendorNamesFill";
+constexpr char16_t kMessageNoList[] = u"0001";
+
 constexpr size_t kVendorCopyBytes = 32;
 constexpr size_t kVendorFoldBytes = 28;
 
@@ -65,6 +74,25 @@ void ApplyVendorClass(DeviceEntry& device, const VendorClass& vendor) {
     case VendorKind::kNone:
       break;
   }
+}
+
+// Says why no vendor name could be filled in: without the list every device of the search keeps
+// the name it had, and a new one has none, which would otherwise go unexplained.
+void ListUnusableLog(int rc) {
+  const uint32_t error = platform::GetLastError();
+  const std::u16string list = Folders.install + u"/" + platform::Utf8ToUtf16(kOuiFileName);
+  std::u16string why;
+  if (rc == kOuiTooSmall) {
+    why = list + u" holds no list";
+  } else if (platform::LastErrorIsRefusal()) {
+    why = u"refused " + platform::Utf8ToUtf16(platform::LastRefusalText());
+  } else {
+    why = list +
+          FormatWindows(rc == kOuiCannotOpen ? u" cannot be opened (%d)" : u" cannot be read (%d)",
+                        static_cast<int>(error));
+  }
+  EngineLogWrite(kLogWarning, kFunctionNumber, u" Vendor names not filled in: " + why,
+                 kMessageNoList, kFunctionName);
 }
 
 }  // namespace
@@ -91,6 +119,7 @@ int VendorNamesFill() {
   static constexpr uint8_t kProbeMac[3] = {};
   if (const int rc = OuiLookup(PathArg(Folders.install), kProbeMac, name, sizeof name);
       rc != kOuiDone) {
+    ListUnusableLog(rc);
     return rc;
   }
 

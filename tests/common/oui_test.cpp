@@ -3,9 +3,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -150,6 +155,130 @@ TEST_F(OuiTest, OnlyAListEveryUserMayReadIsRead) {
   Lookup({{0x00, 0x00, 0x0C}}, &result);
   ::alarm(0);
   EXPECT_NE(result, kOuiDone);
+}
+
+// Tells whether anybody opened a FIFO for reading: a writer's open blocks until a reader opens it.
+// The O_PATH open that a lookup makes is no such open; reading the FIFO would be.
+class FifoReaderWatch {
+ public:
+  explicit FifoReaderWatch(std::string fifo) : fifo_(std::move(fifo)) {
+    EXPECT_EQ(::mkfifo(fifo_.c_str(), 0666), 0);
+    watcher_ = std::thread([this] {
+      const int fd = ::open(fifo_.c_str(), O_WRONLY | O_CLOEXEC);
+      if (!stopping_.load()) opened_.store(true);
+      if (fd >= 0) ::close(fd);
+    });
+  }
+  ~FifoReaderWatch() { Stop(); }
+  // Ends the watch (by opening the FIFO for reading itself) and says whether somebody else did.
+  bool Stop() {
+    if (watcher_.joinable()) {
+      stopping_.store(true);
+      const int fd = ::open(fifo_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      watcher_.join();
+      if (fd >= 0) ::close(fd);
+    }
+    return opened_.load();
+  }
+
+ private:
+  std::string fifo_;
+  std::atomic<bool> stopping_{false};
+  std::atomic<bool> opened_{false};
+  std::thread watcher_;
+};
+
+// Whatever a member puts at the list's name, only a regular file every user may read, of a list's
+// size, is read; a FIFO or a device there is reached without being opened.
+TEST_F(OuiTest, NothingButARegularFileIsOpened) {
+  const std::string list = dir_.File("oui.txt");
+  const std::string fifo = dir_.File("fifo");
+  FifoReaderWatch watch(fifo);
+  // A character device of our own where the rights allow making one (the null device), else a
+  // link to the system's.
+  const std::string device = dir_.File("null");
+  const bool ownDevice = ::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  const std::string huge = dir_.File("huge");
+  WriteWholeFile(huge, kFixture);
+  ASSERT_EQ(::truncate(huge.c_str(), static_cast<off_t>(kOuiListMaxBytes) + 1), 0);
+  ASSERT_EQ(::chmod(huge.c_str(), 0644), 0);
+
+  const struct {
+    const char* name;
+    std::function<void()> place;
+  } cases[] = {
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(list.c_str(), 0666), 0); }},
+      {"a link to a FIFO", [&] { ASSERT_EQ(::symlink(fifo.c_str(), list.c_str()), 0); }},
+      {"a character device",
+       [&] {
+         if (ownDevice) {
+           ASSERT_EQ(::link(device.c_str(), list.c_str()), 0);
+         } else {
+           ASSERT_EQ(::symlink("/dev/null", list.c_str()), 0);
+         }
+       }},
+      {"a link to a character device", [&] { ASSERT_EQ(::symlink("/dev/null", list.c_str()), 0); }},
+      {"a link to a file larger than a list",
+       [&] { ASSERT_EQ(::symlink(huge.c_str(), list.c_str()), 0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(std::remove(list.c_str()), 0);
+    c.place();
+    int result = -1;
+    ::alarm(20);  // a FIFO opened for reading would not hold the lookup, a blocking one would
+    EXPECT_EQ(Lookup({{0x00, 0x00, 0x0C}}, &result), "<untouched>");
+    ::alarm(0);
+    EXPECT_EQ(result, kOuiCannotRead);
+  }
+  EXPECT_FALSE(watch.Stop()) << "the FIFO was opened";
+}
+
+// A member swaps the link between two lists and a FIFO while searches look vendors up: every
+// lookup reads one of the lists or refuses, and the FIFO is never opened.
+TEST_F(OuiTest, LinkSwappedDuringLookupsNeverOpensTheFifo) {
+  const std::string list = dir_.File("oui.txt");
+  const std::string listA = dir_.File("a.txt");
+  const std::string listB = dir_.File("b.txt");
+  WriteWholeFile(listA, "00-00-0C   (hex)\t\tMaker A\r\n");
+  WriteWholeFile(listB, "00-00-0C   (hex)\t\tMaker B, longer\r\n");
+  ASSERT_EQ(::chmod(listA.c_str(), 0644), 0);
+  ASSERT_EQ(::chmod(listB.c_str(), 0644), 0);
+  const std::string fifo = dir_.File("fifo");
+  FifoReaderWatch watch(fifo);
+  ASSERT_EQ(std::remove(list.c_str()), 0);
+
+  std::atomic<bool> done{false};
+  std::atomic<int> swaps{0};
+  std::atomic<bool> swapperEnded{false};
+  std::thread swapper([&] {
+    const std::string* targets[] = {&listA, &fifo, &listB, &fifo};
+    const std::string next = dir_.File("next");
+    for (size_t i = 0; !done.load(); ++i) {
+      ::unlink(next.c_str());
+      if (::symlink(targets[i % 4]->c_str(), next.c_str()) != 0) break;
+      if (::rename(next.c_str(), list.c_str()) != 0) break;
+      swaps.fetch_add(1);
+    }
+    swapperEnded.store(true);
+  });
+  int unexpected = 0;
+  int read = 0;
+  for (int i = 0; i < 20000 || (swaps.load() < 2000 && !swapperEnded.load()); ++i) {
+    int result = -1;
+    const std::string vendor = Lookup({{0x00, 0x00, 0x0C}}, &result);
+    if (result == kOuiDone && (vendor == "Maker A" || vendor == "Maker B, longer")) {
+      ++read;
+    } else if (result != kOuiCannotRead && result != kOuiCannotOpen) {
+      ++unexpected;
+    }
+  }
+  done.store(true);
+  swapper.join();
+  EXPECT_GE(swaps.load(), 2000);
+  EXPECT_EQ(unexpected, 0);
+  EXPECT_GT(read, 0);
+  EXPECT_FALSE(watch.Stop()) << "the FIFO was opened";
 }
 
 TEST_F(OuiTest, AChangedListIsIndexedAnew) {

@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -83,6 +85,25 @@ TEST(ResolverFilesTest, AStubResolverDefersToTheNextFile) {
   EXPECT_EQ(ResolverSettingsRead({dir.File("stub"), dir.File("missing")}).nameservers,
             std::vector<uint32_t>{Net("127.0.0.53")});
   EXPECT_TRUE(ResolverSettingsRead({dir.File("missing")}).nameservers.empty());
+}
+
+// A FIFO or a device where a resolver or lease file is expected is passed over without being
+// opened (a FIFO opened for reading would hold the engine's start).
+TEST(ResolverFilesTest, OnlyRegularFilesAreRead) {
+  testing::TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0644), 0);
+  ASSERT_EQ(::symlink(dir.File("fifo").c_str(), dir.File("linked-fifo").c_str()), 0);
+  ASSERT_EQ(::symlink("/dev/null", dir.File("device").c_str()), 0);
+  testing::WriteWholeFile(dir.File("uplink"), "nameserver 198.18.0.53\n");
+  ::alarm(20);
+  EXPECT_EQ(ResolverSettingsRead(
+                {dir.File("fifo"), dir.File("linked-fifo"), dir.File("device"), dir.File("uplink")})
+                .nameservers,
+            std::vector<uint32_t>{Net("198.18.0.53")});
+  ASSERT_EQ(::mkdir(dir.File("leases").c_str(), 0755), 0);
+  ASSERT_EQ(::mkfifo(dir.File("leases/2").c_str(), 0644), 0);
+  EXPECT_TRUE(DhcpLeasesRead({dir.File("leases")}).empty());
+  ::alarm(0);
 }
 
 }  // namespace

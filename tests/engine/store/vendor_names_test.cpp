@@ -3,13 +3,18 @@
 #include "engine/store/vendor_names.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "common/os_class.h"
 #include "common/oui.h"
+#include "engine/core/log.h"
 #include "tests/engine/store/store_fixture.h"
+#include "tests/support/engine_config.h"
 
 namespace kestrin {
 namespace {
@@ -158,6 +163,51 @@ TEST_F(VendorNamesTest, MissingOrTinyListChangesNothing) {
   EXPECT_STREQ(SwitchTextTable[0].vendor, "before");
   EXPECT_STREQ(device.texts.vendorName, "restored");
   (void)hub;
+}
+
+// Without a usable list the devices keep the vendor names they had and new ones get none: each
+// search says why in the engine's log, in one line.
+TEST_F(VendorNamesTest, AnUnusableListIsLoggedOncePerSearch) {
+  ASSERT_EQ(::mkdir(dir.File("Log").c_str(), 0770), 0);
+  testing::EngineConfig config(dir.File("Install"), dir.File("Project"), dir.File("Log"));
+  EngineLogForgetFolder();
+  AddDevice(0x01, 11);
+  const std::string list = Install(kOuiFileName);
+  const auto lines = [&](const std::string& text) {
+    const std::string log = ReadWholeFile(dir.File("Log/Holdvane.log"));
+    size_t count = 0;
+    for (size_t at = 0; (at = log.find(text, at)) != std::string::npos; at += text.size()) {
+      ++count;
+    }
+    return count;
+  };
+
+  const struct {
+    const char* name;
+    std::function<void()> place;
+    int code;
+    std::string text;
+  } cases[] = {
+      {"no list", [] {}, kOuiCannotOpen, list + " cannot be opened (2)"},
+      {"a list too small", [&] { WriteWholeFile(list, "12345678"); }, kOuiTooSmall,
+       list + " holds no list"},
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(list.c_str(), 0666), 0); }, kOuiCannotRead,
+       "refused " + list + ": it is a FIFO"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::remove(list.c_str());
+    c.place();
+    EXPECT_EQ(VendorNamesFill(), c.code);
+    EXPECT_EQ(VendorNamesFill(), c.code);
+    EXPECT_EQ(lines(" Vendor names not filled in: " + c.text), 2u);
+  }
+  std::remove(list.c_str());
+  WriteWholeFile(list, "02-00-00   (hex)\t\tLab Maker\r\n");
+  ASSERT_EQ(::chmod(list.c_str(), 0644), 0);
+  EXPECT_EQ(VendorNamesFill(), kOuiDone);
+  EXPECT_EQ(lines(" Vendor names not filled in"), 6u);
+  EngineLogForgetFolder();
 }
 
 }  // namespace
