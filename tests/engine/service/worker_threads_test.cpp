@@ -114,5 +114,30 @@ TEST(FolderWipeTest, DeletesRegularFilesOnlyAndFollowsNoLink) {
   FolderWipe(dir.File("missing").c_str());  // nothing to do, nothing fails
 }
 
+// In a layout where a folder above Tmp is one the group may change, a member who swaps the folder
+// holding Tmp for a link to another place gets nothing of that place deleted.
+TEST(FolderWipeTest, ALinkAboveTmpInAFolderOthersMayChangeIsNotFollowed) {
+  TempDir dir;
+  const std::string shared = dir.File("shared");
+  ASSERT_EQ(::mkdir(shared.c_str(), 0770), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 0770), 0);
+  const std::string rootOnly = dir.File("root-only");
+  ASSERT_EQ(::mkdir(rootOnly.c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir((rootOnly + "/Tmp").c_str(), 0700), 0);
+  WriteWholeFile(rootOnly + "/Tmp/keep.txt", "precious");
+
+  ASSERT_EQ(::symlink(rootOnly.c_str(), (shared + "/site").c_str()), 0);
+  FolderWipe((shared + "/site/Tmp").c_str());
+  EXPECT_EQ(ReadWholeFile(rootOnly + "/Tmp/keep.txt"), "precious");
+
+  // The same layout with the real folder in place is emptied.
+  ASSERT_EQ(::unlink((shared + "/site").c_str()), 0);
+  ASSERT_EQ(::mkdir((shared + "/site").c_str(), 0770), 0);
+  ASSERT_EQ(::mkdir((shared + "/site/Tmp").c_str(), 0770), 0);
+  WriteWholeFile(shared + "/site/Tmp/mail.arg", "x");
+  FolderWipe((shared + "/site/Tmp").c_str());
+  EXPECT_FALSE(FileExists(shared + "/site/Tmp/mail.arg"));
+}
+
 }  // namespace
 }  // namespace kestrin
