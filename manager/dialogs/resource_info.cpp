@@ -46,10 +46,6 @@ int BarWidth(uint32_t size, uint32_t used) {
   return kStorageBarPixelsPerPercent * static_cast<int>(std::clamp<uint64_t>(percent, 1, 100));
 }
 
-// The longest description a bar's line keeps, so that the line stays within the 280 bytes the
-// view gives it.
-constexpr size_t kBarDescriptionBytes = 240;
-
 }  // namespace
 
 ResourceInfo ResourceInfoFill(const LinkedDeviceRow& row, const std::u16string& devsFolder) {
@@ -111,9 +107,13 @@ void StorageSnapshotView(std::span<const uint8_t> bytes, ResourceInfo& info) {
     const size_t textBytes = ::strnlen(text, bytes.size() - description);
     std::string_view name(text, textBytes);
     description = std::min(bytes.size(), description + textBytes + 1);
-    name = name.substr(0, SjisTruncate(name, kBarDescriptionBytes));
-    bar.text = FormatWindows(u" [%-32s]( %8s MByte / %8s MByte ) ", ListText(name),
-                             BarNumber(bar.usedMb), BarNumber(bar.sizeMb));
+    // The line is cut to its bytes by cutting the description: the numbers always show whole,
+    // and however long they are, the description takes only the room they leave.
+    const std::u16string tail =
+        FormatWindows(u"]( %8s MByte / %8s MByte ) ", BarNumber(bar.usedMb), BarNumber(bar.sizeMb));
+    const size_t room = kStorageBarTextBytes - std::min(kStorageBarTextBytes, 2 + tail.size());
+    name = name.substr(0, SjisTruncate(name, room));
+    bar.text = FormatWindows(u" [%-32s", ListText(name)) + tail;
     info.bars.push_back(std::move(bar));
   }
   PutMemoryUsed(info.texts, kResourcePreviousMemoryUsed,

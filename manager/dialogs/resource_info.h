@@ -53,6 +53,10 @@ inline constexpr int kStorageBarPixelsPerPercent = 8;
 inline constexpr uint32_t kStorageBarFreeColor = 0x0000FF00;
 inline constexpr uint32_t kStorageBarUsedColor = 0x00FF0000;
 
+// A bar's line " [description]( used MByte / size MByte ) " holds at most this many bytes (in
+// code page 932, so no more characters either).
+inline constexpr size_t kStorageBarTextBytes = 280;
+
 struct StorageBar {
   uint32_t sizeMb = 0;
   uint32_t usedMb = 0;

@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Check(info.bars.size() <= static_cast<size_t>(kStorageBarMax));
       for (const StorageBar& bar : info.bars) {
         Check(bar.width >= 8 && bar.width <= 800);
-        Check(bar.text.size() <= 280);
+        Check(bar.text.size() <= kStorageBarTextBytes);
       }
       break;
     }

@@ -57,7 +57,7 @@ void LinkedDevice(std::span<const uint8_t> bytes, uint8_t order) {
   // One device record and its name record, zero-filled where the bytes end.
   DeviceListRecord device{};
   DeviceNameRecord names{};
-  std::memcpy(&device, bytes.data(), std::min(bytes.size(), sizeof device));
+  if (!bytes.empty()) std::memcpy(&device, bytes.data(), std::min(bytes.size(), sizeof device));
   if (bytes.size() > sizeof device) {
     std::memcpy(&names, bytes.data() + sizeof device,
                 std::min(bytes.size() - sizeof device, sizeof names));

@@ -214,7 +214,21 @@ TEST(ResourceInfoTest, StorageFilesThatAreNotWhole) {
     StorageSnapshotView(Bytes(bytes), info);
     ASSERT_EQ(info.bars.size(), 2u);
     EXPECT_EQ(info.bars[1].text.substr(0, 3), u" [L");
-    EXPECT_EQ(info.bars[1].text.size(), 2 + 240 + 37u);
+    EXPECT_EQ(info.bars[1].text.size(), kStorageBarTextBytes);
+  }
+  // The line keeps its 280 bytes with ten-digit sizes too: the description gives way, the numbers
+  // stay whole.
+  {
+    const std::string bytes = StoRes({{4294967294u, 4294967293u, std::string(300, 'L')},
+                                      {4294967294u, 1, "\x83\x65" + std::string(298, 'L')}},
+                                     0, 7);
+    ResourceInfo info;
+    StorageSnapshotView(Bytes(bytes), info);
+    ASSERT_EQ(info.bars.size(), 2u);
+    const std::u16string tail = u"]( 4294967293 MByte / 4294967294 MByte ) ";
+    EXPECT_EQ(info.bars[0].text, u" [" + std::u16string(280 - 2 - tail.size(), u'L') + tail);
+    EXPECT_LE(info.bars[1].text.size(), kStorageBarTextBytes);
+    EXPECT_EQ(info.bars[1].text.substr(0, 3), u" [\u30C6");
   }
 }
 
