@@ -1,7 +1,9 @@
 #include "engine/report/client_report_files.h"
 
 #include <chrono>
+#include <map>
 #include <mutex>
+#include <string>
 
 #include "common/record_file.h"
 #include "common/security.h"
@@ -19,44 +21,67 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The new folders of the current hour. The hour starts with the first folder made after the last
-// one ended.
+// The new folders of the current hour, of all senders and of each one. The hour starts with the
+// first folder made after the last one ended.
 class FolderBudget {
  public:
-  bool Take() {
+  enum class Taken { kYes, kHourSpent, kSenderSpent };
+
+  Taken Take(uint32_t sender) {
     std::lock_guard hold(lock_);
     const Clock::time_point now = Clock::now();
     if (made_ == 0 || now - hourStart_ >= std::chrono::hours(1)) {
       hourStart_ = now;
       made_ = 0;
+      madeBySender_.clear();
     }
-    if (made_ >= perHour_) return false;
+    if (made_ >= perHour_) return Taken::kHourSpent;
+    // A sender is in the map only once it made a folder, so it holds at most perHour_ senders.
+    uint32_t& bySender = madeBySender_[sender];
+    if (bySender >= perSender_) return Taken::kSenderSpent;
+    ++bySender;
     ++made_;
-    return true;
+    return Taken::kYes;
   }
   // Gives back a folder that could not be made after all.
-  void Return() {
+  void Return(uint32_t sender) {
     std::lock_guard hold(lock_);
     if (made_ > 0) --made_;
+    const auto found = madeBySender_.find(sender);
+    if (found != madeBySender_.end() && found->second > 0) --found->second;
   }
-  void Reset(uint32_t perHour) {
+  void Reset(uint32_t perHour, uint32_t perSender) {
     std::lock_guard hold(lock_);
     perHour_ = perHour;
+    perSender_ = perSender;
     made_ = 0;
+    madeBySender_.clear();
   }
   uint32_t PerHour() {
     std::lock_guard hold(lock_);
     return perHour_;
+  }
+  uint32_t PerSender() {
+    std::lock_guard hold(lock_);
+    return perSender_;
   }
 
  private:
   std::mutex lock_;  // guards everything below
   Clock::time_point hourStart_{};
   uint32_t made_ = 0;
+  std::map<uint32_t, uint32_t> madeBySender_;
   uint32_t perHour_ = kClientFoldersPerHour;
+  uint32_t perSender_ = kClientFoldersPerSenderHour;
 };
 
 FolderBudget folderBudget;
+
+// A sender's IPv4 address (host order) as dotted text.
+std::u16string SenderText(uint32_t sender) {
+  return FormatWindows(u"%u.%u.%u.%u", sender >> 24, (sender >> 16) & 0xFF, (sender >> 8) & 0xFF,
+                       sender & 0xFF);
+}
 
 LogFloodGate FoldersRefusedLog(u"1003", u"0001", u"ClientReport",
                                u" Client folders not made: %d more since the last line");
@@ -94,7 +119,7 @@ std::u16string ClientPathJoin(const std::u16string& folder, std::string_view nam
   return folder + u"/" + platform::Cp932ToUtf16(name);
 }
 
-bool ClientFolderMake(const std::u16string& folder) {
+bool ClientFolderMake(const std::u16string& folder, uint32_t sender) {
   // A folder that stands (also behind a link that the shared-folder walk follows) is used; a name
   // that it refuses is not.
   std::string utf8;
@@ -103,24 +128,34 @@ bool ClientFolderMake(const std::u16string& folder) {
   const uint32_t found = platform::SharedFolderOpen(utf8, standing);
   if (found == platform::kErrorSuccess) return true;
   if (found != platform::kErrorPathNotFound) return false;
-  if (!folderBudget.Take()) {
-    FoldersRefusedLog.Log(
-        kLogWarning, FormatWindows(u" Client folder not made: %d new folders an hour at most (",
-                                   static_cast<int>(folderBudget.PerHour())) +
-                         folder + u")");
-    return false;
+  switch (folderBudget.Take(sender)) {
+    case FolderBudget::Taken::kYes:
+      break;
+    case FolderBudget::Taken::kHourSpent:
+      FoldersRefusedLog.Log(
+          kLogWarning, FormatWindows(u" Client folder not made: %d new folders an hour at most (",
+                                     static_cast<int>(folderBudget.PerHour())) +
+                           folder + u")");
+      return false;
+    case FolderBudget::Taken::kSenderSpent:
+      FoldersRefusedLog.Log(
+          kLogWarning,
+          FormatWindows(u" Client folder not made: %d new folders an hour at most from %s (",
+                        static_cast<int>(folderBudget.PerSender()), SenderText(sender)) +
+              folder + u")");
+      return false;
   }
   uint32_t error = 0;
   const int result = FolderCreate(PathArg(folder), 0, &error);
   if (result == kLibSuccess) return true;
-  folderBudget.Return();
+  folderBudget.Return(sender);
   return result == kLibFolderExists && platform::SharedFolderOpen(utf8, standing) == 0;
 }
 
 void ClientFolderRefusalsFlush(bool now) { FoldersRefusedLog.Flush(now); }
 
-void ClientFolderBudgetResetForTest(uint32_t perHour) {
-  folderBudget.Reset(perHour);
+void ClientFolderBudgetResetForTest(uint32_t perHour, uint32_t perSender) {
+  folderBudget.Reset(perHour, perSender);
   FoldersRefusedLog.SetIntervalForTest(kLogFloodInterval);
 }
 

@@ -10,8 +10,10 @@
 //
 // The reports come unauthenticated from anywhere the port is reachable, so what they leave on disk
 // is bounded: at most kClientFoldersPerHour new folders (of hosts and of drives) are made in an
-// hour, and a report that needs one more is stored no further (logged once a minute); and every
-// history file keeps only its newest lines or records within its limit, the oldest going first.
+// hour, of which one sender (the address a report came from) may make kClientFoldersPerSenderHour,
+// so that no one sender can spend the hour's budget for everybody; a report that needs one more is
+// stored no further (logged once a minute); and every history file keeps only its newest lines or
+// records within its limit, the oldest going first.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,8 +22,10 @@
 
 namespace kestrin {
 
-// New client folders (host and drive folders together) made in one hour at most.
+// New client folders (host and drive folders together) made in one hour at most, by all senders
+// together and by one sender: room for two new clients of ten drives each.
 inline constexpr uint32_t kClientFoldersPerHour = 100;
+inline constexpr uint32_t kClientFoldersPerSenderHour = 22;
 
 // The history files' limits: a file that grows past its limit loses its oldest lines or records
 // until at most three quarters of the limit are left.
@@ -51,16 +55,18 @@ inline constexpr char kSmartUsageTextFile[] = "Smart_drive.char";
 // "<folder>/<name>", the name given in code page 932.
 std::u16string ClientPathJoin(const std::u16string& folder, std::string_view name);
 
-// Makes the folder when it is missing, within the hour's budget of new folders. True when the
-// folder is there; false when it could not be made, the budget is spent (logged once a minute),
-// or something that is not a folder stands at its name.
-bool ClientFolderMake(const std::u16string& folder);
+// Makes the folder when it is missing, within the hour's budget of new folders, of all senders and
+// of `sender` (IPv4 address, host order). True when the folder is there; false when it could not
+// be made, a budget is spent (logged once a minute), or something that is not a folder stands at
+// its name.
+bool ClientFolderMake(const std::u16string& folder, uint32_t sender);
 
 // Logs the count of folders refused since the last line when a line is due, or at once with `now`.
 void ClientFolderRefusalsFlush(bool now);
 
-// Tests only: a fresh hour, with `perHour` new folders allowed in it.
-void ClientFolderBudgetResetForTest(uint32_t perHour = kClientFoldersPerHour);
+// Tests only: a fresh hour, with `perHour` new folders allowed in it, `perSender` of one sender.
+void ClientFolderBudgetResetForTest(uint32_t perHour = kClientFoldersPerHour,
+                                    uint32_t perSender = kClientFoldersPerSenderHour);
 
 // Replaces the whole file `name` in `folder` with `bytes`. False when it could not be written.
 bool ClientFileReplace(const std::u16string& folder, std::string_view name, std::string_view bytes);

@@ -29,23 +29,31 @@ ClientReportPool::~ClientReportPool() {
   workers_.clear();
 }
 
-bool ClientReportPool::Submit(std::vector<uint8_t> datagram, const StampRecordA& receivedAt) {
-  if (workers_.empty()) return false;
-  const size_t keyBytes = std::min(datagram.size(), kClientReportMacChars);
-  std::string hostKey(reinterpret_cast<const char*>(datagram.data()), keyBytes);
+bool ClientReportPool::Submit(std::vector<uint8_t> datagram, const StampRecordA& receivedAt,
+                              uint32_t sender) {
+  if (workers_.empty() || datagram.size() < kClientReportMacChars) return false;
+  std::string hostKey(reinterpret_cast<const char*>(datagram.data()), kClientReportMacChars);
+  // A report whose MAC text names no host would end unstored; checked here, it takes no place.
+  if (!ClientMacTextValid(hostKey)) return false;
   {
     std::lock_guard lock(mutex_);
     if (stopping_) return false;
-    const auto waiting = std::find_if(waiting_.begin(), waiting_.end(),
-                                      [&](const Job& job) { return job.hostKey == hostKey; });
+    const auto waiting = std::find_if(waiting_.begin(), waiting_.end(), [&](const Job& job) {
+      return job.sender == sender && job.hostKey == hostKey;
+    });
     if (waiting != waiting_.end()) {
-      // The newer report keeps the older one's place: the host's order stays, its share too.
-      waiting->datagram = std::move(datagram);
-      waiting->receivedAt = receivedAt;
+      // The place keeps the host's order and share; each of its reports is stored in turn.
+      if (waiting->reports.size() >= kClientReportsPerPlace) return false;
+      waiting->reports.push_back({std::move(datagram), receivedAt});
       return true;
     }
+    const auto held = std::count_if(waiting_.begin(), waiting_.end(),
+                                    [&](const Job& job) { return job.sender == sender; });
+    if (static_cast<size_t>(held) >= kClientReportPlacesPerSender) return false;
     if (waiting_.size() >= capacity_) return false;
-    waiting_.push_back({std::move(hostKey), std::move(datagram), receivedAt});
+    Job job{std::move(hostKey), sender, {}};
+    job.reports.push_back({std::move(datagram), receivedAt});
+    waiting_.push_back(std::move(job));
   }
   wake_.notify_all();
   return true;
@@ -69,12 +77,14 @@ void ClientReportPool::WorkerLoop() {
     lock.unlock();
 
     // A report that cannot be stored (no memory) is dropped; the worker goes on.
-    int code = kClientReportDropped;
-    try {
-      code = store_(job.datagram, job.receivedAt);
-    } catch (const std::exception&) {
+    for (const Report& report : job.reports) {
+      int code = kClientReportDropped;
+      try {
+        code = store_(report.datagram, report.receivedAt, job.sender);
+      } catch (const std::exception&) {
+      }
+      if (finished_) finished_(job.hostKey, code);
     }
-    if (finished_) finished_(job.hostKey, code);
 
     lock.lock();
     busyHosts_.erase(job.hostKey);

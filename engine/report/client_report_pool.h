@@ -4,9 +4,13 @@
 // two reports of one host (the same MAC text) are never stored at the same time, and they are
 // stored in the order they came, so the files a report replaces always hold the later one.
 //
-// One client cannot crowd out the others: at most one report of a host waits, and a newer one
-// takes its place (it would replace the files of the older one anyway), so however fast one host
-// sends, it holds one waiting place and one worker, and the others' reports go on.
+// One client cannot crowd out the others. A report waits in a place of its sender (the address it
+// came from) and host (its MAC text, checked before it is queued): the reports of one sender and
+// host share one place, at most kClientReportsPerPlace of them, and one worker stores them one
+// after the other, each whole, so that every one of them adds its lines to the host's history
+// files. A sender holds at most kClientReportPlacesPerSender places, however many host texts it
+// makes up, and the others' reports go on in the rest. A report beyond these limits, or beyond a
+// full queue, is dropped.
 
 #include <condition_variable>
 #include <cstddef>
@@ -26,17 +30,21 @@
 namespace kestrin {
 
 inline constexpr size_t kClientReportWorkers = 4;
-// Reports that may wait for a worker, one per host at most; a report of another host beyond them
-// is dropped.
+// Places in which reports may wait for a worker.
 inline constexpr size_t kClientReportQueue = 64;
+// Reports of one sender and host that wait in one place at most.
+inline constexpr size_t kClientReportsPerPlace = 4;
+// Places that the reports of one sender may hold at once.
+inline constexpr size_t kClientReportPlacesPerSender = 8;
 // The code a report gets when storing it failed for want of memory.
 inline constexpr int kClientReportDropped = -1;
 
 class ClientReportPool {
  public:
-  // Stores one report and returns its exit code (ClientReport_Thread).
-  using Store = std::function<int(std::span<const uint8_t>, const StampRecordA&)>;
-  // Told of every stored report with its host key (the first 17 bytes) and exit code.
+  // Stores one report from `sender` (its IPv4 address, host order) and returns its exit code
+  // (ClientReport_Thread).
+  using Store = std::function<int(std::span<const uint8_t>, const StampRecordA&, uint32_t sender)>;
+  // Told of every stored report with its host key (the MAC text) and exit code.
   using Finished = std::function<void(std::string_view hostKey, int code)>;
 
   ClientReportPool(size_t workers, size_t capacity, Store store, Finished finished = {});
@@ -48,15 +56,22 @@ class ClientReportPool {
   // The number of workers that started (a thread that cannot be made is left out).
   size_t Workers() const { return workers_.size(); }
 
-  // Queues a report, in the place of the waiting report of the same host when there is one. False
-  // when it was dropped: the queue is full or no worker runs.
-  bool Submit(std::vector<uint8_t> datagram, const StampRecordA& receivedAt);
+  // Queues a report from `sender` (IPv4 address, host order), after the waiting ones of the same
+  // sender and host in their place when there is one. False when it was dropped: its MAC text is
+  // malformed, its place is full, its sender holds all the places it may, the queue is full, or no
+  // worker runs.
+  bool Submit(std::vector<uint8_t> datagram, const StampRecordA& receivedAt, uint32_t sender);
 
  private:
-  struct Job {
-    std::string hostKey;
+  struct Report {
     std::vector<uint8_t> datagram;
     StampRecordA receivedAt;
+  };
+  // One place: the waiting reports of one sender and host, oldest first.
+  struct Job {
+    std::string hostKey;
+    uint32_t sender;
+    std::vector<Report> reports;
   };
 
   void WorkerLoop();

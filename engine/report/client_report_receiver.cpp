@@ -11,6 +11,7 @@
 #include "engine/core/log.h"
 #include "engine/report/client_report_datagram.h"
 #include "engine/report/client_report_files.h"
+#include "engine/report/smart_folder_bound.h"
 #include "platform/codepage.h"
 #include "platform/socket_error.h"
 
@@ -86,8 +87,11 @@ size_t ClientReportReceiver::Receive() {
   size_t handed = 0;
   for (size_t turn = 0; turn < kClientReportBurst; ++turn) {
     // MSG_TRUNC gives the datagram's real size even when the buffer held only its start.
+    sockaddr_in from{};
+    socklen_t fromLength = sizeof from;
     const ssize_t received =
-        ::recv(socket_.Get(), buffer_.data(), buffer_.size(), MSG_TRUNC | MSG_DONTWAIT);
+        ::recvfrom(socket_.Get(), buffer_.data(), buffer_.size(), MSG_TRUNC | MSG_DONTWAIT,
+                   reinterpret_cast<sockaddr*>(&from), &fromLength);
     if (received < 0) {
       if (errno == EINTR) continue;
       break;
@@ -97,7 +101,8 @@ size_t ClientReportReceiver::Receive() {
     StampRecordA now{};
     StampNowA(&now);
     try {
-      if (pool_->Submit(std::vector<uint8_t>(buffer_.begin(), buffer_.begin() + size), now)) {
+      if (pool_->Submit(std::vector<uint8_t>(buffer_.begin(), buffer_.begin() + size), now,
+                        ntohl(from.sin_addr.s_addr))) {
         ++handed;
       }
     } catch (const std::bad_alloc&) {
@@ -113,6 +118,7 @@ void ClientReportReceiver::Close() {
 }
 
 bool ClientReportReceiverStart(ClientReportReceiver& receiver) {
+  SmartFolderLimitSet(SmartFolderLimitRead());
   const uint16_t port = ClientReportPortRead();
   const uint32_t error = port == 0 ? platform::kWsaInvalidArgument : receiver.Open(port);
   if (error == 0) return true;

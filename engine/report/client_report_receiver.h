@@ -4,7 +4,8 @@
 //
 // A datagram is taken only when it is longer than 512 bytes, fits the 40,960-byte buffer and its
 // size (as the kernel reports it, so a datagram cut to the buffer is seen as too long) equals its
-// total-length field; anything else is dropped without a trace.
+// total-length field; anything else is dropped without a trace. The workers learn the address it
+// came from, which bounds what one sender may hold of the queue and of the new folders.
 //
 // The port is the configuration's "ClientReportPort" value in the engine's section (1..65535),
 // 22601 without one; tests give a free port on loopback.

@@ -3,6 +3,7 @@
 #include "common/security.h"
 #include "engine/core/folders.h"
 #include "engine/report/client_report_files.h"
+#include "engine/report/smart_folder_bound.h"
 #include "engine/report/smart_history.h"
 
 namespace kestrin {
@@ -30,7 +31,8 @@ std::string SmartPostInfoText(const ClientReport& report) {
 
 }  // namespace
 
-int ClientReport_Thread(std::span<const uint8_t> datagram, const StampRecordA& receivedAt) {
+int ClientReport_Thread(std::span<const uint8_t> datagram, const StampRecordA& receivedAt,
+                        uint32_t sender) {
   // Everything is checked before the first folder is made, so a refused datagram leaves nothing.
   ClientReport report;
   const int code = ClientReportParse(datagram, report);
@@ -41,7 +43,7 @@ int ClientReport_Thread(std::span<const uint8_t> datagram, const StampRecordA& r
   FolderCreate(PathArg(Folders.smart), 0, &error);
   const std::u16string host = ClientPathJoin(Folders.smart, report.macText);
   // A host whose folder cannot be made (or may not be, this hour) leaves nothing.
-  if (!ClientFolderMake(host)) return code;
+  if (!ClientFolderMake(host, sender)) return code;
 
   char time[kStampFormatChars] = {};
   StampFormatA(&receivedAt, time, kStampFormatDisplay);
@@ -55,7 +57,7 @@ int ClientReport_Thread(std::span<const uint8_t> datagram, const StampRecordA& r
     std::string text = drive.name;
     if (drive.section) {
       SmartHistoryStore(host, drive.section->statusLine, drive.section->usageLine,
-                        drive.section->smartBlock, text);
+                        drive.section->smartBlock, text, sender);
     }
     driveList += text;
   }
@@ -64,6 +66,7 @@ int ClientReport_Thread(std::span<const uint8_t> datagram, const StampRecordA& r
     ClientFileReplace(host, kSmartPrinterFile, AsText(report.printerList));
   }
   if (!report.extraInfo.empty()) ClientFileReplace(host, kSmartExtraFile, AsText(report.extraInfo));
+  SmartFolderBound(Folders.smart, report.macText);
   return code;
 }
 

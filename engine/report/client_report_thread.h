@@ -10,10 +10,12 @@
 
 namespace kestrin {
 
-// Stores the report `datagram` received at `receivedAt` (local time) under the engine's Smart
+// Stores the report `datagram` received at `receivedAt` (local time) from `sender` (its IPv4
+// address, host order, which the budget of new folders is kept for) under the engine's Smart
 // folder. Returns a ClientReportCode: 0 stored, 4 stored without the host texts A and B, or the
 // fault that kept anything from being stored (1, 2, 3, 5). Files that cannot be written are left
 // as they were and do not change the code.
-int ClientReport_Thread(std::span<const uint8_t> datagram, const StampRecordA& receivedAt);
+int ClientReport_Thread(std::span<const uint8_t> datagram, const StampRecordA& receivedAt,
+                        uint32_t sender);
 
 }  // namespace kestrin

@@ -149,7 +149,7 @@ std::string SmartUsageText(const std::vector<DriveUsage>& drives) {
 
 int SmartHistoryStore(const std::u16string& hostFolder, std::string_view statusLine,
                       std::string_view usageLine, std::span<const uint8_t, kSmartBlockBytes> block,
-                      std::string& driveName) {
+                      std::string& driveName, uint32_t sender) {
   const std::u16string folder = ClientPathJoin(hostFolder, driveName);
   const std::string statusText = std::string(statusLine) + "\r\n";
   ClientFileAppend(hostFolder, kSmartStatusHistoryFile, statusText, kSmartStatusHistoryMaxBytes);
@@ -157,7 +157,7 @@ int SmartHistoryStore(const std::u16string& hostFolder, std::string_view statusL
   driveName += SmartStateText(statusLine);
   driveName += "\r\n";
   // A drive whose folder cannot be made (or may not be, this hour) keeps only its host's lines.
-  if (!ClientFolderMake(folder)) return 0;
+  if (!ClientFolderMake(folder, sender)) return 0;
 
   const std::string_view date = SmartDate(statusLine);
   for (const SmartAttributeLine& attribute : SmartAttributeLines(date, block)) {

@@ -92,9 +92,10 @@ std::string SmartUsageText(const std::vector<DriveUsage>& drives);
 // Stores one drive section in the folder `driveName` inside `hostFolder`: appends the status line
 // to the host's status history, and writes the drive's files. Appends " - ", the state text and
 // CR LF to `driveName` for the host's drive list. The caller has checked that the name may be a
-// folder. Returns 0; a file that cannot be written is left as it was.
+// folder. A new drive folder is made within the budget of `sender` (the report's IPv4 address).
+// Returns 0; a file that cannot be written is left as it was.
 int SmartHistoryStore(const std::u16string& hostFolder, std::string_view statusLine,
                       std::string_view usageLine, std::span<const uint8_t, kSmartBlockBytes> block,
-                      std::string& driveName);
+                      std::string& driveName, uint32_t sender);
 
 }  // namespace kestrin

@@ -108,9 +108,17 @@ inline uint16_t FreeUdpPort() {
   return ntohs(address.sin_port);
 }
 
-// Sends the datagram to `port` on 127.0.0.1. Returns the bytes sent, or -1.
-inline ssize_t SendToLoopback(uint16_t port, const std::vector<uint8_t>& datagram) {
+// Sends the datagram to `port` on 127.0.0.1, from 127.0.0.<from> (any loopback address when 0).
+// Returns the bytes sent, or -1.
+inline ssize_t SendToLoopback(uint16_t port, const std::vector<uint8_t>& datagram,
+                              uint8_t from = 0) {
   platform::UniqueFd sender(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+  if (from != 0) {
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    source.sin_addr.s_addr = htonl((INADDR_LOOPBACK & 0xFFFFFF00u) | from);
+    if (::bind(sender.Get(), reinterpret_cast<sockaddr*>(&source), sizeof source) != 0) return -1;
+  }
   sockaddr_in to{};
   to.sin_family = AF_INET;
   to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);

@@ -13,6 +13,7 @@
 #include "common/security.h"
 #include "engine/core/folders.h"
 #include "engine/report/client_report_files.h"
+#include "engine/report/smart_folder_bound.h"
 #include "platform/codepage.h"
 #include "tests/support/temp_dir.h"
 
@@ -28,6 +29,8 @@ class ClientReportTest : public ::testing::Test {
     Folders.project = platform::Utf8ToUtf16(dir.File("Project"));
     Folders.smart = platform::Utf8ToUtf16(dir.File("Project/Smart"));
     ClientFolderBudgetResetForTest();
+    SmartFolderBoundResetForTest();
+    SmartFolderLimitSet(kSmartFolderLimitDefaultMb << 20);
   }
   void TearDown() override { Folders = EngineFolders{}; }
 

@@ -1,5 +1,5 @@
-// The report workers: bounded, one report of a host at a time and in the order they came, and
-// reports of other hosts meanwhile.
+// The report workers: bounded, one report of a host at a time and in the order they came, every
+// waiting report stored, reports of other hosts meanwhile, and no sender holding every place.
 #include "engine/report/client_report_pool.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <set>
 #include <string>
@@ -61,18 +62,29 @@ std::vector<uint8_t> Report(const std::string& mac, const std::string& name) {
 
 using Names = std::vector<std::string>;
 
+constexpr uint32_t kSender = 0xC6120005;       // 198.18.0.5
+constexpr uint32_t kOtherSender = 0xC6120006;  // 198.18.0.6
+
+// The MAC text of host number n.
+std::string Mac(int n) {
+  char mac[18];
+  std::snprintf(mac, sizeof mac, "00-00-00-00-%02X-%02X", (n >> 8) & 0xFF, n & 0xFF);
+  return mac;
+}
+
 TEST(ClientReportPoolTest, OneReportOfAHostAtATimeInTheOrderTheyCame) {
   HeldStore store;
   {
-    ClientReportPool pool(
-        3, 8, [&](std::span<const uint8_t> d, const StampRecordA&) { return store.Run(d); });
+    ClientReportPool pool(3, 8, [&](std::span<const uint8_t> d, const StampRecordA&, uint32_t) {
+      return store.Run(d);
+    });
     ASSERT_EQ(pool.Workers(), 3u);
     const std::string a = "00-00-00-00-00-0A";
     const std::string b = "00-00-00-00-00-0B";
-    ASSERT_TRUE(pool.Submit(Report(a, "a1"), {}));
+    ASSERT_TRUE(pool.Submit(Report(a, "a1"), {}, kSender));
     ASSERT_TRUE(store.WaitFor([](const Names& running, const Names&) { return !running.empty(); }));
-    ASSERT_TRUE(pool.Submit(Report(a, "a2"), {}));
-    ASSERT_TRUE(pool.Submit(Report(b, "b1"), {}));
+    ASSERT_TRUE(pool.Submit(Report(a, "a2"), {}, kOtherSender));
+    ASSERT_TRUE(pool.Submit(Report(b, "b1"), {}, kSender));
     // a1 and b1 run side by side; a2 waits for a1 although a worker is free.
     ASSERT_TRUE(
         store.WaitFor([](const Names& running, const Names&) { return running.size() == 2; }));
@@ -87,29 +99,60 @@ TEST(ClientReportPoolTest, OneReportOfAHostAtATimeInTheOrderTheyCame) {
   }
 }
 
-// However many reports one host sends while its last one is stored, one of them waits: the
-// newest, in the place of the first. The others' reports keep their places and their workers.
-TEST(ClientReportPoolTest, TheNewestReportOfAHostTakesThePlaceOfItsWaitingOne) {
+// The reports one host sends while its last one is stored wait in one place, each to be stored in
+// turn (each adds to the host's history); beyond the place's four, more are dropped. The others'
+// reports keep their places and their workers.
+TEST(ClientReportPoolTest, AHostsWaitingReportsShareOnePlaceAndAreAllStored) {
   HeldStore store;
   {
-    ClientReportPool pool(
-        2, 8, [&](std::span<const uint8_t> d, const StampRecordA&) { return store.Run(d); });
+    ClientReportPool pool(2, 8, [&](std::span<const uint8_t> d, const StampRecordA&, uint32_t) {
+      return store.Run(d);
+    });
     const std::string flood = "00-00-00-00-00-0F";
     const std::string other = "00-00-00-00-00-01";
-    ASSERT_TRUE(pool.Submit(Report(flood, "f0"), {}));
+    ASSERT_TRUE(pool.Submit(Report(flood, "f0"), {}, kSender));
     ASSERT_TRUE(store.WaitFor([](const Names& running, const Names&) { return !running.empty(); }));
-    for (int i = 1; i <= 100; ++i) {
-      ASSERT_TRUE(pool.Submit(Report(flood, "f" + std::to_string(i)), {}));
+    for (int i = 1; i <= 10; ++i) {
+      EXPECT_EQ(pool.Submit(Report(flood, "f" + std::to_string(i)), {}, kSender),
+                i <= static_cast<int>(kClientReportsPerPlace))
+          << i;
     }
-    ASSERT_TRUE(pool.Submit(Report(other, "o1"), {}));
+    ASSERT_TRUE(pool.Submit(Report(other, "o1"), {}, kOtherSender));
     ASSERT_TRUE(
         store.WaitFor([](const Names& running, const Names&) { return running.size() == 2; }));
     EXPECT_EQ(store.Running(), (Names{"f0", "o1"}));
-    store.Release("o1");
-    store.Release("f0");
-    store.Release("f100");
-    ASSERT_TRUE(store.WaitFor([](const Names&, const Names& done) { return done.size() == 3; }));
-    EXPECT_EQ(store.Running(), (Names{"f0", "o1", "f100"}));
+    for (const char* name : {"o1", "f0", "f1", "f2", "f3", "f4"}) store.Release(name);
+    ASSERT_TRUE(store.WaitFor([](const Names&, const Names& done) { return done.size() == 6; }));
+    EXPECT_EQ(store.Running(), (Names{"f0", "o1", "f1", "f2", "f3", "f4"}));
+  }
+}
+
+// A sender that makes up a new host text for every datagram holds eight places at most, and one
+// whose first bytes are no MAC text holds none: another sender's report still finds a place.
+TEST(ClientReportPoolTest, OneSenderCannotTakeEveryPlace) {
+  HeldStore store;
+  {
+    ClientReportPool pool(
+        1, kClientReportQueue,
+        [&](std::span<const uint8_t> d, const StampRecordA&, uint32_t) { return store.Run(d); });
+    ASSERT_TRUE(pool.Submit(Report(Mac(0), "busy"), {}, kSender));
+    ASSERT_TRUE(store.WaitFor([](const Names& running, const Names&) { return !running.empty(); }));
+    size_t taken = 0;
+    for (int n = 1; n <= 200; ++n) {
+      if (pool.Submit(Report(Mac(n), "flood" + std::to_string(n)), {}, kSender)) ++taken;
+      char bytes[18];
+      std::snprintf(bytes, sizeof bytes, "%017d", n);  // no MAC text
+      EXPECT_FALSE(pool.Submit(Report(bytes, "junk"), {}, kOtherSender));
+      EXPECT_FALSE(pool.Submit(Report(Mac(n).substr(0, 16), ""), {}, kOtherSender));
+    }
+    EXPECT_EQ(taken, kClientReportPlacesPerSender);
+    EXPECT_TRUE(pool.Submit(Report(Mac(999), "other"), {}, kOtherSender));
+    store.Release("busy");
+    for (size_t n = 1; n <= taken; ++n) store.Release("flood" + std::to_string(n));
+    store.Release("other");
+    ASSERT_TRUE(
+        store.WaitFor([&](const Names&, const Names& done) { return done.size() == taken + 2; }));
+    EXPECT_EQ(store.Running().back(), "other");
   }
 }
 
@@ -119,30 +162,33 @@ TEST(ClientReportPoolTest, AFullQueueDropsTheNewestReport) {
   std::mutex storedMutex;
   {
     ClientReportPool pool(
-        1, 2, [&](std::span<const uint8_t> d, const StampRecordA&) { return store.Run(d); },
+        1, 2,
+        [&](std::span<const uint8_t> d, const StampRecordA&, uint32_t) { return store.Run(d); },
         [&](std::string_view, int) {
           std::lock_guard lock(storedMutex);
           ++stored;
         });
-    ASSERT_TRUE(pool.Submit(Report("00-00-00-00-00-0C", "r1"), {}));
+    ASSERT_TRUE(pool.Submit(Report("00-00-00-00-00-0C", "r1"), {}, kSender));
     ASSERT_TRUE(
         store.WaitFor([](const Names& running, const Names&) { return running.size() == 1; }));
-    EXPECT_TRUE(pool.Submit(Report("00-00-00-00-00-0D", "r2"), {}));
-    EXPECT_TRUE(pool.Submit(Report("00-00-00-00-00-0E", "r3"), {}));
-    EXPECT_FALSE(pool.Submit(Report("00-00-00-00-00-0F", "r4"), {}));
-    // A host that already waits takes its own place, full or not.
-    EXPECT_TRUE(pool.Submit(Report("00-00-00-00-00-0E", "r5"), {}));
-    store.Release("r1");
-    store.Release("r2");
-    store.Release("r5");
+    EXPECT_TRUE(pool.Submit(Report("00-00-00-00-00-0D", "r2"), {}, kSender));
+    EXPECT_TRUE(pool.Submit(Report("00-00-00-00-00-0E", "r3"), {}, kSender));
+    EXPECT_FALSE(pool.Submit(Report("00-00-00-00-00-0F", "r4"), {}, kSender));
+    // A host that already waits joins its own place, full queue or not.
+    EXPECT_TRUE(pool.Submit(Report("00-00-00-00-00-0E", "r5"), {}, kSender));
+    for (const char* name : {"r1", "r2", "r3", "r5"}) store.Release(name);
     // The pool ends here: r1 is finished, whatever still waits may be dropped, nothing hangs.
   }
   EXPECT_GE(stored, 1);
-  EXPECT_LE(stored, 3);
+  EXPECT_LE(stored, 4);
   const Names running = store.Running();
   EXPECT_EQ(running.front(), "r1");
-  EXPECT_EQ(std::count(running.begin(), running.end(), "r3"), 0);
   EXPECT_EQ(std::count(running.begin(), running.end(), "r4"), 0);
+  const auto r3 = std::find(running.begin(), running.end(), "r3");
+  const auto r5 = std::find(running.begin(), running.end(), "r5");
+  if (r5 != running.end()) {
+    EXPECT_LT(r3, r5);
+  }
 }
 
 }  // namespace

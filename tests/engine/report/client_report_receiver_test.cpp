@@ -126,8 +126,8 @@ TEST_F(ClientReportReceiverTest, BadDatagramsLeaveNoFiles) {
     parts[3].clear();
     cases.push_back({"a zero part", Sized(600, parts), kClientReportPartEmpty});
   }
-  cases.push_back(
-      {"':' in the MAC", Sized(600, HostParts(), "00:1C:14:AB:CD:EF"), kClientReportMacMalformed});
+  // Checked before it is queued, so that made-up host texts take no place.
+  cases.push_back({"':' in the MAC", Sized(600, HostParts(), "00:1C:14:AB:CD:EF"), std::nullopt});
   {
     std::array<std::string, 7> parts = {"C:\\1\r\nPC[--]u\r\n" + std::string(63, 'z'),
                                         "F",
@@ -195,8 +195,9 @@ TEST_F(ClientReportReceiverTest, TheSmallestDatagramIsStored) {
                                    host + "/Smart_Prin.list", host + "/Smart_Etc1.info"}));
 }
 
-// One client floods the port (a report every 0.5 ms) while 20 others report once each: each of
-// the 20 is stored all the same, since the flood holds one waiting place and one worker.
+// One client floods the port (a report every 0.5 ms) while 20 others, each from its own address,
+// report once each: each of the 20 is stored all the same, since the flood holds one waiting place
+// and one worker.
 TEST_F(ClientReportReceiverTest, AFloodingClientLeavesTheOthersTheirTurn) {
   Open();
   const auto report = [](const std::string& mac) {
@@ -231,7 +232,7 @@ TEST_F(ClientReportReceiverTest, AFloodingClientLeavesTheOthersTheirTurn) {
     char mac[18];
     std::snprintf(mac, sizeof mac, "00-00-00-00-01-%02X", i);
     others.push_back(mac);
-    ASSERT_EQ(testing::SendToLoopback(port_, report(mac)),
+    ASSERT_EQ(testing::SendToLoopback(port_, report(mac), static_cast<uint8_t>(10 + i)),
               static_cast<ssize_t>(report(mac).size()));
   }
   const auto stored = [&] {

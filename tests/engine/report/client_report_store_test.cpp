@@ -5,13 +5,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "engine/core/log.h"
 #include "engine/report/client_report_datagram.h"
 #include "engine/report/client_report_files.h"
+#include "engine/report/client_report_pool.h"
 #include "engine/report/client_report_thread.h"
 #include "engine/report/smart_history.h"
 #include "tests/engine/report/client_report_builder.h"
@@ -64,8 +68,24 @@ std::string FirstDriveBlock() {
 
 constexpr char kUsage[] = "C:\\12345678,2000000,999999/D:\\1000000,0,5/";
 
-int Store(const std::vector<uint8_t>& datagram) {
-  return ClientReport_Thread(datagram, Received());
+constexpr uint32_t kTestSender = 0xC6120005;  // 198.18.0.5
+
+int Store(const std::vector<uint8_t>& datagram, uint32_t sender = kTestSender) {
+  return ClientReport_Thread(datagram, Received(), sender);
+}
+
+// A report of `mac` with `drives` drives named D0.. (each with one attribute), dated `date`.
+std::vector<uint8_t> DrivesReport(const std::string& mac, int drives,
+                                  const std::string& date = kDate) {
+  const std::string block = SmartBlock(1, 0, 30, {{0x05, 100, 100, 36, {1, 0, 0, 0}}});
+  std::string partOne;
+  std::string names;
+  for (int i = 0; i < drives; ++i) {
+    if (i > 0) partOne += BoundaryLine();
+    partOne += DriveSection("C:\\1,2,3", "PC[--]u", StatusLine(date, "OK"), block);
+    names += "D" + std::to_string(i) + "/////";
+  }
+  return ClientDatagram(HostParts(partOne, names), mac);
 }
 
 TEST_F(ClientReportTest, ADriveSectionIsStoredInTheDrivesFolder) {
@@ -300,6 +320,145 @@ TEST_F(ClientReportTest, NewFoldersAreMadeWithinTheHoursBudget) {
                      Host("DISK", "00-00-00-00-00-02") + ")"),
             std::string::npos);
   EXPECT_NE(log.find(" Client folders not made: 1 more since the last line"), std::string::npos);
+  EngineLogForgetFolder();
+}
+
+// One sender that makes up clients with ten drives each spends its own share of the hour's new
+// folders, not everybody's: real clients from other addresses, and new drives of known ones, are
+// still stored.
+TEST_F(ClientReportTest, OneSenderCannotSpendTheHoursFoldersForEverybody) {
+  constexpr uint32_t kMadeUp = 0xC6120063;                                // 198.18.0.99
+  ASSERT_EQ(Store(DrivesReport("00-1C-14-AB-CD-EF", 1), 0xC6120001), 0);  // a known client
+  for (int i = 0; i < 10; ++i) {
+    char mac[18];
+    std::snprintf(mac, sizeof mac, "00-00-00-00-00-%02X", i);
+    ASSERT_EQ(Store(DrivesReport(mac, 10), kMadeUp), 0);
+  }
+  // Its share: the folders of two clients with ten drives each.
+  EXPECT_TRUE(IsFolder(Smart("00-00-00-00-00-01/D9")));
+  EXPECT_FALSE(IsFolder(Smart("00-00-00-00-00-02")));
+
+  for (int i = 0; i < 5; ++i) {
+    char mac[18];
+    std::snprintf(mac, sizeof mac, "00-1C-14-00-00-%02X", i);
+    ASSERT_EQ(Store(DrivesReport(mac, 1), 0xC6120010 + static_cast<uint32_t>(i)), 0);
+    EXPECT_TRUE(testing::FileExists(Smart(std::string(mac) + "/D0/Smart_Data.nows"))) << mac;
+  }
+  ASSERT_EQ(Store(DrivesReport("00-1C-14-AB-CD-EF", 2), 0xC6120001), 0);
+  EXPECT_TRUE(testing::FileExists(Host("D1/Smart_Data.nows")));
+}
+
+// A report that waited while a newer one of its host came is stored as well, before it: its lines
+// reach the history files, and the files that are replaced hold the newer one.
+TEST_F(ClientReportTest, AnEarlierReportOfAHostAddsItsHistoryBeforeTheLaterOne) {
+  std::mutex gateLock;
+  std::condition_variable gateChanged;
+  bool open = false;
+  std::vector<int> codes;
+  {
+    ClientReportPool pool(
+        1, kClientReportQueue,
+        [&](std::span<const uint8_t> datagram, const StampRecordA& at, uint32_t sender) {
+          std::unique_lock hold(gateLock);
+          gateChanged.wait(hold, [&] { return open; });
+          hold.unlock();
+          return ClientReport_Thread(datagram, at, sender);
+        },
+        [&](std::string_view, int code) {
+          std::lock_guard hold(gateLock);
+          codes.push_back(code);
+          gateChanged.notify_all();
+        });
+    // The first report is taken by the worker; the next two wait, the third behind the second.
+    ASSERT_TRUE(pool.Submit(DrivesReport("00-1C-14-AB-CD-EF", 1, "2024/05/06 07:00:00"), Received(),
+                            kTestSender));
+    ASSERT_TRUE(pool.Submit(DrivesReport("00-1C-14-AB-CD-EF", 1, "2024/05/06 08:00:00"), Received(),
+                            kTestSender));
+    ASSERT_TRUE(pool.Submit(DrivesReport("00-1C-14-AB-CD-EF", 1, "2024/05/06 09:00:00"), Received(),
+                            kTestSender));
+    std::unique_lock hold(gateLock);
+    open = true;
+    gateChanged.notify_all();
+    ASSERT_TRUE(
+        gateChanged.wait_for(hold, std::chrono::seconds(30), [&] { return codes.size() == 3; }));
+  }
+  EXPECT_EQ(codes, (std::vector<int>{0, 0, 0}));
+  std::string lines;
+  for (const char* date : {"2024/05/06 07:00:00", "2024/05/06 08:00:00", "2024/05/06 09:00:00"}) {
+    lines += StatusLine(date, "OK") + "\r\n";
+  }
+  EXPECT_EQ(ReadWholeFile(Host("Smart_Hist.list")), lines);
+  EXPECT_EQ(ReadWholeFile(Host("D0/Attribute05.txt")),
+            "2024/05/06 07:00:00,100,100,36,00000001\r\n"
+            "2024/05/06 08:00:00,100,100,36,00000001\r\n"
+            "2024/05/06 09:00:00,100,100,36,00000001\r\n");
+  EXPECT_EQ(ReadWholeFile(Host("D0/Temperature.txt")).size(),
+            3 * std::string("2024/05/06 07:00:00,55,50,0,1E\r\n").size());
+  const std::string data = ReadWholeFile(Host("D0/Smart_Data.hist"));
+  ASSERT_EQ(data.size(), 3 * sizeof(SmartDataRecord));
+  EXPECT_EQ(data.substr(2 * sizeof(SmartDataRecord), 19), "2024/05/06 09:00:00");
+  EXPECT_EQ(ReadWholeFile(Host("D0/Smart_drive.hist")).size(), 3 * sizeof(SmartUsageRecord));
+  EXPECT_EQ(ReadWholeFile(Host("D0/Smart_Data.nows")),
+            StatusLine("2024/05/06 09:00:00", "OK") + "\r\n");
+}
+
+// The Smart folder as a whole keeps within its limit: past it, the clients whose files were
+// written longest ago go first, whole, and the log names each.
+TEST_F(ClientReportTest, TheSmartFolderKeepsWithinItsLimitOldestClientFirst) {
+  ASSERT_EQ(::mkdir(dir.File("Log").c_str(), 0770), 0);
+  testing::EngineConfig config(dir.File("Install"), dir.File("Project"), dir.File("Log"));
+  EngineLogForgetFolder();
+  ClientFolderBudgetResetForTest(1000, 1000);
+  const auto total = [&] {
+    uint64_t bytes = 0;
+    for (const std::string& path : PathsUnder(Smart(""), "")) {
+      struct stat st {};
+      if (::lstat(Smart(path).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        bytes += static_cast<uint64_t>(st.st_blocks) * 512;
+      }
+    }
+    return bytes;
+  };
+  const auto age = [&](const std::string& mac, time_t seconds) {
+    for (const std::string& path : PathsUnder(Smart(mac), "")) {
+      const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+      ASSERT_EQ(::utimensat(AT_FDCWD, Smart(mac + "/" + path).c_str(), times, AT_SYMLINK_NOFOLLOW),
+                0);
+    }
+  };
+  std::vector<std::string> macs;
+  for (int i = 0; i < 12; ++i) {
+    char mac[18];
+    std::snprintf(mac, sizeof mac, "00-00-00-00-00-%02X", i);
+    macs.push_back(mac);
+    ASSERT_EQ(Store(DrivesReport(mac, 10), 0xC6120020 + static_cast<uint32_t>(i)), 0);
+    age(mac, 1700000000 + i * 60);
+    // Room for four and a half clients like the first.
+    if (i == 0) SmartFolderLimitSet(total() * 9 / 2);
+  }
+  EXPECT_LE(total(), SmartFolderLimit());
+  EXPECT_FALSE(testing::FileExists(Smart(macs[0])));
+  EXPECT_TRUE(IsFolder(Smart(macs[11] + "/D9")));
+
+  // Client 1 reports again: now the newest, it stays, and the oldest of the others goes.
+  ASSERT_TRUE(testing::FileExists(Smart(macs[8])));
+  ASSERT_EQ(Store(DrivesReport(macs[1], 10), 0xC6120021), 0);
+  EXPECT_LE(total(), SmartFolderLimit());
+  EXPECT_TRUE(IsFolder(Smart(macs[1] + "/D9")));
+  EXPECT_FALSE(testing::FileExists(Smart(macs[8])));
+  size_t kept = 0;
+  for (size_t i = 2; i < macs.size(); ++i) {
+    if (testing::FileExists(Smart(macs[i]))) {
+      ++kept;
+    } else {
+      EXPECT_EQ(kept, 0u) << macs[i] << " removed after a newer one was kept";
+    }
+  }
+  EXPECT_EQ(kept, 3u);
+  const std::string log = ReadWholeFile(dir.File("Log/Holdvane.log"));
+  EXPECT_NE(log.find(" Smart folder over its limit of "), std::string::npos);
+  EXPECT_NE(log.find("client folder " + macs[0] + " removed, last written "), std::string::npos);
+  EXPECT_NE(log.find("client folder " + macs[8] + " removed, last written "), std::string::npos);
   EngineLogForgetFolder();
 }
 
