@@ -1,10 +1,12 @@
 // holdvane, the Kestrin engine: prepares the process, starts the engine (Holdvane_Init), hands the
 // main thread to the service dispatcher until the service stops, and cleans up. The exit status
-// tells how it ended (engine/service/init.h, README).
+// tells how it ended (engine/service/init.h, README). "--version" and "--help" answer and end
+// before anything is started (engine/service/command_line.h).
 
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "common/res_string.h"
@@ -14,6 +16,7 @@
 #include "engine/core/state.h"
 #include "engine/core/work_buffers.h"
 #include "engine/host/computer_name.h"
+#include "engine/service/command_line.h"
 #include "engine/service/init.h"
 #include "engine/service/service_dispatch.h"
 #include "engine/snmp/snmp_hooks.h"
@@ -93,4 +96,22 @@ int HoldvaneMain(int argc, char** argv) {
 }  // namespace
 }  // namespace kestrin
 
-int main(int argc, char** argv) { return kestrin::HoldvaneMain(argc, argv); }
+int main(int argc, char** argv) {
+  using kestrin::CommandLineAction;
+  const kestrin::CommandLineChoice choice = kestrin::CommandLineRead(argc, argv);
+  switch (choice.action) {
+    case CommandLineAction::kRun:
+      return kestrin::HoldvaneMain(argc, argv);
+    case CommandLineAction::kVersion:
+      std::fputs(kestrin::CommandLineVersion(KESTRIN_VERSION).c_str(), stdout);
+      return 0;
+    case CommandLineAction::kHelp:
+      std::fputs(kestrin::CommandLineHelp().c_str(), stdout);
+      return 0;
+    case CommandLineAction::kRefused:
+      std::fprintf(stderr, "holdvane: unknown option %s\n%s", choice.refused.c_str(),
+                   kestrin::CommandLineUsage().c_str());
+      return kestrin::kCommandLineUsageStatus;
+  }
+  return kestrin::kCommandLineUsageStatus;
+}
