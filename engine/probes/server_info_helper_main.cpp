@@ -23,6 +23,10 @@ extern "C" {
 
 // From Samba's credentials library, whose header needs its whole tree of includes.
 extern "C" struct cli_credentials* cli_credentials_init_anon(void* memoryContext);
+// From Samba's utility library (samba-util), which installs no header for them: the path of the
+// configuration file that libnetapi_init loads.
+extern "C" const char* get_dyn_CONFIGFILE(void);
+extern "C" const char* set_dyn_CONFIGFILE(const char* path);
 
 namespace {
 
@@ -47,6 +51,16 @@ kestrin::ServerInfoAnswer Ask(const std::string& address) {
   return answer;
 }
 
+// libnetapi_init loads Samba's configuration file and gives up without it ("error loading
+// /etc/samba/smb.conf"), and a machine without Samba has none: nothing Kestrin depends on makes it.
+// Where the machine's file cannot be read, an empty configuration is loaded in its place, which
+// leaves the library's built-in client defaults, all that an anonymous query needs. A machine's
+// own file is still used, so that a site's client settings (protocol versions, signing) apply.
+void ConfigurationChoose() {
+  const char* machineFile = get_dyn_CONFIGFILE();
+  if (machineFile == nullptr || ::access(machineFile, R_OK) != 0) set_dyn_CONFIGFILE("/dev/null");
+}
+
 }  // namespace
 
 int main() {
@@ -54,6 +68,7 @@ int main() {
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() == 1) return 0;
 
+  ConfigurationChoose();
   libnetapi_ctx* context = nullptr;
   const bool ready = libnetapi_init(&context) == 0 && context != nullptr;
   cli_credentials* anonymous = ready ? cli_credentials_init_anon(nullptr) : nullptr;
