@@ -1,4 +1,5 @@
-# The Debian package kestrin_<version>_amd64.deb, made by CPack's DEB generator from the install
+# The Debian packages kestrin_<version>_amd64.deb (the engine) and
+# kestrin-manager_<version>_amd64.deb (the manager), made by CPack's DEB generator from the install
 # rules of the whole tree (scripts/package). The programs carry the paths of their installation,
 # so the build that makes the package is configured for /usr (the "package" preset).
 
@@ -19,35 +20,60 @@ set(CPACK_SET_DESTDIR ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR})
 
+# Two packages from the one tree, one per install component, so that each machine takes what it
+# runs: "kestrin", the engine with its helpers, unit and data (a headless server needs no Qt), and
+# "kestrin-manager", the desktop program, which shares nothing with the engine's package but the
+# group "kestrin".
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL engine manager)
+set(CPACK_DEBIAN_ENGINE_PACKAGE_NAME kestrin)
+set(CPACK_DEBIAN_MANAGER_PACKAGE_NAME kestrin-manager)
+set(CPACK_DEBIAN_PACKAGE_SOURCE kestrin)
+
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${KESTRIN_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # CPack indents every line after the first and turns an empty line into the paragraph mark.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "watch over the devices on a site's switching hubs
+set(CPACK_DEBIAN_ENGINE_DESCRIPTION
+    "watch over the devices on a site's switching hubs (engine)
 Kestrin watches the local network of a site. Its engine, holdvane, runs as
 a system service: it finds every device on the networks of the site's
 switching hubs, learns over SNMP which hub port each one hangs on,
 classifies it, keeps its history, watches servers and hosts, and reports by
 mail every device missing from the site's white list.
 
-The manager, quenlo, is a desktop program for the members of the group
-kestrin: it registers search groups and hubs, runs searches, browses hubs,
-devices, alerts and history, and draws each hub's port map, from which a
-port can be switched on or off.")
-# Library dependencies come from the programs themselves (dpkg-shlibdeps). Beside them: the
-# vendor list (oui.txt), sysusers and tmpfiles for the group and folders, and the Qt platform
-# plugins without which the manager cannot open a window.
+This package holds the engine, its mailer and server-information helper,
+its service unit, folders and configuration. The manager, a desktop
+program, is in the package kestrin-manager.")
+set(CPACK_DEBIAN_MANAGER_DESCRIPTION
+    "watch over the devices on a site's switching hubs (manager)
+Kestrin watches the local network of a site. Its manager, quenlo, is a
+desktop program for the members of the group kestrin: it registers search
+groups and hubs, runs searches, browses hubs, devices, alerts and history,
+and draws each hub's port map, from which a port can be switched on or off.
+
+The manager works with the engine on the same machine, in the package
+kestrin.")
+# Library dependencies come from the programs themselves (dpkg-shlibdeps). Beside them, the
+# engine's: the vendor list (oui.txt), sysusers and tmpfiles for the group and folders (systemd,
+# or their standalone packages on a machine without it).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "ieee-data, systemd, qt6-qpa-plugins")
-# The manager's texts are Japanese; the engine's service is started by the group through polkit.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, polkitd")
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
-    ${PROJECT_SOURCE_DIR}/packaging/debian/conffiles
-    ${PROJECT_SOURCE_DIR}/packaging/debian/postinst
-    ${PROJECT_SOURCE_DIR}/packaging/debian/prerm
-    ${PROJECT_SOURCE_DIR}/packaging/debian/postrm)
+set(CPACK_DEBIAN_ENGINE_PACKAGE_DEPENDS "ieee-data, systemd-sysusers, systemd-tmpfiles")
+# The manager's: the Qt platform plugins without which it opens no window, a Japanese font for its
+# texts (without one every label is empty boxes), and sysusers for the group. It works with the
+# engine of the same machine, which it starts through polkit.
+set(CPACK_DEBIAN_MANAGER_PACKAGE_DEPENDS
+    "qt6-qpa-plugins, systemd-sysusers, \
+fonts-noto-cjk | fonts-ipafont-gothic | fonts-ipaexfont-gothic | fonts-vlgothic")
+set(CPACK_DEBIAN_MANAGER_PACKAGE_RECOMMENDS "kestrin (= ${PROJECT_VERSION}), polkitd")
+set(CPACK_DEBIAN_ENGINE_PACKAGE_CONTROL_EXTRA
+    ${PROJECT_SOURCE_DIR}/packaging/debian/engine/conffiles
+    ${PROJECT_SOURCE_DIR}/packaging/debian/engine/postinst
+    ${PROJECT_SOURCE_DIR}/packaging/debian/engine/prerm
+    ${PROJECT_SOURCE_DIR}/packaging/debian/engine/postrm)
+set(CPACK_DEBIAN_MANAGER_PACKAGE_CONTROL_EXTRA
+    ${PROJECT_SOURCE_DIR}/packaging/debian/manager/postinst)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 include(CPack)
