@@ -24,16 +24,40 @@ enum SnmpWalkEnd : uint8_t {
   kWalkEndedNormally = 0,
   kWalkCutByLimit = 1,   // the walk read as many rows as any table of the engine can hold
   kWalkNotMovingOn = 2,  // an answer named an OID not greater than the one before
+  kWalkCutByBudget = 3,  // the poll had used up its requests or its time
 };
+
+// Whether an agent answers GETBULK: not known until it answered one or left two unanswered that
+// a GETNEXT of it was answered around.
+enum SnmpBulkUse : uint8_t {
+  kBulkUnknown = 0,
+  kBulkUsable = 1,
+  kBulkRefused = 2,  // walked with GETNEXT
+};
+
+// What the request layer learnt of a record's agent, kept for the search: the sweep that asks a
+// hub or a device first starts it anew, a session's opening leaves it. Every walk of the record
+// starts from it, so that a slow agent's time-out is paid once and not at every column.
+struct SnmpAgentProfile {
+  // The agent answered only SNMPv1 when it was first asked in this search: every later request
+  // goes out as v1.
+  bool v1Only = false;
+  uint8_t bulk = kBulkUnknown;  // SnmpBulkUse
+  uint8_t bulkSilences = 0;     // GETBULKs left unanswered while bulk was unknown
+  // The rows one answer brings within half the request's time-out, from the time the agent took
+  // over its last answers; 0 until one came.
+  uint16_t rowsInTime = 0;
+};
+
+struct SnmpPollBudget;  // engine/snmp/snmp_request.h
 
 struct SnmpRequestState {
   uint32_t state = kSnmpIdle;  // SnmpRequestCode
   uint32_t requestId = 0;      // the request in flight; 0 once its answer or error is taken
-  // The agent answered only SNMPv1 when it was first asked in this search: every later request
-  // goes out as v1. Set by the request layer, cleared by the sweeps that ask first; a session's
-  // opening leaves it.
-  bool v1Agent = false;
+  SnmpAgentProfile profile{};
   uint8_t walkEnd = kWalkEndedNormally;  // SnmpWalkEnd of the record's last walk
+  // The bound of the poll the record is in, set by that poll for its time; none: unbounded.
+  SnmpPollBudget* budget = nullptr;
 };
 
 // A session's opening puts the record back to idle; what the record learnt of its agent stays.

@@ -163,11 +163,11 @@ void DeviceSysDescrSend() {
     session.outstandingCount.fetch_add(1);
     ProbeSentMark(device, kProbeSnmp) = 1;
     // Each search learns anew which devices answer only in v1.
-    device.snmpRequest.v1Agent = false;
+    device.snmpRequest.profile = {};
     const SnmpTarget target{&device.snmpRequest, device.addressText,
                             &ProbeSentMark(device, kProbeSnmp)};
-    if (SnmpSweepRequest(target, DeviceCommunity(device), kOidSysDescr, kDeviceSysDescrTimeoutCs,
-                         0) != kSnmpSent) {
+    if (SnmpSweepRequest(target, DeviceCommunity(device), kOidSysDescr, kDeviceSysDescrTimeoutCs, 0,
+                         kSnmpDeviceSweepWaitMs) != kSnmpSent) {
       ProbeSentMark(device, kProbeSnmp) = 0;
       session.outstandingCount.fetch_sub(1);
     }

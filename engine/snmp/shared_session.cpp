@@ -1,5 +1,7 @@
 #include "engine/snmp/shared_session.h"
 
+#include <algorithm>
+
 #include "engine/snmp/snmp_channel.h"
 #include "engine/snmp/snmp_layer.h"
 #include "platform/snmp/snmp_oid.h"
@@ -19,12 +21,11 @@ detail::SnmpChannel& Channel() {
 }
 
 int SharedRequest(const SnmpTarget& target, std::string_view community, std::string_view oidText,
-                  uint32_t pduType, uint16_t timeoutCs, uint16_t retries,
-                  bool fallbackToV1 = false) {
+                  uint32_t pduType, uint16_t timeoutCs, uint16_t retries, int32_t v1Retries = -1) {
   platform::SnmpOid oid;
   const bool converted = platform::SnmpOidFromText(oidText, oid);
   return Channel().Send(target, community, converted ? &oid : nullptr, pduType, timeoutCs, retries,
-                        false, nullptr, fallbackToV1);
+                        false, nullptr, v1Retries);
 }
 
 uint32_t WaitShared(uint32_t ms) { return SnmpWaitEvent(SnmpSharedSession.completionEvent, ms); }
@@ -61,9 +62,21 @@ int SnmpDeviceRequest(const SnmpTarget& device, std::string_view community,
   return SharedRequest(device, community, oidText, pduType, timeoutCs, retries);
 }
 
+SnmpSweepTries SnmpSweepTriesFor(uint16_t timeoutCs, uint16_t retries, uint32_t sweepWaitMs) {
+  const uint32_t tries = uint32_t{retries} + 1;
+  const uint32_t tryMs = std::max<uint32_t>(uint32_t{timeoutCs} * 10, 1);
+  // Both questions end a whole try before the sweep's wait does.
+  const uint32_t fit = std::max<uint32_t>(sweepWaitMs / tryMs, 3) - 1;
+  const uint32_t v1Tries = std::max<uint32_t>(std::min(tries, fit / 2), 1);
+  const uint32_t v2cTries = std::max<uint32_t>(std::min(tries, fit - v1Tries), 1);
+  return {static_cast<uint16_t>(v2cTries - 1), static_cast<uint16_t>(v1Tries - 1)};
+}
+
 int SnmpSweepRequest(const SnmpTarget& record, std::string_view community, std::string_view oidText,
-                     uint16_t timeoutCs, uint16_t retries) {
-  return SharedRequest(record, community, oidText, kSnmpPduGet, timeoutCs, retries, true);
+                     uint16_t timeoutCs, uint16_t retries, uint32_t sweepWaitMs) {
+  const SnmpSweepTries tries = SnmpSweepTriesFor(timeoutCs, retries, sweepWaitMs);
+  return SharedRequest(record, community, oidText, kSnmpPduGet, timeoutCs, tries.v2cRetries,
+                       tries.v1Retries);
 }
 
 int SnmpSwitchNext(const SnmpTarget& hub, const SnmpAnswer& answer, const platform::SnmpOid& oid) {
@@ -87,8 +100,17 @@ uint32_t SnmpWaitQuiet(uint32_t ms) {
   return detail::SnmpWaitSilence(Channel(), SnmpSharedSession.completionEvent, ms);
 }
 
+uint32_t SnmpWaitQuietWithin(uint32_t ms, SnmpPollBudget& budget) {
+  return detail::SnmpWaitSilence(Channel(), SnmpSharedSession.completionEvent, ms, &budget);
+}
+
 uint32_t SnmpWaitShared(uint32_t ms) { return WaitShared(ms); }
 
 void SnmpCancelRequest(SnmpRequestState& request) { Channel().Cancel(request); }
+
+void SnmpDetachBudget(SnmpRequestState& request) {
+  std::lock_guard lock(Channel().mutex);
+  request.budget = nullptr;
+}
 
 }  // namespace kestrin

@@ -50,9 +50,18 @@ int SnmpDeviceRequest(const SnmpTarget& device, std::string_view community,
 
 // A sweep's GET of a hub's or a device's description, with the record's own time-out and
 // retries: an agent that leaves it unanswered in v2c is asked once more in v1, and a record
-// answered in v1 is asked in v1 for the rest of the search. As SnmpSwitchRequest otherwise.
+// answered in v1 is asked in v1 for the rest of the search. Both questions end within the sweep's
+// wait: where the record's tries in both versions would not, they are shared between them. As
+// SnmpSwitchRequest otherwise.
 int SnmpSweepRequest(const SnmpTarget& record, std::string_view community, std::string_view oidText,
-                     uint16_t timeoutCs, uint16_t retries);
+                     uint16_t timeoutCs, uint16_t retries, uint32_t sweepWaitMs);
+
+// The retries of each question of a sweep's request.
+struct SnmpSweepTries {
+  uint16_t v2cRetries = 0;
+  uint16_t v1Retries = 0;
+};
+SnmpSweepTries SnmpSweepTriesFor(uint16_t timeoutCs, uint16_t retries, uint32_t sweepWaitMs);
 
 // The next step of a walk, from a parser that accepted an answer: a GETNEXT of oid to the agent
 // and in the community of that answer. 1 when sent; 0 (the record's state then 1) when not, and
@@ -67,6 +76,8 @@ int SnmpDeviceNext(const SnmpTarget& device, const SnmpAnswer& answer,
 uint32_t SnmpWaitAnswer();            // one GET: 6 s
 uint32_t SnmpWaitWalk();              // a walk: 18 s
 uint32_t SnmpWaitQuiet(uint32_t ms);  // a poll step with its own wait
+// As SnmpWaitQuiet, ending early once the budget is spent (its time up, or a stop asked for).
+uint32_t SnmpWaitQuietWithin(uint32_t ms, SnmpPollBudget& budget);
 // The sweeps' waits, of their whole time: kSnmpSwitchSweepWaitMs, kSnmpDeviceSweepWaitMs.
 uint32_t SnmpWaitShared(uint32_t ms);
 
@@ -74,5 +85,8 @@ uint32_t SnmpWaitShared(uint32_t ms);
 // the session's lock, so that a late answer is dropped whole (nothing stored, no walk continued,
 // no event set).
 void SnmpCancelRequest(SnmpRequestState& request);
+
+// Takes the record out of its poll's budget, under the session's lock, before the budget goes.
+void SnmpDetachBudget(SnmpRequestState& request);
 
 }  // namespace kestrin

@@ -17,6 +17,8 @@ using Clock = std::chrono::steady_clock;
 
 // The largest community a request carries.
 constexpr size_t kMaxCommunity = 255;
+// How often a wait with a budget looks at it, in milliseconds.
+constexpr int64_t kBudgetLookMs = 200;
 
 // A v2c exception in a GET's answer stands for the variable: it counts as an error status, as
 // noSuchName does in v1.
@@ -32,9 +34,10 @@ void ExceptionsToErrorStatus(platform::SnmpPdu& pdu) {
   }
 }
 
-// A v1 walk ends normally at the end of the agent's MIB with noSuchName on a continuation.
+// A v1 walk ends normally at the end of the agent's MIB with noSuchName; so does the first
+// request of a walk whose column is empty (an agent may not even find a next object for it).
 bool V1EndOfMib(const platform::SnmpReply& reply, const SnmpTicket& ticket) {
-  return ticket.type == SnmpPduType::kGetNext && ticket.continuation &&
+  return ticket.type == SnmpPduType::kGetNext && (ticket.continuation || ticket.walk) &&
          reply.version == SnmpVersion::kV1 &&
          reply.answer->pdu.errorStatus == platform::kSnmpNoSuchName;
 }
@@ -87,6 +90,31 @@ int32_t FirstRepetitions(const platform::SnmpOid& column) {
   return RepetitionsFor(OidBytes(column) + 12 + 16 + 8);
 }
 
+// The rows asked of an agent: no more than its profile says fit in time, one at least.
+int32_t WithinProfile(int32_t rows, const SnmpAgentProfile& profile) {
+  if (profile.rowsInTime != 0) rows = std::min<int32_t>(rows, profile.rowsInTime);
+  return std::max<int32_t>(rows, 1);
+}
+
+// Once an agent left a GETBULK unanswered, the time each answer takes says how many rows fit: as
+// many as it brings in half the time-out. One slow answer lowers it at once; quick ones raise it
+// again, doubling at most at each answer, so that one quick row does not promise many.
+void LearnPace(SnmpAgentProfile& profile, const SnmpTicket& ticket, size_t rows) {
+  if (profile.rowsInTime == 0 || rows == 0) return;
+  const int64_t took =
+      std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - ticket.sentAt).count();
+  const uint64_t halfTimeoutUs = uint64_t{ticket.timeoutMs} * 500;
+  const uint64_t fit = rows * halfTimeoutUs / static_cast<uint64_t>(std::max<int64_t>(took, 1));
+  const uint64_t most =
+      std::min<uint64_t>(uint64_t{profile.rowsInTime} * 2, kSnmpBulkMaxRepetitions);
+  profile.rowsInTime = static_cast<uint16_t>(std::clamp<uint64_t>(fit, 1, most));
+}
+
+// Whether a request may go out for the record under its poll's budget (and counts it).
+bool BudgetAllows(SnmpRequestState& record) {
+  return record.budget == nullptr || SnmpBudgetTake(*record.budget);
+}
+
 }  // namespace
 
 SnmpChannel::SnmpChannel(uint32_t slot, std::atomic<uint32_t>& counter, platform::StopEvent& event,
@@ -136,7 +164,7 @@ Clock::time_point SnmpChannel::LastActivity() const {
 int SnmpChannel::Send(const SnmpTarget& target, std::string_view community,
                       const platform::SnmpOid* oid, uint32_t pduType, uint32_t timeoutCs,
                       uint32_t retries, bool continuation, const platform::SnmpEndpoint* agent,
-                      bool fallbackToV1) {
+                      int32_t v1Retries) {
   std::lock_guard lock(mutex);
   SnmpRequestState& record = *target.request;
   const uint32_t id = ++counter_;
@@ -172,11 +200,13 @@ int SnmpChannel::Send(const SnmpTarget& target, std::string_view community,
   ticket.request = target.request;
   ticket.failureMark = target.failureMark;
   ticket.continuation = continuation;
-  ticket.version = record.v1Agent ? SnmpVersion::kV1 : settings.version;
-  ticket.fallbackToV1 = fallbackToV1 && ticket.version == SnmpVersion::kV2c;
-  if (pduType == kSnmpPduWalk) {
-    ticket.type =
-        ticket.version == SnmpVersion::kV1 ? SnmpPduType::kGetNext : SnmpPduType::kGetBulk;
+  ticket.version = record.profile.v1Only ? SnmpVersion::kV1 : settings.version;
+  ticket.fallbackToV1 = v1Retries >= 0 && ticket.version == SnmpVersion::kV2c;
+  ticket.v1Retries = static_cast<uint32_t>(std::max(v1Retries, 0));
+  ticket.walk = pduType == kSnmpPduWalk;
+  if (ticket.walk) {
+    const bool bulk = ticket.version != SnmpVersion::kV1 && record.profile.bulk != kBulkRefused;
+    ticket.type = bulk ? SnmpPduType::kGetBulk : SnmpPduType::kGetNext;
   } else {
     ticket.type = static_cast<SnmpPduType>(pduType);
   }
@@ -184,8 +214,11 @@ int SnmpChannel::Send(const SnmpTarget& target, std::string_view community,
   ticket.oid = *oid;
   ticket.timeoutMs = SnmpScaledMs(timeoutCs * 10);
   ticket.retries = retries;
-  if (ticket.type == SnmpPduType::kGetBulk) ticket.repetitions = FirstRepetitions(*oid);
+  if (ticket.type == SnmpPduType::kGetBulk) {
+    ticket.repetitions = WithinProfile(FirstRepetitions(*oid), record.profile);
+  }
   if (!continuation) record.walkEnd = kWalkEndedNormally;
+  if (!BudgetAllows(record)) return fail(kSnmpStepSend);
   return Transmit(std::move(ticket), id);
 }
 
@@ -201,6 +234,7 @@ int SnmpChannel::Transmit(SnmpTicket ticket, uint32_t id) {
   // lock keeps the answer's callback out.
   record.state = kSnmpPending;
   event_.Reset();
+  ticket.sentAt = Clock::now();
   const SnmpTicket& held = tickets_[id] = std::move(ticket);
   platform::SnmpVarBind varbind{held.oid, platform::SnmpEmptyValue(SnmpSyntax::kNull)};
   platform::SnmpRequest request;
@@ -223,6 +257,7 @@ int SnmpChannel::Transmit(SnmpTicket ticket, uint32_t id) {
 
 bool SnmpChannel::Resend(SnmpTicket ticket) {
   SnmpRequestState& record = *ticket.request;
+  if (!BudgetAllows(record)) return false;
   const uint32_t before = record.requestId;
   const uint32_t id = ++counter_;
   record.requestId = id;
@@ -256,15 +291,11 @@ void SnmpChannel::OnReply(const platform::SnmpReply& reply, void* context) {
     channel.OnAnswer(ticket, reply);
     return;
   }
-  // An agent that takes its time over every row may not answer many of them in time: fewer.
-  if (ticket.type == SnmpPduType::kGetBulk && ticket.repetitions > 1 && held) {
-    ticket.repetitions = std::max(1, ticket.repetitions / 8);
-    ticket.repetitionCap = ticket.repetitions;
-    if (channel.Resend(ticket)) return;
-  }
+  if (ticket.type == SnmpPduType::kGetBulk && held && channel.AfterBulkSilence(ticket)) return;
   // An agent that keeps quiet in v2c may speak v1 only.
   if (ticket.fallbackToV1 && held) {
     ticket.fallbackToV1 = false;
+    ticket.retries = ticket.v1Retries;
     ticket.version = SnmpVersion::kV1;
     if (channel.Resend(ticket)) return;
   }
@@ -285,14 +316,30 @@ void SnmpChannel::OnAnswer(SnmpTicket& ticket, const platform::SnmpReply& reply)
   const bool held = ticket.request->requestId == reply.requestId;
   if (held && reply.version == SnmpVersion::kV1 &&
       SnmpGetLayerSettings().version != reply.version) {
-    ticket.request->v1Agent = true;
+    ticket.request->profile.v1Only = true;
   }
-  // An agent that cannot fit the rows asked for in its answer gets asked for fewer.
-  if (ticket.type == SnmpPduType::kGetBulk && pdu.errorStatus == platform::kSnmpTooBig &&
-      ticket.repetitions > 1 && held) {
-    ticket.repetitions /= 2;
-    ticket.repetitionCap = ticket.repetitions;
-    if (Resend(ticket)) return;
+  if (ticket.type == SnmpPduType::kGetBulk && held) {
+    SnmpAgentProfile& profile = ticket.request->profile;
+    if (pdu.errorStatus == platform::kSnmpTooBig && ticket.repetitions > 1) {
+      // An agent that cannot fit the rows asked for in its answer gets asked for fewer.
+      ticket.repetitions /= 2;
+      ticket.repetitionCap = ticket.repetitions;
+      if (Resend(ticket)) return;
+    } else if (pdu.errorStatus != platform::kSnmpNoError) {
+      // An agent that refuses GETBULK (old firmware, small embedded agents): the same row with
+      // GETNEXT, and the rest of the walk so.
+      if (profile.bulk != kBulkUsable) profile.bulk = kBulkRefused;
+      ticket.type = SnmpPduType::kGetNext;
+      ticket.nextOnly = true;
+      ticket.repetitions = 0;
+      if (Resend(ticket)) return;
+    } else {
+      profile.bulk = kBulkUsable;
+      profile.bulkSilences = 0;
+    }
+  }
+  if (held && ticket.walk && pdu.errorStatus == platform::kSnmpNoError) {
+    LearnPace(ticket.request->profile, ticket, pdu.varbinds.size());
   }
 
   SnmpCallbackArgs args;
@@ -372,21 +419,58 @@ void SnmpChannel::HandRows(SnmpTicket& ticket, const platform::SnmpReply& reply,
     last = &vb.name;
   }
 
-  // Every row taken and the walk goes on: ask for the rows after the last one.
+  // Every row taken and the walk goes on: ask for the rows after the last one, within the poll's
+  // budget.
+  if (!BudgetAllows(*ticket.request)) {
+    end(kWalkCutByBudget, true, false);
+    return;
+  }
   ticket.oid = *last;
   ticket.continuation = true;
+  const SnmpAgentProfile& profile = ticket.request->profile;
+  if (ticket.walk) {
+    // A walk that went on with GETNEXT after a silence tries GETBULK again, unless the agent is
+    // known not to answer it.
+    const bool bulk =
+        !ticket.nextOnly && ticket.version != SnmpVersion::kV1 && profile.bulk != kBulkRefused;
+    ticket.type = bulk ? SnmpPduType::kGetBulk : SnmpPduType::kGetNext;
+  }
   if (ticket.type == SnmpPduType::kGetBulk) {
-    ticket.repetitions = std::min(RepetitionsFor(bytes / taken), ticket.repetitionCap);
+    const size_t rowBytes = taken == 0 ? OidBytes(*last) + 36 : bytes / taken;
+    ticket.repetitions =
+        WithinProfile(std::min(RepetitionsFor(rowBytes), ticket.repetitionCap), profile);
+  } else {
+    ticket.repetitions = 0;
   }
   if (Transmit(std::move(ticket), id) != kSnmpSent) event_.Set();
 }
 
-uint32_t SnmpWaitSilence(const SnmpChannel& channel, const platform::StopEvent& event,
-                         uint32_t ms) {
+bool SnmpChannel::AfterBulkSilence(SnmpTicket& ticket) {
+  SnmpAgentProfile& profile = ticket.request->profile;
+  const int32_t fewer = std::max(1, ticket.repetitions / 8);
+  profile.rowsInTime = static_cast<uint16_t>(
+      profile.rowsInTime == 0 ? fewer : std::min<int32_t>(profile.rowsInTime, fewer));
+  if (profile.bulk != kBulkUsable && ++profile.bulkSilences >= 2) profile.bulk = kBulkRefused;
+  if (profile.bulk != kBulkUsable) {
+    // Not known to answer GETBULK at all: a GETNEXT of the same row tells, and the walk goes on.
+    ticket.type = SnmpPduType::kGetNext;
+    ticket.repetitions = 0;
+    return Resend(ticket);
+  }
+  if (ticket.repetitions <= 1) return false;
+  ticket.repetitions = fewer;
+  return Resend(ticket);
+}
+
+uint32_t SnmpWaitSilence(const SnmpChannel& channel, const platform::StopEvent& event, uint32_t ms,
+                         SnmpPollBudget* budget) {
   const auto limit = std::chrono::milliseconds(SnmpScaledMs(ms));
   for (;;) {
+    if (budget != nullptr && SnmpBudgetSpentNow(*budget)) return kSnmpWaitTimedOut;
     const Clock::duration left = channel.LastActivity() + limit - Clock::now();
-    const auto leftMs = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+    auto leftMs = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+    // A poll with a budget looks at it now and then: a stop or its end comes between answers.
+    if (budget != nullptr) leftMs = std::min<decltype(leftMs)>(leftMs, kBudgetLookMs);
     const uint32_t result = event.Wait(leftMs > 0 ? static_cast<int>(leftMs) : 0);
     if (result == platform::kErrorSuccess) return kSnmpWaitSignalled;
     if (result != platform::kErrorWaitTimeout) return kSnmpWaitFailed;
@@ -395,3 +479,25 @@ uint32_t SnmpWaitSilence(const SnmpChannel& channel, const platform::StopEvent& 
 }
 
 }  // namespace kestrin::detail
+
+namespace kestrin {
+
+bool SnmpBudgetSpentNow(SnmpPollBudget& budget) {
+  if (budget.spent.load() != kBudgetLeft) return true;
+  if (budget.stopRequested != nullptr && budget.stopRequested()) {
+    budget.spent = kBudgetStopped;
+  } else if (std::chrono::steady_clock::now() >= budget.deadline) {
+    budget.spent = kBudgetTime;
+  } else if (budget.requestsLeft.load() == 0) {
+    budget.spent = kBudgetRequests;
+  }
+  return budget.spent.load() != kBudgetLeft;
+}
+
+bool SnmpBudgetTake(SnmpPollBudget& budget) {
+  if (SnmpBudgetSpentNow(budget)) return false;
+  budget.requestsLeft.fetch_sub(1);
+  return true;
+}
+
+}  // namespace kestrin

@@ -11,12 +11,23 @@
 // than the one before; the first that does not ends the walk as the agent's error. No walk
 // reads more than kSnmpWalkRowLimit rows.
 //
-// An agent that answers a GETBULK with tooBig is asked for half the rows; one that leaves it
-// unanswered, for an eighth of them (a row at least), as an agent that takes its time over every
-// row may need longer than the time-out for many; a walk keeps the smaller number to its end.
+// What a walk learns of the agent lives in the record's SnmpAgentProfile and outlasts the walk:
+// whether the agent answers GETBULK, and how many rows fit in one answer within the time-out.
+// An agent that answers a GETBULK with tooBig is asked for half the rows. One that leaves a
+// GETBULK unanswered is asked with GETNEXT while it is not known to answer GETBULK (a second
+// GETBULK left unanswered around an answered GETNEXT marks it as one that does not), else for an
+// eighth of the rows; an error status other than tooBig is asked again with GETNEXT. Once a
+// GETBULK went unanswered, the time each answer takes sets the rows of the next request, so a
+// slow agent pays one time-out per search and a lost datagram costs one request, not the rows of
+// the rest of the walk.
 //
 // SNMPv1. A sweep's request that a v2c agent leaves unanswered is asked once more in v1; a
-// record whose agent answered in v1 is asked in v1 from then on (SnmpRequestState::v1Agent).
+// record whose agent answered in v1 is asked in v1 from then on (SnmpAgentProfile::v1Only). A
+// v1 agent answers the first GETNEXT of an empty column at the end of its MIB with noSuchName:
+// for a walk that is an empty column.
+//
+// Budgets. A record may carry an SnmpPollBudget: every request sent for it counts, and once the
+// requests or the time are spent, or a stop is asked for, its walk ends where it stands.
 
 #include <atomic>
 #include <chrono>
@@ -37,7 +48,10 @@ struct SnmpTicket {
   SnmpRequestState* request = nullptr;
   uint8_t* failureMark = nullptr;
   bool continuation = false;  // a later request of a walk
+  bool walk = false;          // asked as a walk (kSnmpPduWalk)
+  bool nextOnly = false;      // the agent refused this walk's GETBULK: the rest goes by GETNEXT
   bool fallbackToV1 = false;  // a sweep's request: unanswered in v2c, ask once more in v1
+  uint32_t v1Retries = 0;     // the retries of that v1 question
   platform::SnmpPduType type = platform::SnmpPduType::kGet;
   platform::SnmpVersion version = platform::SnmpVersion::kV2c;
   platform::SnmpEndpoint destination;
@@ -46,10 +60,10 @@ struct SnmpTicket {
   uint32_t timeoutMs = 0;
   uint32_t retries = 0;
   int32_t repetitions = 0;  // GETBULK: the rows asked for
-  // The most rows the agent managed in one answer: lowered when it answered tooBig, or not at
-  // all within the time-out.
+  // The most rows the agent managed in one answer: lowered when it answered tooBig.
   int32_t repetitionCap = kSnmpBulkMaxRepetitions;
   uint32_t rows = 0;  // rows the walk has read so far
+  std::chrono::steady_clock::time_point sentAt;
 };
 
 class SnmpChannel {
@@ -71,11 +85,12 @@ class SnmpChannel {
 
   // Sends a request for target. A continuation goes to the agent and community given; a first
   // request to the target's address on the layer's port. oid is null when its text did not
-  // convert. fallbackToV1 asks a v2c agent that does not answer once more in v1. Returns an
+  // convert. v1Retries, when not negative, asks a v2c agent that does not answer once more in
+  // v1, with so many retries. Returns an
   // SnmpSendStep.
   int Send(const SnmpTarget& target, std::string_view community, const platform::SnmpOid* oid,
            uint32_t pduType, uint32_t timeoutCs, uint32_t retries, bool continuation,
-           const platform::SnmpEndpoint* agent, bool fallbackToV1 = false);
+           const platform::SnmpEndpoint* agent, int32_t v1Retries = -1);
 
   // The waiting thread gave up on the record's request: cancel it and clear the record's id, so
   // that its answer, if it still comes, is dropped whole.
@@ -106,6 +121,9 @@ class SnmpChannel {
   int Transmit(SnmpTicket ticket, uint32_t id);
   // Sends the ticket's request again with a new id, for a record that still waits for it.
   bool Resend(SnmpTicket ticket);
+  // A GETBULK went unanswered: notes it in the agent's profile and asks again with GETNEXT or
+  // fewer rows. False when nothing more is asked (the request then failed).
+  bool AfterBulkSilence(SnmpTicket& ticket);
   void Touch();
 
   const uint32_t slot_;
@@ -124,6 +142,9 @@ class SnmpChannel {
 // Waits on a channel's completion event until it is set or the channel has been silent (no
 // request sent, no answer taken) for a duration of the design: kSnmpWaitSignalled,
 // kSnmpWaitTimedOut, or kSnmpWaitFailed (no event).
-uint32_t SnmpWaitSilence(const SnmpChannel& channel, const platform::StopEvent& event, uint32_t ms);
+// With a budget, the wait also ends (timed out) once the budget is spent: its time is up or a stop
+// came.
+uint32_t SnmpWaitSilence(const SnmpChannel& channel, const platform::StopEvent& event, uint32_t ms,
+                         SnmpPollBudget* budget = nullptr);
 
 }  // namespace kestrin::detail

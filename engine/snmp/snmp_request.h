@@ -2,6 +2,8 @@
 // The types every part of the engine's SNMP layer shares: what a request is sent for, what a
 // response handler receives and what a session callback receives.
 
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -63,6 +65,31 @@ enum SnmpSendStep : int {
 // The error number a session callback gets when a request got no answer: the transport's
 // time-out, a three-digit number as the callbacks' log lines write it.
 inline constexpr uint32_t kSnmpErrorNoAnswer = 108;
+
+// The bound of one poll of a record: the requests it may still send and the time by which it
+// ends, and a stop the engine may ask for meanwhile. The request layer counts every request sent
+// for the record (first requests, continuations, tries with fewer rows) under the session's lock
+// and ends a walk that finds the budget spent; the poll checks it before each first request.
+struct SnmpPollBudget {
+  std::atomic<uint32_t> requestsLeft{0};
+  std::chrono::steady_clock::time_point deadline;
+  bool (*stopRequested)() = nullptr;  // none: no stop is checked
+  std::atomic<uint8_t> spent{0};      // SnmpBudgetSpent: why the poll ended early
+};
+
+enum SnmpBudgetSpent : uint8_t {
+  kBudgetLeft = 0,
+  kBudgetRequests = 1,  // every request of the poll was sent
+  kBudgetTime = 2,      // the poll's time ran out
+  kBudgetStopped = 3,   // the engine or the search was stopped
+};
+
+// Counts one request against the budget: false (and the budget marked spent) when none is left.
+// Takes no lock of its own: the request layer calls it under the session's.
+bool SnmpBudgetTake(SnmpPollBudget& budget);
+// Whether the budget is spent, without taking a request (marks it so when its time is up or a
+// stop came).
+bool SnmpBudgetSpentNow(SnmpPollBudget& budget);
 
 // What a request is sent for: the record's state and its address text ("%d.%d.%d.%d").
 // failureMark, when set, is a byte the layer clears when the request fails (the device sweep's

@@ -138,11 +138,11 @@ int SwitchAgent_BaseSend(int switchCount) {
       first = false;
     }
     SnmpSharedSession.outstandingCount.fetch_add(1);
-    // Each search learns anew which hubs answer only in v1; the poll after the sweep asks them so.
-    SwitchRequests[static_cast<size_t>(i)].v1Agent = false;
+    // Each search learns its hubs' agents anew (v1 only, GETBULK, speed); the poll goes by it.
+    SwitchRequests[static_cast<size_t>(i)].profile = {};
     const SnmpTarget target{&SwitchRequests[static_cast<size_t>(i)], hub.addressText, nullptr};
-    const int step =
-        SnmpSweepRequest(target, community, oid::kSysDescr, hub.snmpTimeout, hub.snmpRetries);
+    const int step = SnmpSweepRequest(target, community, oid::kSysDescr, hub.snmpTimeout,
+                                      hub.snmpRetries, kSnmpSwitchSweepWaitMs);
     if (step == kSnmpSent) {
       anySent = true;
     } else {

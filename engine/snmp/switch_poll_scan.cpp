@@ -8,6 +8,7 @@
 #include "engine/core/device_table.h"
 #include "engine/core/folders.h"
 #include "engine/core/settings.h"
+#include "engine/core/state.h"
 #include "engine/core/switch_table.h"
 #include "engine/snmp/shared_session.h"
 #include "engine/snmp/snmp_callbacks.h"
@@ -25,6 +26,18 @@ uint16_t Count16(int n) { return static_cast<uint16_t>(n > 0xFFFF ? 0xFFFF : n);
 
 bool Polled(const SwitchEntry& hub) { return hub.recognised != 0 && hub.isVirtual == 0; }
 
+// Why a forwarding walk failed, by the cause of its PollStepError.
+const char* ForwardingFailureReason(uint32_t failure) {
+  switch (failure % 10) {
+    case kStepNotSent:
+      return "the forwarding walk could not be sent";
+    case kStepErrorStatus:
+      return "the agent answered the forwarding walk with an error";
+    default:
+      return "the forwarding walk got no answer";
+  }
+}
+
 // Why a hub whose poll ties no MAC to an interface gave none, or null when it gave one.
 const char* NoPortReason() {
   for (const ForwardingRow& row : HubForwarding()) {
@@ -32,8 +45,12 @@ const char* NoPortReason() {
       if (row.portIfIndex[i] != kNoIfIndex && row.portIfIndex[i] != 0) return nullptr;
     }
   }
+  if (PollHub.budgetSpent == kBudgetStopped) return "the poll was stopped";
+  if (PollHub.forwardingFull) return "the search's forwarding table is full";
+  if (PollHub.budgetSpent != kBudgetLeft) return "the poll reached its limit";
   if (!PollHub.forwardingAsked) return "the poll ended before the forwarding table";
-  if (PollHub.forwardingCut || PollHub.forwardingFull) return "walk cut by the limit";
+  if (PollHub.forwardingFailure != 0) return ForwardingFailureReason(PollHub.forwardingFailure);
+  if (PollHub.forwardingCut) return "walk cut by the limit";
   if (PollHub.forwardingRows == 0) return "no forwarding table in either MIB";
   return "no bridge-port map";
 }
@@ -82,12 +99,12 @@ void HubResults(int index, uint32_t scanTime, uint32_t noLink,
 void SwitchPollOneMark(uint32_t switchNumber) {
   for (int i = 0; i < SwitchCount && i < kSwitchTableCapacity; ++i) {
     SwitchEntry& entry = SwitchTable[static_cast<size_t>(i)];
-    // What the last search learnt stays: a hub that answers only SNMPv1 is polled in v1, where
-    // v2c would go unanswered and leave the port map showing the port as it was.
+    // What the last search learnt of the agent stays: a hub that answers only SNMPv1 is polled
+    // in v1, where v2c would go unanswered and leave the port map showing the port as it was.
     SnmpRequestState& request = SwitchRequests[static_cast<size_t>(i)];
-    const bool v1Agent = request.v1Agent;
+    const SnmpAgentProfile profile = request.profile;
     request = {};
-    request.v1Agent = v1Agent;
+    request.profile = profile;
     entry.snmpRequestState = 0;
     entry.snmpRequestId = 0;
     entry.recognised = entry.switchNumber == switchNumber ? 1 : 0;
@@ -112,6 +129,8 @@ int SwitchPollScan(uint32_t scanTime, uint32_t noLink) {
   for (int i = 0; i < SwitchCount && i < kSwitchTableCapacity; ++i) {
     const SwitchEntry& hub = SwitchTable[static_cast<size_t>(i)];
     if (!Polled(hub)) continue;
+    // A stopped engine or a cancelled search polls no further hub.
+    if (EngineIsStopping() || SearchAbort.load() != 0) break;
     SwitchPollHubBegin(i);
     TrafficFileLoad(hub.key);
     LogNoPort(hub, SwitchPollSequence(i, SwitchCommunityInUse(hub)));

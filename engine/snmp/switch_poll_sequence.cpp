@@ -55,6 +55,12 @@ constexpr FirstStep kTableSteps[] = {
 // there: its walk adds what BRIDGE-MIB's lacks, and an agent without it does not end the poll.
 constexpr uint32_t kQBridgeBase = 230;
 
+// Steps whose failure costs only their own table: the address-translation table, the route to the
+// default gateway and the ARP table. An agent that errs on them (a v1 agent whose route table
+// starts with an empty value) still gives its forwarding table; a failure is the poll's result
+// unless a later step fails.
+bool TableOnly(uint32_t base) { return base == 110 || base == 120 || base == 190 || base == 220; }
+
 constexpr int kDescriptiveColumns = 7;
 constexpr int kInOctetsColumn = 7;
 constexpr int kOutOctetsColumn = 13;
@@ -90,7 +96,7 @@ void ChooseCounterWidth(SwitchPollStep& ask, const SwitchEntry& hub, const char*
   inOctets = oid::kIfHCInOctets;
   outOctets = oid::kIfHCOutOctets;
   // SNMPv1 has no 64-bit counters.
-  const bool v1 = SwitchRequests[static_cast<size_t>(PollHub.switchIndex)].v1Agent;
+  const bool v1 = SwitchRequests[static_cast<size_t>(PollHub.switchIndex)].profile.v1Only;
   if (hub.collectTraffic != 0 && !records.empty() && !v1) {
     PollHub.wideCounters = false;
     const std::string probe =
@@ -197,6 +203,28 @@ uint32_t AskInterfaces(SwitchPollStep& ask, SwitchEntry& hub, uint32_t& result) 
   return 0;
 }
 
+bool ForwardingStep(uint32_t code) {
+  return code == kQueryFdbAddress || code == kQueryFdbPort || code == kQueryQBridgeFdbPort;
+}
+
+// A poll that used up its budget says so, with the hub and the limit it reached.
+void LogBudgetSpent(const SwitchEntry& hub, uint8_t spent, uint32_t result) {
+  char limit[48];
+  if (spent == kBudgetRequests) {
+    std::snprintf(limit, sizeof limit, "%u requests", kSwitchPollRequestBudget);
+  } else if (spent == kBudgetTime) {
+    std::snprintf(limit, sizeof limit, "%u s", kSwitchPollTimeBudgetMs / 1000);
+  } else {
+    return;  // a stop: the engine's own log says why
+  }
+  char text[128];
+  std::snprintf(text, sizeof text, " SNMP poll cut by its limit:[%-15s] %s", hub.addressText,
+                limit);
+  char functionNumber[8];
+  std::snprintf(functionNumber, sizeof functionNumber, "%04u", result % 10000);
+  SnmpLogWrite('N', functionNumber, "0001", "SwitchPollSequence", text);
+}
+
 // Where a request could not be sent, the log says which step's error that gave.
 void LogSendFailure(const SwitchEntry& hub, uint32_t result, uint32_t error) {
   char text[96];
@@ -208,12 +236,20 @@ void LogSendFailure(const SwitchEntry& hub, uint32_t result, uint32_t error) {
   SnmpLogWrite('N', functionNumber, messageNumber, "SwitchPollSequence", text);
 }
 
+// Whether the poll goes on after a step that failed with `cause`: only past a step that costs
+// only its own table, and only while the poll's budget lasts.
+bool GoesOn(const SwitchPollStep& ask, uint32_t base, uint32_t cause) {
+  return TableOnly(base) && ask.BudgetSpent() == kBudgetLeft && cause != kStepWaitFailed;
+}
+
 uint32_t PollSteps(SwitchPollStep& ask, SwitchEntry& hub, std::string_view community) {
+  uint32_t result = 0;
   for (const FirstStep& step : kBridgeSteps) {
     const uint32_t cause = ask(step.code, step.oid, step.pduType, step.waitMs);
-    if (cause != 0) return step.base + cause;
+    if (cause == 0) continue;
+    if (!GoesOn(ask, step.base, cause)) return step.base + cause;
+    result = step.base + cause;
   }
-  uint32_t result = 0;
   if (const uint32_t failed = AskInterfaces(ask, hub, result); failed != 0) return failed;
   SwitchInterfacesMerge();
 
@@ -228,11 +264,22 @@ uint32_t PollSteps(SwitchPollStep& ask, SwitchEntry& hub, std::string_view commu
       kStepWaitFailed) {
     return kGatewayWaitFailed;
   }
+  bool forwardingSkipped = false;
   for (const FirstStep& step : kTableSteps) {
-    if (step.code == kQueryFdbAddress) PollHub.forwardingAsked = true;
+    if (step.code == kQueryFdbAddress) {
+      PollHub.forwardingAsked = true;
+      // The search's forwarding table was full before this hub: its walks could store nothing.
+      // (A hub whose own walk fills it still walks its ports.)
+      forwardingSkipped = PollTables.forwarding.size() >= kForwardingCapacity;
+      if (forwardingSkipped) PollHub.forwardingFull = true;
+    }
+    if (forwardingSkipped && ForwardingStep(step.code)) continue;
     const uint32_t cause = ask(step.code, step.oid, step.pduType, step.waitMs);
     if (cause == 0) continue;
-    if (step.base != kQBridgeBase) return step.base + cause;
+    if (ForwardingStep(step.code) && step.base != kQBridgeBase && PollHub.forwardingFailure == 0) {
+      PollHub.forwardingFailure = step.base + cause;
+    }
+    if (step.base != kQBridgeBase && !GoesOn(ask, step.base, cause)) return step.base + cause;
     result = step.base + cause;
   }
   if (hub.vendorCode == kVendorCisco) {
@@ -249,6 +296,8 @@ uint32_t SwitchPollSequence(int switchIndex, std::string_view community) {
   SwitchPollStep ask(switchIndex, community);
   const uint32_t result = PollSteps(ask, hub, community);
   if (ask.SendFailed()) LogSendFailure(hub, result, ask.SendError());
+  PollHub.budgetSpent = ask.BudgetSpent();
+  LogBudgetSpent(hub, PollHub.budgetSpent, result);
   return result;
 }
 

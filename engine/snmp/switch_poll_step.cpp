@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/core/state.h"
 #include "engine/core/switch_table.h"
 #include "engine/snmp/shared_session.h"
 #include "engine/snmp/snmp_layer.h"
@@ -19,16 +20,28 @@ bool ForwardingWalk(uint32_t code) {
   return code == kQueryFdbAddress || code == kQueryFdbPort || code == kQueryQBridgeFdbPort;
 }
 
+// The engine stops, or the search is cancelled: a poll ends at its next answer.
+bool StopRequested() { return EngineIsStopping() || SearchAbort.load() != 0; }
+
 }  // namespace
 
 SwitchPollStep::SwitchPollStep(int switchIndex, std::string_view community)
     : switchIndex_(switchIndex),
       target_{&SwitchRequests[static_cast<size_t>(switchIndex)],
               SwitchTable[static_cast<size_t>(switchIndex)].addressText, nullptr},
-      community_(community) {}
+      community_(community) {
+  budget_.requestsLeft = kSwitchPollRequestBudget;
+  budget_.deadline = std::chrono::steady_clock::now() +
+                     std::chrono::milliseconds(SnmpScaledMs(kSwitchPollTimeBudgetMs));
+  budget_.stopRequested = StopRequested;
+  target_.request->budget = &budget_;
+}
+
+SwitchPollStep::~SwitchPollStep() { SnmpDetachBudget(*target_.request); }
 
 uint32_t SwitchPollStep::operator()(uint32_t code, std::string_view oidText, uint32_t pduType,
                                     uint32_t waitMs, std::string_view community) {
+  if (SnmpBudgetSpentNow(budget_)) return kStepWaitFailed;
   SnmpSharedSession.switchQueryCode = code;
   const std::string_view context = community.data() != nullptr ? community : community_;
   if (pduType == kSnmpPduGetNext && SwitchQueryWalks(code)) pduType = kSnmpPduWalk;
@@ -44,7 +57,7 @@ uint32_t SwitchPollStep::operator()(uint32_t code, std::string_view oidText, uin
     return step == kSnmpStepSend ? kStepWaitFailed : kStepNotSent;
   }
   uint32_t cause = 0;
-  if (SnmpWaitQuiet(waitMs) != kSnmpWaitSignalled) {
+  if (SnmpWaitQuietWithin(waitMs, budget_) != kSnmpWaitSignalled) {
     SnmpCancelRequest(*target_.request);
     cause = kStepWaitFailed;
   } else {
@@ -64,18 +77,16 @@ uint32_t SwitchPollStep::operator()(uint32_t code, std::string_view oidText, uin
     }
   }
   if (pduType == kSnmpPduWalk) {
-    NoteWalkEnd(code, oidText, cause);
+    NoteWalkEnd(code, oidText);
     // The agent's error ended that walk, logged; what it read stands, and the poll goes on.
     if (target_.request->walkEnd == kWalkNotMovingOn) return 0;
   }
   return cause;
 }
 
-void SwitchPollStep::NoteWalkEnd(uint32_t code, std::string_view oidText, uint32_t cause) {
+void SwitchPollStep::NoteWalkEnd(uint32_t code, std::string_view oidText) {
   const uint8_t end = target_.request->walkEnd;
-  if (ForwardingWalk(code) && (cause != 0 || end != kWalkEndedNormally)) {
-    PollHub.forwardingCut = true;
-  }
+  if (ForwardingWalk(code) && end == kWalkCutByLimit) PollHub.forwardingCut = true;
   if (end != kWalkNotMovingOn || notMovingOnLogged_) return;
   // An agent that answers a walk with the same OID again, or an earlier one, would be asked
   // without end; its walk ended at once. Said once per hub and poll.

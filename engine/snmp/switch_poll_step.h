@@ -9,26 +9,39 @@
 
 namespace kestrin {
 
+// The bound of one hub's poll: the requests it may send (a column that never ends, a v1 agent
+// walked row by row) and the time it may take (an agent that answers every row slowly). A hub of
+// 300 ports and 7,000 MACs walked row by row takes about 30,000 requests.
+inline constexpr uint32_t kSwitchPollRequestBudget = 50000;
+inline constexpr uint32_t kSwitchPollTimeBudgetMs = 300000;
+
 class SwitchPollStep {
  public:
   // The hub at table position `switchIndex`, asked in `community` unless a request names another.
+  // The hub's requests count against the poll's budget from here until the step goes.
   SwitchPollStep(int switchIndex, std::string_view community);
+  ~SwitchPollStep();
+  SwitchPollStep(const SwitchPollStep&) = delete;
+  SwitchPollStep& operator=(const SwitchPollStep&) = delete;
 
   // Sends one request of `pduType` for `oidText` with query code `code` and waits for its end:
   // until the agent has been silent for `waitMs`. A code whose parser walks its column is asked
   // as a walk (GETBULK, or GETNEXT to a v1 agent). 0, or kStepWaitFailed, kStepNotSent,
   // kStepErrorStatus or kStepNoAnswer. A wait that ran out cancels the request, so that a late
   // answer changes nothing. A walk that an answer not moving on ended is logged (once per hub)
-  // and counts as done with the rows it read.
+  // and counts as done with the rows it read. Once the poll's budget is spent (or a stop came),
+  // nothing more is sent and every step fails with kStepWaitFailed.
   uint32_t operator()(uint32_t code, std::string_view oidText, uint32_t pduType, uint32_t waitMs,
                       std::string_view community = {});
 
   // Whether a request could not be sent, and the Windows error of the first that was not.
   bool SendFailed() const { return sendFailed_; }
   uint32_t SendError() const { return sendError_; }
+  // Why the poll ended early (SnmpBudgetSpent), kBudgetLeft while it did not.
+  uint8_t BudgetSpent() const { return budget_.spent.load(); }
 
  private:
-  void NoteWalkEnd(uint32_t code, std::string_view oidText, uint32_t cause);
+  void NoteWalkEnd(uint32_t code, std::string_view oidText);
 
   int switchIndex_;
   SnmpTarget target_;
@@ -36,6 +49,7 @@ class SwitchPollStep {
   bool sendFailed_ = false;
   uint32_t sendError_ = 0;
   bool notMovingOnLogged_ = false;
+  SnmpPollBudget budget_;
 };
 
 }  // namespace kestrin

@@ -129,10 +129,12 @@ struct SwitchPollHub {
   platform::SnmpOid interfaceColumn;
   uint32_t interfaceRows = 0;  // rows of that column the ifIndex walk saw
   // How the forwarding database went, for the log line of a hub that gives no port.
-  bool forwardingAsked = false;  // the poll reached the forwarding walks
-  uint32_t forwardingRows = 0;   // rows of either MIB's forwarding table
-  bool forwardingFull = false;   // a MAC found no room in the forwarding table
-  bool forwardingCut = false;    // a forwarding walk ended before its column did
+  bool forwardingAsked = false;    // the poll reached the forwarding walks
+  uint32_t forwardingRows = 0;     // rows of either MIB's forwarding table
+  bool forwardingFull = false;     // a MAC found no room in the forwarding table
+  bool forwardingCut = false;      // a forwarding walk read as many rows as a walk may
+  uint32_t forwardingFailure = 0;  // the PollStepError of the first forwarding walk that failed
+  uint8_t budgetSpent = 0;         // SnmpBudgetSpent: the poll ended at its limit, or stopped
 };
 
 extern SwitchPollHub PollHub;

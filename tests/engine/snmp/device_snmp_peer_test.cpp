@@ -283,7 +283,7 @@ TEST_F(DeviceSnmpPeerTest, AHostThatSpeaksOnlyV1IsDescribedAndAskedInV1) {
   DeviceEntry& host = Device("kestrin-v1");
   EXPECT_EQ(SnmpProbePass(), 0);
   EXPECT_EQ(host.probeMarks[2 * kProbeSnmp + 1], 1);
-  EXPECT_TRUE(host.snmpRequest.v1Agent);
+  EXPECT_TRUE(host.snmpRequest.profile.v1Only);
   EXPECT_EQ(host.type, 10);
   EXPECT_EQ(host.subtype, 4);
   // Its printer query goes out in v1: net-snmp says noSuchName, an error status (cause 3).

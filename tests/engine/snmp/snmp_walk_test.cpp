@@ -66,6 +66,12 @@ class SnmpWalkTest : public SnmpLayerFixture {
     return hub;
   }
 
+  // Walks the column again for the same record (what its agent's profile learnt stays).
+  void WalkAgain(PolledRecord& hub) {
+    ASSERT_EQ(SnmpSwitchRequest(hub.Target(), "public", kColumn, kSnmpPduWalk), kSnmpSent);
+    ASSERT_EQ(SnmpWaitWalk(), kSnmpWaitSignalled);
+  }
+
   // Every answer 100 ms late.
   void Slow() {
     agent_.SetResponder(
@@ -83,7 +89,8 @@ class SnmpWalkTest : public SnmpLayerFixture {
     PolledRecord& hub = Record();
     SnmpSharedSession.completionEvent.Reset();
     SnmpSharedSession.outstandingCount = 2;
-    EXPECT_EQ(SnmpSweepRequest(hub.Target(), "public", kSysDescr, 20, 0), kSnmpSent);
+    EXPECT_EQ(SnmpSweepRequest(hub.Target(), "public", kSysDescr, 20, 0, kSnmpSwitchSweepWaitMs),
+              kSnmpSent);
     if (--SnmpSharedSession.outstandingCount == 0) SnmpSharedSession.completionEvent.Set();
     EXPECT_EQ(SnmpWaitShared(kSnmpSwitchSweepWaitMs), kSnmpWaitSignalled);
     return hub;
@@ -249,21 +256,122 @@ TEST_F(SnmpWalkTest, AnAgentThatCannotFitTheRowsIsAskedForFewer) {
   EXPECT_EQ(hub.rows.size(), 100u);
 }
 
-// An agent that takes too long over many rows is asked for fewer; the walk still reaches its end.
-TEST_F(SnmpWalkTest, AnAgentThatCannotAnswerManyRowsInTimeIsAskedForFewer) {
-  Rows(40);
+// An agent that does not do GETBULK (old firmware, small embedded agents) is walked with GETNEXT:
+// whether it leaves GETBULK unanswered or refuses it with an error status, every row is found, and
+// the record's later walks go by GETNEXT from the start.
+TEST_F(SnmpWalkTest, AnAgentWithoutGetBulkIsWalkedWithGetNext) {
+  Rows(30);
+  struct Case {
+    const char* name;
+    bool answersWithError;
+    size_t mostBulkRequests;  // GETBULKs sent over both walks
+  };
+  const Case cases[] = {
+      {"leaves GETBULK unanswered", false, 2},
+      {"answers GETBULK with genErr", true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    agent_.SetResponder(
+        [&c](FakeSnmpAgent& agent, const SnmpMessage& request, const sockaddr_in& from) {
+          if (request.pdu.type != SnmpPduType::kGetBulk) {
+            agent.Reply(agent.Answer(request), from);
+          } else if (c.answersWithError) {
+            SnmpMessage answer = request;
+            answer.pdu.type = SnmpPduType::kResponse;
+            answer.pdu.errorStatus = platform::kSnmpGenErr;
+            answer.pdu.errorIndex = 1;
+            agent.Reply(answer, from);
+          }
+        });
+    const size_t before = Requests().size();
+    PolledRecord& hub = Walk(kSnmpPduWalk);
+    EXPECT_EQ(hub.request.state, kSnmpAnswered);
+    EXPECT_EQ(hub.rows.size(), 30u);
+    EXPECT_EQ(hub.request.profile.bulk, kBulkRefused);
+    WalkAgain(hub);
+    EXPECT_EQ(hub.request.state, kSnmpAnswered);
+    EXPECT_EQ(hub.rows.size(), 60u);
+    const auto requests = Requests();
+    size_t bulk = 0;
+    for (size_t i = before; i < requests.size(); ++i) {
+      bulk += requests[i].pdu.type == SnmpPduType::kGetBulk ? 1 : 0;
+    }
+    EXPECT_LE(bulk, c.mostBulkRequests);
+    SnmpSessionClose();
+  }
+}
+
+// An agent that takes its time over every row cannot answer many in one request: it leaves the
+// first GETBULK unanswered, and from then on the record's walks ask only as many rows as it
+// answers in time, column after column. One time-out in all, not one per walk.
+TEST_F(SnmpWalkTest, ASlowAgentCostsOneTimeOutNotOnePerWalk) {
+  Rows(24);
+  UseAgent(agent_.Port(), 5);  // request time-out 1 s
+  std::atomic<int> unanswered{0};
   agent_.SetResponder(
-      [](FakeSnmpAgent& agent, const SnmpMessage& request, const sockaddr_in& from) {
-        if (request.pdu.type == SnmpPduType::kGetBulk && request.pdu.errorIndex > 5) return;
+      [&unanswered](FakeSnmpAgent& agent, const SnmpMessage& request, const sockaddr_in& from) {
+        // 30 ms a row; twenty rows or more it never finishes.
+        const int32_t rows =
+            request.pdu.type == SnmpPduType::kGetBulk ? std::max(request.pdu.errorIndex, 1) : 1;
+        if (rows >= 20) {
+          ++unanswered;
+          return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(30 * rows));
         agent.Reply(agent.Answer(request), from);
       });
   PolledRecord& hub = Walk(kSnmpPduWalk);
   EXPECT_EQ(hub.request.state, kSnmpAnswered);
-  EXPECT_EQ(hub.rows.size(), 40u);
+  EXPECT_EQ(hub.rows.size(), 24u);
+  for (int walk = 2; walk <= 3; ++walk) {
+    WalkAgain(hub);
+    EXPECT_EQ(hub.request.state, kSnmpAnswered);
+    EXPECT_EQ(hub.rows.size(), 24u * static_cast<size_t>(walk));
+  }
+  EXPECT_EQ(unanswered.load(), 1);
+  EXPECT_EQ(hub.request.profile.bulk, kBulkUsable);
+  EXPECT_GT(hub.request.profile.rowsInTime, 1);
+}
+
+// One lost answer of a quick agent costs one request: the rows asked grow back, and the rest of a
+// long walk is not read a few rows at a time.
+TEST_F(SnmpWalkTest, ALostAnswerDoesNotCutTheRestOfTheWalk) {
+  Rows(1000);
+  std::atomic<int> seen{0};
+  agent_.SetResponder(
+      [&seen](FakeSnmpAgent& agent, const SnmpMessage& request, const sockaddr_in& from) {
+        if (++seen == 2) return;  // the second request's answer is lost
+        agent.Reply(agent.Answer(request), from);
+      });
+  PolledRecord& hub = Walk(kSnmpPduWalk);
+  EXPECT_EQ(hub.request.state, kSnmpAnswered);
+  EXPECT_EQ(hub.rows.size(), 1000u);
   const auto requests = Requests();
-  ASSERT_GE(requests.size(), 2u);
-  EXPECT_GT(requests[0].pdu.errorIndex, 5);
-  for (size_t i = 1; i < requests.size(); ++i) EXPECT_LE(requests[i].pdu.errorIndex, 5);
+  EXPECT_LE(requests.size(), 60u) << "the walk went on a few rows at a time";
+  EXPECT_GE(requests.back().pdu.errorIndex, 25);
+}
+
+// A v1 agent may answer the first GETNEXT of an empty column with noSuchName: the column is
+// empty, not in error.
+TEST_F(SnmpWalkTest, AV1AgentsNoSuchNameOnAWalksFirstRequestIsAnEmptyColumn) {
+  UseAgent(agent_.Port(), 10, SnmpVersion::kV1);
+  agent_.SetResponder(
+      [](FakeSnmpAgent& agent, const SnmpMessage& request, const sockaddr_in& from) {
+        SnmpMessage answer = request;
+        answer.pdu.type = SnmpPduType::kResponse;
+        answer.pdu.errorStatus = platform::kSnmpNoSuchName;
+        answer.pdu.errorIndex = 1;
+        agent.Reply(answer, from);
+      });
+  PolledRecord& hub = Walk(kSnmpPduWalk);
+  EXPECT_EQ(hub.request.state, kSnmpAnswered);
+  EXPECT_TRUE(hub.rows.empty());
+  SnmpSessionClose();
+
+  // A lone GETNEXT answered so is still the agent's error.
+  PolledRecord& single = Walk(kSnmpPduGetNext);
+  EXPECT_EQ(single.request.state, kSnmpErrorStatus);
 }
 
 // A sweep's request that a v2c agent leaves unanswered is asked once more in v1; the record then
@@ -276,7 +384,7 @@ TEST_F(SnmpWalkTest, AnAgentSilentInV2cIsAskedInV1AndKeptThere) {
       });
   PolledRecord& hub = Sweep();
   EXPECT_EQ(hub.request.state, kSnmpAnswered);
-  EXPECT_TRUE(hub.request.v1Agent);
+  EXPECT_TRUE(hub.request.profile.v1Only);
   ASSERT_EQ(hub.rows.size(), 1u);
   EXPECT_EQ(hub.rows[0].value.bytes, "fake hub");
   EXPECT_TRUE(Logged().empty()) << Logged()[0].text;
@@ -306,7 +414,7 @@ TEST_F(SnmpWalkTest, AnAgentSilentInBothVersionsFailsOnce) {
   agent_.SetResponder([](FakeSnmpAgent&, const SnmpMessage&, const sockaddr_in&) {});
   PolledRecord& hub = Sweep();
   EXPECT_EQ(hub.request.state, kSnmpTransportError);
-  EXPECT_FALSE(hub.request.v1Agent);
+  EXPECT_FALSE(hub.request.profile.v1Only);
   EXPECT_EQ(agent_.Received().size(), 2u);
   EXPECT_EQ(Logged().size(), 1u);
 }

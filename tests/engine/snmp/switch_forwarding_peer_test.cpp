@@ -542,7 +542,7 @@ TEST_F(SwitchForwardingPeerTest, AV1OnlyAgentIsFoundAndPolledInV1) {
   std::snprintf(SwitchTable[static_cast<size_t>(hub_)].readCommunity,
                 sizeof SwitchTable[0].readCommunity, "kestrin-v1");
   ASSERT_EQ(SwitchAgentScan(), 1);
-  EXPECT_TRUE(SwitchRequests[static_cast<size_t>(hub_)].v1Agent);
+  EXPECT_TRUE(SwitchRequests[static_cast<size_t>(hub_)].profile.v1Only);
   EXPECT_EQ(Model(hub_), "Kestrin sim hub");
   ASSERT_EQ(SwitchPollScan(1000, 0), 0);
   const auto rows = Forwarding(Devs("127.0.0.1", kSwitchForwardingSuffix));
@@ -559,7 +559,7 @@ TEST_F(SwitchForwardingPeerTest, AV1OnlyAgentIsFoundAndPolledInV1) {
   SwitchPollOneMark(38);
   ASSERT_EQ(SwitchPollScan(2000, 1), 0);
   EXPECT_EQ(Forwarding(Devs("127.0.0.1", kSwitchForwardingSuffix)).size(), 3u);
-  EXPECT_TRUE(SwitchRequests[static_cast<size_t>(hub_)].v1Agent);
+  EXPECT_TRUE(SwitchRequests[static_cast<size_t>(hub_)].profile.v1Only);
 }
 
 }  // namespace
