@@ -106,7 +106,9 @@ bool CsvWrite(const std::string& name, const std::string& text, std::string& pat
   if (RecordFileReplace(PathArg(wide), text.data(), static_cast<uint32_t>(text.size()), false,
                         &error) < 0) {
     ReportLog(u" device report not sent: " + wide + u" cannot be written" +
-                  FormatWindows(u" (error %u)", error),
+                  FormatWindows(u" (error %u); the report stays due and is tried again in %d "
+                                u"minutes",
+                                error, static_cast<int>(kReportRetryInterval.count())),
               kMessageCsvFailed);
     return false;
   }
@@ -174,13 +176,16 @@ std::string HubReportFileName(std::string_view hubName, const StampRecordW& now,
 
 int DeviceReportWrite(const StampRecordW& now, uint32_t ageLimit,
                       const ReportScheduleRecord& schedule) {
-  if (ReportSkipsDay(schedule, StampToSecondsW(now.text, kStampBaseYear))) return 0;
+  if (ReportSkipsDay(schedule, StampToSecondsW(now.text, kStampBaseYear))) return kDeviceReportDone;
   std::vector<DeviceListRecord> devices;
   if (!DeviceListLoad(devices)) {
-    ReportLog(u" device report not sent: device_list.all cannot be read", kMessageListUnreadable);
-    return 0;
+    ReportLog(FormatWindows(u" device report not sent: device_list.all cannot be read; the report "
+                            u"stays due and is tried again in %d minutes",
+                            static_cast<int>(kReportRetryInterval.count())),
+              kMessageListUnreadable);
+    return kDeviceReportNotWritten;
   }
-  if (devices.empty()) return 0;
+  if (devices.empty()) return kDeviceReportDone;
 
   struct Hub {
     uint16_t switchNumber;
@@ -208,14 +213,14 @@ int DeviceReportWrite(const StampRecordW& now, uint32_t ageLimit,
     all += DeviceReportLine(device, names, ageLimit, &hubName);
   }
   std::string allPath;
-  if (!CsvWrite(kDeviceReportFileName, all, allPath)) return 0;
+  if (!CsvWrite(kDeviceReportFileName, all, allPath)) return kDeviceReportNotWritten;
 
   std::vector<std::string> hubPaths;
   std::set<std::string> used;
   for (const Hub& hub : hubs) {
     std::string path;
     if (!CsvWrite(HubReportFileName(hub.name, now, hub.switchNumber, used), hub.lines, path)) {
-      return 0;
+      return kDeviceReportNotWritten;
     }
     hubPaths.push_back(path);
   }
@@ -232,7 +237,7 @@ int DeviceReportWrite(const StampRecordW& now, uint32_t ageLimit,
       DeviceReportMail({}, allPath, siteName);
       break;
   }
-  return 0;
+  return kDeviceReportDone;
 }
 
 }  // namespace kestrin

@@ -48,13 +48,17 @@ std::string DeviceReportLine(const DeviceListRecord& device, const DeviceNameRec
 std::string HubReportFileName(std::string_view hubName, const StampRecordW& now,
                               uint16_t switchNumber, std::set<std::string>& used);
 
+inline constexpr int kDeviceReportDone = 0;
+inline constexpr int kDeviceReportNotWritten = 1;
+
 // The report at `now`: nothing on a skipped weekend day (ReportSkipsDay); else reads the whole of
-// device_list.all (nothing is sent when it is missing or holds no record; a list that cannot be
-// read is logged), writes device_all.csv and one CSV per hub of the switch table into Tmp and
-// mails them as the schedule's contents byte says (1 device_all.csv, 2 both, 3 the per-hub files).
-// A CSV that cannot be written ends the report without a mail, and the log names the file. A
-// device first seen after ageLimit is "新規". Reads the switch table and the settings: call it with
-// DataLock held. Returns 0.
+// device_list.all (nothing is sent when it is missing or holds no record), writes device_all.csv
+// and one CSV per hub of the switch table into Tmp and mails them as the schedule's contents byte
+// says (1 device_all.csv, 2 both, 3 the per-hub files). A device first seen after ageLimit is
+// "新規". Reads the switch table and the settings: call it with DataLock held.
+// Returns kDeviceReportDone, or kDeviceReportNotWritten when device_list.all exists but cannot be
+// read or a CSV cannot be written: the report then ends without a mail, the log names the file
+// and the error, and the report stays due.
 int DeviceReportWrite(const StampRecordW& now, uint32_t ageLimit,
                       const ReportScheduleRecord& schedule);
 

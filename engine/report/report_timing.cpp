@@ -132,7 +132,17 @@ bool ReportScheduleTurn(ReportScheduleState& state, const std::u16string& path,
     state.schedule = ReportNextTimeStore(path, state.schedule, due);
   }
   if (state.schedule.mode == 0 || now < state.schedule.nextReportAt) return false;
-  if (!report(now, state.schedule)) return false;
+  if (steady < state.retryAt) return false;
+  switch (report(now, state.schedule)) {
+    case ReportOutcome::kDone:
+      break;
+    case ReportOutcome::kNotYet:
+      return false;
+    case ReportOutcome::kFailed:
+      state.retryAt = steady + kReportRetryInterval;
+      return false;
+  }
+  state.retryAt = {};
   state.lastDue = state.schedule.nextReportAt;
   state.reported = true;
   state.schedule = ReportNextTimeStore(path, state.schedule, ReportNextTime(state.schedule, now));

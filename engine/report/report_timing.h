@@ -56,6 +56,14 @@ struct ReportClock {
 };
 ReportClock ReportSystemClock();
 
+// How long a report that failed (a CSV that could not be written) waits before it is tried again;
+// it stays due meanwhile.
+inline constexpr std::chrono::minutes kReportRetryInterval{10};
+
+// What a report run says: done (the next time is stored), not yet (the data is busy: tried again
+// at the next turn), or failed (tried again after kReportRetryInterval).
+enum class ReportOutcome { kDone, kNotYet, kFailed };
+
 // The schedule as the report worker keeps it between its turns.
 struct ReportScheduleState {
   ReportScheduleRecord schedule{};  // in use; all zero (no report) until the first read
@@ -65,13 +73,16 @@ struct ReportScheduleState {
   // stored) does not bring the report back.
   uint32_t lastDue = 0;
   bool reported = false;
+  // After a failed report: no new try before this time.
+  std::chrono::steady_clock::time_point retryAt{};
 };
 
 // One turn: reread report_post.env (at `path`) when a minute has passed, and when the schedule's
-// mode is not 0 and its time has come, run `report` (with the time now and the schedule) and store
-// the next time. A report that cannot run yet returns false and is tried again at the next turn.
-// Returns true when a report ran.
-using ReportRun = std::function<bool(uint32_t now, const ReportScheduleRecord& schedule)>;
+// mode is not 0 and its time has come, run `report` (with the time now and the schedule) and,
+// once it is done, store the next time. A report that cannot run yet is tried again at the next
+// turn; one that failed stays due and is tried again after kReportRetryInterval, so that a report
+// is never counted as sent when it was not. Returns true when a report was done.
+using ReportRun = std::function<ReportOutcome(uint32_t now, const ReportScheduleRecord& schedule)>;
 bool ReportScheduleTurn(ReportScheduleState& state, const std::u16string& path,
                         const ReportClock& clock, const ReportRun& report);
 

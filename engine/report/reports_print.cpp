@@ -37,15 +37,16 @@ uint32_t AgeLimit(uint32_t now, uint32_t previousReport, const ReportScheduleRec
   return now > period ? now - period : 0;
 }
 
-bool ReportRunLocked(uint32_t now, const ReportScheduleRecord& schedule, uint32_t ageLimit) {
+ReportOutcome ReportRunLocked(uint32_t now, const ReportScheduleRecord& schedule,
+                              uint32_t ageLimit) {
   // The report reads the device list and the switch table as a finished search left them; while
   // a search holds the lock, the report waits for the next turn.
   std::unique_lock lock(DataLock, std::try_to_lock);
-  if (!lock.owns_lock()) return false;
+  if (!lock.owns_lock()) return ReportOutcome::kNotYet;
   StampRecordW stamp{};
   SecondsToStampW(&stamp, now, kStampBaseYear);
-  DeviceReportWrite(stamp, ageLimit, schedule);
-  return true;
+  return DeviceReportWrite(stamp, ageLimit, schedule) == kDeviceReportDone ? ReportOutcome::kDone
+                                                                           : ReportOutcome::kFailed;
 }
 
 }  // namespace
@@ -74,11 +75,10 @@ void Reports_Print() {
   while (!EngineIsStopping()) {
     ReportScheduleTurn(
         state, schedulePath, clock, [&](uint32_t now, const ReportScheduleRecord& schedule) {
-          if (!ReportRunLocked(now, schedule, AgeLimit(now, previousReport, schedule))) {
-            return false;
-          }
-          previousReport = now;
-          return true;
+          const ReportOutcome outcome =
+              ReportRunLocked(now, schedule, AgeLimit(now, previousReport, schedule));
+          if (outcome == ReportOutcome::kDone) previousReport = now;
+          return outcome;
         });
     MailChildrenReap();
     for (pollfd& wait : waits) wait.revents = 0;

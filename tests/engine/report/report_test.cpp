@@ -175,7 +175,7 @@ class ReportScheduleTest : public ReportFixture {
   bool Turn() {
     return ReportScheduleTurn(state_, wide_, clock_.Clock(), [this](uint32_t, const auto&) {
       ++reports_;
-      return true;
+      return ReportOutcome::kDone;
     });
   }
 
@@ -225,7 +225,7 @@ TEST_F(ReportScheduleTest, AScheduleSavedDuringTheReportIsKept) {
   const ReportScheduleRecord saved = Schedule(3, 5, 8, At("20240503080000"));
   ASSERT_TRUE(ReportScheduleTurn(state_, wide_, clock_.Clock(), [&](uint32_t, const auto&) {
     WriteSchedule(saved);  // the administrator saves a weekly report meanwhile
-    return true;
+    return ReportOutcome::kDone;
   }));
   EXPECT_EQ(std::memcmp(&state_.schedule, &saved, sizeof saved), 0);
   const ReportScheduleRecord onDisk = ReadSchedule();
@@ -237,7 +237,9 @@ TEST_F(ReportScheduleTest, AReportThatCannotRunYetIsTriedAgain) {
   clock_.wall = At("20240501090000");
   Start();
   int tries = 0;
-  auto busy = [&](uint32_t, const auto&) { return ++tries > 2; };  // a search holds the data
+  auto busy = [&](uint32_t, const auto&) {  // a search holds the data
+    return ++tries > 2 ? ReportOutcome::kDone : ReportOutcome::kNotYet;
+  };
   EXPECT_FALSE(ReportScheduleTurn(state_, wide_, clock_.Clock(), busy));
   EXPECT_FALSE(ReportScheduleTurn(state_, wide_, clock_.Clock(), busy));
   EXPECT_TRUE(ReportScheduleTurn(state_, wide_, clock_.Clock(), busy));
@@ -492,6 +494,52 @@ TEST_F(DeviceReportTest, ACsvThatCannotBeWrittenEndsTheReportWithoutMail) {
   }
 }
 
+// A report whose CSV cannot be written was not sent: it stays due, the log says why, and it is
+// tried again after a pause (not at every turn), then sent once the file can be written.
+TEST_F(DeviceReportTest, AReportWhoseCsvCannotBeWrittenStaysDue) {
+  ReportScheduleRecord schedule = Schedule(1, 9, 0, At("20240501090000"));
+  const std::string path = dir_.File("Install/report_post.env");
+  ASSERT_EQ(ReportScheduleWrite(path, schedule, nullptr), 0);
+  const std::string blocker = dir_.File("Tmp/device_all.csv");
+  ASSERT_EQ(::mkdir(blocker.c_str(), 0770), 0);
+  TestClock clock;
+  clock.wall = At("20240501090000");
+  ReportScheduleState state;
+  int runs = 0;
+  const auto report = [&runs](uint32_t now, const ReportScheduleRecord& used) {
+    ++runs;
+    StampRecordW stamp{};
+    SecondsToStampW(&stamp, now, kStampBaseYear);
+    return DeviceReportWrite(stamp, 0, used) == kDeviceReportDone ? ReportOutcome::kDone
+                                                                  : ReportOutcome::kFailed;
+  };
+  const std::u16string wide = platform::Utf8ToUtf16(path);
+  EXPECT_FALSE(ReportScheduleTurn(state, wide, clock.Clock(), report));
+  clock.steady += kReportRereadInterval;
+  EXPECT_FALSE(ReportScheduleTurn(state, wide, clock.Clock(), report));
+  EXPECT_EQ(runs, 1);
+  ReportScheduleRecord after{};
+  ReportScheduleRead(path, after, nullptr);
+  EXPECT_EQ(after.nextReportAt, At("20240501090000")) << "the report stays due";
+  EXPECT_EQ(Starts(), "");
+  const std::string log = ReadWholeFile(dir_.File("Log/Holdvane.log"));
+  EXPECT_NE(log.find(blocker + " cannot be written (error "), std::string::npos) << log;
+  EXPECT_NE(log.find("the report stays due"), std::string::npos) << log;
+
+  // The next turns wait for the pause; then the report goes out and the schedule moves on.
+  clock.wall += 60;
+  clock.steady += std::chrono::seconds(60);
+  EXPECT_FALSE(ReportScheduleTurn(state, wide, clock.Clock(), report));
+  EXPECT_EQ(runs, 1);
+  ASSERT_EQ(::rmdir(blocker.c_str()), 0);
+  clock.steady += kReportRetryInterval;
+  EXPECT_TRUE(ReportScheduleTurn(state, wide, clock.Clock(), report));
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(Starts(), "-CD " + dir_.File("Tmp/d1-00000099-1.ini") + "\n");
+  ReportScheduleRead(path, after, nullptr);
+  EXPECT_EQ(after.nextReportAt, At("20240502090000"));
+}
+
 TEST_F(DeviceReportTest, NoWeekendReportButTheScheduleMovesOn) {
   ReportScheduleRecord schedule = Schedule(1, 9, 0, At("20240504090000"));  // a Saturday
   schedule.noHolidays = 1;
@@ -503,8 +551,8 @@ TEST_F(DeviceReportTest, NoWeekendReportButTheScheduleMovesOn) {
   const auto report = [](uint32_t now, const ReportScheduleRecord& used) {
     StampRecordW stamp{};
     SecondsToStampW(&stamp, now, kStampBaseYear);
-    DeviceReportWrite(stamp, 0, used);
-    return true;
+    return DeviceReportWrite(stamp, 0, used) == kDeviceReportDone ? ReportOutcome::kDone
+                                                                  : ReportOutcome::kFailed;
   };
   EXPECT_FALSE(ReportScheduleTurn(state, platform::Utf8ToUtf16(path), clock.Clock(), report));
   clock.steady += kReportRereadInterval;
