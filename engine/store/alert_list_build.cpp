@@ -50,6 +50,7 @@ void CountDevice(DeviceEntry& device, const std::vector<std::string_view>& lines
 
 struct Working {
   AlertRecord record;
+  bool alive = false;  // the device gave a sign of life in this search
   bool used = false;
 };
 
@@ -67,12 +68,17 @@ AlertRecord MergeStored(const AlertRecord& stored, Working& current,
   AlertRecord out = current.record;
   DeviceListRecord& head = out.head;
   head.createdNow = 0;
-  const uint8_t foundBy = current.record.head.alertFoundBy;
-  if ((foundBy & (kFoundByHub | kFoundAnswered)) == 0) {
-    // Not seen by this search: its last sign of life and history stay as stored.
+  if (!current.alive) {
+    // No sign of life in this search (a hub may still have listed its MAC): its last sign of
+    // life and its count stay as stored, as device_list.all keeps them, so that the alert list
+    // and the device list tell the same story of the device.
     head.lastAlive = stored.head.lastAlive;
     head.whiteListedAt = stored.head.whiteListedAt;
     head.seenCount = stored.head.seenCount;
+  }
+  const uint8_t foundBy = current.record.head.alertFoundBy;
+  if ((foundBy & (kFoundByHub | kFoundAnswered)) == 0) {
+    // Not seen by this search: a stored address nobody holds now is still its address.
     if (head.addressNet == 0 && stored.head.addressNet != 0 &&
         !AddressInWorking(working, stored.head.addressNet, &current)) {
       head.addressNet = stored.head.addressNet;
@@ -143,7 +149,7 @@ void AlertListBuild() {
     DeviceEntry& device = DeviceTable[static_cast<size_t>(i)];
     if (!Counted(device)) continue;
     CountDevice(device, lines, now);
-    working.push_back({AlertRecordOf(device), false});
+    working.push_back({AlertRecordOf(device), device.alive != 0, false});
   }
 
   std::vector<AlertRecord> output;

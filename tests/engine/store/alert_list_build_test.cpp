@@ -13,6 +13,7 @@
 #include "common/os_class.h"
 #include "common/stamp.h"
 #include "common/white_list_path.h"
+#include "engine/store/device_list_write.h"
 #include "tests/engine/store/store_fixture.h"
 
 namespace kestrin {
@@ -182,6 +183,52 @@ TEST_F(AlertListBuildTest, SeenDeviceTakesThisSearchsValues) {
   EXPECT_EQ(alerts[0].head.lastAlive, testing::kSearchTime);
   EXPECT_EQ(alerts[0].head.seenCount, 6u);
   EXPECT_STREQ(alerts[0].head.addressText, "198.18.0.41");
+}
+
+// A stored alert device that a hub lists but that gives no sign of life (a quiet device behind a
+// second hub): the alert list and device_list.all both keep its last-alive time and count as
+// stored, and the times' texts follow them; its status is this search's "not alive" in both.
+// Once it answers, both take this search's time and count.
+TEST_F(AlertListBuildTest, AlertListAndDeviceListAgreeOnAQuietDevice) {
+  constexpr uint32_t kFirst = 800783100;  // 2025/05/17 07:45:00
+  DeviceListRecord record = StoredRecord(0x21, 21, 0x40000201);
+  record.firstSeen = kFirst;
+  record.lastAlive = kFirst;
+  record.seenCount = 1;
+  WriteDeviceList({record});
+  AlertRecord stored = StoredAlert(0x21, 21, 0x40000201);
+  stored.head = record;
+  WriteAlerts({stored});
+
+  for (const bool alive : {false, true}) {
+    SCOPED_TRACE(alive ? "alive" : "quiet");
+    DeviceCount = 0;
+    DeviceEntry& device = AddDevice(0x21, 21, alive);  // listed by its hub in this search
+    device.deviceId = 0x40000201;
+    device.storedState = kStoredSeen;
+    device.firstSeen = kFirst;
+    device.seenCount = 2;  // the classification counted this search
+    device.status = alive ? kStatusAlive : kStatusNotAlive;
+    AlertListBuild();
+    DeviceListWrite();
+
+    const std::vector<AlertRecord> alerts = ReadAlerts();
+    const std::vector<DeviceListRecord> devices = ReadDeviceList();
+    ASSERT_EQ(alerts.size(), 1u);
+    ASSERT_EQ(devices.size(), 1u);
+    const uint32_t lastAlive = alive ? testing::kSearchTime : kFirst;
+    const char* lastText = alive ? "2025/05/17 08:09:10" : "2025/05/17 07:45:00";
+    const uint32_t count = alive ? 2 : 1;
+    for (const DeviceListRecord* head : {&alerts[0].head, &devices[0]}) {
+      EXPECT_EQ(head->status, alive ? kStatusAlive : kStatusNotAlive);
+      EXPECT_EQ(head->seenCount, count);
+      EXPECT_EQ(head->firstSeen, kFirst);
+      EXPECT_EQ(head->lastAlive, lastAlive);
+      EXPECT_STREQ(head->firstSeenText, "2025/05/17 07:45:00");
+      EXPECT_STREQ(head->lastAliveText, lastText);
+      EXPECT_STREQ(head->addressText, "198.18.0.21");
+    }
+  }
 }
 
 TEST_F(AlertListBuildTest, NoAlertLeftDeletesTheFile) {
