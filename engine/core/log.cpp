@@ -12,6 +12,7 @@
 #include "common/win_format.h"
 #include "engine/core/folders.h"
 #include "platform/codepage.h"
+#include "platform/win_error.h"
 
 namespace kestrin {
 namespace {
@@ -115,8 +116,9 @@ EngineLogRecord LineMake(char16_t level, std::u16string_view functionNumber,
 
 // Opens the log file (with `retry` as the retrying open takes it) and writes the posted lines,
 // then `line` when given. logLock is held. Returns false, writing nothing, when the file could not
-// be opened: the posted lines then stay for the next writer.
-bool LinesWriteLocked(const EngineLogRecord* line, int retry) {
+// be opened: the posted lines then stay for the next writer, and *openError (when given) receives
+// the open's Windows error.
+bool LinesWriteLocked(const EngineLogRecord* line, int retry, uint32_t* openError = nullptr) {
   writingLine = true;
   struct Done {
     ~Done() { writingLine = false; }
@@ -129,7 +131,10 @@ bool LinesWriteLocked(const EngineLogRecord* line, int retry) {
   const int opened =
       FileOpenRetry(PathArg(path), fd, platform::kGenericRead | platform::kGenericWrite,
                     platform::kFileShareRead, platform::kOpenAlways, &error, true, retry);
-  if (opened < 0) return false;
+  if (opened < 0) {
+    if (openError != nullptr) *openError = error;
+    return false;
+  }
 
   std::vector<EngineLogRecord> waiting;
   size_t lost = 0;
@@ -149,13 +154,29 @@ bool LinesWriteLocked(const EngineLogRecord* line, int retry) {
   return true;
 }
 
+// Keeps a line that could not be written yet for the next writer; beyond the capacity it is
+// only counted.
+void LineKeep(const EngineLogRecord& line) {
+  std::lock_guard guard(postedLock);
+  if (posted.size() < kEngineLogPostedCapacity) {
+    posted.push_back(line);
+  } else {
+    ++postedLost;
+  }
+}
+
 }  // namespace
 
 void EngineLogWrite(char16_t level, std::u16string_view functionNumber, std::u16string_view text,
                     std::u16string_view messageNumber, std::u16string_view functionName) {
   const EngineLogRecord line = LineMake(level, functionNumber, text, messageNumber, functionName);
   std::lock_guard lock(logLock);
-  LinesWriteLocked(&line, kWriteRetry);
+  uint32_t openError = 0;
+  if (LinesWriteLocked(&line, kWriteRetry, &openError)) return;
+  // The folder is not there yet: at a first start it is made only after the first lines (the
+  // start line with the version among them). The line waits with the posted ones and goes out
+  // first once the file opens. A file that is refused (a link, a FIFO) loses its line.
+  if (openError == platform::kErrorPathNotFound) LineKeep(line);
 }
 
 void EngineLogPost(char16_t level, std::u16string_view functionNumber, std::u16string_view text,
@@ -163,12 +184,7 @@ void EngineLogPost(char16_t level, std::u16string_view functionNumber, std::u16s
   const EngineLogRecord line = LineMake(level, functionNumber, text, messageNumber, functionName);
   std::unique_lock lock(logLock, std::try_to_lock);
   if (lock.owns_lock() && LinesWriteLocked(&line, kPostRetry)) return;
-  std::lock_guard guard(postedLock);
-  if (posted.size() < kEngineLogPostedCapacity) {
-    posted.push_back(line);
-  } else {
-    ++postedLost;
-  }
+  LineKeep(line);
 }
 
 void EngineLogFlush() {
@@ -192,6 +208,9 @@ void EngineLogRefusal(std::string_view path, std::string_view reason) {
 void EngineLogForgetFolder() {
   std::lock_guard lock(logLock);
   logFolder.clear();
+  std::lock_guard guard(postedLock);
+  posted.clear();
+  postedLost = 0;
 }
 
 }  // namespace kestrin

@@ -61,9 +61,12 @@ static_assert(offsetof(EngineLogRecord, padding) == 312);
 static_assert(offsetof(EngineLogRecord, lineEnd) == 318);
 
 // Writes one line. The ApplicationLog folder is read from the configuration on first use; while
-// it is unknown, or when the file cannot be written, nothing is written and the caller is not
-// told. Waits for the log lock and, while another writer holds the file, retries for up to about
-// 3 s. Never logs a secret: callers pass no community, password or key in `text`.
+// none is configured nothing is written. A line whose folder does not exist yet (at a first start
+// the folder is made after the first lines) waits like a posted one and is written first by the
+// next writer that opens the file; when the file cannot be written otherwise the line is lost. The
+// caller is never told. Waits for the log lock and, while another
+// writer holds the file, retries for up to about 3 s. Never logs a secret: callers pass no
+// community, password or key in `text`.
 void EngineLogWrite(char16_t level, std::u16string_view functionNumber, std::u16string_view text,
                     std::u16string_view messageNumber, std::u16string_view functionName);
 
@@ -84,7 +87,8 @@ void EngineLogFlush();
 // goes to the system log only.
 void EngineLogRefusal(std::string_view path, std::string_view reason);
 
-// Tests only: forget the ApplicationLog folder, so the next write reads the configuration again.
+// Tests only: forget the ApplicationLog folder, so the next write reads the configuration again,
+// and drop the lines that wait.
 void EngineLogForgetFolder();
 
 }  // namespace kestrin

@@ -226,6 +226,24 @@ TEST(EngineLogFolderTest, WithoutALogFolderNothingIsWritten) {
   EXPECT_FALSE(FileExists(dir.File("Holdvane.log")));
 }
 
+// At a first start the log folder is made after the first lines: they wait and come first.
+TEST(EngineLogFolderTest, LinesWrittenBeforeTheFolderExistsComeFirstOnceItDoes) {
+  TempDir dir;
+  EngineConfig config(dir.File("install"), dir.File("project"), dir.File("log"));
+  EngineLogForgetFolder();
+  EngineLogWrite(kLogStatus, u"0001", u"Holdvane start 1.0", u"0000", u"WinMain");
+  EngineLogWrite(kLogStatus, u"0001", u"second", u"0000", u"WinMain");
+  EXPECT_FALSE(FileExists(dir.File("log")));
+  ASSERT_EQ(::mkdir(dir.File("log").c_str(), 0755), 0);
+  EngineLogWrite(kLogStatus, u"0002", u"after the folder", u"0000", u"Holdvane_Init");
+  const std::string bytes = ReadWholeFile(dir.File("log/Holdvane.log"));
+  ASSERT_EQ(HeaderOf(bytes).nextIndex, 3u);
+  EXPECT_EQ(TextOfLine(bytes, 0), "Holdvane start 1.0");
+  EXPECT_EQ(TextOfLine(bytes, 1), "second");
+  EXPECT_EQ(TextOfLine(bytes, 2), "after the folder");
+  EngineLogForgetFolder();
+}
+
 TEST_F(EngineLogTest, PostedLinesWaitForABusyLogAndTheirOverflowIsCounted) {
   Write(u"first");
   // Another writer holds the file: a post returns at once and keeps its line.
