@@ -37,7 +37,14 @@ inline constexpr char16_t kEngineSenderName[] = u"Holdvane";
 // Body of a search-end notice (letter 'S', sub-code '5').
 struct SearchEndBody {
   uint32_t counters[10];  // the search's counters, in the order the engine sends them
-  uint8_t unused[256];
+  uint32_t failedPhases;  // kPhase* bits of the phases that failed (common/probe_faults.h), or 0
+  uint8_t unused[252];
+};
+
+// Body of the engine's ready notice ("R1").
+struct ReadyBody {
+  uint32_t rightsMissing;  // kRight* bits (common/probe_faults.h), or 0
+  uint8_t unused[292];
 };
 
 // Body of a stored-data change (the "S4" family); which ids are used depends on the item letter.
@@ -65,6 +72,7 @@ struct PollRequestBody {
 union MailslotBody {
   uint8_t bytes[296];
   SearchEndBody searchEnd;
+  ReadyBody ready;
   StoredChangeBody storedChange;
   PollRequestBody pollRequest;
 };
@@ -101,10 +109,13 @@ static_assert(offsetof(MailslotMessage, reserved2) == 47);
 static_assert(offsetof(MailslotMessage, body) == 48);
 static_assert(sizeof(MailslotBody) == 296);
 static_assert(sizeof(SearchEndBody) == 296);
+static_assert(sizeof(ReadyBody) == 296);
 static_assert(sizeof(StoredChangeBody) == 296);
 static_assert(sizeof(PollRequestBody) == 296);
 // Offsets in the message of the body fields.
 static_assert(48 + offsetof(SearchEndBody, counters) == 48);
+static_assert(48 + offsetof(SearchEndBody, failedPhases) == 88);
+static_assert(48 + offsetof(ReadyBody, rightsMissing) == 48);
 static_assert(48 + offsetof(StoredChangeBody, groupId) == 48);
 static_assert(48 + offsetof(StoredChangeBody, switchNumber) == 50);
 static_assert(48 + offsetof(StoredChangeBody, newGroupId) == 52);

@@ -40,6 +40,9 @@ inline constexpr char kScanLogTimer = 'T';
 inline constexpr char kScanLogManual = 'M';
 inline constexpr char kScanLogNormal = 'N';
 inline constexpr char kScanLogCancelled = 'C';
+// A search that ran to its end but lost a phase (common/probe_faults.h); the manager's history
+// list shows every ending other than N and C as "異常終了".
+inline constexpr char kScanLogPhaseFailed = 'E';
 
 // Bits of the hub alert summary.
 inline constexpr uint8_t kSummaryHealthAlert = 0x01;
@@ -52,7 +55,7 @@ struct ScanLogRecord {
   char startText[14];    // YYYYMMDDhhmmss
   char endText[14];      // the same form; spaces until the end
   char mode;             // kScanLogTimer / kScanLogManual
-  char ending;           // space until the end, then kScanLogNormal / kScanLogCancelled
+  char ending;           // space until the end, then kScanLog{Normal,Cancelled,PhaseFailed}
   char dash;             // '-'
   char newDevicesFound;  // '0'; '1' at the end when new devices were found
   uint16_t phaseMs[kScanPhaseCount];  // each modulo 65,536; 0 for a phase that did not run

@@ -1,7 +1,8 @@
 #pragma once
-// The site's white list: a Shift_JIS text file at the path that "white.list" holds
-// (common/white_list_path.h), listing the devices allowed on the network. The engine reads it;
-// the administrator writes it with any editor.
+// The site's white list: a text file at the path that "white.list" holds
+// (common/white_list_path.h), listing the devices allowed on the network. The administrator
+// writes it with any editor; the engine turns its text into Shift_JIS from the encoding its bytes
+// show (engine/store/white_list_load.h) before the lines below are read.
 //
 // The list counts only when the file holds more than kWhiteListMinBytes bytes. Lines end with CR,
 // LF or CR LF; text after the last line end is not read. A line is a list of fields separated by

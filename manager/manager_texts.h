@@ -46,6 +46,21 @@ enum ManagerStringId : uint32_t {
   kMsgEngineStoppedEvent = 2513,
   kMsgEngineStandby = 2516,
   kMsgEngineStartedEvent = 2519,
+
+  // The white list's lines that no device can match, named after the count (2153).
+  kMsgWhiteListLineNamed = 2460,  // "%d 行目: %s"
+  kMsgWhiteListLinesMore = 2461,  // and %d more, not named
+
+  // Probes that cannot do their work (common/probe_faults.h).
+  kMsgSearchPhasesFailed = 2462,   // the search ended, but these phases could not run: %s
+  kMsgEngineUnprivileged = 2463,   // the engine starts without root: start it anyway?
+  kMsgEngineRightsMissing = 2464,  // the engine lacks the rights of these probes: %s
+  kMsgPhaseHubPoll = 2470,         // the names of the phases
+  kMsgPhaseIcmp = 2471,
+  kMsgPhaseNetbios = 2472,
+  kMsgPhaseHostResources = 2473,
+  kMsgRightIcmpEcho = 2475,  // the names of the rights
+  kMsgRightArpFlush = 2476,
 };
 
 // Message box titles.

@@ -1,5 +1,7 @@
 #include "engine/core/search_counters.h"
 
+#include "common/probe_faults.h"
+
 namespace kestrin {
 
 SearchCounters SearchCounts{};
@@ -16,9 +18,31 @@ void NewAlertSwitchAdd(uint32_t switchNumber) {
   }
 }
 
+uint32_t SearchFailedPhases = 0;
+
 void SearchCountersReset() {
   SearchCounts = SearchCounters{};
+  SearchFailedPhases = 0;
   NewAlertSwitchList.fill(0);
+}
+
+std::u16string SearchPhaseFailureNames(uint32_t failedPhases) {
+  const struct {
+    uint32_t bit;
+    const char16_t* name;
+  } phases[] = {
+      {kPhaseHubPoll, u"hub poll (the SNMP session could not be opened)"},
+      {kPhaseIcmp, u"ICMP echo (no echo socket: the engine needs root or CAP_NET_RAW)"},
+      {kPhaseNetbios, u"NetBIOS (the socket could not be opened, or the network was down)"},
+      {kPhaseHostResources, u"host resources (the SNMP session could not be opened)"},
+  };
+  std::u16string names;
+  for (const auto& phase : phases) {
+    if ((failedPhases & phase.bit) == 0) continue;
+    names += names.empty() ? u" " : u", ";
+    names += phase.name;
+  }
+  return names;
 }
 
 }  // namespace kestrin

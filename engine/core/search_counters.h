@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "engine/core/switch_entry.h"
 
@@ -31,6 +32,13 @@ static_assert(offsetof(SearchCounters, newlyWhiteListed) == 12);
 static_assert(offsetof(SearchCounters, withoutAddress) == 36);
 
 extern SearchCounters SearchCounts;
+
+// The kPhase* bits (common/probe_faults.h) of the phases of the last search that failed as a
+// whole; the end notice carries them.
+extern uint32_t SearchFailedPhases;
+
+// ", "-joined names of the failed phases, for the engine's log: " ICMP echo (...), ...".
+std::u16string SearchPhaseFailureNames(uint32_t failedPhases);
 
 // The switch numbers of the hubs on which new alert devices were seen in this search, ended by a
 // 0 entry: room for every hub of the switch table and the end mark.

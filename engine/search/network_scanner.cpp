@@ -112,6 +112,7 @@ void SearchFinish(uint32_t word) {
         c.registeredHubs, c.recognisedHubs, c.devices,    c.newlyWhiteListed, c.knownDevices,
         c.alertDevices,   c.countedDevices, c.newDevices, c.newAlertDevices,  c.withoutAddress};
     std::memcpy(notice.body.searchEnd.counters, counters, sizeof counters);
+    notice.body.searchEnd.failedPhases = SearchFailedPhases;
   }
   uint32_t error = 0;
   MailslotWrite(notice, kManagerSlotName, &error);

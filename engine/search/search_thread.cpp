@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "common/control_record.h"
+#include "common/probe_faults.h"
 #include "common/registry.h"
 #include "common/res_string.h"
 #include "common/scan_log_record.h"
@@ -21,6 +22,8 @@
 #include "engine/core/settings.h"
 #include "engine/core/state.h"
 #include "engine/core/switch_table.h"
+#include "engine/probes/icmp_probe.h"
+#include "engine/probes/netbios_scan.h"
 #include "engine/search/scan_log.h"
 #include "engine/search/search_mails.h"
 #include "engine/search/search_phases.h"
@@ -39,6 +42,7 @@ using Clock = std::chrono::steady_clock;
 constexpr uint32_t kSearchStartString = 2036;
 constexpr uint32_t kClockTooEarlyString = 2037;
 constexpr uint32_t kSearchEndString = 2038;
+constexpr uint32_t kPhasesFailedString = 2130;
 constexpr char16_t kFunctionNumber[] = u"1101";
 constexpr char16_t kFunctionName[] = u"Search_Thread";
 
@@ -66,6 +70,7 @@ struct SearchRun {
   uint8_t alertSummary = 0;
   uint8_t mailSummary = 0;
   uint32_t recognisedHubs = 0;
+  uint32_t failedPhases = 0;  // kPhase* bits (common/probe_faults.h)
 
   bool Manual() const { return mode == kSearchManual; }
   uint32_t ElapsedMs() const {
@@ -111,40 +116,54 @@ void HubsRead(SearchRun& run) {
   SearchHubsReset();
   if (On(EngineSettings.arpConsistencyCheck)) {
     int count = 0;
-    phases.storedAddressPing(&count);
+    if (phases.storedAddressPing(&count) == kIcmpOpenFailed) run.failedPhases |= kPhaseIcmp;
   }
-  VirtualHubsPing();
+  if (!VirtualHubsPing()) run.failedPhases |= kPhaseIcmp;
   const int present = phases.switchAgentScan();
   if (present > 0) {
     run.recognisedHubs = static_cast<uint32_t>(present);
-    phases.switchPollScan(run.startSeconds, 0);
+    if (phases.switchPollScan(run.startSeconds, 0) != 0) run.failedPhases |= kPhaseHubPoll;
   } else if (present < 0) {
     EngineLogWrite(kLogHubDiscovery, kFunctionNumber, u" AgenttScan Error", u"0002", kFunctionName);
+    run.failedPhases |= kPhaseHubPoll;
   }
   run.line.phaseMs[kScanPhaseHubPoll] = static_cast<uint16_t>(run.ElapsedMs());
 }
 
 // The probe phases, in their order, each when the search conditions enable it and the search
-// has not been aborted.
+// has not been aborted. A phase's run returns the kPhase* bit of a failure that cost it its whole
+// work (its socket or session could not be opened), else 0.
 struct ProbePhase {
   bool (*enabled)(const ControlRecord& s);
   const char* progress;  // nullptr: no notice
   int logField;          // kScanPhaseCount: no field of its own
-  void (*run)(const SearchRun& run);
+  uint32_t (*run)(const SearchRun& run);
 };
 
-void AliveRun(const SearchRun&) {
+uint32_t AliveRun(const SearchRun&) {
   StoredPingAnswersCopy();
-  SearchPhaseTable.icmpScanner1();
+  const int pinged = SearchPhaseTable.icmpScanner1();
   SearchPhaseTable.arpAliveMark();
+  return pinged == kIcmpOpenFailed ? kPhaseIcmp : 0;
 }
-void UnixBannerRun(const SearchRun& run) {
-  if (UnixBannerMark() == 0) return;
+uint32_t NetbiosRun(const SearchRun&) {
+  return SearchPhaseTable.nbt1Scanner() != kNbtScanDone ? kPhaseNetbios : 0;
+}
+uint32_t UnixBannerRun(const SearchRun& run) {
+  if (UnixBannerMark() == 0) return 0;
   Progress(run, kProgressUnixBanner);
   SearchPhaseTable.unixBannerScan();
+  return 0;
 }
-void HostResourceRun(const SearchRun&) {
-  if (HostResourceMark() > 0) SearchPhaseTable.hostResourceScan();
+uint32_t HostResourceRun(const SearchRun&) {
+  if (HostResourceMark() == 0) return 0;
+  return SearchPhaseTable.hostResourceScan() != 0 ? kPhaseHostResources : 0;
+}
+// A phase whose result says nothing of a failure of the whole phase.
+template <int (*SearchPhases::*phase)()>
+uint32_t PlainRun(const SearchRun&) {
+  (SearchPhaseTable.*phase)();
+  return 0;
 }
 
 const ProbePhase kProbePhases[] = {
@@ -154,20 +173,19 @@ const ProbePhase kProbePhases[] = {
      },
      kProgressAlive, kScanPhaseAlive, AliveRun},
     {[](const ControlRecord& s) { return On(s.windowsExtendedScan); }, kProgressNetbios,
-     kScanPhaseNetbios, [](const SearchRun&) { SearchPhaseTable.nbt1Scanner(); }},
+     kScanPhaseNetbios, NetbiosRun},
     {[](const ControlRecord& s) { return On(s.windowsExtendedScan) && On(s.windowsNameScan); },
-     kProgressServerInfo, kScanPhaseServerInfo,
-     [](const SearchRun&) { SearchPhaseTable.serverInfoScan(); }},
+     kProgressServerInfo, kScanPhaseServerInfo, PlainRun<&SearchPhases::serverInfoScan>},
     {[](const ControlRecord& s) { return On(s.snmpScan); }, kProgressSnmp, kScanPhaseSnmp,
-     [](const SearchRun&) { SearchPhaseTable.snmpProbePass(); }},
+     PlainRun<&SearchPhases::snmpProbePass>},
     {[](const ControlRecord& s) { return On(s.portScan); }, kProgressServices, kScanPhaseServices,
-     [](const SearchRun&) { SearchPhaseTable.serviceProbeScan(); }},
+     PlainRun<&SearchPhases::serviceProbeScan>},
     {[](const ControlRecord& s) { return On(s.fingerPrintScan); }, nullptr, kScanPhaseUnixBanner,
      UnixBannerRun},
     {[](const ControlRecord& s) { return On(s.lookUpHostNames); }, kProgressDns, kScanPhaseDns,
-     [](const SearchRun&) { SearchPhaseTable.dnsPtrScan(); }},
+     PlainRun<&SearchPhases::dnsPtrScan>},
     {[](const ControlRecord& s) { return On(s.pingSearch) && On(s.snmpScan); }, nullptr,
-     kScanPhaseCount, [](const SearchRun&) { SearchPhaseTable.printerPortProbe(); }},
+     kScanPhaseCount, PlainRun<&SearchPhases::printerPortProbe>},
     {[](const ControlRecord& s) { return On(s.snmpScan) && On(s.snmpResourceScan); }, nullptr,
      kScanPhaseHostResources, HostResourceRun},
 };
@@ -186,7 +204,7 @@ void ProbePhasesRun(SearchRun& run) {
     if (Aborted()) return;
     if (phase.progress != nullptr) Progress(run, phase.progress);
     const Clock::time_point began = Clock::now();
-    phase.run(run);
+    run.failedPhases |= phase.run(run);
     if (phase.logField < kScanPhaseCount) {
       run.line.phaseMs[phase.logField] = static_cast<uint16_t>(
           std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - began).count());
@@ -219,6 +237,7 @@ void SearchEnd(SearchRun& run) {
   SearchCounts.registeredHubs = static_cast<uint32_t>(SwitchCount);
   SearchCounts.recognisedHubs = run.recognisedHubs;
   SearchCounts.devices = static_cast<uint32_t>(DeviceCount);
+  SearchFailedPhases = run.failedPhases;
   if (run.lineRecord > 0) {
     StampRecordA end{};
     StampNowA(&end);
@@ -226,6 +245,7 @@ void SearchEnd(SearchRun& run) {
                                 SearchCounts.devices, SearchCounts.newlyWhiteListed,
                                 SearchCounts.alertDevices};
     ScanLogEndFill(run.line, end, Aborted(), SearchCounts.newDevices, counts);
+    if (!Aborted() && run.failedPhases != 0) run.line.ending = kScanLogPhaseFailed;
     ScanLogRewrite(run.paths.log, run.lineRecord, run.line);
   }
 
@@ -294,6 +314,12 @@ int Search_Thread(int mode) {
   SearchEnd(run);
   lock.unlock();
 
+  if (run.failedPhases != 0) {
+    EngineLogWrite(kLogFailure, kFunctionNumber,
+                   std::u16string(ResStringText(kPhasesFailedString)) +
+                       SearchPhaseFailureNames(run.failedPhases),
+                   u"0998", kFunctionName);
+  }
   EngineLogWrite(kLogStatus, kFunctionNumber,
                  std::u16string(ResStringText(kSearchEndString)) +
                      FormatWindows(u"(%04d, %04d, %04d, %04d (%04d - %04d) )",

@@ -16,6 +16,7 @@
 #include "engine/core/ping_lists.h"
 #include "engine/core/state.h"
 #include "engine/core/switch_table.h"
+#include "engine/probes/icmp_probe.h"
 #include "engine/search/search_phases.h"
 
 namespace kestrin {
@@ -96,7 +97,8 @@ void VirtualHubHarvestReset() {
   pinged.fill(false);
 }
 
-void VirtualHubsPing() {
+bool VirtualHubsPing() {
+  bool pingedAll = true;
   for (int i = 0; i < SwitchCount && SearchAbort.load() == 0; ++i) {
     const SwitchEntry& hub = SwitchTable[static_cast<size_t>(i)];
     uint32_t first = 0, end = 0;
@@ -104,7 +106,7 @@ void VirtualHubsPing() {
         !VirtualHubRange(HostOrder(hub.address), HostOrder(hub.mask), &first, &end)) {
       continue;
     }
-    SearchPhaseTable.icmpRangePing(first, end);
+    if (SearchPhaseTable.icmpRangePing(first, end) == kIcmpOpenFailed) pingedAll = false;
     int count = 0;
     SearchPhaseTable.arpHarvest(first, end, &count, hub.groupId, hub.switchNumber, hub.key);
     pinged[static_cast<size_t>(i)] = true;
@@ -113,6 +115,7 @@ void VirtualHubsPing() {
         std::min(static_cast<size_t>(count > 0 ? count : 0), ArpHarvestTable.size());
     harvest.insert(harvest.end(), ArpHarvestTable.begin(), ArpHarvestTable.begin() + taken);
   }
+  return pingedAll;
 }
 
 int VirtualHubHarvestMerge(uint32_t searchTime) {

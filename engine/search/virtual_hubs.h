@@ -19,8 +19,9 @@ void VirtualHubHarvestReset();
 
 // For every virtual hub whose subnet is narrow enough: pings the subnet and harvests this host's
 // ARP table for it, through the search's phase table. The harvests of all hubs are kept for
-// VirtualHubHarvestMerge. Stops early once the search is aborted.
-void VirtualHubsPing();
+// VirtualHubHarvestMerge. Stops early once the search is aborted. Returns false when a range's
+// echo socket could not be opened (the subnet was then not pinged).
+bool VirtualHubsPing();
 
 // Merges the harvest into the device table. A device already in the table (found by a hub's
 // forwarding table) takes its harvest entry by MAC and, when it has no address yet, the entry's

@@ -10,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/core/messages.h"
 #include "engine/core/state.h"
+#include "engine/probes/probe_rights.h"
 #include "engine/service/command_loop.h"
 #include "engine/service/locked_requests.h"
 #include "engine/service/request_flood.h"
@@ -25,6 +26,7 @@ namespace {
 using namespace platform;
 
 constexpr uint32_t kLoopStartString = 2039;
+constexpr uint32_t kRightsMissingString = 2131;
 constexpr uint32_t kRegisterFailedString = 2101;
 constexpr uint32_t kStartReportFailedString = 2102;
 constexpr uint32_t kManagerStartWaitHintMs = 3000;
@@ -44,19 +46,36 @@ std::u16string ReadyMarkPath() {
   return SettingsFilePath(PathArg(Folders.install), kEngineSignalFileName);
 }
 
+// The ready notice: "R1" "00", with the rights the probes lack (common/probe_faults.h).
+void ReadyNoticeSend(uint32_t rightsMissing) {
+  MailslotMessage notice{};
+  MailslotCodeSet(notice, kNoticeReady, "00");
+  notice.body.ready.rightsMissing = rightsMissing;
+  EngineMessageSend(notice, kManagerSlotName);
+}
+
 // Ready: the mark the manager looks for, and the notice for a manager that runs. The manager
-// starts the engine with more than two arguments and is then told at once.
+// starts the engine with more than two arguments and is then told at once. An engine that lacks
+// the rights its probes need (started as an ordinary user) says so in its log and in the notice,
+// so that no search of it passes for a whole one unnoticed.
 void ReadyTell(int argc) {
   uint32_t error = 0;
   static const char kOne = '1';
   SettingsFileWriteWhole(PathArg(ReadyMarkPath()), &kOne, 1, &error);
+  const uint32_t rightsMissing = ProbeRightsMissing();
+  if (rightsMissing != 0) {
+    EngineLogWrite(
+        kLogWarning, u"0003",
+        std::u16string(ResStringText(kRightsMissingString)) + ProbeRightsNames(rightsMissing),
+        u"0009", kCaller);
+  }
   if (argc > 2) {
-    EngineNoticeSend(kNoticeReady, "00");
+    ReadyNoticeSend(rightsMissing);
     // The manager's start would also start the remote-connection program in the console
     // session; that program has no Linux counterpart, so nothing is started.
     ServiceStatusReport(ServiceCurrentState(), kManagerStartWaitHintMs, kCaller);
   } else if (ManagerPresent()) {
-    EngineNoticeSend(kNoticeReady, "00");
+    ReadyNoticeSend(rightsMissing);
   }
 }
 

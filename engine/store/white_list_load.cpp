@@ -2,9 +2,10 @@
 
 #include "common/white_list_file.h"
 #include "engine/core/folders.h"
+#include "engine/text/file_text.h"
 
 namespace kestrin {
 
-std::string WhiteListText() { return WhiteListTextRead(Folders.install); }
+std::string WhiteListText() { return FileTextToSjis(WhiteListTextRead(Folders.install)); }
 
 }  // namespace kestrin

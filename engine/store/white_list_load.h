@@ -7,9 +7,11 @@
 
 namespace kestrin {
 
-// The white-list text when a white list is in use (WhiteListTextRead of the engine's installation
-// folder): a path is registered, a regular file is there, and it holds more than 10 bytes (and
-// at most kWhiteListMaxBytes). Empty otherwise.
+// The white-list text in Shift_JIS when a white list is in use (WhiteListTextRead of the engine's
+// installation folder): a path is registered, a regular file is there, and it holds more than 10
+// bytes (and at most kWhiteListMaxBytes). The file may be written in Shift_JIS, UTF-8 (with or
+// without a byte order mark), UTF-16 with a byte order mark or EUC-JP (FileTextToSjis), so that
+// the administrator names it gives are right whatever editor wrote it. Empty otherwise.
 std::string WhiteListText();
 
 }  // namespace kestrin

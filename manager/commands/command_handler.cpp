@@ -4,10 +4,10 @@
 
 #include "common/os_class.h"
 #include "common/res_string.h"
-#include "common/white_list_file.h"
 #include "manager/command_ids.h"
 #include "manager/commands/registration_commands.h"
 #include "manager/commands/sort_commands.h"
+#include "manager/commands/white_list_lines.h"
 #include "manager/help_page.h"
 #include "manager/link/engine_commands.h"
 #include "manager/link/engine_request.h"
@@ -47,20 +47,12 @@ void StopSearchCommand(Manager& manager) {
 
 // The engine takes the devices the white list names out of the alert list on "S42"; the list is
 // read again once it had the time to. Lines no device could ever match (a MAC written with
-// separators, for one) would be passed over without a word: the message log counts them.
+// separators, for one) would be passed over without a word: the message log counts and names them.
 void ApplyWhiteListCommand(Manager& manager) {
   uint32_t error = 0;
   if (EngineRequestSend("S420", &error) != 0) return;
   AlertListReloadLater(manager);
-  int unused = 0;
-  const std::string text = WhiteListTextRead(manager.folders.settings.install);
-  for (const std::string_view line : WhiteListLines(text)) {
-    if (!WhiteListLineUsable(line)) ++unused;
-  }
-  if (unused == 0) return;
-  char16_t message[kResStringMaxChars];
-  FormatResString(message, kResStringMaxChars, kMsgWhiteListLinesUnused, unused);
-  manager.ui.AppendMessageLog(message, kLogError);
+  WhiteListUnusableLog(manager);
 }
 
 void KeywordSearchCommand(Manager& manager) {

@@ -1,6 +1,9 @@
 #include "manager/link/engine_commands.h"
 
+#include <unistd.h>
+
 #include "common/res_string.h"
+#include "common/service_control.h"
 #include "manager/link/engine_notice.h"
 #include "manager/link/message_log.h"
 #include "manager/link/progress_dialog.h"
@@ -73,15 +76,28 @@ int ManualSearchCommand(Manager& manager, bool alreadyRunning) {
 }
 
 void SearchResultCommand(Manager& manager) {
-  const std::u16string text = std::u16string(kTextSearchResult) + u"\r\n\r\n" +
-                              SearchCountersText(manager.link.searchCounters);
-  manager.ui.MessageBox(MessageKind::kConfirm, text);
+  std::u16string text = std::u16string(kTextSearchResult) + u"\r\n\r\n" +
+                        SearchCountersText(manager.link.searchCounters);
+  // A search that lost a phase says which, first, in a warning.
+  const uint32_t failed = manager.link.searchFailedPhases;
+  if (failed != 0) text = SearchPhasesFailedText(failed) + u"\r\n\r\n" + text;
+  manager.ui.MessageBox(failed != 0 ? MessageKind::kWarning : MessageKind::kConfirm, text);
   ViewTablesRebuild(manager);
   manager.ui.RefreshPane(Pane::kList, kListRefreshAll, kListRefreshRebuilt);
 }
 
+uid_t (*ManagerEffectiveUid)() = ::geteuid;
+
 int EngineStartCommand(Manager& manager) {
   if (SearchWindowRefuses(manager)) return 0;
+  // Started by the manager itself ($KESTRIN_HOLDVANE set, or no systemd unit), the engine runs as
+  // the manager's user, whose rights its probes lack: say so before, and start it only when the
+  // administrator wants it so.
+  if (ManagerEffectiveUid() != 0 && !EngineStartMethodChoose().systemd &&
+      manager.ui.MessageBox(MessageKind::kConfirm, ResStringText(kMsgEngineUnprivileged),
+                            MessageButtons::kYesNo) != kAnswerYes) {
+    return 0;
+  }
   return RunEngineDialog(manager, kProgressStartEngine, kWaitEngineStart, kTextEngineStarting);
 }
 

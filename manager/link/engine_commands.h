@@ -3,6 +3,8 @@
 // result of a finished one, and starting and stopping the engine. The command handler calls them
 // for IDM_START_SEARCH, IDM_SEARCH_RESULT, IDM_START_ENGINE and IDM_STOP_ENGINE. GUI thread.
 
+#include <sys/types.h>
+
 namespace kestrin {
 
 struct Manager;
@@ -18,8 +20,14 @@ int ManualSearchCommand(Manager& manager, bool alreadyRunning);
 void SearchResultCommand(Manager& manager);
 
 // Starts or stops the engine in the progress dialog (a stop while a search runs asks first).
-// Return the dialog's result, or 0 when refused.
+// Return the dialog's result, or 0 when refused. A start that would run the engine as an ordinary
+// user (the manager is not root and starts the program itself: $KESTRIN_HOLDVANE set, or no
+// systemd unit) asks first, since such an engine cannot ping or empty the ARP cache and its
+// searches lose those phases.
 int EngineStartCommand(Manager& manager);
+
+// The manager's effective user id (geteuid); tests replace it.
+extern uid_t (*ManagerEffectiveUid)();
 int EngineStopCommand(Manager& manager);
 
 }  // namespace kestrin

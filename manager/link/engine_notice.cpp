@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/probe_faults.h"
 #include "common/record_file.h"
 #include "common/res_string.h"
 #include "common/settings_files.h"
@@ -32,6 +33,35 @@ constexpr PhaseText kPhaseTexts[] = {
     {"5E", u"取得デバイスの収集情報を管理データに反映しています。"},
 };
 constexpr std::string_view kLastPhaseCode = "5E";
+
+struct FaultName {
+  uint32_t bit;
+  uint32_t stringId;
+};
+constexpr FaultName kPhaseNames[] = {
+    {kPhaseHubPoll, kMsgPhaseHubPoll},
+    {kPhaseIcmp, kMsgPhaseIcmp},
+    {kPhaseNetbios, kMsgPhaseNetbios},
+    {kPhaseHostResources, kMsgPhaseHostResources},
+};
+constexpr FaultName kRightNames[] = {
+    {kRightIcmpEcho, kMsgRightIcmpEcho},
+    {kRightArpFlush, kMsgRightArpFlush},
+};
+constexpr uint32_t kPhasesKnown = kPhaseHubPoll | kPhaseIcmp | kPhaseNetbios | kPhaseHostResources;
+constexpr uint32_t kRightsKnown = kRightIcmpEcho | kRightArpFlush;
+
+// The names of the set bits, joined by "、".
+template <size_t N>
+std::u16string FaultNames(uint32_t bits, const FaultName (&names)[N]) {
+  std::u16string text;
+  for (const FaultName& name : names) {
+    if ((bits & name.bit) == 0) continue;
+    if (!text.empty()) text += u"、";
+    text += ResStringText(name.stringId);
+  }
+  return text;
+}
 
 constexpr std::u16string_view kCounterLabels[kSearchCounterCount] = {
     u"登録スイッチングハブ - (%d)、",           u"認識スイッチングハブ - (%d)、",
@@ -65,6 +95,11 @@ class NoticeReader {
       case 'R':
         e_.engineEvent = n_.letter == 'E' ? kEngineEventStopped : kEngineEventStarted;
         e_.lamp = kLampOff;
+        if (n_.letter == 'R') {
+          if (const uint32_t missing = n_.body.ready.rightsMissing & kRightsKnown; missing != 0) {
+            e_.errorLog.push_back(TimedLogText(EngineRightsMissingText(missing), timeText_));
+          }
+        }
         break;
       case 'I':
         if (n_.subCode == '1' && code_ == "02") {
@@ -163,7 +198,14 @@ class NoticeReader {
     if (n_.subCode == '5') {
       e_.copyCounters = true;
       e_.counters = SearchCountersFrom(n_);
-      Log(kTextSearchCompleted);
+      // A search that lost a phase did not complete as asked: it says which phase, never that
+      // the search completed.
+      e_.failedPhases = n_.body.searchEnd.failedPhases & kPhasesKnown;
+      if (e_.failedPhases == 0) {
+        Log(kTextSearchCompleted);
+      } else {
+        e_.errorLog.push_back(TimedLogText(SearchPhasesFailedText(e_.failedPhases), timeText_));
+      }
       e_.log.push_back(SearchCountersText(e_.counters));
       e_.log.push_back(u" ");
       if (timer) {
@@ -230,7 +272,11 @@ void NoticeEffectsApply(Manager& manager, const NoticeEffects& effects) {
   link.engineStatus = (link.engineStatus | effects.statusSet) & ~effects.statusClear;
   if (effects.setWaitState) link.searchWaitState = effects.waitState;
   if (effects.setSharedText) link.sharedMessageText = effects.sharedText;
-  if (effects.copyCounters) link.searchCounters = effects.counters;
+  if (effects.copyCounters) {
+    link.searchCounters = effects.counters;
+    link.searchFailedPhases = effects.failedPhases;
+  }
+  for (const std::u16string& line : effects.errorLog) ui.AppendMessageLog(line, kLogError);
   for (const std::u16string& line : effects.log) ui.AppendMessageLog(line, kLogNormal);
   if (effects.rebuildTables) {
     ControlRecordReload(manager);
@@ -281,6 +327,16 @@ std::u16string SearchCountersText(const SearchCounters& c) {
     text += FormatWindows(kCounterLabels[i], shown[i]);
   }
   return text;
+}
+
+std::u16string SearchPhasesFailedText(uint32_t failedPhases) {
+  return FormatWindows(ResStringText(kMsgSearchPhasesFailed),
+                       FaultNames(failedPhases, kPhaseNames));
+}
+
+std::u16string EngineRightsMissingText(uint32_t rightsMissing) {
+  return FormatWindows(ResStringText(kMsgEngineRightsMissing),
+                       FaultNames(rightsMissing, kRightNames));
 }
 
 std::u16string_view SearchPhaseText(std::string_view code) {

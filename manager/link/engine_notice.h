@@ -8,14 +8,16 @@
 // nothing.
 //
 //   C (any)          the engine stopped (C1), paused (C2) or continued (C3) under a waiting dialog
-//   E, R             the engine ended, or is ready (R is handed over 2 s after it arrived)
+//   E, R             the engine ended, or is ready (R is handed over 2 s after it arrived); an R
+//                    whose body names rights the engine lacks puts them in the message log
 //   I1 "02" / "01"   a search runs (M manual, T timer) / the engine is paused
 //   S3               a timer search could not start
 //   S "50"           search accepted (sub 1) or stop accepted (other sub)
 //   S "02" / "03"    a search already runs (sub 1) or the stop was accepted (other sub)
 //   S "51".."5E"     progress of a search phase ("57" changes nothing)
-//   S "60"           end of a search (S5 with the counters, S2 after a stop); S1 "60", the
-//                    search's work done, only keeps a waiting dialog in the last phase
+//   S "60"           end of a search (S5 with the counters and the phases that failed, S2 after a
+//                    stop); S1 "60", the search's work done, only keeps a waiting dialog in the
+//                    last phase
 //   S "01" "91" "92" paused; the search could not start; the search failed
 
 #include <cstdint>
@@ -55,6 +57,7 @@ struct NoticeEffects {
   std::u16string sharedText;
   bool copyCounters = false;
   SearchCounters counters;
+  uint32_t failedPhases = 0;        // with the counters: kPhase* bits
   std::vector<std::u16string> log;  // normal lines for the message log, in order
   bool rebuildTables = false;       // and re-read the settings record: a timer search ended
   int listRefresh = 0;              // 0: none
@@ -65,6 +68,9 @@ struct NoticeEffects {
   int lamp = kLampUnchanged;
   bool watchSearch = false;  // open the progress dialog on the manual search that runs
   int watchSearchDelayMs = 0;
+
+  // Lines for the message log as errors, put there before the normal lines.
+  std::vector<std::u16string> errorLog;
 };
 
 // The effects of one notice. `state` is read, never changed; `timeText` is the time the log lines
@@ -72,8 +78,8 @@ struct NoticeEffects {
 NoticeEffects EngineNoticeHandler(const MailslotMessage& notice, const EngineLinkState& state,
                                   std::u16string_view timeText);
 
-// Carries the effects out: the link's state, the message log, the tables and the settings record,
-// the panes, menus, lamp and engine status, in this order. GUI thread.
+// Carries the effects out: the link's state, the message log (errors first), the tables and the
+// settings record, the panes, menus, lamp and engine status, in this order. GUI thread.
 void NoticeEffectsApply(Manager& manager, const NoticeEffects& effects);
 
 // EngineNoticeHandler and NoticeEffectsApply with the current time. GUI thread.
@@ -85,6 +91,13 @@ SearchCounters SearchCountersFrom(const MailslotMessage& notice);
 // The nine counter lines, "登録スイッチングハブ - (%d)、" to "総アラートデバイス数 - (%d)、",
 // joined by CR LF.
 std::u16string SearchCountersText(const SearchCounters& counters);
+
+// "スイッチングハブ検索処理は終了しましたが、次の処理が実行できませんでした：" with the names of
+// the failed phases (kPhase* bits, common/probe_faults.h), joined by "、".
+std::u16string SearchPhasesFailedText(uint32_t failedPhases);
+
+// The message-log text of the rights the engine lacks (kRight* bits).
+std::u16string EngineRightsMissingText(uint32_t rightsMissing);
 
 // The text of a progress code ("51".."5E"), or "" for a code without one.
 std::u16string_view SearchPhaseText(std::string_view code);

@@ -19,6 +19,7 @@
 
 #include "common/control_record.h"
 #include "common/mailslot_message.h"
+#include "common/probe_faults.h"
 #include "common/stamp.h"
 #include "engine/core/device_table.h"
 #include "engine/core/folders.h"
@@ -28,6 +29,8 @@
 #include "engine/core/state.h"
 #include "engine/core/switch_table.h"
 #include "engine/core/worker_latch.h"
+#include "engine/probes/icmp_probe.h"
+#include "engine/probes/netbios_scan.h"
 #include "engine/search/network_scanner.h"
 #include "engine/search/search_mails.h"
 #include "engine/search/search_phases.h"
@@ -58,6 +61,8 @@ std::string abortIn;              // the phase that sets SearchAbort, as "E" or 
 std::atomic<bool> holdIn{false};  // the netbios phase waits for an abort (a long phase)
 int discoveryResult = -2;         // -2: every hub recognised; else returned as it stands
 int devicesPolled = 2;
+int icmpResult = 0;     // what the ICMP phase returns
+int netbiosResult = 0;  // what the NetBIOS phase returns
 
 void Called(const std::string& name) {
   {
@@ -110,7 +115,7 @@ void Alerts() {
 int Netbios() {
   Called("netbios");
   while (holdIn && SearchAbort.load() == 0) std::this_thread::sleep_for(1ms);
-  return 0;
+  return netbiosResult;
 }
 
 SearchPhases Recorders() {
@@ -138,7 +143,7 @@ SearchPhases Recorders() {
   };
   p.icmpScanner1 = [] {
     Called("icmp");
-    return 0;
+    return icmpResult;
   };
   p.arpAliveMark = [] { Called("arp alive"); };
   p.nbt1Scanner = Netbios;
@@ -223,6 +228,8 @@ class SearchThreadTest : public ::testing::Test {
     holdIn = false;
     discoveryResult = -2;
     devicesPolled = 2;
+    icmpResult = 0;
+    netbiosResult = 0;
     Calls();
     NetworkScannerStartPauseMs = 0;
     WorkersRelease();
@@ -420,6 +427,7 @@ TEST_F(SearchThreadTest, EndNoticeCarriesTheCountersAndTheFilesAreWritten) {
   ASSERT_TRUE(RequestCleared());
   Settle();
   EXPECT_EQ(std::string(last.errorCode, 4), "0000");
+  EXPECT_EQ(last.body.searchEnd.failedPhases, 0u);
   const uint32_t expected[10] = {2, 2, 2, 0, 0, 1, 0, 2, 1, 0};
   for (int i = 0; i < 10; ++i) {
     SCOPED_TRACE(i);
@@ -438,6 +446,38 @@ TEST_F(SearchThreadTest, EndNoticeCarriesTheCountersAndTheFilesAreWritten) {
   EXPECT_EQ(ReadWholeFile(dir.File("Log/ScanNow.date")).size(), 20u);
   EXPECT_EQ(ReadWholeFile(dir.File("Project/ABCD/00004.swh")).substr(0, 1), "\x01");
   EXPECT_EQ(ReadWholeFile(dir.File("Project/ABCD/00009.swh")).size(), 248u);
+}
+
+// A phase whose socket could not be opened (an engine without root cannot open an ICMP socket)
+// lost its whole work: the search goes on and writes its files, but its end notice names the
+// failed phases, its log line does not end normally and the engine's log says which phase failed.
+TEST_F(SearchThreadTest, APhaseThatCouldNotRunIsNamedAndTheSearchDoesNotEndNormally) {
+  OptionsSet("34,35", kOptionOn);
+  HubAdd(4);
+  icmpResult = kIcmpOpenFailed;
+  netbiosResult = kNbtScanSocketFailed;
+  Request(kWorkerManualSearch);
+  EXPECT_EQ(NoticesToEnd(), "S1M051 S1M052 S1M053 S1M05E S1M060 S5M060 ");
+  ASSERT_TRUE(RequestCleared());
+  Settle();
+  EXPECT_EQ(last.body.searchEnd.failedPhases, kPhaseIcmp | kPhaseNetbios);
+  EXPECT_EQ(last.body.searchEnd.counters[2], 2u);
+  EXPECT_EQ(LogLine().substr(36, 4), "ME-1");
+  EXPECT_TRUE(FileExists(dir.File("Project/ABCD/00004.swh")));
+  const std::string log = ReadWholeFile(dir.File("Log/Holdvane.log"));
+  EXPECT_NE(log.find(" Search ended, but these phases could not do their work: ICMP echo"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("NetBIOS (the socket"), std::string::npos);
+
+  // The next search, whose phases all run, ends normally again.
+  icmpResult = 0;
+  netbiosResult = 0;
+  Request(kWorkerManualSearch);
+  EXPECT_EQ(NoticesToEnd(), "S1M051 S1M052 S1M053 S1M05E S1M060 S5M060 ");
+  ASSERT_TRUE(RequestCleared());
+  Settle();
+  EXPECT_EQ(last.body.searchEnd.failedPhases, 0u);
 }
 
 TEST_F(SearchThreadTest, AbortedSearchWritesNoHubFilesAndCancelsItsLogLine) {

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "common/record_file.h"
 #include "platform/file_replace.h"
@@ -58,13 +59,16 @@ class EngineStartTest : public ::testing::Test {
     }
   }
 
-  // Starts holdvane and waits until it is ready (kReady) or has ended (its exit status); -1 when
-  // neither happened in time.
-  int StartAndWait() {
+  // Starts holdvane (through `starter` when given, such as setpriv with its options) and waits
+  // until it is ready (kReady) or has ended (its exit status); -1 when neither happened in time.
+  int StartAndWait(std::vector<std::string> starter = {}) {
+    starter.push_back(kHoldvane);
     engine = ::fork();
     if (engine == 0) {
-      char* argv[] = {const_cast<char*>(kHoldvane.c_str()), nullptr};
-      ::execv(kHoldvane.c_str(), argv);
+      std::vector<char*> argv;
+      for (std::string& arg : starter) argv.push_back(arg.data());
+      argv.push_back(nullptr);
+      ::execv(argv[0], argv.data());
       ::_exit(127);
     }
     const auto deadline = std::chrono::steady_clock::now() + 60s;
@@ -131,14 +135,50 @@ TEST_F(EngineStartTest, AKilledWritersTemporaryFileIsGoneOnceTheEngineIsReady) {
   EXPECT_EQ(StopAndWait(), 0);
 }
 
-// The start line names the version the build was made from and the engine's process.
+// The start line names the version the build was made from and the engine's process, at the
+// first start (which finds none of its folders: the line is written before the log folder is
+// made) as at every later one.
 TEST_F(EngineStartTest, TheStartLineNamesTheVersion) {
-  const int started = StartAndWait();
+  for (const char* folder : {"Install", "Project", "Log"}) {
+    ASSERT_EQ(::rmdir(dir.File(folder).c_str()), 0) << folder;
+  }
+  for (const char* start : {"first start", "second start"}) {
+    SCOPED_TRACE(start);
+    const int started = StartAndWait();
+    if (NoAdapter(started)) GTEST_SKIP() << "no network adapter here (status " << started << ")";
+    ASSERT_EQ(started, kReady) << Log();
+    const std::string startLine =
+        "Holdvane start " KESTRIN_VERSION " - " + std::to_string(engine) + " : ";
+    EXPECT_NE(Log().find(startLine), std::string::npos) << Log();
+    EXPECT_EQ(StopAndWait(), 0);
+  }
+}
+
+// An engine started as an ordinary user (as the manager starts it when it is not root and runs
+// the program itself) lacks the rights its probes need: its log says which, once it is ready.
+TEST_F(EngineStartTest, AnEngineWithoutRootSaysWhichProbesItCannotRun) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to start the engine as another user";
+  const std::string setpriv = "/usr/bin/setpriv";
+  if (!FileExists(setpriv)) GTEST_SKIP() << "no setpriv here";
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path())) {
+    ASSERT_EQ(::chown(entry.path().c_str(), 65534, 65534), 0) << entry.path();
+  }
+  ASSERT_EQ(::chown(dir.Path().c_str(), 65534, 65534), 0);
+  // The configuration lives in a folder of its own.
+  const std::filesystem::path configFile(config.Path());
+  ASSERT_EQ(::chown(configFile.parent_path().c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chown(configFile.c_str(), 65534, 65534), 0);
+  const int started = StartAndWait(
+      {setpriv, "--reuid=65534", "--regid=65534", "--clear-groups", "--inh-caps=-all"});
   if (NoAdapter(started)) GTEST_SKIP() << "no network adapter here (status " << started << ")";
   ASSERT_EQ(started, kReady) << Log();
-  const std::string startLine =
-      "Holdvane start " KESTRIN_VERSION " - " + std::to_string(engine) + " : ";
-  EXPECT_NE(Log().find(startLine), std::string::npos) << Log();
+  const std::string said = "The engine lacks rights its probes need; every search will miss:";
+  for (int i = 0; i < 3000 && Log().find(said) == std::string::npos; ++i) {
+    std::this_thread::sleep_for(10ms);
+  }
+  const std::string log = Log();
+  EXPECT_NE(log.find(said), std::string::npos) << log;
+  EXPECT_NE(log.find("ARP cache flush (needs root or CAP_NET_ADMIN)"), std::string::npos);
   EXPECT_EQ(StopAndWait(), 0);
 }
 

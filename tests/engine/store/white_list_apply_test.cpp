@@ -12,6 +12,7 @@
 #include "common/stamp.h"
 #include "common/white_list_path.h"
 #include "engine/service/command_work.h"
+#include "platform/codepage.h"
 #include "tests/engine/store/store_fixture.h"
 
 namespace kestrin {
@@ -126,6 +127,49 @@ TEST_F(WhiteListApplyTest, TheEngineCommandRunsIt) {
   RegisterWhiteList("1020000000031\r\n1020000000032\r\n1020000000033\r\n");
   CommandWorkDefaults().whiteListApply();
   EXPECT_FALSE(FileExists(Project("alert_dev.List")));
+}
+
+// The administrator names of a white list come out right in Shift_JIS whatever editor wrote the
+// list: Shift_JIS, UTF-8 with and without a byte order mark, UTF-16 of either byte order with its
+// mark, and EUC-JP with enough kanji to be told from Shift_JIS.
+TEST_F(WhiteListApplyTest, AdministratorNamesAreRightInEveryEncodingTheListTakes) {
+  // "山田太郎" for the first device; a line for nobody gives EUC-JP its kanji.
+  const std::string utf8 =
+      "1020000000031,3\xE5\xB1\xB1\xE7\x94\xB0\xE5\xA4\xAA\xE9\x83\x8E\r\n"
+      "2198.18.0.50,3\xE4\xBD\x90\xE8\x97\xA4\xE8\x8A\xB1\xE5\xAD\x90\xE7\xB5\x8C\xE7\x90\x86"
+      "\xE9\x83\xA8\r\n";
+  const auto utf16 = [&utf8](bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char16_t unit : platform::Utf8ToUtf16(utf8)) {
+      const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+      bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+  };
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"Shift_JIS", platform::Utf8ToCp932(utf8)},
+      {"UTF-8", utf8},
+      {"UTF-8 with BOM", "\xEF\xBB\xBF" + utf8},
+      {"UTF-16LE with BOM", utf16(false)},
+      {"UTF-16BE with BOM", utf16(true)},
+      {"EUC-JP",
+       "1020000000031,3\xBB\xB3\xC5\xC4\xC2\xC0\xCF\xBA\r\n"
+       "2198.18.0.50,3\xBA\xB4\xC6\xA3\xB2\xD6\xBB\xD2\xB7\xD0\xCD\xFD\xC9\xF4\r\n"},
+  };
+  const std::string yamadaTaro = "\x8E\x52\x93\x63\x91\xBE\x98\x59";  // in Shift_JIS
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    RegisterWhiteList(c.bytes);
+    WhiteListApply();
+    std::string names(600, '\x5A');
+    names.replace(224, 40, yamadaTaro + std::string(40 - yamadaTaro.size(), '\0'));
+    EXPECT_EQ(ReadWholeFile(Devs(MacName(0x31, ".name.dev"))), names);
+    EXPECT_EQ(ReadDeviceList()[0].registration, kRegistrationApplied);
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "common/os_class.h"
 #include "common/white_list_path.h"
 #include "manager/command_ids.h"
+#include "manager/commands/white_list_lines.h"
 #include "manager/pane_focus.h"
 #include "manager/pane_refresh.h"
 #include "manager/panes/tree_pane.h"
@@ -187,10 +188,13 @@ TEST_F(CommandHandlerTest, ApplyingTheWhiteListReloadsTheAlertListAndCountsUnusa
   const auto requests = Requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(Code(requests[0]), "S420");
-  ASSERT_EQ(ui.log.size(), 1u);
-  EXPECT_EQ(ui.log[0].second, kLogError);
+  // The count, then each such line with its number.
+  ASSERT_EQ(ui.log.size(), 3u);
+  for (const auto& line : ui.log) EXPECT_EQ(line.second, kLogError);
   EXPECT_EQ(
       ui.log[0].first.rfind(u"ホワイトリストの 2 行は、どのデバイスにも当てはまらないため", 0), 0u);
+  EXPECT_EQ(ui.log[1].first, u"　2 行目: 100:1c:14:ab:cd:ef");
+  EXPECT_EQ(ui.log[2].first, u"　3 行目: 2198.018.0.5");
 
   // The engine takes device 12 out; nothing is read before its time has passed.
   testing::WriteWholeFile(dir.File("Project/alert_dev.List"), alert(11));
@@ -207,6 +211,56 @@ TEST_F(CommandHandlerTest, ApplyingTheWhiteListReloadsTheAlertListAndCountsUnusa
   MainCommandHandler(manager, IDM_APPLY_WHITE_LIST, 0);
   EXPECT_EQ(Requests().size(), 1u);
   EXPECT_TRUE(ui.log.empty());
+}
+
+// The unusable lines are named with their numbers as the file counts lines (CR, LF and CR LF end
+// one each; empty lines count), in the encoding the list was written in; a huge list names only
+// the first ten and says how many more there are.
+TEST(WhiteListLinesTest, UnusableLinesAreNamedBoundedAndReadable) {
+  const std::string name = "\xE5\xB1\xB1\xE7\x94\xB0";  // 山田 in UTF-8
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::u16string> named;
+  };
+  const Case cases[] = {
+      {"line ends of every kind, an empty line",
+       "1001C14ABCDEF\r\n\n100-1C-14-AB-CD-EF\r2198.18.0.21\n2198.18.00.2,3Ito\r\n",
+       {u"　3 行目: 100-1C-14-AB-CD-EF", u"　5 行目: 2198.18.00.2,3Ito"}},
+      {"UTF-8",
+       "1001C14ABCDEF,3" + name + "\n100:1C:14:AB:CD:EF,3" + name + "\n",
+       {u"　2 行目: 100:1C:14:AB:CD:EF,3山田"}},
+      {"Shift_JIS",
+       "1001C14ABCDEF,3\x8E\x52\x93\x63\n1xx,3\x8E\x52\x93\x63\n",
+       {u"　2 行目: 1xx,3山田"}},
+      {"UTF-16LE with its mark",
+       std::string("\xFF\xFE"
+                   "1\0x\0,\0"
+                   "3\0\x71\x5C\x30\x75\n\0",
+                   16),
+       {u"　1 行目: 1x,3山田"}},
+      {"a line too long to show whole",
+       "1" + std::string(100, 'x') + "\n",
+       {u"　1 行目: 1" + std::u16string(79, u'x') + u"…"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<std::u16string> log = WhiteListUnusableLines(c.text);
+    ASSERT_EQ(log.size(), c.named.size() + 1);
+    EXPECT_EQ(log[0].rfind(u"ホワイトリストの " +
+                               std::u16string(1, u'0' + char16_t(c.named.size())) + u" 行は",
+                           0),
+              0u);
+    EXPECT_EQ(std::vector<std::u16string>(log.begin() + 1, log.end()), c.named);
+  }
+
+  std::string huge;
+  for (int i = 0; i < 5000; ++i) huge += "1bad\r\n";
+  const std::vector<std::u16string> log = WhiteListUnusableLines(huge);
+  ASSERT_EQ(log.size(), 1 + kWhiteListLinesNamed + 1);
+  EXPECT_EQ(log[0].rfind(u"ホワイトリストの 5000 行は", 0), 0u);
+  EXPECT_EQ(log[10], u"　10 行目: 1bad");
+  EXPECT_EQ(log[11].rfind(u"　ほか 4990 行", 0), 0u);
 }
 
 TEST_F(CommandHandlerTest, SmallCommands) {

@@ -8,10 +8,13 @@
 
 #include <memory>
 
+#include "common/probe_faults.h"
+#include "common/service_control.h"
 #include "manager/link/engine_notice.h"
 #include "manager/link/progress_dialog.h"
 #include "manager/manager.h"
 #include "tests/manager/fake_manager_ui.h"
+#include "tests/support/scoped_env.h"
 
 namespace kestrin {
 namespace {
@@ -175,6 +178,46 @@ TEST_F(EngineCommandsTest, StartingTheEngineOpensTheStartDialog) {
   EXPECT_EQ(EngineStartCommand(*manager), 0);
   EXPECT_EQ(ui.dialogModes.size(), 1u);
   EXPECT_EQ(ui.searchWindowsActivated, std::vector<uint32_t>{7});
+}
+
+// A manager that is not root and starts the engine program itself would start an engine without
+// the rights its probes need: it asks first, and starts nothing unless told to.
+TEST_F(EngineCommandsTest, StartingTheEngineAsAnOrdinaryUserAsksFirst) {
+  testing::ScopedEnv program(kEngineProgramEnvVar, "/usr/sbin/holdvane");
+  struct Uid {
+    explicit Uid(uid_t (*uid)()) { ManagerEffectiveUid = uid; }
+    ~Uid() { ManagerEffectiveUid = ::geteuid; }
+  } ordinary([]() -> uid_t { return 1000; });
+  manager->link.engineStatus = 0;
+  ui.answers = {kAnswerNo};
+  EXPECT_EQ(EngineStartCommand(*manager), 0);
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].kind, MessageKind::kConfirm);
+  EXPECT_EQ(ui.boxes[0].text.rfind(u"検索エンジンを管理者（root）の権限なしで起動します。", 0), 0u);
+  EXPECT_TRUE(ui.dialogModes.empty());
+
+  ui.answers = {kAnswerYes};
+  EXPECT_EQ(EngineStartCommand(*manager), kProgressDone);
+  EXPECT_EQ(ui.boxes.size(), 2u);
+  EXPECT_EQ(ui.dialogModes, std::vector<int>{kProgressStartEngine});
+
+  // Root starts it without a word.
+  ManagerEffectiveUid = []() -> uid_t { return 0; };
+  EXPECT_EQ(EngineStartCommand(*manager), kProgressDone);
+  EXPECT_EQ(ui.boxes.size(), 2u);
+}
+
+// A search that lost a phase says which in its result box, a warning, before the counters.
+TEST_F(EngineCommandsTest, TheResultOfASearchThatLostAPhaseNamesIt) {
+  manager->link.searchFailedPhases = kPhaseIcmp;
+  SearchResultCommand(*manager);
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].kind, MessageKind::kWarning);
+  const std::u16string head =
+      u"スイッチングハブ検索処理は終了しましたが、次の処理が実行できませんでした：PING（ICMP）によ"
+      u"る検索"
+      u"\r\n\r\n検索結果です。\r\n\r\n登録スイッチングハブ - (0)、";
+  EXPECT_EQ(ui.boxes[0].text.substr(0, head.size()), head);
 }
 
 }  // namespace

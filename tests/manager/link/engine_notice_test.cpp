@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "common/mailslot_message.h"
+#include "common/probe_faults.h"
 #include "manager/engine_link_state.h"
 #include "manager/manager.h"
 #include "platform/codepage.h"
@@ -302,6 +303,39 @@ TEST(EngineNoticeTest, EndNoticeCountersLandInTheirLines) {
             u"ホワイトリスト適用のデバイス数 - (104)、\r\n"  // 60
             u"新規アラートデバイス数 - (109)、\r\n"          // 80
             u"総アラートデバイス数 - (106)、");              // 68; 84 is not shown
+}
+
+// An engine that lacks the rights of its probes says so in its ready notice, and a search that
+// lost a phase names it in its end notice: both reach the message log as errors, and such a
+// search is never logged as completed.
+TEST(EngineNoticeTest, MissingRightsAndFailedPhasesReachTheLog) {
+  MailslotMessage ready = Notice("R1", "00");
+  ready.body.ready.rightsMissing = kRightIcmpEcho | kRightArpFlush | 0x80;  // 0x80: unknown
+  NoticeEffects e = EngineNoticeHandler(ready, EngineLinkState{}, kTime);
+  EXPECT_EQ(e.engineEvent, kEngineEventStarted);
+  ASSERT_EQ(e.errorLog.size(), 1u);
+  EXPECT_EQ(e.errorLog[0],
+            u"検索エンジンには、次の検索処理に必要な権限がありません（管理者（root）で起動して下さ"
+            u"い）：PING（ICMP）の送信、ARPキャッシュの消去 - <2024/05/06 07:08:09>");
+  EXPECT_TRUE(EngineNoticeHandler(Notice("R1", "00"), EngineLinkState{}, kTime).errorLog.empty());
+
+  for (const char* code : {"S5M0", "S5T0"}) {
+    SCOPED_TRACE(code);
+    MailslotMessage end = Notice(code, "60");
+    end.body.searchEnd.failedPhases = kPhaseIcmp | kPhaseHostResources;
+    e = EngineNoticeHandler(end, EngineLinkState{}, kTime);
+    EXPECT_TRUE(e.copyCounters);
+    EXPECT_EQ(e.failedPhases, kPhaseIcmp | kPhaseHostResources);
+    ASSERT_EQ(e.errorLog.size(), 1u);
+    EXPECT_EQ(e.errorLog[0].rfind(u"スイッチングハブ検索処理は終了しましたが、次の処理が実行できま"
+                                  u"せんでした：PING（ICMP）による検索、ホストリソース情報の収集",
+                                  0),
+              0u);
+    for (const std::u16string& line : e.log) {
+      EXPECT_EQ(line.find(u"スイッチングハブ検索処理を完了しました。"), std::u16string::npos);
+    }
+    EXPECT_EQ(e.waitState, kWaitComplete);
+  }
 }
 
 TEST(EngineNoticeTest, AnErrorCodeFieldWithoutTerminatorStaysInsideItsFourCharacters) {

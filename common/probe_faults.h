@@ -1,0 +1,26 @@
+#pragma once
+// What the engine tells the manager of probes that cannot do their work, so that a search that
+// lost part of its work never reads as a normal one:
+//   - the rights its probes need that the engine lacks (an engine started as an ordinary user):
+//     logged at start and carried by its ready notice "R1";
+//   - the phases of a search that failed as a whole (their socket or session could not be
+//     opened): logged at the search's end, carried by its end notice ("S5M0" / "S5T0"), and the
+//     search log line ends with kScanLogPhaseFailed instead of "N".
+// Both travel as u32 bit sets in body bytes of MailslotMessage that are otherwise zero, so the
+// notices keep their codes and every other byte.
+
+#include <cstdint>
+
+namespace kestrin {
+
+// Rights missing at start: the "R1" notice's u32 at byte 48 (MailslotMessage body.ready).
+inline constexpr uint32_t kRightIcmpEcho = 0x01;  // an ICMP echo socket (ping socket or raw)
+inline constexpr uint32_t kRightArpFlush = 0x02;  // emptying the ARP cache (CAP_NET_ADMIN)
+
+// Phases that failed: the end notice's u32 at byte 88 (MailslotMessage body.searchEnd).
+inline constexpr uint32_t kPhaseHubPoll = 0x01;        // the hubs' SNMP session did not open
+inline constexpr uint32_t kPhaseIcmp = 0x02;           // the ICMP echo socket did not open
+inline constexpr uint32_t kPhaseNetbios = 0x04;        // NetBIOS socket failed, or network down
+inline constexpr uint32_t kPhaseHostResources = 0x08;  // the host-resource poll's session
+
+}  // namespace kestrin

@@ -1,0 +1,19 @@
+#pragma once
+// Text files that people write with any editor (the site's white list) as the engine keeps their
+// text: Shift_JIS. Windows editors write Shift_JIS or UTF-16 with a byte order mark, every Linux
+// editor UTF-8 (some with a byte order mark), older Unix tools EUC-JP; the bytes tell which.
+
+#include <string>
+#include <string_view>
+
+namespace kestrin {
+
+// The file's text in Shift_JIS. A byte order mark decides (UTF-8, UTF-16 of either order) and is
+// dropped; otherwise a text of plain ASCII, or one whose encoding is not told apart, is returned
+// as it is, and the encoding the bytes show (TextEncodingDetect, without the allowance for a few
+// UTF-8 sequences that agents' texts get) is converted: UTF-8, UTF-16 and EUC-JP. A character
+// that Shift_JIS cannot hold becomes "?"; an EUC-JP text that does not convert is returned as it
+// is.
+std::string FileTextToSjis(std::string_view bytes);
+
+}  // namespace kestrin
