@@ -41,7 +41,7 @@ struct SearchEndBody {
   uint8_t unused[252];
 };
 
-// Body of the engine's ready notice ("R1").
+// Body of the engine's ready notice ("R1") and of its answer to the state question ("I1").
 struct ReadyBody {
   uint32_t rightsMissing;  // kRight* bits (common/probe_faults.h), or 0
   uint8_t unused[292];

@@ -2,7 +2,7 @@
 // What the engine tells the manager of probes that cannot do their work, so that a search that
 // lost part of its work never reads as a normal one:
 //   - the rights its probes need that the engine lacks (an engine started as an ordinary user):
-//     logged at start and carried by its ready notice "R1";
+//     logged at start and carried by its ready notice "R1" and its answers to "I1";
 //   - the phases of a search that failed as a whole (their socket or session could not be
 //     opened): logged at the search's end, carried by its end notice ("S5M0" / "S5T0"), and the
 //     search log line ends with kScanLogPhaseFailed instead of "N".
@@ -13,7 +13,7 @@
 
 namespace kestrin {
 
-// Rights missing at start: the "R1" notice's u32 at byte 48 (MailslotMessage body.ready).
+// Rights missing at start: the u32 at byte 48 of "R1" and of the "I1" answers (body.ready).
 inline constexpr uint32_t kRightIcmpEcho = 0x01;  // an ICMP echo socket (ping socket or raw)
 inline constexpr uint32_t kRightArpFlush = 0x02;  // emptying the ARP cache (CAP_NET_ADMIN)
 

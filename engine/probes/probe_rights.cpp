@@ -20,6 +20,8 @@ bool HasNetAdmin() {
 
 }  // namespace
 
+std::atomic<uint32_t> ProbeRightsMissingAtStart{0};
+
 uint32_t ProbeRightsMissing() {
   uint32_t missing = 0;
   platform::IcmpEchoSession echo;

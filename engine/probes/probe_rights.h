@@ -6,6 +6,7 @@
 // once at start, logs what it lacks and tells the manager in its ready notice
 // (common/probe_faults.h).
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -13,6 +14,10 @@ namespace kestrin {
 
 // The kRight* bits of the rights this process lacks; 0 when it has them all.
 uint32_t ProbeRightsMissing();
+
+// What ProbeRightsMissing found at the engine's start, for the answers to the manager's state
+// question ("I1"), so that a manager started after the engine learns of it too.
+extern std::atomic<uint32_t> ProbeRightsMissingAtStart;
 
 // ", "-joined names of the missing rights with what they cost, for the engine's log.
 std::u16string ProbeRightsNames(uint32_t missing);

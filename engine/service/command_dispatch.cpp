@@ -11,6 +11,7 @@
 #include "engine/core/log.h"
 #include "engine/core/messages.h"
 #include "engine/core/state.h"
+#include "engine/probes/probe_rights.h"
 #include "engine/service/locked_requests.h"
 #include "engine/service/request_flood.h"
 #include "engine/service/service_control.h"
@@ -136,6 +137,9 @@ DispatchResult StateRequest(const MailslotMessage& request, MailslotMessage& rep
   } else {
     CopyCode(reply, request, kResultPaused);
   }
+  // A manager asks at its start: it learns here of rights the engine lacks, as the ready notice
+  // tells a manager that ran when the engine started.
+  reply.body.ready.rightsMissing = ProbeRightsMissingAtStart.load();
   return DispatchResult::kReply;
 }
 

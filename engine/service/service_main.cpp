@@ -63,6 +63,7 @@ void ReadyTell(int argc) {
   static const char kOne = '1';
   SettingsFileWriteWhole(PathArg(ReadyMarkPath()), &kOne, 1, &error);
   const uint32_t rightsMissing = ProbeRightsMissing();
+  ProbeRightsMissingAtStart = rightsMissing;
   if (rightsMissing != 0) {
     EngineLogWrite(
         kLogWarning, u"0003",

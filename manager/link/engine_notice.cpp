@@ -95,13 +95,10 @@ class NoticeReader {
       case 'R':
         e_.engineEvent = n_.letter == 'E' ? kEngineEventStopped : kEngineEventStarted;
         e_.lamp = kLampOff;
-        if (n_.letter == 'R') {
-          if (const uint32_t missing = n_.body.ready.rightsMissing & kRightsKnown; missing != 0) {
-            e_.errorLog.push_back(TimedLogText(EngineRightsMissingText(missing), timeText_));
-          }
-        }
+        if (n_.letter == 'R') RightsMissingLog();
         break;
       case 'I':
+        if (n_.subCode == '1') RightsMissingLog();
         if (n_.subCode == '1' && code_ == "02") {
           SearchRuns(/*watch=*/true);
           e_.watchSearchDelayMs = kWatchSearchDelayMs;
@@ -171,6 +168,13 @@ class NoticeReader {
       Text(FormatWindows(ResStringText(code_ == "91" ? kMsgSearchStartError : kMsgSearchRunError),
                          ErrorField()));
       Failed();
+    }
+  }
+
+  // The ready notice and the answer to the state question name the rights the engine lacks.
+  void RightsMissingLog() {
+    if (const uint32_t missing = n_.body.ready.rightsMissing & kRightsKnown; missing != 0) {
+      e_.errorLog.push_back(TimedLogText(EngineRightsMissingText(missing), timeText_));
     }
   }
 

@@ -10,7 +10,8 @@
 //   C (any)          the engine stopped (C1), paused (C2) or continued (C3) under a waiting dialog
 //   E, R             the engine ended, or is ready (R is handed over 2 s after it arrived); an R
 //                    whose body names rights the engine lacks puts them in the message log
-//   I1 "02" / "01"   a search runs (M manual, T timer) / the engine is paused
+//   I1 "02" / "01"   a search runs (M manual, T timer) / the engine is paused; any I1 answer
+//                    whose body names rights the engine lacks puts them in the message log
 //   S3               a timer search could not start
 //   S "50"           search accepted (sub 1) or stop accepted (other sub)
 //   S "02" / "03"    a search already runs (sub 1) or the stop was accepted (other sub)

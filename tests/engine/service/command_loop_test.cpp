@@ -30,6 +30,7 @@
 
 #include "common/mailslot_message.h"
 #include "common/poll_marker.h"
+#include "common/probe_faults.h"
 #include "common/record_file.h"
 #include "common/stamp.h"
 #include "engine/core/folders.h"
@@ -37,6 +38,7 @@
 #include "engine/core/log.h"
 #include "engine/core/state.h"
 #include "engine/core/switch_table.h"
+#include "engine/probes/probe_rights.h"
 #include "engine/service/command_work.h"
 #include "engine/service/init.h"
 #include "engine/service/process_objects.h"
@@ -371,6 +373,21 @@ TEST_F(CommandLoopTest, RepliesReachAManagerThatAppearsAfterTheEngine) {
   EXPECT_EQ(manager->NextCode(), "I1M002");  // nothing came before it: no R1, no reply to S1
   EXPECT_EQ(manager->UntilStateReply(), "");
   EXPECT_EQ(SearchReplyPending, 0u);
+}
+
+// An engine without the rights of its probes names them to a manager that asks for its state
+// (a manager started after the engine), as its ready notice does.
+TEST_F(CommandLoopTest, TheStateAnswerNamesTheRightsTheEngineLacks) {
+  Start(3);
+  EXPECT_EQ(manager->NextCode(), "R1..00");  // the start has looked at the rights
+  ProbeRightsMissingAtStart = kRightIcmpEcho | kRightArpFlush;
+  EngineRunning = 1;
+  ASSERT_EQ(manager->Send("I100"), 0);
+  const auto reply = manager->Next();
+  ProbeRightsMissingAtStart = 0;
+  ASSERT_TRUE(reply.has_value());
+  EXPECT_EQ(CodeOf(*reply), "I10000");
+  EXPECT_EQ(reply->body.ready.rightsMissing, kRightIcmpEcho | kRightArpFlush);
 }
 
 TEST_F(CommandLoopTest, StartedByTheManagerTellsItAtOnce) {

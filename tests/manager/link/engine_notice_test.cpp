@@ -318,6 +318,12 @@ TEST(EngineNoticeTest, MissingRightsAndFailedPhasesReachTheLog) {
             u"検索エンジンには、次の検索処理に必要な権限がありません（管理者（root）で起動して下さ"
             u"い）：PING（ICMP）の送信、ARPキャッシュの消去 - <2024/05/06 07:08:09>");
   EXPECT_TRUE(EngineNoticeHandler(Notice("R1", "00"), EngineLinkState{}, kTime).errorLog.empty());
+  // A manager that starts after the engine learns it from the answer to its state question.
+  MailslotMessage state = Notice("I100", "00");
+  state.body.ready.rightsMissing = kRightArpFlush;
+  e = EngineNoticeHandler(state, EngineLinkState{}, kTime);
+  ASSERT_EQ(e.errorLog.size(), 1u);
+  EXPECT_NE(e.errorLog[0].find(u"：ARPキャッシュの消去 - <"), std::u16string::npos);
 
   for (const char* code : {"S5M0", "S5T0"}) {
     SCOPED_TRACE(code);
