@@ -1,11 +1,12 @@
-// An agent's system description is any bytes the agent likes. Detection and every converter
-// must read only those bytes and hold whatever output they produce.
+// An agent's system description is any bytes the agent likes, and so is a white-list file.
+// Detection and every converter must read only those bytes and hold whatever output they produce.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "engine/text/file_text.h"
 #include "engine/text/text_encoding_convert.h"
 #include "engine/text/text_encoding_detect.h"
 
@@ -27,5 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Utf16ToSjis(true, text, out, flags);
   if (out.size() > text.size() + 2) std::abort();
   Utf8DecodeChar(text);
+  FileTextToSjis(text);
   return 0;
 }
