@@ -48,6 +48,7 @@ void SnmpSessionClose() {
   SnmpSharedSession.lastRequestId = 0;
   SnmpSharedSession.outstandingCount = 0;
   SnmpSharedSession.switchQueryCode = 0;
+  SnmpSharedSession.switchWalk = false;
   SnmpSharedSession.hostQueryCode = 0;
 }
 

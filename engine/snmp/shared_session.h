@@ -21,6 +21,7 @@ struct SnmpSharedSessionRecord {
   std::atomic<uint32_t> lastRequestId{0};    // the polls that walk set it to 1000 after opening
   std::atomic<int32_t> outstandingCount{0};  // requests of a sysDescr sweep not yet answered
   std::atomic<uint32_t> switchQueryCode{0};  // SnmpQueryCode of the request in flight, per poll
+  std::atomic<bool> switchWalk{false};       // that request walks its column
   std::atomic<uint32_t> hostQueryCode{0};
   std::atomic<uint32_t> printerQueryCode{0};
   std::atomic<uint32_t> upsQueryCode{0};

@@ -75,7 +75,7 @@ void SwitchHealthPoll(SwitchPollStep& ask, SwitchEntry& hub) {
     hub.processorRowMax = 0;
     PollHub.cpuOid = OidOf(oid::kCiscoCpu);
     // A health value's wait, as for every other maker: 6 s of silence.
-    ask(kQueryCiscoCpu, oid::kCiscoCpu, kSnmpPduGetNext, kSnmpAnswerWaitMs);
+    ask(kQueryCiscoCpu, oid::kCiscoCpu, kSnmpPduWalk, kSnmpAnswerWaitMs);
   } else if (cpuAsked) {
     const uint8_t& cpu = hub.cpuPercent;
     if (!AskValue(ask, kQueryCpu, PollHub.cpuOid, oids->cpu, oids->cpuColumn, cpu)) {

@@ -44,6 +44,7 @@ enum SwitchQueryCode : uint32_t {
   kQueryOutDiscards = 43,
   kQueryOutErrors = 44,
   kQueryWideCounters = 45,
+  kQueryIfHighSpeed = 46,  // ifHighSpeed, for the ports whose ifSpeed is saturated
   kQueryRmonGateway = 51,
   kQueryRouteNextHop = 52,
   kQueryCpu = 53,
@@ -81,6 +82,7 @@ inline constexpr char kIfOutErrors[] = "1.3.6.1.2.1.2.2.1.20";
 inline constexpr char kIfName[] = "1.3.6.1.2.1.31.1.1.1.1";
 inline constexpr char kIfHCInOctets[] = "1.3.6.1.2.1.31.1.1.1.6";
 inline constexpr char kIfHCOutOctets[] = "1.3.6.1.2.1.31.1.1.1.10";
+inline constexpr char kIfHighSpeed[] = "1.3.6.1.2.1.31.1.1.1.15";
 inline constexpr char kAtIfIndex[] = "1.3.6.1.2.1.3.1.1.1";
 inline constexpr char kAtPhysAddress[] = "1.3.6.1.2.1.3.1.1.2";
 inline constexpr char kIpRouteNextHop[] = "1.3.6.1.2.1.4.21.1.7";

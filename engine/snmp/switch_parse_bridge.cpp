@@ -270,7 +270,7 @@ bool ParseBridge(uint32_t code, SwitchEntry& hub, const SnmpVarBind& vb, bool& w
   std::span<const uint32_t> index;
   walk = false;
   if (!InColumn(vb.name, Column(code), index)) return true;
-  walk = SwitchQueryWalks(code);
+  walk = true;
 
   SwitchPollTables& t = PollTables;
   const platform::SnmpValue& value = vb.value;
@@ -372,6 +372,8 @@ bool ParseBridge(uint32_t code, SwitchEntry& hub, const SnmpVarBind& vb, bool& w
         row.key = index[0];
         row.ifIndex = ifIndex;
       }
+      // The same walk makes the hub's interface records: the column is read once.
+      StoreInterface(index, ifIndex);
       break;
     }
 

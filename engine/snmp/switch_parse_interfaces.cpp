@@ -85,6 +85,7 @@ const SnmpOid& Column(uint32_t code) {
       OidOf(oid::kIfOutErrors),
   };
   static const SnmpOid hcInOctets = OidOf(oid::kIfHCInOctets);
+  static const SnmpOid highSpeed = OidOf(oid::kIfHighSpeed);
   static const SnmpOid none;
   switch (code) {
     case kQueryIfName:
@@ -99,6 +100,8 @@ const SnmpOid& Column(uint32_t code) {
       return PollHub.outOctetsColumn;
     case kQueryWideCounters:
       return hcInOctets;
+    case kQueryIfHighSpeed:
+      return highSpeed;
     default:
       if (code >= kQueryIfDescr && code <= kQueryOutErrors) return columns[code - kQueryIfDescr];
       return none;
@@ -266,6 +269,8 @@ InterfaceRecord* LastRecordOffTheBridge() {
   return nullptr;
 }
 
+}  // namespace
+
 // A hub with more interfaces than it has records keeps its bridge ports first: a routing switch
 // or a stack may number its VLAN and other interfaces ahead of its ports, and an interface that
 // is no bridge port has no MAC to tie to it.
@@ -294,6 +299,8 @@ void StoreInterface(std::span<const uint32_t> index, uint32_t ifIndex) {
   record->bridgePort = bridgePort;
 }
 
+namespace {
+
 void StoreDescription(const SwitchEntry& hub, InterfaceRecord& record,
                       const platform::SnmpValue& value) {
   if (value.syntax != platform::SnmpSyntax::kOctetString || value.bytes.empty()) return;
@@ -312,13 +319,14 @@ void StoreDescription(const SwitchEntry& hub, InterfaceRecord& record,
 bool ParseInterfaces(uint32_t code, SwitchEntry& hub, const SnmpVarBind& vb, bool& walk) {
   const bool counter = code >= kQueryInOctets && code <= kQueryOutErrors;
   if (code != kQueryIfName && code != kQueryIfNumber && code != kQueryInterfaces &&
-      code != kQueryWideCounters && !(code >= kQueryIfDescr && code <= kQueryOutErrors)) {
+      code != kQueryWideCounters && code != kQueryIfHighSpeed &&
+      !(code >= kQueryIfDescr && code <= kQueryOutErrors)) {
     return false;
   }
   std::span<const uint32_t> index;
   walk = false;
   if (!InColumn(vb.name, Column(code), index)) return true;
-  walk = SwitchQueryWalks(code);
+  walk = true;
   const platform::SnmpValue& value = vb.value;
 
   if (code == kQueryIfName) {
@@ -344,6 +352,19 @@ bool ParseInterfaces(uint32_t code, SwitchEntry& hub, const SnmpVarBind& vb, boo
     return true;
   }
 
+  if (code == kQueryIfHighSpeed) {
+    const int position = RecordOf(index);
+    const uint64_t speed = uint64_t{SnmpValueNumber32(value)} * kBitsPerMegabit;
+    if (position >= 0) {
+      InterfaceRecord& record = HubInterfaces()[static_cast<size_t>(position)];
+      if (record.ifSpeed == kSaturatedSpeed && speed > kSaturatedSpeed) record.ifSpeed = speed;
+    }
+    return true;
+  }
+  if (index.size() == 1) {
+    PollHub.portRowsSeen = true;
+    PollHub.lastPortRow = index[0];
+  }
   const int position = RecordOf(index);
   if (position < 0) return true;
   if (counter) {

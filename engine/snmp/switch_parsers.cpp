@@ -47,31 +47,6 @@ bool AddressFromArcs(std::span<const uint32_t> arcs, uint32_t& addressNet) {
 
 }  // namespace detail
 
-bool SwitchQueryWalks(uint32_t code) {
-  switch (code) {
-    case 1:
-    case 2:
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-    case 9:
-    case 10:
-    case 13:
-    case 14:
-    case 21:
-    case 22:
-    case 23:
-    case 24:
-    case 26:
-    case 52:
-    case 54:
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool SwitchParse(uint32_t code, SwitchEntry& hub, const platform::SnmpVarBind& vb) {
   bool walk = false;
   if (detail::ParseBridge(code, hub, vb, walk)) return walk;

@@ -17,17 +17,19 @@
 namespace kestrin {
 
 // Stores one answer of the request `code` for the hub being polled (PollHub). True when the
-// answer lay in the column a walk asked for and the walk goes on; false when a walk left its
-// column or the request was a single GET.
+// answer lay in the code's column, so that a walk of it goes on; false when it did not (a walk
+// left its column, a GET got something else) or the code has no column to walk (the health
+// values). Whether the request walks is the step's to say.
 bool SwitchParse(uint32_t code, SwitchEntry& hub, const platform::SnmpVarBind& vb);
-
-// True for the codes whose request starts a walk that the parser continues.
-bool SwitchQueryWalks(uint32_t code);
 
 // A hub whose agent has no ifNumber: room is kept for as many interface records as a hub holds,
 // and once the interface walk is done, SwitchInterfacesCount makes their number its count.
 void SwitchInterfacesUncounted(SwitchEntry& hub);
 void SwitchInterfacesCount(SwitchEntry& hub);
+
+// ifSpeed of a port faster than it can tell (4.29 Gb/s and up); ifHighSpeed counts megabits.
+inline constexpr uint64_t kSaturatedSpeed = 0xFFFFFFFFu;
+inline constexpr uint64_t kBitsPerMegabit = 1000000;
 
 namespace detail {
 
@@ -50,6 +52,10 @@ uint32_t InterfaceOfRow(std::span<const uint32_t> index, const platform::SnmpVal
 
 // Notes the hub's interface count and keeps room for its interface records.
 void StoreIfNumber(SwitchEntry& hub, uint32_t ifNumber);
+
+// A row of the interface column: a new interface record of the hub (none when the index is
+// given twice or the hub's records are full and the interface is no bridge port).
+void StoreInterface(std::span<const uint32_t> index, uint32_t ifIndex);
 
 bool ParseBridge(uint32_t code, SwitchEntry& hub, const platform::SnmpVarBind& vb, bool& walk);
 bool ParseInterfaces(uint32_t code, SwitchEntry& hub, const platform::SnmpVarBind& vb, bool& walk);

@@ -32,24 +32,23 @@ struct FirstStep {
 // Steps 1 to 5: the bridge and its ports; a failure ends the sequence.
 constexpr FirstStep kBridgeSteps[] = {
     {kQueryBridgeAddress, oid::kBridgeAddress, kSnmpPduGetNext, kSnmpWalkWaitMs, 100},
-    {kQueryAtPhysAddress, oid::kAtPhysAddress, kSnmpPduGetNext, kSnmpWalkWaitMs, 110},
-    {kQueryAtIfIndex, oid::kAtIfIndex, kSnmpPduGetNext, kSnmpWalkWaitMs, 120},
-    {kQueryBasePort, oid::kBasePort, kSnmpPduGetNext, kSnmpWalkWaitMs, 130},
-    {kQueryBasePortIfIndex, oid::kBasePortIfIndex, kSnmpPduGetNext, kSnmpWalkWaitMs, 140},
+    {kQueryAtPhysAddress, oid::kAtPhysAddress, kSnmpPduWalk, kSnmpWalkWaitMs, 110},
+    {kQueryAtIfIndex, oid::kAtIfIndex, kSnmpPduWalk, kSnmpWalkWaitMs, 120},
+    {kQueryBasePort, oid::kBasePort, kSnmpPduWalk, kSnmpWalkWaitMs, 130},
+    {kQueryBasePortIfIndex, oid::kBasePortIfIndex, kSnmpPduWalk, kSnmpWalkWaitMs, 140},
 };
 
 constexpr uint32_t kIfNumberBase = 150;
 constexpr uint32_t kIfIndexBase = 160;
 constexpr uint32_t kIfNameBase = 170;
-constexpr uint32_t kInterfacesBase = 180;
 
 // Steps 14 to 17: the route, the forwarding database of either MIB and the ARP table.
 constexpr FirstStep kTableSteps[] = {
-    {kQueryRouteNextHop, oid::kIpRouteNextHop, kSnmpPduGetNext, kSnmpWalkWaitMs, 190},
-    {kQueryFdbAddress, oid::kFdbAddress, kSnmpPduGetNext, kSnmpWalkWaitMs, 200},
-    {kQueryFdbPort, oid::kFdbPort, kSnmpPduGetNext, kSnmpWalkWaitMs, 210},
-    {kQueryQBridgeFdbPort, oid::kQBridgeFdbPort, kSnmpPduGetNext, kSnmpWalkWaitMs, 230},
-    {kQueryNetToMedia, oid::kIpNetToMediaPhysAddress, kSnmpPduGetNext, kSnmpWalkWaitMs, 220},
+    {kQueryRouteNextHop, oid::kIpRouteNextHop, kSnmpPduWalk, kSnmpWalkWaitMs, 190},
+    {kQueryFdbAddress, oid::kFdbAddress, kSnmpPduWalk, kSnmpWalkWaitMs, 200},
+    {kQueryFdbPort, oid::kFdbPort, kSnmpPduWalk, kSnmpWalkWaitMs, 210},
+    {kQueryQBridgeFdbPort, oid::kQBridgeFdbPort, kSnmpPduWalk, kSnmpWalkWaitMs, 230},
+    {kQueryNetToMedia, oid::kIpNetToMediaPhysAddress, kSnmpPduWalk, kSnmpWalkWaitMs, 220},
 };
 // Many switches keep their forwarding database only in the Q-BRIDGE MIB, some a few MACs more
 // there: its walk adds what BRIDGE-MIB's lacks, and an agent without it does not end the poll.
@@ -112,30 +111,61 @@ void ChooseCounterWidth(SwitchPollStep& ask, const SwitchEntry& hub, const char*
   PollHub.outOctetsColumn = OidOf(outOctets);
 }
 
-// Step 12: every column for every interface, one GET each. The first failure is the sequence's
-// result unless a later step fails. An interface the agent has no such object for (one that went
-// away since the walk, or one without a 64-bit counter) only lacks that value; any other failure
-// ends the columns.
+// The interfaces a column's walk did not reach, asked one GET each: an interface the agent has
+// no such object for, or whose request it leaves unanswered, only lacks that value. Two
+// unanswered in a row mean the agent is gone: the column ends there.
+uint32_t AskRemainingPorts(SwitchPollStep& ask, uint32_t code, const char* column) {
+  uint32_t first = 0;
+  int unansweredInARow = 0;
+  std::string text;
+  for (const InterfaceRecord& record : HubInterfaces()) {
+    if (PollHub.portRowsSeen && record.ifIndex <= PollHub.lastPortRow) continue;
+    text.assign(column).append(".").append(std::to_string(record.ifIndex));
+    const uint32_t cause = ask(code, text, kSnmpPduGet, kSnmpAnswerWaitMs);
+    if (cause != 0 && first == 0) first = cause;
+    unansweredInARow =
+        cause == kStepNoAnswer || cause == kStepWaitFailed ? unansweredInARow + 1 : 0;
+    if (unansweredInARow == 2 || ask.BudgetSpent() != kBudgetLeft) break;
+  }
+  return first;
+}
+
+// Step 12: every column walked for the interfaces' rows (a row of an interface the hub keeps no
+// record for is dropped). A walk that ends without an answer leaves the interfaces it did not
+// reach to one GET each. The first failure is the sequence's result unless a later step fails;
+// it ends no column.
 uint32_t AskPortColumns(SwitchPollStep& ask, const SwitchEntry& hub, const char* inOctets,
                         const char* outOctets) {
-  const auto records = HubInterfaces();
+  if (HubInterfaces().empty()) return 0;
   const int columns = hub.collectTraffic != 0 ? kPortColumnCount : kDescriptiveColumns;
   uint32_t result = 0;
-  std::string text;
-  for (int k = 0; k < columns; ++k) {
+  for (int k = 0; k < columns && ask.BudgetSpent() == kBudgetLeft; ++k) {
     const char* column = k == kInOctetsColumn    ? inOctets
                          : k == kOutOctetsColumn ? outOctets
                                                  : kPortColumns[k];
-    for (const InterfaceRecord& record : records) {
-      text.assign(column).append(".").append(std::to_string(record.ifIndex));
-      const uint32_t cause =
-          ask(kQueryIfDescr + static_cast<uint32_t>(k), text, kSnmpPduGet, kSnmpAnswerWaitMs);
-      if (cause == 0) continue;
-      if (result == 0) result = 20 + 10 * static_cast<uint32_t>(k) + cause;
-      if (cause != kStepErrorStatus) return result;
+    const uint32_t code = kQueryIfDescr + static_cast<uint32_t>(k);
+    PollHub.portRowsSeen = false;
+    PollHub.lastPortRow = 0;
+    uint32_t cause = ask(code, column, kSnmpPduWalk, kSnmpWalkWaitMs);
+    if (cause == kStepNoAnswer || cause == kStepWaitFailed) {
+      const uint32_t rest = AskRemainingPorts(ask, code, column);
+      if (rest == 0 || rest == kStepErrorStatus) cause = rest;
     }
+    if (cause != 0 && result == 0) result = 20 + 10 * static_cast<uint32_t>(k) + cause;
   }
   return result;
+}
+
+// A port faster than ifSpeed can tell (10 Gb/s reads 4,294,967,295) takes its speed from
+// ifHighSpeed, walked only when the hub has such a port; an agent without it keeps the
+// saturated value.
+void AskHighSpeeds(SwitchPollStep& ask) {
+  for (const InterfaceRecord& record : HubInterfaces()) {
+    if (record.ifSpeed == kSaturatedSpeed) {
+      ask(kQueryIfHighSpeed, oid::kIfHighSpeed, kSnmpPduWalk, kSnmpWalkWaitMs);
+      return;
+    }
+  }
 }
 
 // Step 18, Cisco hubs: the forwarding database of every VLAN, each read in the community of its
@@ -143,37 +173,36 @@ uint32_t AskPortColumns(SwitchPollStep& ask, const SwitchEntry& hub, const char*
 uint32_t AskVlanTables(SwitchPollStep& ask, std::string_view community, uint32_t& result) {
   SwitchPollTables& t = PollTables;
   PollHub.communityColumn = OidOf(oid::kEntLogicalCommunity);
-  uint32_t cause =
-      ask(kQueryCommunities, oid::kEntLogicalCommunity, kSnmpPduGetNext, kSnmpWalkWaitMs);
+  uint32_t cause = ask(kQueryCommunities, oid::kEntLogicalCommunity, kSnmpPduWalk, kSnmpWalkWaitMs);
   if (cause != 0) return 300 + cause;
   if (t.communities.empty()) {
     PollHub.communityColumn = OidOf(oid::kEntLogicalContextName);
-    cause = ask(kQueryCommunities, oid::kEntLogicalContextName, kSnmpPduGetNext, kSnmpWalkWaitMs);
+    cause = ask(kQueryCommunities, oid::kEntLogicalContextName, kSnmpPduWalk, kSnmpWalkWaitMs);
     if (cause != 0) return 310 + cause;
   }
   if (t.communities.empty()) CommunityAppend(community);
 
   for (const std::string_view vlan : t.communities) {
-    cause = ask(kQueryVlanBasePortIfIndex, oid::kBasePortIfIndex, kSnmpPduGetNext, kSnmpWalkWaitMs,
-                vlan);
+    cause =
+        ask(kQueryVlanBasePortIfIndex, oid::kBasePortIfIndex, kSnmpPduWalk, kSnmpWalkWaitMs, vlan);
     if (cause != 0) {
       result = 320 + cause;
       break;
     }
   }
   for (const std::string_view vlan : t.communities) {
-    cause = ask(kQueryVlanFdbPort, oid::kFdbPort, kSnmpPduGetNext, kSnmpWalkWaitMs, vlan);
+    cause = ask(kQueryVlanFdbPort, oid::kFdbPort, kSnmpPduWalk, kSnmpWalkWaitMs, vlan);
     if (cause != 0) {
       result = 330 + cause;
       break;
     }
   }
-  cause =
-      ask(kQueryVlanNetToMedia, oid::kIpNetToMediaPhysAddress, kSnmpPduGetNext, kSnmpWalkWaitMs);
+  cause = ask(kQueryVlanNetToMedia, oid::kIpNetToMediaPhysAddress, kSnmpPduWalk, kSnmpWalkWaitMs);
   return cause != 0 ? 340 + cause : 0;
 }
 
-// Steps 6 to 9: the interface count, the interfaces and their names. An agent without ifNumber
+// Steps 6 to 9: the interface count, the interfaces and their names; one walk of the interface
+// column gives both the bridge-port rows and the interface records. An agent without ifNumber
 // is counted by its interface walk; one without the ifIndex column is walked by the first
 // column of the interface table it has. A failure that is not a missing object ends the
 // sequence; `result` keeps the missing ifNumber's error.
@@ -185,20 +214,17 @@ uint32_t AskInterfaces(SwitchPollStep& ask, SwitchEntry& hub, uint32_t& result) 
   } else if (cause != 0) {
     return kIfNumberBase + cause;
   }
-  cause = ask(kQueryIfIndexRows, oid::kIfIndex, kSnmpPduGetNext, kSnmpWalkWaitMs);
+  cause = ask(kQueryIfIndexRows, oid::kIfIndex, kSnmpPduWalk, kSnmpWalkWaitMs);
   if (cause != 0) return kIfIndexBase + cause;
   if (PollHub.interfaceRows == 0 &&
       ask(kQueryInterfaceColumn, oid::kIfEntry, kSnmpPduGetNext, kSnmpAnswerWaitMs) == 0 &&
       PollHub.interfaceColumn != OidOf(oid::kIfIndex)) {
     const std::string column = platform::SnmpOidToText(PollHub.interfaceColumn);
-    cause = ask(kQueryIfIndexRows, column, kSnmpPduGetNext, kSnmpWalkWaitMs);
+    cause = ask(kQueryIfIndexRows, column, kSnmpPduWalk, kSnmpWalkWaitMs);
     if (cause != 0) return kIfIndexBase + cause;
   }
-  cause = ask(kQueryIfName, oid::kIfName, kSnmpPduGetNext, kSnmpWalkWaitMs);
+  cause = ask(kQueryIfName, oid::kIfName, kSnmpPduWalk, kSnmpWalkWaitMs);
   if (cause != 0) return kIfNameBase + cause;
-  const std::string column = platform::SnmpOidToText(PollHub.interfaceColumn);
-  cause = ask(kQueryInterfaces, column, kSnmpPduGetNext, kSnmpWalkWaitMs);
-  if (cause != 0) return kInterfacesBase + cause;
   SwitchInterfacesCount(hub);
   return 0;
 }
@@ -259,6 +285,7 @@ uint32_t PollSteps(SwitchPollStep& ask, SwitchEntry& hub, std::string_view commu
   if (const uint32_t failed = AskPortColumns(ask, hub, inOctets, outOctets); failed != 0) {
     result = failed;
   }
+  AskHighSpeeds(ask);
 
   if (ask(kQueryRmonGateway, oid::kRmonDefaultGateway, kSnmpPduGet, kSnmpAnswerWaitMs) ==
       kStepWaitFailed) {
@@ -314,7 +341,7 @@ void SwitchResponseDispatch(const SnmpAnswer& answer) {
   }
   answer.request->state = kSnmpAnswered;
   const platform::SnmpVarBind& vb = pdu.varbinds[0];
-  if (!SwitchParse(SnmpSharedSession.switchQueryCode, hub, vb)) {
+  if (!SwitchParse(SnmpSharedSession.switchQueryCode, hub, vb) || !SnmpSharedSession.switchWalk) {
     answer.event->Set();
     return;
   }

@@ -44,7 +44,7 @@ uint32_t SwitchPollStep::operator()(uint32_t code, std::string_view oidText, uin
   if (SnmpBudgetSpentNow(budget_)) return kStepWaitFailed;
   SnmpSharedSession.switchQueryCode = code;
   const std::string_view context = community.data() != nullptr ? community : community_;
-  if (pduType == kSnmpPduGetNext && SwitchQueryWalks(code)) pduType = kSnmpPduWalk;
+  SnmpSharedSession.switchWalk = pduType == kSnmpPduWalk;
   const int step = SnmpSwitchRequest(target_, context, oidText, pduType);
   if (step != kSnmpSent) {
     // A request that did not go out has nothing to wait for. One that failed at the send itself

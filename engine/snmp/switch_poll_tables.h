@@ -59,7 +59,8 @@ struct InterfaceRecord {
   uint8_t operStatus = 0;
   uint16_t ifType = 0;
   uint16_t ifMtu = 0;
-  uint32_t ifSpeed = 0;
+  // Bits per second: ifSpeed, or ifHighSpeed's megabits where ifSpeed is saturated.
+  uint64_t ifSpeed = 0;
   CounterBlock counters{};  // the raw values of this poll
   std::string_view portName;
   bool hasIfName = false;  // portName is the interface's ifName
@@ -135,6 +136,10 @@ struct SwitchPollHub {
   bool forwardingCut = false;      // a forwarding walk read as many rows as a walk may
   uint32_t forwardingFailure = 0;  // the PollStepError of the first forwarding walk that failed
   uint8_t budgetSpent = 0;         // SnmpBudgetSpent: the poll ended at its limit, or stopped
+  // The last row a per-port column's walk gave (its ifIndex), so that the interfaces after it can
+  // be asked one by one when the walk ends without an answer.
+  bool portRowsSeen = false;
+  uint32_t lastPortRow = 0;
 };
 
 extern SwitchPollHub PollHub;

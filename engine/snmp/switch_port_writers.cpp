@@ -101,19 +101,23 @@ void ForwardingFilesWrite() {
   }
 }
 
+// The speed field holds twelve digits, as its readers take it: up to 999 Gb/s.
+constexpr uint64_t kSpeedFieldMax = 999999999999ull;
+
 std::string InterfaceLineFormat(const InterfaceRecord& r) {
   const CounterBlock& c = r.counters;
   const uint8_t* m = r.physAddress;
   char line[1024];
   std::snprintf(line, sizeof line,
-                "%05u,%05u,%u,%u,%04u,%05u,%012u,%s,%" PRIu64 ",%" PRIu64 ",%" PRIu64
+                "%05u,%05u,%u,%u,%04u,%05u,%012" PRIu64 ",%s,%" PRIu64 ",%" PRIu64 ",%" PRIu64
                 ",%u,%u,%u,%" PRIu64 ",%" PRIu64 ",%" PRIu64
                 ",%u,%u,%02X-%02X-%02X-%02X-%02X-%02X\r\n",
                 unsigned{r.bridgePort}, unsigned{IfIndexField(r.ifIndex)}, unsigned{r.adminStatus},
-                unsigned{r.operStatus}, unsigned{r.ifType}, unsigned{r.ifMtu}, r.ifSpeed,
-                LineField(r.portName).c_str(), c.inOctets, c.inUcastPkts, c.inNUcastPkts,
-                c.inDiscards, c.inErrors, c.inUnknownProtos, c.outOctets, c.outUcastPkts,
-                c.outNUcastPkts, c.outDiscards, c.outErrors, m[0], m[1], m[2], m[3], m[4], m[5]);
+                unsigned{r.operStatus}, unsigned{r.ifType}, unsigned{r.ifMtu},
+                std::min<uint64_t>(r.ifSpeed, kSpeedFieldMax), LineField(r.portName).c_str(),
+                c.inOctets, c.inUcastPkts, c.inNUcastPkts, c.inDiscards, c.inErrors,
+                c.inUnknownProtos, c.outOctets, c.outUcastPkts, c.outNUcastPkts, c.outDiscards,
+                c.outErrors, m[0], m[1], m[2], m[3], m[4], m[5]);
   return line;
 }
 

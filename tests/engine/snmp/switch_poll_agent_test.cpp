@@ -340,5 +340,77 @@ TEST_F(SwitchPollAgentTest, AHubWithoutPortsLogsTheRealCause) {
   }
 }
 
+// The per-port columns are walked: a hub of 48 ports with traffic collection is read in a few
+// requests per column, not one GET per column and port.
+TEST_F(SwitchPollAgentTest, PortColumnsAreWalkedNotAskedPortByPort) {
+  FakeSnmpAgent agent;
+  SimHub hub;
+  for (uint32_t i = 1; i <= 48; ++i) hub.ports.push_back({i, i, 6, "", 1000 * i, 0, 0});
+  hub.hosts = {{"00:1b:21:00:00:01", 1, "198.18.9.11", 1}};
+  Load(agent, HubSnmprec(hub));
+  Begin(agent.Port(), 10);
+  PolledHub(1);
+  ASSERT_EQ(SwitchPollScan(1000, 0), 0);
+  size_t gets = 0;
+  size_t all = 0;
+  for (const auto& datagram : agent.Received()) {
+    SnmpMessage m;
+    if (!platform::SnmpDecodeMessage(datagram, m)) continue;
+    ++all;
+    gets += m.pdu.type == SnmpPduType::kGet ? 1 : 0;
+  }
+  EXPECT_LE(gets, 3u) << "ifNumber, the 64-bit probe and the gateway";
+  EXPECT_LT(all, 120u) << "18 columns of 48 ports asked one by one take 864";
+  const auto lines = Lines(Devs(kAgent, kSwitchInterfaceSuffix));
+  ASSERT_EQ(lines.size(), 48u);
+  EXPECT_EQ(Fields(lines[47])[8], "48000") << "in-octets of the last port";
+}
+
+// A request the agent leaves unanswered for one port's value costs that value only: the port's
+// other columns, the later ports and the forwarding table are read.
+TEST_F(SwitchPollAgentTest, APortTheAgentLeavesUnansweredCostsOnlyThatValue) {
+  const std::string lost = std::string(oid::kIfType) + ".103";
+  agent_.SetResponder(
+      [&lost](FakeSnmpAgent& agent, const SnmpMessage& request, const sockaddr_in& from) {
+        const SnmpMessage answer = agent.Answer(request);
+        for (const auto& vb : answer.pdu.varbinds) {
+          if (platform::SnmpOidToText(vb.name) == lost) return;
+        }
+        for (const auto& vb : request.pdu.varbinds) {
+          if (platform::SnmpOidToText(vb.name) == lost) return;
+        }
+        agent.Reply(answer, from);
+      });
+  PolledHub(1);
+  ASSERT_EQ(SwitchPollScan(1000, 0), 0);
+  const auto lines = Lines(Devs(kAgent, kSwitchInterfaceSuffix));
+  ASSERT_EQ(lines.size(), 4u);
+  const char* types[] = {"0006", "0006", "0000", "0006"};
+  for (size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(lines[i]);
+    const auto fields = Fields(lines[i]);
+    EXPECT_EQ(fields[4], types[i]);
+    EXPECT_EQ(fields[5], "01500") << "the MTU column after it";
+  }
+  EXPECT_EQ(PortsByMac(), kAllThree);
+}
+
+// A port faster than ifSpeed can tell reads its speed from ifHighSpeed: 10 Gb/s is written as
+// 10,000,000,000 bits a second in the line's twelve digits, not as 4,294,967,295; a port whose
+// agent has no ifHighSpeed keeps what ifSpeed said.
+TEST_F(SwitchPollAgentTest, ASaturatedIfSpeedTakesIfHighSpeed) {
+  const auto gauge = [](uint64_t v) { return platform::SnmpNumberValue(SnmpSyntax::kGauge32, v); };
+  agent_.SetObject(std::string(oid::kIfSpeed) + ".102", gauge(4294967295u));
+  agent_.SetObject(std::string(oid::kIfHighSpeed) + ".102", gauge(10000));
+  agent_.SetObject(std::string(oid::kIfSpeed) + ".103", gauge(4294967295u));
+  agent_.SetObject(std::string(oid::kIfHighSpeed) + ".101", gauge(1000));
+  PolledHub(1);
+  ASSERT_EQ(SwitchPollScan(1000, 0), 0);
+  const auto lines = Lines(Devs(kAgent, kSwitchInterfaceSuffix));
+  ASSERT_EQ(lines.size(), 4u);
+  const char* speeds[] = {"001000000000", "010000000000", "004294967295", "001000000000"};
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(Fields(lines[i])[6], speeds[i]) << lines[i];
+}
+
 }  // namespace
 }  // namespace kestrin::testing
