@@ -37,7 +37,10 @@ struct ScanReportHead {
   uint8_t newDevices;  // 1 = devices never stored before were found
   uint8_t alerts;      // hub alert bits of the search
   uint8_t mailAlerts;  // the same bits, only for hubs with mail on
-  uint8_t zero21[3];
+  // The kPhase* bits (common/probe_faults.h) of the phases that could not run, 0 when all ran or
+  // the search was cancelled: a hub's search history shows such a search as "異常終了".
+  uint8_t failedPhases;
+  uint8_t zero22[2];
 };
 
 // One hub as the search left it (the fields of its SwitchEntry).
@@ -66,7 +69,7 @@ static_assert(offsetof(ScanReportHead, manual) == 17);
 static_assert(offsetof(ScanReportHead, newDevices) == 18);
 static_assert(offsetof(ScanReportHead, alerts) == 19);
 static_assert(offsetof(ScanReportHead, mailAlerts) == 20);
-static_assert(offsetof(ScanReportHead, zero21) == 21);
+static_assert(offsetof(ScanReportHead, failedPhases) == 21);
 
 static_assert(sizeof(ScanReportHubEntry) == 24);
 static_assert(offsetof(ScanReportHubEntry, switchNumber) == 2);

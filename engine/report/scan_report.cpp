@@ -52,6 +52,7 @@ std::string ScanReportBytes(uint32_t searchStart, uint32_t searchEnd, int mode,
   head.alerts = alertSummary;
   head.mailAlerts = mailAlertSummary;
   if (!cancelled) {
+    head.failedPhases = static_cast<uint8_t>(SearchFailedPhases);
     for (int i = 0; i < hubs; ++i) {
       if (SwitchTable[static_cast<size_t>(i)].recognised == 1) ++head.answeredHubs;
     }

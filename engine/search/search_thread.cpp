@@ -229,6 +229,7 @@ void ResultsWrite(SearchRun& run) {
 
 // The end of every search, aborted or not, still under DataLock.
 void SearchEnd(SearchRun& run) {
+  SearchFailedPhases = run.failedPhases;
   SearchPhaseTable.scanReportAppend(run.startSeconds, run.mode, run.paths.report, run.alertSummary,
                                     run.mailSummary);
   run.line.durationMs = run.ElapsedMs();
@@ -237,7 +238,6 @@ void SearchEnd(SearchRun& run) {
   SearchCounts.registeredHubs = static_cast<uint32_t>(SwitchCount);
   SearchCounts.recognisedHubs = run.recognisedHubs;
   SearchCounts.devices = static_cast<uint32_t>(DeviceCount);
-  SearchFailedPhases = run.failedPhases;
   if (run.lineRecord > 0) {
     StampRecordA end{};
     StampNowA(&end);

@@ -28,6 +28,7 @@ ScanReportVisit Collector(std::vector<SwitchHistoryRow>& rows, uint16_t switchId
     row.end = head.searchEnd;
     row.cancelled = head.cancelled != 0 ? 1 : 0;
     row.manual = head.manual;
+    row.failedPhases = head.failedPhases;
     if (row.cancelled == 0) {
       const ScanReportHubEntry* hub = nullptr;
       for (const ScanReportHubEntry& entry : record.hubs) {
@@ -72,7 +73,9 @@ std::u16string DeviceCountText(uint16_t count) {
 std::array<std::u16string, kHubHistoryColumnCount> SwitchHistoryTexts(const SwitchHistoryRow& row) {
   std::array<std::u16string, kHubHistoryColumnCount> texts;
   texts[kHubHistoryColumnScanId] = HexIdText(row.scanId);
-  texts[kHubHistoryColumnEnding] = row.cancelled != 0 ? u"中断終了" : u"正常終了";
+  texts[kHubHistoryColumnEnding] = row.cancelled != 0      ? u"中断終了"
+                                   : row.failedPhases != 0 ? u"異常終了"
+                                                           : u"正常終了";
   texts[kHubHistoryColumnMode] = row.manual == 0 ? u"自動検索" : u"手動検索";
   texts[kHubHistoryColumnStart] = DisplayTimeText(row.start);
   texts[kHubHistoryColumnEnd] = DisplayTimeText(row.end);

@@ -37,7 +37,8 @@ struct SwitchHistoryRow {
   uint32_t end;
   uint8_t cancelled;
   uint8_t manual;
-  uint8_t spare[6];
+  uint8_t failedPhases;  // the report's: a phase could not run
+  uint8_t spare[5];
   ScanReportHubEntry hub;
 };
 #pragma pack(pop)

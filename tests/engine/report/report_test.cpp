@@ -9,11 +9,13 @@
 
 #include "common/device_list_record.h"
 #include "common/device_name_record.h"
+#include "common/probe_faults.h"
 #include "common/report_schedule.h"
 #include "common/stamp.h"
 #include "common/stored_data.h"
 #include "engine/core/device_table.h"
 #include "engine/core/log.h"
+#include "engine/core/search_counters.h"
 #include "engine/core/state.h"
 #include "engine/report/device_report.h"
 #include "engine/report/report_timing.h"
@@ -59,7 +61,10 @@ class ScanReportTest : public ReportFixture {
     }
     SearchCounts.newDevices = 2;
   }
-  ~ScanReportTest() override { SearchAbort = 0; }
+  ~ScanReportTest() override {
+    SearchAbort = 0;
+    SearchFailedPhases = 0;
+  }
 };
 
 TEST_F(ScanReportTest, ACancelledSearchWritesTheHeadAlone) {
@@ -89,6 +94,17 @@ TEST_F(ScanReportTest, ThreeHubsWriteOneEntryEach) {
                                       std::string("\x00\x1A\x2B\x3C\x4D\x00", 6) +
                                       std::string("\x01\x01", 2));
   EXPECT_EQ(bytes.substr(96), "\r\n");
+}
+
+// A search that lost a phase says which in byte 21 of its head, so that the hubs' search history
+// does not show it as a normal end; a cancelled search says nothing of it.
+TEST_F(ScanReportTest, APhaseThatCouldNotRunIsMarkedInTheHead) {
+  SearchFailedPhases = kPhaseIcmp | kPhaseNetbios;
+  std::string bytes = ScanReportBytes(At("20240501090000"), At("20240501091500"), 2, 0, 0);
+  EXPECT_EQ(bytes.substr(16, 8), std::string("\x00\x01\x01\x00\x00\x06\0\0", 8));
+  SearchAbort = 1;
+  bytes = ScanReportBytes(At("20240501090000"), At("20240501091500"), 2, 0, 0);
+  EXPECT_EQ(bytes.substr(16, 8), std::string("\x01\x01\x01\x00\x00\0\0\0", 8));
 }
 
 TEST_F(ScanReportTest, RecordsFollowEachOtherInTheMonthsFile) {

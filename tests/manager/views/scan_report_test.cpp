@@ -98,6 +98,21 @@ TEST(HubHistory, SearchesOfTheHubNewestFirst) {
   EXPECT_EQ(texts[kHubHistoryColumnConfirmed], u"4");
 }
 
+// A search in which a phase could not run (byte 21 of the head) is no normal end for the hub.
+TEST(HubHistory, ASearchThatLostAPhaseEndsAbnormally) {
+  std::string record = ReportRecord({Seconds("20261212080000"),
+                                     Seconds("20261212080100"),
+                                     false,
+                                     true,
+                                     0,
+                                     {HubEntry(7, 1, 9, 9)}});
+  record[21] = 0x02;
+  const auto rows = SwitchHistoryCollect(Bytes(record), 7, DayEndSeconds(Day(2026, 12, 15)));
+  ASSERT_EQ(rows.size(), 1u);
+  const auto texts = SwitchHistoryTexts(rows[0]);
+  EXPECT_EQ(texts[kHubHistoryColumnEnding], u"異常終了");
+  EXPECT_EQ(texts[kHubHistoryColumnState], u"稼働確認");
+}
 TEST(HubHistory, AHubNoSearchSawListsOnlyCancelledSearches) {
   const auto rows =
       SwitchHistoryCollect(Bytes(DecemberReport()), 99, DayEndSeconds(Day(2026, 12, 31)));
