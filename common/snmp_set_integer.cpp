@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "platform/snmp/snmp_exchange.h"
 #include "platform/snmp/snmp_oid.h"
@@ -17,24 +18,34 @@ constexpr uint32_t kRetries = 3;
 constexpr uint32_t kGetId = 1;
 constexpr uint32_t kSetId = 2;
 
-// The session, binding, request and answer of the GET, kept for the SET that may follow it.
+// The session, bindings, request and answer of the GET, kept for the SET that may follow it.
 struct IntegerExchange {
   std::unique_ptr<platform::SnmpBlockingSession> session;
-  platform::SnmpVarBind varbind;
+  std::vector<platform::SnmpVarBind> varbinds;
   platform::SnmpRequest get;
   platform::SnmpMessage answer;
 };
 
-// The GET that both calls begin with: the object must answer as an INTEGER.
-uint32_t IntegerGet(const char* oidText, const SnmpSetRequest& request, IntegerExchange& x) {
+// The GET that all calls begin with, of one or more objects in one request: each must answer, in
+// the order asked, as an INTEGER.
+uint32_t IntegerGet(std::span<const char* const> oidTexts, const SnmpSetRequest& request,
+                    IntegerExchange& x) {
   using namespace platform;
-  auto& [session, varbind, get, answer] = x;
-  if (oidText == nullptr || ::strnlen(oidText, kOidTextCapacity) >= kOidTextCapacity ||
-      !SnmpOidFromText(oidText, varbind.name)) {
+  auto& [session, varbinds, get, answer] = x;
+  varbinds.resize(oidTexts.size());
+  for (size_t i = 0; i < oidTexts.size(); ++i) {
+    const char* oidText = oidTexts[i];
+    if (oidText == nullptr || ::strnlen(oidText, kOidTextCapacity) >= kOidTextCapacity ||
+        !SnmpOidFromText(oidText, varbinds[i].name)) {
+      SetLastError(kErrorInvalidParameter);
+      return kSnmpSetOidNotConverted;
+    }
+    varbinds[i].value = SnmpEmptyValue(SnmpSyntax::kNull);
+  }
+  if (varbinds.empty()) {
     SetLastError(kErrorInvalidParameter);
     return kSnmpSetOidNotConverted;
   }
-  varbind.value = SnmpEmptyValue(SnmpSyntax::kNull);
 
   SnmpEndpoint agent;
   if (!SnmpEndpointFromText(request.agentAddress, request.port, agent) ||
@@ -50,7 +61,7 @@ uint32_t IntegerGet(const char* oidText, const SnmpSetRequest& request, IntegerE
   get.community = request.community;
   get.type = SnmpPduType::kGet;
   get.requestId = kGetId;
-  get.varbinds = {&varbind, 1};
+  get.varbinds = varbinds;
   get.timeoutMs = kTryMs;
   get.retries = kRetries;
   if (!session->Exchange(get, answer)) return kSnmpSetGetFailed;
@@ -58,7 +69,14 @@ uint32_t IntegerGet(const char* oidText, const SnmpSetRequest& request, IntegerE
     SetLastError(static_cast<uint32_t>(answer.pdu.errorStatus));
     return kSnmpSetGetErrorStatus;
   }
-  if (answer.pdu.varbinds.empty() || answer.pdu.varbinds[0].value.syntax != SnmpSyntax::kInteger) {
+  // An answer that leaves out an object, names another or gives it another type holds no value of
+  // what was asked.
+  bool integers = answer.pdu.varbinds.size() == varbinds.size();
+  for (size_t i = 0; integers && i < varbinds.size(); ++i) {
+    integers = answer.pdu.varbinds[i].name == varbinds[i].name &&
+               answer.pdu.varbinds[i].value.syntax == SnmpSyntax::kInteger;
+  }
+  if (!integers) {
     SetLastError(kErrorSuccess);
     return kSnmpSetNotInteger;
   }
@@ -70,9 +88,10 @@ uint32_t IntegerGet(const char* oidText, const SnmpSetRequest& request, IntegerE
 uint32_t SnmpSetInteger(const char* oidText, const SnmpSetRequest& request) {
   using namespace platform;
   IntegerExchange x;
-  const uint32_t got = IntegerGet(oidText, request, x);
+  const uint32_t got = IntegerGet({&oidText, 1}, request, x);
   if (got != kSnmpSetDone) return got;
-  auto& [session, varbind, get, answer] = x;
+  auto& [session, varbinds, get, answer] = x;
+  SnmpVarBind& varbind = varbinds[0];
   if (request.value == 0) {
     SetLastError(kErrorSuccess);
     return kSnmpSetNotInteger;
@@ -91,10 +110,16 @@ uint32_t SnmpSetInteger(const char* oidText, const SnmpSetRequest& request) {
 }
 
 uint32_t SnmpGetInteger(const char* oidText, const SnmpSetRequest& request, int32_t* value) {
+  return SnmpGetIntegers({&oidText, 1}, request, {value, value == nullptr ? 0u : 1u});
+}
+
+uint32_t SnmpGetIntegers(std::span<const char* const> oidTexts, const SnmpSetRequest& request,
+                         std::span<int32_t> values) {
   IntegerExchange x;
-  const uint32_t got = IntegerGet(oidText, request, x);
-  if (got == kSnmpSetDone && value != nullptr) {
-    *value = static_cast<int32_t>(x.answer.pdu.varbinds[0].value.integer);
+  const uint32_t got = IntegerGet(oidTexts, request, x);
+  if (got != kSnmpSetDone) return got;
+  for (size_t i = 0; i < values.size() && i < x.answer.pdu.varbinds.size(); ++i) {
+    values[i] = static_cast<int32_t>(x.answer.pdu.varbinds[i].value.integer);
   }
   return got;
 }

@@ -4,6 +4,7 @@
 // for each of the two requests.
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "platform/snmp/snmp_session.h"
@@ -39,5 +40,11 @@ uint32_t SnmpSetInteger(const char* oidText, const SnmpSetRequest& request);
 // The GET alone, as the SET makes it first (the request's value is not used): 0 with the
 // object's value in *value, or 3, 5, 6, 7 as above, or 999 when the object is not an INTEGER.
 uint32_t SnmpGetInteger(const char* oidText, const SnmpSetRequest& request, int32_t* value);
+
+// The same GET of several objects in one request (the status columns of one port): 0 with each
+// object's value at its place in `values`, or the results above; 999 when any object is not an
+// INTEGER or the answer does not hold the objects in the order asked. No OID at all gives 3.
+uint32_t SnmpGetIntegers(std::span<const char* const> oidTexts, const SnmpSetRequest& request,
+                         std::span<int32_t> values);
 
 }  // namespace kestrin

@@ -106,11 +106,10 @@ PortChangeEnd PortMapStateChange(ManagerUi& ui, uint32_t engineStatus, PortMapSt
   PortStateTarget port;
   port.entry = PortSelectedEntry(state.selection);
   port.newState = newState;
-  uint8_t operBefore = 0;
   if (InTables(port.entry)) {
     port.ifIndex = state.tables.ifIndex[port.entry];
     port.hasDevices = state.tables.hasDevices[port.entry];
-    operBefore = state.tables.portOperState[port.entry];
+    port.operBefore = state.tables.portOperState[port.entry];
   }
   if (newState == kPortDisable && port.hasDevices != 0 && !ownStations.empty()) {
     std::vector<ForwardingEntry> forwarding;
@@ -121,12 +120,7 @@ PortChangeEnd PortMapStateChange(ManagerUi& ui, uint32_t engineStatus, PortMapSt
   }
   PortStateRequest sent;
   const PortChangeEnd end = PortStateChange(
-      ui, engineStatus, hub, port, markerFolder, runWait,
-      [&] {
-        PortMapReload(state);
-        return PortStateShown(state.tables, port.entry, newState, operBefore);
-      },
-      &sent);
+      ui, engineStatus, hub, port, markerFolder, runWait, [&] { PortMapReload(state); }, &sent);
   if (end == kPortChangeUnknown) {
     UnknownForget(sent.switchId, sent.ifIndex);
     PortsOfUnknownState.push_back(sent);
@@ -155,8 +149,7 @@ void PortMapUnknownAnswered(PortMapState& state, uint32_t engineStatus,
       (engineStatus & (kEnginePresent | kEngineReady)) == (kEnginePresent | kEngineReady) &&
       (engineStatus & (kEnginePaused | kEngineSearching)) == 0;
   if (engineFree) {
-    PortStateRequest poll = PortRepollRequestOf(request, markerFolder);
-    poll.pauseMs = 0;
+    const PortStateRequest poll = PortPollRequestOf(request, markerFolder);
     if (runWait(poll) == kPortWaitPolled) PortMapReload(state);
   }
   PortMapUnknownMark(state);
@@ -167,17 +160,6 @@ void PortMapUnknownAnswered(PortMapState& state, uint32_t engineStatus,
       state.tables.portAdminState[static_cast<size_t>(e)] = adminState;
     }
   }
-}
-
-bool PortStateShown(const PortTables& tables, uint32_t entry, uint32_t newState,
-                    uint8_t operBefore) {
-  if (entry >= static_cast<uint32_t>(tables.count)) return true;  // no line to wait for
-  const uint8_t admin = tables.portAdminState[entry];
-  const uint8_t oper = tables.portOperState[entry];
-  if (newState == kPortDisable) return admin == kPortStateDown && oper == kPortStateDown;
-  // A port switched on shows it by its link; one without a link stays down, and the polls again
-  // end at their limit.
-  return admin == kPortStateUp && (oper != kPortStateDown || operBefore != kPortStateDown);
 }
 
 }  // namespace kestrin

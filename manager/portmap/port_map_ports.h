@@ -52,9 +52,8 @@ std::u16string PortOwnStation(std::span<const ForwardingEntry> forwarding, uint1
 // The change the selected label's menu asked for: the checks, the questions (a second one when
 // one of `ownStations`, the stations of this machine, is learnt behind the port to disable), the
 // wait `runWait`, and after the engine's poll the reload of the port tables, the count of links
-// and the linked-device image, polling again while the tables do not show the change yet
-// (PortStateShown). A SET that went unanswered puts the port among PortsOfUnknownState: its state
-// shows as unknown until the hub answers a read of it (PortMapUnknownAnswered). On
+// and the linked-device image. A SET that went unanswered puts the port among PortsOfUnknownState:
+// its state shows as unknown until the hub answers a read of it (PortMapUnknownAnswered). On
 // kPortChangeReloaded and kPortChangeUnknown the dialog shows the new count, repaints the panel
 // and shows the selected port's text anew (PortMapSelectedInfo).
 PortChangeEnd PortMapStateChange(ManagerUi& ui, uint32_t engineStatus, PortMapState& state,
@@ -73,12 +72,6 @@ void PortMapUnknownAnswered(PortMapState& state, uint32_t engineStatus,
                             const PortStateRequest& request, uint8_t adminState,
                             const std::string& markerFolder,
                             const std::function<int(const PortStateRequest&)>& runWait);
-
-// Whether the tables show a port switched to `newState`: switched off, its administrative and
-// operational states down; switched on, its administrative state up and its link up, or already
-// up before the change.
-bool PortStateShown(const PortTables& tables, uint32_t entry, uint32_t newState,
-                    uint8_t operBefore);
 
 // The text and devices of the selected port as the tables now hold them (entry 0 while nothing is
 // selected).

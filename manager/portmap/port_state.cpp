@@ -14,6 +14,7 @@
 #include "manager/link/engine_request.h"
 #include "manager/manager_texts.h"
 #include "manager/portmap/port_labels.h"
+#include "manager/portmap/port_map_data.h"
 #include "platform/codepage.h"
 #include "platform/file.h"
 #include "platform/win_error.h"
@@ -35,6 +36,16 @@ bool PortStateRefused(ManagerUi& ui, uint32_t status, const PortStateHub& hub) {
   if (hub.lastState != 1) return Refuse(ui, kMsgPortChangeHubUnknown);
   return false;
 }
+
+// The port's ifAdminStatus and ifOperStatus objects.
+struct PortOids {
+  explicit PortOids(uint16_t ifIndex) {
+    std::snprintf(admin, sizeof admin, ".1.3.6.1.2.1.2.2.1.7.%u", unsigned{ifIndex});
+    std::snprintf(oper, sizeof oper, ".1.3.6.1.2.1.2.2.1.8.%u", unsigned{ifIndex});
+  }
+  char admin[48];
+  char oper[48];
+};
 
 uint32_t FreshToken() {
   std::random_device random;
@@ -65,6 +76,7 @@ PortStateRequest PortStateRequestOf(const PortStateHub& hub, const PortStateTarg
   request.entry = port.entry;
   request.newState = port.newState;
   request.ifIndex = port.ifIndex;
+  request.operBefore = port.operBefore;
   request.switchId = hub.switchId;
   char address[16];
   std::snprintf(address, sizeof address, "%d.%d.%d.%d", hub.address[0], hub.address[1],
@@ -77,11 +89,10 @@ PortStateRequest PortStateRequestOf(const PortStateHub& hub, const PortStateTarg
   return request;
 }
 
-PortStateRequest PortRepollRequestOf(const PortStateRequest& request,
-                                     const std::string& markerFolder) {
+PortStateRequest PortPollRequestOf(const PortStateRequest& request,
+                                   const std::string& markerFolder) {
   PortStateRequest again = request;
   again.pollOnly = true;
-  again.pauseMs = kPortRepollPauseMs;
   again.token = FreshToken();
   again.markerPath = PortMarkerPath(markerFolder, again.token);
   return again;
@@ -107,19 +118,52 @@ PortSetOutcome PortAdminSetRun(const PortStateRequest& request) {
   platform::FileDelete(request.markerPath);
   uint32_t error = 0;
   if (request.pollOnly) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(request.pauseMs));
     outcome.sendResult = MailslotWrite(SwitchPollRequestOf(request), &error);
     return outcome;
   }
-  char oid[48];
-  std::snprintf(oid, sizeof oid, ".1.3.6.1.2.1.2.2.1.7.%u", unsigned{request.ifIndex});
-  outcome.step = SnmpSetInteger(oid, {request.agentAddress, request.community,
-                                      static_cast<int32_t>(request.newState), request.agentPort});
+  const PortOids oids(request.ifIndex);
+  outcome.step =
+      SnmpSetInteger(oids.admin, {request.agentAddress, request.community,
+                                  static_cast<int32_t>(request.newState), request.agentPort});
   if (outcome.step != kSnmpSetDone) {
     outcome.lastError = platform::GetLastError();
     return outcome;
   }
+  // The engine's poll of the whole hub is worth its cost once the port shows its new state; the
+  // two values of the port tell that for a fraction of it.
+  outcome.confirm = PortStateConfirm(request);
   outcome.sendResult = MailslotWrite(SwitchPollRequestOf(request), &error);
+  return outcome;
+}
+
+bool PortStatesShowChange(uint32_t newState, uint8_t admin, uint8_t oper, uint8_t operBefore) {
+  if (newState == kPortDisable) return admin == kPortStateDown && oper == kPortStateDown;
+  // A port switched on shows it by its link; one without a link stays down, and the reads end at
+  // their limit.
+  return admin == kPortStateUp && (oper != kPortStateDown || operBefore != kPortStateDown);
+}
+
+PortConfirmOutcome PortStateConfirm(const PortStateRequest& request) {
+  const PortOids oids(request.ifIndex);
+  const char* const asked[] = {oids.admin, oids.oper};
+  PortConfirmOutcome outcome;
+  for (int read = 0; read < request.confirmReads; ++read) {
+    if (read > 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(request.confirmPauseMs));
+    }
+    int32_t values[2] = {};
+    if (SnmpGetIntegers(asked, {request.agentAddress, request.community, 0, request.agentPort},
+                        values) != kSnmpSetDone) {
+      outcome.unanswered = true;
+      return outcome;
+    }
+    ++outcome.reads;
+    // Read as the engine's interface file is read: 1 is up, anything else down.
+    const uint8_t admin = values[0] == 1 ? kPortStateUp : kPortStateDown;
+    const uint8_t oper = values[1] == 1 ? kPortStateUp : kPortStateDown;
+    outcome.shown = PortStatesShowChange(request.newState, admin, oper, request.operBefore);
+    if (outcome.shown) return outcome;
+  }
   return outcome;
 }
 
@@ -149,10 +193,9 @@ PortSetReport PortSetReportOf(uint32_t entry, const PortSetOutcome& outcome) {
 }
 
 std::optional<uint8_t> PortAdminRead(const PortStateRequest& request) {
-  char oid[48];
-  std::snprintf(oid, sizeof oid, ".1.3.6.1.2.1.2.2.1.7.%u", unsigned{request.ifIndex});
+  const PortOids oids(request.ifIndex);
   int32_t value = 0;
-  if (SnmpGetInteger(oid, {request.agentAddress, request.community, 0, request.agentPort},
+  if (SnmpGetInteger(oids.admin, {request.agentAddress, request.community, 0, request.agentPort},
                      &value) != kSnmpSetDone ||
       value < 1 || value > 255) {
     return std::nullopt;
@@ -167,7 +210,7 @@ bool PortMarkerTaken(const std::string& markerPath) {
 PortChangeEnd PortStateChange(ManagerUi& ui, uint32_t engineStatus, const PortStateHub& hub,
                               const PortStateTarget& port, const std::string& markerFolder,
                               const std::function<int(const PortStateRequest&)>& runWait,
-                              const std::function<bool()>& reloaded, PortStateRequest* sent) {
+                              const std::function<void()>& reloaded, PortStateRequest* sent) {
   if (PortStateRefused(ui, engineStatus, hub)) return kPortChangeNone;
   if (port.newState == kPortDisable && port.hasDevices != 0 &&
       ui.MessageBox(MessageKind::kWarning, ResStringText(kMsgPortChangeHasDevices),
@@ -183,15 +226,13 @@ PortChangeEnd PortStateChange(ManagerUi& ui, uint32_t engineStatus, const PortSt
           MessageButtons::kYesNo) != kAnswerYes) {
     return kPortChangeNone;
   }
-  PortStateRequest request = PortStateRequestOf(hub, port, PortFallbackCommunity(), markerFolder);
+  const PortStateRequest request =
+      PortStateRequestOf(hub, port, PortFallbackCommunity(), markerFolder);
   if (sent != nullptr) *sent = request;
   const int waited = runWait(request);
   if (waited == kPortWaitUnanswered) return kPortChangeUnknown;
   if (waited != kPortWaitPolled) return kPortChangeNone;
-  for (int again = 0; !reloaded() && again < kPortRepollMax; ++again) {
-    request = PortRepollRequestOf(request, markerFolder);
-    if (runWait(request) != kPortWaitPolled) break;
-  }
+  reloaded();
   return kPortChangeReloaded;
 }
 

@@ -4,8 +4,9 @@
 // hub at once ("A1") and waits until the engine's completion marker appears
 // (common/poll_marker.h); the port map then reloads its port tables. An agent may report the
 // port's new state only a moment after the SET (a link goes down or comes up a little later):
-// while the reloaded tables do not show the change yet, the hub is polled again a second later,
-// at most kPortRepollMax times.
+// before the poll request, the worker reads the port's ifAdminStatus and ifOperStatus from the
+// hub in one small GET until they show the change, at most kPortConfirmReadsMax times, so that
+// one poll of the whole hub finds the port as it now is.
 //
 // The write community is a secret: it goes to the hub in the SET and nowhere else. It is never
 // logged or shown, and the poll request leaves its field empty (the engine does not need it).
@@ -59,10 +60,16 @@ struct PortStateTarget {
   uint16_t ifIndex = 0;     // its interface index on the hub
   uint16_t hasDevices = 0;  // devices hang on it
   uint32_t newState = 0;    // 1 enable, 2 disable
+  uint8_t operBefore = 0;   // its portOperState in the tables before the change
   // "%02X-%02X-%02X-%02X-%02X-%02X" of a station of this machine (where the engine and the
   // manager run) that the hub learnt behind the port; empty when it learnt none there.
   std::u16string ownStation;
 };
+
+// How often, and how far apart, the worker reads the port's states after the SET while they do
+// not show the change: a link that comes up after a switch-on usually does within 3 s.
+inline constexpr int kPortConfirmReadsMax = 10;
+inline constexpr int kPortConfirmPauseMs = 500;
 
 // Everything the worker needs, filled before it starts.
 struct PortStateRequest {
@@ -75,21 +82,39 @@ struct PortStateRequest {
   uint32_t token = 0;                             // names the marker; unique per wait
   std::string markerPath;                         // UTF-8
   uint16_t agentPort = platform::kSnmpAgentPort;  // tests point it at a loopback agent
-  bool pollOnly = false;  // a poll again after the SET: no SET, the poll request after the pause
-  int pauseMs = 0;        // with pollOnly: how long the worker waits before it asks
+  bool pollOnly = false;                          // a poll without a SET: the poll request alone
+  // How the worker waits for the hub to show the change after the SET: the port's state before
+  // it, and how often and how far apart the port's two states are read (tests shorten it).
+  uint8_t operBefore = 0;
+  int confirmReads = kPortConfirmReadsMax;
+  int confirmPauseMs = kPortConfirmPauseMs;
 };
 
 // How often the open port map reads a port of unknown state again (PortAdminRead), until the hub
 // answers.
 inline constexpr int kPortRecheckMs = 5000;
 
-// How often, and how far apart, the hub is polled again while its tables do not show the change.
-inline constexpr int kPortRepollMax = 3;
-inline constexpr int kPortRepollPauseMs = 1000;
+// The request of a poll of the hub of `request` alone: no SET, a fresh token and marker.
+PortStateRequest PortPollRequestOf(const PortStateRequest& request,
+                                   const std::string& markerFolder);
 
-// The request of a poll again after `request`: no SET, a fresh token and marker, the pause first.
-PortStateRequest PortRepollRequestOf(const PortStateRequest& request,
-                                     const std::string& markerFolder);
+// Whether a port's states (kPortStateUp / kPortStateDown / kPortStateTrafficAlert of the port
+// tables) show it switched to `newState`: a port switched off is down in both; one switched on is
+// administratively up and shows it by its link, unless it had none before either (a port without
+// a cable stays down).
+bool PortStatesShowChange(uint32_t newState, uint8_t admin, uint8_t oper, uint8_t operBefore);
+
+// What the worker's reads after the SET found.
+struct PortConfirmOutcome {
+  int reads = 0;            // GETs that the hub answered
+  bool shown = false;       // the last of them showed the change
+  bool unanswered = false;  // a read failed (no answer, an error status, no INTEGER): no more
+};
+
+// Reads ifAdminStatus and ifOperStatus of the port in one GET (the request's agent and
+// community), until they show the change, a read fails, or request.confirmReads reads were made,
+// request.confirmPauseMs apart. Blocks: run it off the GUI thread.
+PortConfirmOutcome PortStateConfirm(const PortStateRequest& request);
 
 // The fallback write community as configured, "" when none is.
 std::string PortFallbackCommunity();
@@ -98,7 +123,7 @@ std::string PortFallbackCommunity();
 std::string PortMarkerPath(const std::string& markerFolder, uint32_t token);
 
 // Fills the request: the hub's address and community (its own, else `fallbackCommunity`), the
-// port, a fresh token and its marker path.
+// port and its state before, a fresh token and its marker path, and the reads after the SET.
 PortStateRequest PortStateRequestOf(const PortStateHub& hub, const PortStateTarget& port,
                                     const std::string& fallbackCommunity,
                                     const std::string& markerFolder);
@@ -113,16 +138,17 @@ inline constexpr uint32_t kPortMarkerPathTooLong = 1000;
 
 // What the worker reports.
 struct PortSetOutcome {
-  uint32_t step = 0;       // 0 done, else the SET's failing step (common/snmp_set_integer.h)
-                           // or kPortMarkerPathTooLong
-  uint32_t lastError = 0;  // with it, the thread's last error
-  int sendResult = 0;      // of the poll request after a done SET (MailslotWrite's result)
+  uint32_t step = 0;           // 0 done, else the SET's failing step (common/snmp_set_integer.h)
+                               // or kPortMarkerPathTooLong
+  uint32_t lastError = 0;      // with it, the thread's last error
+  int sendResult = 0;          // of the poll request after a done SET (MailslotWrite's result)
+  PortConfirmOutcome confirm;  // the reads between a done SET and the poll request
 };
 
 // The worker's whole job, run off the GUI thread: checks that the marker path fits the request,
 // deletes a marker left at the path, sets ifAdminStatus.<ifIndex> to the new state, and after a
-// done SET sends the poll request. A poll again (pollOnly) waits its pause and sends the poll
-// request alone.
+// done SET reads the port until it shows the change (PortStateConfirm) and sends the poll
+// request, whatever the reads found. A poll alone (pollOnly) sends the poll request alone.
 PortSetOutcome PortAdminSetRun(const PortStateRequest& request);
 
 // "(%d, %d)" of the step and the last error.
@@ -166,14 +192,13 @@ std::optional<uint8_t> PortAdminRead(const PortStateRequest& request);
 // The whole change as the port-state menu starts it: the checks against the engine's state and
 // the hub (each failing one shows its warning), the question when a port with devices is to be
 // disabled and, when a station of this machine hangs on it, a second question that says so, then
-// the wait dialog `runWait` (which runs the worker and returns a kPortWait* result). After each
-// poll `reloaded` reloads the port map's tables and says whether they show the change; while they
-// do not, the hub is polled again (PortRepollRequestOf), at most kPortRepollMax times and not
-// after a wait that ended otherwise. `sent`, when given, receives the request of the SET.
+// the wait dialog `runWait` (which runs the worker and returns a kPortWait* result). After the
+// engine's poll `reloaded` reloads the port map's tables, which show the port as the hub then
+// gave it. `sent`, when given, receives the request of the SET.
 PortChangeEnd PortStateChange(ManagerUi& ui, uint32_t engineStatus, const PortStateHub& hub,
                               const PortStateTarget& port, const std::string& markerFolder,
                               const std::function<int(const PortStateRequest&)>& runWait,
-                              const std::function<bool()>& reloaded,
+                              const std::function<void()>& reloaded,
                               PortStateRequest* sent = nullptr);
 
 }  // namespace kestrin

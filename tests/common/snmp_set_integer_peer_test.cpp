@@ -18,6 +18,7 @@ class SnmpSetIntegerPeerTest : public ::testing::Test {
         "rwcommunity kestrin-rw 127.0.0.1\n"
         "rocommunity kestrin-ro 127.0.0.1\n"
         "override -rw .1.3.6.1.2.1.2.2.1.7.4242 integer 1\n"
+        "override .1.3.6.1.2.1.2.2.1.8.4242 integer 2\n"
         "override .1.3.6.1.2.1.2.2.1.2.4242 octet_str \"port 4242\"",
         "kestrin-ro");
   }
@@ -81,6 +82,19 @@ TEST_F(SnmpSetIntegerPeerTest, GetReadsTheIntegerAndChangesNothing) {
             kSnmpSetNotInteger);
   ASSERT_EQ(Set(kPortStatus, 1), kSnmpSetDone);
   EXPECT_EQ(Read(kPortStatus), 1);
+}
+
+// A port's two states in one GET, in the order asked; one object that is not an INTEGER spoils
+// the read.
+TEST_F(SnmpSetIntegerPeerTest, GetReadsSeveralIntegersInOneRequest) {
+  const SnmpSetRequest agent{"127.0.0.1", "kestrin-ro", 0, snmpd_->Port()};
+  const char* const states[] = {".1.3.6.1.2.1.2.2.1.8.4242", kPortStatus};
+  int32_t values[2] = {};
+  EXPECT_EQ(SnmpGetIntegers(states, agent, values), kSnmpSetDone);
+  EXPECT_EQ(values[0], 2);
+  EXPECT_EQ(values[1], 1);
+  const char* const mixed[] = {kPortStatus, ".1.3.6.1.2.1.2.2.1.2.4242"};
+  EXPECT_EQ(SnmpGetIntegers(mixed, agent, values), kSnmpSetNotInteger);
 }
 
 }  // namespace

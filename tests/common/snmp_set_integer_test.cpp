@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "platform/snmp/snmp_codec.h"
 #include "platform/win_error.h"
 #include "tests/support/fake_snmp_agent.h"
@@ -81,6 +85,46 @@ TEST(SnmpSetIntegerTest, AnAgentThatNeverAnswersGives6AfterTheRetries) {
   const auto received = agent.Received();
   ASSERT_EQ(received.size(), 4u);  // one try and three retries of the same GET
   for (const auto& datagram : received) EXPECT_EQ(datagram, received[0]);
+}
+
+// A GET of several objects takes values only from an answer that holds each of them, in the order
+// asked, as an INTEGER: an agent that drops one, swaps them or answers another object gives none.
+TEST(SnmpSetIntegerTest, SeveralObjectsAreTakenOnlyFromAnAnswerThatHoldsThemAll) {
+  constexpr char kOperStatus5[] = ".1.3.6.1.2.1.2.2.1.8.5";
+  const char* const asked[] = {kAdminStatus5, kOperStatus5};
+  const struct {
+    const char* name;
+    std::function<void(std::vector<platform::SnmpVarBind>&)> forge;
+    uint32_t result;
+  } cases[] = {
+      {"as asked", [](auto&) {}, kSnmpSetDone},
+      {"one left out", [](auto& vbs) { vbs.pop_back(); }, kSnmpSetNotInteger},
+      {"swapped", [](auto& vbs) { std::swap(vbs[0], vbs[1]); }, kSnmpSetNotInteger},
+      {"another object", [](auto& vbs) { vbs[1].name.back() = 6; }, kSnmpSetNotInteger},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeSnmpAgent agent;
+    agent.SetObject(kAdminStatus5, platform::SnmpIntegerValue(2));
+    agent.SetObject(kOperStatus5, platform::SnmpIntegerValue(1));
+    agent.SetResponder([&](FakeSnmpAgent& a, const SnmpMessage& request, const sockaddr_in& from) {
+      SnmpMessage answer = a.Answer(request);
+      c.forge(answer.pdu.varbinds);
+      a.Reply(answer, from);
+    });
+    int32_t values[2] = {-1, -1};
+    EXPECT_EQ(SnmpGetIntegers(asked, {"127.0.0.1", "kestrin-ro", 0, agent.Port()}, values),
+              c.result);
+    if (c.result == kSnmpSetDone) {
+      EXPECT_EQ(values[0], 2);
+      EXPECT_EQ(values[1], 1);
+    }
+    const auto sent = Decoded(agent);
+    ASSERT_EQ(sent.size(), 1u);  // one request for both
+    EXPECT_EQ(sent[0].pdu.varbinds.size(), 2u);
+  }
+  int32_t none[1] = {};
+  EXPECT_EQ(SnmpGetIntegers({}, {"127.0.0.1", "kestrin-ro", 0, 9}, none), kSnmpSetOidNotConverted);
 }
 
 }  // namespace

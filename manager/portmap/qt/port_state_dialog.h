@@ -1,8 +1,8 @@
 #pragma once
 // The small wait of a port-state change: "更新処理中です。暫くお待ちください。" while a worker
-// thread sets the port on the hub and sends the engine its poll request, then until the engine's
-// marker file appears (checked every 200 ms). Escape ends the wait at any time; the close box
-// does not. A failed SET shows its step and last error, and ends the wait; one whose answer never
+// thread sets the port on the hub, reads the port until it shows the change (a bounded while) and
+// sends the engine its poll request, then until the engine's marker file appears (checked every
+// 200 ms). Escape ends the wait at any time; the close box does not. A failed SET shows its step and last error, and ends the wait; one whose answer never
 // came says that the port may have changed, and ends the wait with kPortWaitUnanswered.
 
 #include <QDialog>

@@ -114,10 +114,9 @@ TEST_F(PortMapPortsTest, TheAlertCheckFollowsTheSelectedPort) {
   EXPECT_EQ(traffic[7], 0);
 }
 
-// The change sets the selected port, reloads the tables after the engine's poll and, while they
-// still show the port as it was, has the hub polled again; the port's text then shows its new
-// state.
-TEST_F(PortMapPortsTest, AStateChangeReloadsAfterThePollsUntilThePortShowsIt) {
+// The change sets the selected port and reloads the tables after the engine's one poll; the
+// port's text then shows its new state.
+TEST_F(PortMapPortsTest, AStateChangeReloadsAfterTheEnginesPoll) {
   WriteDevices({12});
   LoadPortTables(state.devs, state.descriptor.Key(), state.tables);
   PortInfo info = PortMapSelect(state, kPortPhysical, 1);
@@ -127,27 +126,24 @@ TEST_F(PortMapPortsTest, AStateChangeReloadsAfterThePollsUntilThePortShowsIt) {
   const PortChangeEnd end = PortMapStateChange(
       ui, kReady, state, kPortEnable, dir.Path(), {}, [&](const PortStateRequest& r) {
         seen.push_back(r);
-        // The engine's first poll finds the device gone but the port still
-        // down; its second finds the port up.
+        // The engine's poll finds the device gone and the port up.
         WriteDevices({});
-        if (seen.size() == 2) {
-          std::string lines = kLines;
-          lines.replace(lines.find("00012,2,2"), 9, "00012,1,1");
-          Write(kSwitchInterfaceSuffix, lines);
-        }
+        std::string lines = kLines;
+        lines.replace(lines.find("00012,2,2"), 9, "00012,1,1");
+        Write(kSwitchInterfaceSuffix, lines);
         return kPortWaitPolled;
       });
   ASSERT_EQ(end, kPortChangeReloaded);
   EXPECT_TRUE(ui.boxes.empty());  // enabling asks nothing
-  ASSERT_EQ(seen.size(), 2u);
+  ASSERT_EQ(seen.size(), 1u);
   EXPECT_FALSE(seen[0].pollOnly);
-  EXPECT_TRUE(seen[1].pollOnly);
   EXPECT_EQ(seen[0].entry, 1u);
   EXPECT_EQ(seen[0].ifIndex, 12);
   EXPECT_EQ(seen[0].switchId, 3u);
   EXPECT_EQ(seen[0].agentAddress, "198.18.0.5");
   EXPECT_EQ(seen[0].community, "hub-write");
   EXPECT_EQ(seen[0].newState, kPortEnable);
+  EXPECT_EQ(seen[0].operBefore, kPortStateDown);  // what the worker's reads compare with
   EXPECT_EQ(state.tables.hasDevices[1], 0);
   EXPECT_EQ(state.tables.portAdminState[1], kPortStateUp);
   EXPECT_EQ(state.linkCount, "0");
@@ -155,33 +151,18 @@ TEST_F(PortMapPortsTest, AStateChangeReloadsAfterThePollsUntilThePortShowsIt) {
   EXPECT_NE(info.text.find(u"   AdminsStatus:Enable\n"), std::u16string::npos);
   EXPECT_NE(info.text.find(u"     OperStatus:up\n"), std::u16string::npos);
   EXPECT_NE(info.text.find(u"   ConnectCount:  0\n"), std::u16string::npos);
-}
 
-TEST(PortStateShownTest, APortShowsItsChangeByBothStates) {
-  PortTables tables;
-  tables.count = 1;
-  const struct {
-    uint32_t newState;
-    uint8_t admin, oper, operBefore;
-    bool shown;
-  } cases[] = {
-      {kPortDisable, kPortStateDown, kPortStateDown, kPortStateUp, true},
-      {kPortDisable, kPortStateDown, kPortStateUp, kPortStateUp, false},  // the link lags
-      {kPortDisable, kPortStateUp, kPortStateUp, kPortStateUp, false},
-      {kPortDisable, kPortStateDown, kPortStateTrafficAlert, kPortStateUp, false},
-      {kPortEnable, kPortStateUp, kPortStateUp, kPortStateDown, true},
-      {kPortEnable, kPortStateUp, kPortStateTrafficAlert, kPortStateDown, true},
-      {kPortEnable, kPortStateUp, kPortStateDown, kPortStateDown, false},  // no link yet
-      {kPortEnable, kPortStateDown, kPortStateDown, kPortStateDown, false},
-      {kPortEnable, kPortStateUp, kPortStateDown, kPortStateUp, true},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.newState << " " << int{c.admin} << int{c.oper});
-    tables.portAdminState[0] = c.admin;
-    tables.portOperState[0] = c.oper;
-    EXPECT_EQ(PortStateShown(tables, 0, c.newState, c.operBefore), c.shown);
-  }
-  EXPECT_TRUE(PortStateShown(tables, 1, kPortDisable, kPortStateUp));  // beyond the tables
+  // A hub that never showed the change: its one poll is reloaded as it is, and the port shows the
+  // state the hub still gives.
+  seen.clear();
+  const PortChangeEnd never = PortMapStateChange(
+      ui, kReady, state, kPortDisable, dir.Path(), {},
+      [&](const PortStateRequest& r) { return seen.push_back(r), kPortWaitPolled; });
+  ASSERT_EQ(never, kPortChangeReloaded);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].operBefore, kPortStateUp);
+  EXPECT_NE(PortMapSelectedInfo(state).text.find(u"   AdminsStatus:Enable\n"),
+            std::u16string::npos);
 }
 
 TEST_F(PortMapPortsTest, AHubThatDidNotAnswerIsNotChanged) {
@@ -307,7 +288,6 @@ TEST_F(PortMapPortsTest, AnUnansweredSetLeavesThePortUnknownUntilTheHubAnswers) 
                          });
   ASSERT_EQ(waits.size(), 1u);
   EXPECT_TRUE(waits[0].pollOnly);
-  EXPECT_EQ(waits[0].pauseMs, 0);
   EXPECT_EQ(waits[0].switchId, 3u);
   EXPECT_NE(waits[0].token, read->token);
   EXPECT_EQ(PortMapAdminState(state, 0), kPortStateDown);

@@ -1,6 +1,6 @@
 // The port-state worker against net-snmp's snmpd on loopback, with the engine's slot played by
-// the test: the SET reaches the hub's ifAdminStatus, and only a done SET is followed by the poll
-// request.
+// the test: the SET reaches the hub's ifAdminStatus, the port's two states are read back until they
+// show the change or the reads run out, and only a done SET is followed by the poll request.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -32,7 +32,8 @@ class PortStateAgentTest : public ::testing::Test {
     snmpd_ = std::make_unique<testing::SnmpdAgent>(
         "rwcommunity kestrin-rw 127.0.0.1\n"
         "rocommunity kestrin-ro 127.0.0.1\n"
-        "override -rw .1.3.6.1.2.1.2.2.1.7.4242 integer 1\n",
+        "override -rw .1.3.6.1.2.1.2.2.1.7.4242 integer 1\n"
+        "override .1.3.6.1.2.1.2.2.1.8.4242 integer 1\n",
         "kestrin-ro");
   }
   static void TearDownTestSuite() { snmpd_.reset(); }
@@ -52,6 +53,9 @@ class PortStateAgentTest : public ::testing::Test {
     request.token = 0x0000BEEF;
     request.markerPath = PortMarkerPath(dir.File("run/markers"), request.token);
     request.agentPort = snmpd_->Port();
+    request.operBefore = 1;  // the link is up, and stays up: the agent's ifOperStatus is fixed
+    request.confirmReads = 3;
+    request.confirmPauseMs = 0;
     return request;
   }
   static int64_t Read() {
@@ -104,6 +108,29 @@ TEST_F(PortStatePeerTest, ADoneSetSendsThePollRequestWithTheMarker) {
   ASSERT_EQ(PortAdminSetRun(Request("kestrin-rw", 1)).step, kSnmpSetDone);
   EXPECT_EQ(Read(), 1);
   ASSERT_TRUE(EngineReceived(message, 5000));
+}
+
+// Switched on, the port shows it at the first read, and one poll request follows; switched off,
+// its link stays up on this agent, so the reads run out, and one poll request still follows.
+TEST_F(PortStatePeerTest, TheReadsAfterTheSetEndWhenThePortShowsItOrRunOut) {
+  const struct {
+    uint32_t newState;
+    int reads;
+    bool shown;
+  } cases[] = {{1, 1, true}, {2, 3, false}, {1, 1, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.newState);
+    const PortSetOutcome outcome = PortAdminSetRun(Request("kestrin-rw", c.newState));
+    ASSERT_EQ(outcome.step, kSnmpSetDone);
+    EXPECT_EQ(outcome.confirm.reads, c.reads);
+    EXPECT_EQ(outcome.confirm.shown, c.shown);
+    EXPECT_FALSE(outcome.confirm.unanswered);
+    EXPECT_EQ(Read(), c.newState);
+    MailslotMessage message{};
+    ASSERT_TRUE(EngineReceived(message, 5000));
+    EXPECT_EQ(std::string(&message.letter, 2), "A1");
+    EXPECT_FALSE(EngineReceived(message, 0));
+  }
 }
 
 TEST_F(PortStatePeerTest, ARefusedSetSendsNothing) {

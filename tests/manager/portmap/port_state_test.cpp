@@ -14,9 +14,15 @@
 #include "common/mailslot_message.h"
 #include "common/poll_marker.h"
 #include "common/registry.h"
+#include "common/snmp_set_integer.h"
 #include "manager/engine_link_state.h"
+#include "manager/portmap/port_labels.h"
+#include "manager/portmap/port_map_data.h"
 #include "platform/run_folder.h"
+#include "platform/snmp/snmp_codec.h"
+#include "platform/snmp/snmp_oid.h"
 #include "tests/manager/fake_manager_ui.h"
+#include "tests/support/fake_snmp_agent.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
@@ -41,6 +47,7 @@ PortStateTarget Port(uint32_t newState, uint16_t hasDevices) {
   port.ifIndex = 1004;
   port.hasDevices = hasDevices;
   port.newState = newState;
+  port.operBefore = kPortStateUp;
   return port;
 }
 
@@ -48,10 +55,9 @@ class PortStateTest : public ::testing::Test {
  protected:
   PortStateTest() : config(kConfigEnvVar, dir.File("kestrin.conf")) {}
 
-  // Runs the change; the wait "dialog" records the request and answers `waitResult`, and the
-  // tables show the change after the poll in `shownAfter` (1: the first).
+  // Runs the change; the wait "dialog" records the request and answers `waitResult`.
   PortChangeEnd Change(uint32_t status, const PortStateHub& hub, const PortStateTarget& port,
-                       int waitResult = kPortWaitPolled, int shownAfter = 1) {
+                       int waitResult = kPortWaitPolled) {
     waits = 0;
     reloads = 0;
     requests.clear();
@@ -63,7 +69,7 @@ class PortStateTest : public ::testing::Test {
           requests.push_back(request);
           return waitResult;
         },
-        [&] { return ++reloads >= shownAfter; });
+        [&] { ++reloads; });
   }
   std::u16string LastBox() const { return ui.boxes.empty() ? u"" : ui.boxes.back().text; }
 
@@ -150,35 +156,22 @@ TEST_F(PortStateTest, TheRequestNamesThePortTheHubAndAFreshMarker) {
   EXPECT_NE(seen.token, first);
 }
 
-// Tables that do not show the change after the poll have the hub polled again, a second later and
-// without a SET, each time with a marker of its own, until they show it or three polls more were
-// made.
-TEST_F(PortStateTest, TheHubIsPolledAgainWhileItsTablesDoNotShowTheChange) {
-  ASSERT_TRUE(Change(kReady, AnsweredHub(), Port(2, 0), kPortWaitPolled, 3));
-  EXPECT_EQ(waits, 3);
-  EXPECT_EQ(reloads, 3);
-  ASSERT_EQ(requests.size(), 3u);
+// The engine polls the whole hub once per change: the worker has read the port until it shows
+// the change before it asks, so the tables are reloaded once, whatever they show.
+TEST_F(PortStateTest, TheEnginePollsTheHubOncePerChange) {
+  ASSERT_EQ(Change(kReady, AnsweredHub(), Port(2, 0)), kPortChangeReloaded);
+  EXPECT_EQ(waits, 1);
+  EXPECT_EQ(reloads, 1);
+  ASSERT_EQ(requests.size(), 1u);
   EXPECT_FALSE(requests[0].pollOnly);
-  EXPECT_EQ(requests[0].pauseMs, 0);
-  for (size_t i = 1; i < requests.size(); ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_TRUE(requests[i].pollOnly);
-    EXPECT_EQ(requests[i].pauseMs, 1000);
-    EXPECT_EQ(requests[i].switchId, 7u);
-    EXPECT_EQ(requests[i].entry, 3u);
-    EXPECT_NE(requests[i].token, requests[i - 1].token);
-    EXPECT_NE(requests[i].markerPath, requests[i - 1].markerPath);
-  }
-
-  // Never shown: the first poll and three more, each followed by a reload.
-  ASSERT_TRUE(Change(kReady, AnsweredHub(), Port(2, 0), kPortWaitPolled, 100));
-  EXPECT_EQ(waits, 4);
-  EXPECT_EQ(reloads, 4);
+  EXPECT_EQ(requests[0].operBefore, kPortStateUp);
+  EXPECT_EQ(requests[0].confirmReads, 10);
+  EXPECT_EQ(requests[0].confirmPauseMs, 500);
 }
 
-// A poll again sends the poll request alone, after its pause: nothing is set on the hub (were it
-// set, the SET would go to a loopback port where nothing answers, and fail).
-TEST_F(PortStateTest, APollAgainSendsOnlyThePollRequest) {
+// A poll alone sends the poll request and nothing else: nothing is set or read on the hub (were
+// it, the SET would go to a loopback port where nothing answers, and fail).
+TEST_F(PortStateTest, APollAloneSendsOnlyThePollRequest) {
   testing::ScopedEnv run(platform::kRunFolderEnvVar, dir.File("run"));
   platform::MailslotReceiver engineSlot;
   uint32_t error = 0;
@@ -186,19 +179,133 @@ TEST_F(PortStateTest, APollAgainSendsOnlyThePollRequest) {
   PortStateRequest request = PortStateRequestOf(AnsweredHub(), Port(1, 0), "", dir.Path());
   request.agentAddress = "127.0.0.1";
   request.agentPort = 9;
-  PortStateRequest again = PortRepollRequestOf(request, dir.Path());
+  const PortStateRequest again = PortPollRequestOf(request, dir.Path());
   ASSERT_TRUE(again.pollOnly);
-  again.pauseMs = 10;
+  EXPECT_NE(again.token, request.token);
+  EXPECT_NE(again.markerPath, request.markerPath);
   testing::WriteWholeFile(again.markerPath, "1");  // left at the path: deleted first
   const PortSetOutcome outcome = PortAdminSetRun(again);
   EXPECT_EQ(outcome.step, 0u);
   EXPECT_EQ(outcome.sendResult, 0);
+  EXPECT_EQ(outcome.confirm.reads, 0);
   EXPECT_FALSE(testing::FileExists(again.markerPath));
   MailslotMessage message{};
   ASSERT_EQ(MailslotRead(engineSlot, message, 0, nullptr, &error), 0);
   EXPECT_EQ(std::string(&message.letter, 2), "A1");
   EXPECT_EQ(message.body.pollRequest.switchId, 7u);
   EXPECT_EQ(message.body.pollRequest.windowHandle, again.token);
+}
+
+TEST(PortStatesShowChangeTest, APortShowsItsChangeByBothStates) {
+  const struct {
+    uint32_t newState;
+    uint8_t admin, oper, operBefore;
+    bool shown;
+  } cases[] = {
+      {kPortDisable, kPortStateDown, kPortStateDown, kPortStateUp, true},
+      {kPortDisable, kPortStateDown, kPortStateUp, kPortStateUp, false},  // the link lags
+      {kPortDisable, kPortStateUp, kPortStateUp, kPortStateUp, false},
+      {kPortDisable, kPortStateDown, kPortStateTrafficAlert, kPortStateUp, false},
+      {kPortEnable, kPortStateUp, kPortStateUp, kPortStateDown, true},
+      {kPortEnable, kPortStateUp, kPortStateTrafficAlert, kPortStateDown, true},
+      {kPortEnable, kPortStateUp, kPortStateDown, kPortStateDown, false},  // no link yet
+      {kPortEnable, kPortStateDown, kPortStateDown, kPortStateDown, false},
+      {kPortEnable, kPortStateUp, kPortStateDown, kPortStateUp, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.newState << " " << int{c.admin} << int{c.oper});
+    EXPECT_EQ(PortStatesShowChange(c.newState, c.admin, c.oper, c.operBefore), c.shown);
+  }
+}
+
+// The worker against an agent double that plays a hub whose port shows the change at once, only
+// after some reads (its link lags the SET), never, or not at all (an agent without ifOperStatus):
+// each read is one GET of the port's two states, the reads stop once they show the change, at the
+// limit, or at the first failed one, and one poll request follows in every case.
+TEST_F(PortStateTest, TheWorkerReadsThePortUntilItShowsTheChangeThenAsksForOnePoll) {
+  constexpr char kAdmin[] = ".1.3.6.1.2.1.2.2.1.7.1004";
+  constexpr char kOper[] = ".1.3.6.1.2.1.2.2.1.8.1004";
+  testing::ScopedEnv run(platform::kRunFolderEnvVar, dir.File("run"));
+  platform::MailslotReceiver engineSlot;
+  uint32_t error = 0;
+  ASSERT_EQ(MailslotCreate(MailslotOwner::kEngine, engineSlot, &error), 0);
+  const struct Case {
+    const char* name;
+    uint32_t newState;
+    uint8_t operBefore;
+    bool hasOper;
+    int operFollowsAfter;  // reads of the oper state before it follows the SET; -1 never
+    int reads;
+    bool shown;
+    bool unanswered;
+  } cases[] = {
+      {"switched off, shown at once", kPortDisable, kPortStateUp, true, 0, 1, true, false},
+      {"switched off, the link lags", kPortDisable, kPortStateUp, true, 3, 4, true, false},
+      {"switched on, the link comes up late", kPortEnable, kPortStateDown, true, 2, 3, true, false},
+      {"switched off, never shown", kPortDisable, kPortStateUp, true, -1, 5, false, false},
+      {"switched on without a cable", kPortEnable, kPortStateDown, true, -1, 5, false, false},
+      {"switched on, link up before", kPortEnable, kPortStateUp, true, -1, 1, true, false},
+      {"no ifOperStatus", kPortDisable, kPortStateUp, false, 0, 0, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::FakeSnmpAgent agent;
+    const int before = c.newState == kPortDisable ? 1 : 2;
+    agent.SetObject(kAdmin, platform::SnmpIntegerValue(before));
+    if (c.hasOper) agent.SetObject(kOper, platform::SnmpIntegerValue(before));
+    // The link follows the SET after `operFollowsAfter` reads of the two states.
+    int reads = 0;
+    agent.SetResponder([&](testing::FakeSnmpAgent& a, const platform::SnmpMessage& request,
+                           const sockaddr_in& from) {
+      if (request.pdu.type == platform::SnmpPduType::kGet && request.pdu.varbinds.size() == 2 &&
+          c.hasOper && ++reads > c.operFollowsAfter && c.operFollowsAfter >= 0) {
+        a.SetObject(kOper, platform::SnmpIntegerValue(static_cast<int32_t>(c.newState)));
+      }
+      a.Reply(a.Answer(request), from);
+    });
+
+    PortStateRequest request =
+        PortStateRequestOf(AnsweredHub(), Port(c.newState, 0), "", dir.File("run"));
+    request.operBefore = c.operBefore;
+    request.agentAddress = "127.0.0.1";
+    request.agentPort = agent.Port();
+    request.confirmReads = 5;
+    request.confirmPauseMs = 0;
+    const PortSetOutcome outcome = PortAdminSetRun(request);
+    ASSERT_EQ(outcome.step, kSnmpSetDone);
+    EXPECT_EQ(outcome.confirm.reads, c.reads);
+    EXPECT_EQ(outcome.confirm.shown, c.shown);
+    EXPECT_EQ(outcome.confirm.unanswered, c.unanswered);
+
+    // On the wire: the SET's GET and SET, then the reads, each one GET of both states.
+    std::vector<platform::SnmpMessage> sent;
+    for (const auto& datagram : agent.Received()) {
+      platform::SnmpMessage m;
+      ASSERT_TRUE(platform::SnmpDecodeMessage(datagram, m));
+      sent.push_back(m);
+    }
+    const size_t gets = static_cast<size_t>(c.reads) + (c.unanswered ? 1 : 0);
+    ASSERT_EQ(sent.size(), 2 + gets);
+    EXPECT_EQ(sent[1].pdu.type, platform::SnmpPduType::kSet);
+    platform::SnmpOid admin, oper;
+    ASSERT_TRUE(platform::SnmpOidFromText(kAdmin, admin));
+    ASSERT_TRUE(platform::SnmpOidFromText(kOper, oper));
+    for (size_t i = 2; i < sent.size(); ++i) {
+      EXPECT_EQ(sent[i].pdu.type, platform::SnmpPduType::kGet);
+      EXPECT_EQ(sent[i].community, "hub-write");
+      ASSERT_EQ(sent[i].pdu.varbinds.size(), 2u);
+      EXPECT_EQ(sent[i].pdu.varbinds[0].name, admin);
+      EXPECT_EQ(sent[i].pdu.varbinds[1].name, oper);
+    }
+
+    // One poll request, in every case.
+    EXPECT_EQ(outcome.sendResult, 0);
+    MailslotMessage message{};
+    ASSERT_EQ(MailslotRead(engineSlot, message, 0, nullptr, &error), 0);
+    EXPECT_EQ(std::string(&message.letter, 2), "A1");
+    EXPECT_EQ(message.body.pollRequest.windowHandle, request.token);
+    EXPECT_NE(MailslotRead(engineSlot, message, 0, nullptr, &error), 0);
+  }
 }
 
 TEST_F(PortStateTest, TheEngineAcceptsTheMarkerPath) {
