@@ -181,7 +181,9 @@ void DelayProxy::Relay() {
           continue;
         }
         const std::span<const uint8_t> bytes(buffer.data(), size_t(n));
-        const auto hold = hold_.perAnswer + hold_.perValue * ValuesIn(bytes);
+        const size_t values = ValuesIn(bytes);
+        values_ += values;
+        const auto hold = hold_.perAnswer + hold_.perValue * values;
         held.push({now + hold, order++, clients[slot].address, {bytes.begin(), bytes.end()}});
       }
     }

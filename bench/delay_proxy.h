@@ -53,8 +53,9 @@ class DelayProxy {
   Requests Asked() const {
     return {asked_[0].load(), asked_[1].load(), asked_[2].load(), asked_[3].load()};
   }
-  // Answers relayed and answers dropped so far.
+  // Answers relayed and the values they carried, and answers dropped, so far.
   uint64_t Relayed() const { return relayed_; }
+  uint64_t Values() const { return values_; }
   uint64_t Dropped() const { return dropped_; }
 
  private:
@@ -67,6 +68,7 @@ class DelayProxy {
   std::atomic<bool> stop_{false};
   std::atomic<uint64_t> asked_[4]{};  // GET, GETNEXT, GETBULK, other
   std::atomic<uint64_t> relayed_{0};
+  std::atomic<uint64_t> values_{0};
   std::atomic<uint64_t> dropped_{0};
   std::thread thread_;
 };

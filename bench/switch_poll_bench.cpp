@@ -78,6 +78,7 @@ struct Target {
   bench::DelayProxy* relay = nullptr;      // the relay in front of the agent, if any
   std::vector<double> ours, theirs;
   uint64_t ourAnswers = 0, theirAnswers = 0;  // answers relayed in the last round
+  uint64_t ourValues = 0, theirValues = 0;    // the values those answers carried
   bench::DelayProxy::Requests ourRequests;    // our requests of the last round, by kind
   uint16_t forwarding = 0;
 };
@@ -159,11 +160,14 @@ void PollAgainstSnmpbulkwalk(benchmark::State& state, Target& target) {
     auto asked = [&] {
       return target.relay ? target.relay->Asked() : bench::DelayProxy::Requests{};
     };
+    auto values = [&] { return target.relay ? target.relay->Values() : 0; };
     auto ourTurn = [&] {
       const uint64_t before = answers();
+      const uint64_t valuesBefore = values();
       const bench::DelayProxy::Requests askedBefore = asked();
       ours = OurPoll(target);
       target.ourAnswers = answers() - before;
+      target.ourValues = values() - valuesBefore;
       const bench::DelayProxy::Requests askedAfter = asked();
       target.ourRequests = {
           askedAfter.get - askedBefore.get, askedAfter.getNext - askedBefore.getNext,
@@ -171,8 +175,10 @@ void PollAgainstSnmpbulkwalk(benchmark::State& state, Target& target) {
     };
     auto theirTurn = [&] {
       const uint64_t before = answers();
+      const uint64_t valuesBefore = values();
       theirs = TheirWalks(target, rows);
       target.theirAnswers = answers() - before;
+      target.theirValues = values() - valuesBefore;
     };
     if (round++ % 2 == 0) {
       ourTurn();
@@ -392,11 +398,13 @@ int main(int argc, char** argv) {
       const auto& r = t->ourRequests;
       std::printf(
           "; answers per round: ours %llu (GET %llu, GETNEXT %llu, GETBULK %llu, other %llu),"
-          " theirs %llu",
+          " theirs %llu; values ours %llu, theirs %llu",
           static_cast<unsigned long long>(t->ourAnswers), static_cast<unsigned long long>(r.get),
           static_cast<unsigned long long>(r.getNext), static_cast<unsigned long long>(r.getBulk),
           static_cast<unsigned long long>(r.other),
-          static_cast<unsigned long long>(t->theirAnswers));
+          static_cast<unsigned long long>(t->theirAnswers),
+          static_cast<unsigned long long>(t->ourValues),
+          static_cast<unsigned long long>(t->theirValues));
     }
     std::printf("\n");
   }
