@@ -75,7 +75,7 @@ void SwitchHealthPoll(SwitchPollStep& ask, SwitchEntry& hub) {
     hub.processorRowMax = 0;
     PollHub.cpuOid = OidOf(oid::kCiscoCpu);
     // A health value's wait, as for every other maker: 6 s of silence.
-    ask(kQueryCiscoCpu, oid::kCiscoCpu, kSnmpPduWalk, kSnmpAnswerWaitMs);
+    ask(kQueryCiscoCpu);
   } else if (cpuAsked) {
     const uint8_t& cpu = hub.cpuPercent;
     if (!AskValue(ask, kQueryCpu, PollHub.cpuOid, oids->cpu, oids->cpuColumn, cpu)) {
@@ -85,8 +85,8 @@ void SwitchHealthPoll(SwitchPollStep& ask, SwitchEntry& hub) {
 
   const bool memoryAsked = CapabilityAsks(hub.memoryCapability);
   if (memoryAsked && vendor == kVendorCisco) {
-    ask(kQueryCiscoMemoryUsed, oid::kCiscoMemoryUsed, kSnmpPduGet, kSnmpAnswerWaitMs);
-    ask(kQueryCiscoMemoryFree, oid::kCiscoMemoryFree, kSnmpPduGet, kSnmpAnswerWaitMs);
+    ask(kQueryCiscoMemoryUsed);
+    ask(kQueryCiscoMemoryFree);
   } else if (memoryAsked) {
     const uint8_t& memory = hub.memoryPercent;
     if (!AskValue(ask, kQueryMemory, PollHub.memoryOid, oids->memory, oids->memoryColumn, memory)) {

@@ -1,6 +1,6 @@
 #pragma once
-// The objects the hub poll asks for, and the query code of each request: the code names the
-// parser that stores the answer.
+// The objects the hub poll asks for, and the query code of each request: the code's row of the
+// query table (switch_queries.h) names the column, the shape, the wait and the parser.
 
 #include <cstdint>
 

@@ -12,63 +12,13 @@
 #include "engine/snmp/switch_oids.h"
 #include "engine/snmp/switch_parsers.h"
 #include "engine/snmp/switch_poll_tables.h"
+#include "engine/snmp/switch_queries.h"
 
 namespace kestrin::detail {
 namespace {
 
 using platform::SnmpOid;
 using platform::SnmpVarBind;
-
-const SnmpOid& Column(uint32_t code) {
-  static const SnmpOid basePort = OidOf(oid::kBasePort);
-  static const SnmpOid bridgeAddress = OidOf(oid::kBridgeAddress);
-  static const SnmpOid fdbAddress = OidOf(oid::kFdbAddress);
-  static const SnmpOid fdbPort = OidOf(oid::kFdbPort);
-  static const SnmpOid qBridgeFdbPort = OidOf(oid::kQBridgeFdbPort);
-  static const SnmpOid ifEntry = OidOf(oid::kIfEntry);
-  static const SnmpOid netToMedia = OidOf(oid::kIpNetToMediaPhysAddress);
-  static const SnmpOid basePortIfIndex = OidOf(oid::kBasePortIfIndex);
-  static const SnmpOid atPhysAddress = OidOf(oid::kAtPhysAddress);
-  static const SnmpOid atIfIndex = OidOf(oid::kAtIfIndex);
-  static const SnmpOid routeNextHop = OidOf(oid::kIpRouteNextHop);
-  static const SnmpOid rmonGateway = OidOf(oid::kRmonDefaultGateway);
-  static const SnmpOid none;
-  switch (code) {
-    case kQueryBasePort:
-      return basePort;
-    case kQueryBridgeAddress:
-      return bridgeAddress;
-    case kQueryFdbAddress:
-      return fdbAddress;
-    case kQueryFdbPort:
-    case kQueryVlanFdbPort:
-      return fdbPort;
-    case kQueryQBridgeFdbPort:
-      return qBridgeFdbPort;
-    case kQueryInterfaceColumn:
-      return ifEntry;
-    case kQueryNetToMedia:
-    case kQueryVlanNetToMedia:
-      return netToMedia;
-    case kQueryBasePortIfIndex:
-    case kQueryVlanBasePortIfIndex:
-      return basePortIfIndex;
-    case kQueryIfIndexRows:
-      return PollHub.interfaceColumn;
-    case kQueryAtPhysAddress:
-      return atPhysAddress;
-    case kQueryAtIfIndex:
-      return atIfIndex;
-    case kQueryRouteNextHop:
-      return routeNextHop;
-    case kQueryRmonGateway:
-      return rmonGateway;
-    case kQueryCommunities:
-      return PollHub.communityColumn;
-    default:
-      return none;
-  }
-}
 
 // A MAC written as six arcs of an index, each at most 255.
 bool MacFromArcs(std::span<const uint32_t> arcs, uint8_t mac[6]) {
@@ -245,31 +195,9 @@ void ArpEntry(std::span<const uint32_t> index, const platform::SnmpValue& value)
 }  // namespace
 
 bool ParseBridge(uint32_t code, SwitchEntry& hub, const SnmpVarBind& vb, bool& walk) {
-  switch (code) {
-    case kQueryBasePort:
-    case kQueryBridgeAddress:
-    case kQueryFdbAddress:
-    case kQueryFdbPort:
-    case kQueryQBridgeFdbPort:
-    case kQueryInterfaceColumn:
-    case kQueryNetToMedia:
-    case kQueryBasePortIfIndex:
-    case kQueryIfIndexRows:
-    case kQueryAtPhysAddress:
-    case kQueryAtIfIndex:
-    case kQueryCommunities:
-    case kQueryVlanBasePortIfIndex:
-    case kQueryVlanFdbPort:
-    case kQueryVlanNetToMedia:
-    case kQueryRouteNextHop:
-    case kQueryRmonGateway:
-      break;
-    default:
-      return false;
-  }
   std::span<const uint32_t> index;
   walk = false;
-  if (!InColumn(vb.name, Column(code), index)) return true;
+  if (!InColumn(vb.name, SwitchQueryColumn(code), index)) return true;
   walk = true;
 
   SwitchPollTables& t = PollTables;
@@ -326,7 +254,7 @@ bool ParseBridge(uint32_t code, SwitchEntry& hub, const SnmpVarBind& vb, bool& w
     case kQueryInterfaceColumn:
       // The first row of the interface table: its column stands in for the missing ifIndex.
       if (index.size() >= 2 && index[0] != 1) {
-        PollHub.interfaceColumn = Column(code);
+        PollHub.interfaceColumn = SwitchQueryColumn(code);
         PollHub.interfaceColumn.push_back(index[0]);
       }
       break;

@@ -11,6 +11,7 @@
 #include "engine/snmp/switch_oids.h"
 #include "engine/snmp/switch_parsers.h"
 #include "engine/snmp/switch_poll_tables.h"
+#include "engine/snmp/switch_queries.h"
 
 namespace kestrin::detail {
 namespace {
@@ -59,53 +60,6 @@ const CounterColumn* CounterColumnOf(uint32_t code) {
     if (c.code == code) return &c;
   }
   return nullptr;
-}
-
-const SnmpOid& Column(uint32_t code) {
-  static const SnmpOid ifName = OidOf(oid::kIfName);
-  static const SnmpOid ifNumber = OidOf(oid::kIfNumber);
-  static const SnmpOid columns[] = {
-      OidOf(oid::kIfDescr),
-      OidOf(oid::kIfType),
-      OidOf(oid::kIfMtu),
-      OidOf(oid::kIfSpeed),
-      OidOf(oid::kIfPhysAddress),
-      OidOf(oid::kIfAdminStatus),
-      OidOf(oid::kIfOperStatus),
-      SnmpOid{},
-      OidOf(oid::kIfInUcastPkts),
-      OidOf(oid::kIfInNUcastPkts),
-      OidOf(oid::kIfInDiscards),
-      OidOf(oid::kIfInErrors),
-      OidOf(oid::kIfInUnknownProtos),
-      SnmpOid{},
-      OidOf(oid::kIfOutUcastPkts),
-      OidOf(oid::kIfOutNUcastPkts),
-      OidOf(oid::kIfOutDiscards),
-      OidOf(oid::kIfOutErrors),
-  };
-  static const SnmpOid hcInOctets = OidOf(oid::kIfHCInOctets);
-  static const SnmpOid highSpeed = OidOf(oid::kIfHighSpeed);
-  static const SnmpOid none;
-  switch (code) {
-    case kQueryIfName:
-      return ifName;
-    case kQueryIfNumber:
-      return ifNumber;
-    case kQueryInterfaces:
-      return PollHub.interfaceColumn;
-    case kQueryInOctets:
-      return PollHub.inOctetsColumn;
-    case kQueryOutOctets:
-      return PollHub.outOctetsColumn;
-    case kQueryWideCounters:
-      return hcInOctets;
-    case kQueryIfHighSpeed:
-      return highSpeed;
-    default:
-      if (code >= kQueryIfDescr && code <= kQueryOutErrors) return columns[code - kQueryIfDescr];
-      return none;
-  }
 }
 
 uint64_t FieldGet(const CounterBlock& block, const CounterColumn& c) {
@@ -318,14 +272,9 @@ void StoreDescription(const SwitchEntry& hub, InterfaceRecord& record,
 
 bool ParseInterfaces(uint32_t code, SwitchEntry& hub, const SnmpVarBind& vb, bool& walk) {
   const bool counter = code >= kQueryInOctets && code <= kQueryOutErrors;
-  if (code != kQueryIfName && code != kQueryIfNumber && code != kQueryInterfaces &&
-      code != kQueryWideCounters && code != kQueryIfHighSpeed &&
-      !(code >= kQueryIfDescr && code <= kQueryOutErrors)) {
-    return false;
-  }
   std::span<const uint32_t> index;
   walk = false;
-  if (!InColumn(vb.name, Column(code), index)) return true;
+  if (!InColumn(vb.name, SwitchQueryColumn(code), index)) return true;
   walk = true;
   const platform::SnmpValue& value = vb.value;
 

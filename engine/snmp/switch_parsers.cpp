@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 
 #include "engine/snmp/snmp_values.h"
+#include "engine/snmp/switch_queries.h"
 #include "platform/snmp/snmp_oid.h"
 
 namespace kestrin {
@@ -48,11 +49,9 @@ bool AddressFromArcs(std::span<const uint32_t> arcs, uint32_t& addressNet) {
 }  // namespace detail
 
 bool SwitchParse(uint32_t code, SwitchEntry& hub, const platform::SnmpVarBind& vb) {
+  const SwitchQuery& query = SwitchQueryOf(code);
   bool walk = false;
-  if (detail::ParseBridge(code, hub, vb, walk)) return walk;
-  if (detail::ParseInterfaces(code, hub, vb, walk)) return walk;
-  if (detail::ParseHealth(code, hub, vb, walk)) return walk;
-  return false;
+  return query.parser != nullptr && query.parser(code, hub, vb, walk) && walk;
 }
 
 }  // namespace kestrin

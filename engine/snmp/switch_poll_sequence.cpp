@@ -13,6 +13,7 @@
 #include "engine/snmp/switch_parsers.h"
 #include "engine/snmp/switch_poll_step.h"
 #include "engine/snmp/switch_poll_tables.h"
+#include "engine/snmp/switch_queries.h"
 #include "engine/snmp/switch_vendor.h"
 #include "platform/snmp/snmp_oid.h"
 
@@ -21,100 +22,49 @@ namespace {
 
 using detail::OidOf;
 
-struct FirstStep {
-  uint32_t code;
-  const char* oid;
-  uint32_t pduType;
-  uint32_t waitMs;
-  uint32_t base;
+// Steps 1 to 5: the bridge and its ports; a failure ends the sequence unless the query costs
+// only its own table.
+constexpr uint32_t kBridgeSteps[] = {
+    kQueryBridgeAddress, kQueryAtPhysAddress,   kQueryAtIfIndex,
+    kQueryBasePort,      kQueryBasePortIfIndex,
 };
 
-// Steps 1 to 5: the bridge and its ports; a failure ends the sequence.
-constexpr FirstStep kBridgeSteps[] = {
-    {kQueryBridgeAddress, oid::kBridgeAddress, kSnmpPduGetNext, kSnmpWalkWaitMs, 100},
-    {kQueryAtPhysAddress, oid::kAtPhysAddress, kSnmpPduWalk, kSnmpWalkWaitMs, 110},
-    {kQueryAtIfIndex, oid::kAtIfIndex, kSnmpPduWalk, kSnmpWalkWaitMs, 120},
-    {kQueryBasePort, oid::kBasePort, kSnmpPduWalk, kSnmpWalkWaitMs, 130},
-    {kQueryBasePortIfIndex, oid::kBasePortIfIndex, kSnmpPduWalk, kSnmpWalkWaitMs, 140},
+// Steps 14 to 17: the route, the forwarding database of either MIB and the ARP table. Many
+// switches keep their forwarding database only in the Q-BRIDGE MIB, some a few MACs more there:
+// its walk adds what BRIDGE-MIB's lacks, and an agent without it does not end the poll.
+constexpr uint32_t kTableSteps[] = {
+    kQueryRouteNextHop, kQueryFdbAddress, kQueryFdbPort, kQueryQBridgeFdbPort, kQueryNetToMedia,
 };
 
-constexpr uint32_t kIfNumberBase = 150;
-constexpr uint32_t kIfIndexBase = 160;
-constexpr uint32_t kIfNameBase = 170;
+// The per-port columns run in code order from ifDescr: the descriptive ones, then the counters.
+constexpr uint32_t kLastDescriptiveColumn = kQueryIfOperStatus;
+constexpr uint32_t kLastPortColumn = kQueryOutErrors;
 
-// Steps 14 to 17: the route, the forwarding database of either MIB and the ARP table.
-constexpr FirstStep kTableSteps[] = {
-    {kQueryRouteNextHop, oid::kIpRouteNextHop, kSnmpPduWalk, kSnmpWalkWaitMs, 190},
-    {kQueryFdbAddress, oid::kFdbAddress, kSnmpPduWalk, kSnmpWalkWaitMs, 200},
-    {kQueryFdbPort, oid::kFdbPort, kSnmpPduWalk, kSnmpWalkWaitMs, 210},
-    {kQueryQBridgeFdbPort, oid::kQBridgeFdbPort, kSnmpPduWalk, kSnmpWalkWaitMs, 230},
-    {kQueryNetToMedia, oid::kIpNetToMediaPhysAddress, kSnmpPduWalk, kSnmpWalkWaitMs, 220},
-};
-// Many switches keep their forwarding database only in the Q-BRIDGE MIB, some a few MACs more
-// there: its walk adds what BRIDGE-MIB's lacks, and an agent without it does not end the poll.
-constexpr uint32_t kQBridgeBase = 230;
-
-// Steps whose failure costs only their own table: the address-translation table, the route to the
-// default gateway and the ARP table. An agent that errs on them (a v1 agent whose route table
-// starts with an empty value) still gives its forwarding table; a failure is the poll's result
-// unless a later step fails.
-bool TableOnly(uint32_t base) { return base == 110 || base == 120 || base == 190 || base == 220; }
-
-constexpr int kDescriptiveColumns = 7;
-constexpr int kInOctetsColumn = 7;
-constexpr int kOutOctetsColumn = 13;
-
-// The per-port columns in the order they are asked; the octet columns are the sequence's choice.
-constexpr const char* kPortColumns[] = {
-    oid::kIfDescr,
-    oid::kIfType,
-    oid::kIfMtu,
-    oid::kIfSpeed,
-    oid::kIfPhysAddress,
-    oid::kIfAdminStatus,
-    oid::kIfOperStatus,
-    nullptr,
-    oid::kIfInUcastPkts,
-    oid::kIfInNUcastPkts,
-    oid::kIfInDiscards,
-    oid::kIfInErrors,
-    oid::kIfInUnknownProtos,
-    nullptr,
-    oid::kIfOutUcastPkts,
-    oid::kIfOutNUcastPkts,
-    oid::kIfOutDiscards,
-    oid::kIfOutErrors,
-};
-constexpr int kPortColumnCount = sizeof kPortColumns / sizeof kPortColumns[0];
+// The base of the failure of the logical entities' second column (their context names).
+constexpr uint32_t kContextNameBase = 310;
 
 // Step 11: the 64-bit octet counters when the agent answers them for the first interface.
-void ChooseCounterWidth(SwitchPollStep& ask, const SwitchEntry& hub, const char*& inOctets,
-                        const char*& outOctets) {
+void ChooseCounterWidth(SwitchPollStep& ask, const SwitchEntry& hub) {
   const auto records = HubInterfaces();
   bool wide = false;
-  inOctets = oid::kIfHCInOctets;
-  outOctets = oid::kIfHCOutOctets;
   // SNMPv1 has no 64-bit counters.
   const bool v1 = SwitchRequests[static_cast<size_t>(PollHub.switchIndex)].profile.v1Only;
   if (hub.collectTraffic != 0 && !records.empty() && !v1) {
     PollHub.wideCounters = false;
     const std::string probe =
         std::string(oid::kIfHCInOctets) + "." + std::to_string(records[0].ifIndex);
-    wide =
-        ask(kQueryWideCounters, probe, kSnmpPduGet, kSnmpAnswerWaitMs) == 0 && PollHub.wideCounters;
+    const SwitchQuery& query = SwitchQueryOf(kQueryWideCounters);
+    wide = ask(query.code, probe, SwitchQueryPdu(query.shape), query.waitMs) == 0 &&
+           PollHub.wideCounters;
   }
-  if (!wide) {
-    inOctets = oid::kIfInOctets;
-    outOctets = oid::kIfOutOctets;
-  }
-  PollHub.inOctetsColumn = OidOf(inOctets);
-  PollHub.outOctetsColumn = OidOf(outOctets);
+  PollHub.inOctetsColumn = OidOf(wide ? oid::kIfHCInOctets : oid::kIfInOctets);
+  PollHub.outOctetsColumn = OidOf(wide ? oid::kIfHCOutOctets : oid::kIfOutOctets);
 }
 
 // The interfaces a column's walk did not reach, asked one GET each: an interface the agent has
 // no such object for, or whose request it leaves unanswered, only lacks that value. Two
 // unanswered in a row mean the agent is gone: the column ends there.
-uint32_t AskRemainingPorts(SwitchPollStep& ask, uint32_t code, const char* column) {
+uint32_t AskRemainingPorts(SwitchPollStep& ask, uint32_t code, const std::string& column) {
   uint32_t first = 0;
   int unansweredInARow = 0;
   std::string text;
@@ -134,24 +84,20 @@ uint32_t AskRemainingPorts(SwitchPollStep& ask, uint32_t code, const char* colum
 // record for is dropped). A walk that ends without an answer leaves the interfaces it did not
 // reach to one GET each. The first failure is the sequence's result unless a later step fails;
 // it ends no column.
-uint32_t AskPortColumns(SwitchPollStep& ask, const SwitchEntry& hub, const char* inOctets,
-                        const char* outOctets) {
+uint32_t AskPortColumns(SwitchPollStep& ask, const SwitchEntry& hub) {
   if (HubInterfaces().empty()) return 0;
-  const int columns = hub.collectTraffic != 0 ? kPortColumnCount : kDescriptiveColumns;
+  const uint32_t last = hub.collectTraffic != 0 ? kLastPortColumn : kLastDescriptiveColumn;
   uint32_t result = 0;
-  for (int k = 0; k < columns && ask.BudgetSpent() == kBudgetLeft; ++k) {
-    const char* column = k == kInOctetsColumn    ? inOctets
-                         : k == kOutOctetsColumn ? outOctets
-                                                 : kPortColumns[k];
-    const uint32_t code = kQueryIfDescr + static_cast<uint32_t>(k);
+  for (uint32_t code = kQueryIfDescr; code <= last && ask.BudgetSpent() == kBudgetLeft; ++code) {
     PollHub.portRowsSeen = false;
     PollHub.lastPortRow = 0;
-    uint32_t cause = ask(code, column, kSnmpPduWalk, kSnmpWalkWaitMs);
+    uint32_t cause = ask(code);
     if (cause == kStepNoAnswer || cause == kStepWaitFailed) {
-      const uint32_t rest = AskRemainingPorts(ask, code, column);
+      const uint32_t rest =
+          AskRemainingPorts(ask, code, platform::SnmpOidToText(SwitchQueryColumn(code)));
       if (rest == 0 || rest == kStepErrorStatus) cause = rest;
     }
-    if (cause != 0 && result == 0) result = 20 + 10 * static_cast<uint32_t>(k) + cause;
+    if (cause != 0 && result == 0) result = SwitchQueryOf(code).errorBase + cause;
   }
   return result;
 }
@@ -162,7 +108,7 @@ uint32_t AskPortColumns(SwitchPollStep& ask, const SwitchEntry& hub, const char*
 void AskHighSpeeds(SwitchPollStep& ask) {
   for (const InterfaceRecord& record : HubInterfaces()) {
     if (record.ifSpeed == kSaturatedSpeed) {
-      ask(kQueryIfHighSpeed, oid::kIfHighSpeed, kSnmpPduWalk, kSnmpWalkWaitMs);
+      ask(kQueryIfHighSpeed);
       return;
     }
   }
@@ -173,32 +119,26 @@ void AskHighSpeeds(SwitchPollStep& ask) {
 uint32_t AskVlanTables(SwitchPollStep& ask, std::string_view community, uint32_t& result) {
   SwitchPollTables& t = PollTables;
   PollHub.communityColumn = OidOf(oid::kEntLogicalCommunity);
-  uint32_t cause = ask(kQueryCommunities, oid::kEntLogicalCommunity, kSnmpPduWalk, kSnmpWalkWaitMs);
-  if (cause != 0) return 300 + cause;
+  uint32_t cause = ask(kQueryCommunities);
+  if (cause != 0) return SwitchQueryOf(kQueryCommunities).errorBase + cause;
   if (t.communities.empty()) {
     PollHub.communityColumn = OidOf(oid::kEntLogicalContextName);
-    cause = ask(kQueryCommunities, oid::kEntLogicalContextName, kSnmpPduWalk, kSnmpWalkWaitMs);
-    if (cause != 0) return 310 + cause;
+    cause = ask(kQueryCommunities);
+    if (cause != 0) return kContextNameBase + cause;
   }
   if (t.communities.empty()) CommunityAppend(community);
 
-  for (const std::string_view vlan : t.communities) {
-    cause =
-        ask(kQueryVlanBasePortIfIndex, oid::kBasePortIfIndex, kSnmpPduWalk, kSnmpWalkWaitMs, vlan);
-    if (cause != 0) {
-      result = 320 + cause;
-      break;
+  for (const uint32_t code : {kQueryVlanBasePortIfIndex, kQueryVlanFdbPort}) {
+    for (const std::string_view vlan : t.communities) {
+      cause = ask(code, vlan);
+      if (cause != 0) {
+        result = SwitchQueryOf(code).errorBase + cause;
+        break;
+      }
     }
   }
-  for (const std::string_view vlan : t.communities) {
-    cause = ask(kQueryVlanFdbPort, oid::kFdbPort, kSnmpPduWalk, kSnmpWalkWaitMs, vlan);
-    if (cause != 0) {
-      result = 330 + cause;
-      break;
-    }
-  }
-  cause = ask(kQueryVlanNetToMedia, oid::kIpNetToMediaPhysAddress, kSnmpPduWalk, kSnmpWalkWaitMs);
-  return cause != 0 ? 340 + cause : 0;
+  cause = ask(kQueryVlanNetToMedia);
+  return cause != 0 ? SwitchQueryOf(kQueryVlanNetToMedia).errorBase + cause : 0;
 }
 
 // Steps 6 to 9: the interface count, the interfaces and their names; one walk of the interface
@@ -207,30 +147,27 @@ uint32_t AskVlanTables(SwitchPollStep& ask, std::string_view community, uint32_t
 // column of the interface table it has. A failure that is not a missing object ends the
 // sequence; `result` keeps the missing ifNumber's error.
 uint32_t AskInterfaces(SwitchPollStep& ask, SwitchEntry& hub, uint32_t& result) {
-  uint32_t cause = ask(kQueryIfNumber, oid::kIfNumber, kSnmpPduGet, kSnmpAnswerWaitMs);
+  const uint32_t ifNumberBase = SwitchQueryOf(kQueryIfNumber).errorBase;
+  uint32_t cause = ask(kQueryIfNumber);
   if (cause == kStepErrorStatus) {
-    result = kIfNumberBase + cause;
+    result = ifNumberBase + cause;
     SwitchInterfacesUncounted(hub);
   } else if (cause != 0) {
-    return kIfNumberBase + cause;
+    return ifNumberBase + cause;
   }
-  cause = ask(kQueryIfIndexRows, oid::kIfIndex, kSnmpPduWalk, kSnmpWalkWaitMs);
-  if (cause != 0) return kIfIndexBase + cause;
-  if (PollHub.interfaceRows == 0 &&
-      ask(kQueryInterfaceColumn, oid::kIfEntry, kSnmpPduGetNext, kSnmpAnswerWaitMs) == 0 &&
+  // The interface column is ifIndex until the agent is found to lack it.
+  const uint32_t ifIndexBase = SwitchQueryOf(kQueryIfIndexRows).errorBase;
+  cause = ask(kQueryIfIndexRows);
+  if (cause != 0) return ifIndexBase + cause;
+  if (PollHub.interfaceRows == 0 && ask(kQueryInterfaceColumn) == 0 &&
       PollHub.interfaceColumn != OidOf(oid::kIfIndex)) {
-    const std::string column = platform::SnmpOidToText(PollHub.interfaceColumn);
-    cause = ask(kQueryIfIndexRows, column, kSnmpPduWalk, kSnmpWalkWaitMs);
-    if (cause != 0) return kIfIndexBase + cause;
+    cause = ask(kQueryIfIndexRows);
+    if (cause != 0) return ifIndexBase + cause;
   }
-  cause = ask(kQueryIfName, oid::kIfName, kSnmpPduWalk, kSnmpWalkWaitMs);
-  if (cause != 0) return kIfNameBase + cause;
+  cause = ask(kQueryIfName);
+  if (cause != 0) return SwitchQueryOf(kQueryIfName).errorBase + cause;
   SwitchInterfacesCount(hub);
   return 0;
-}
-
-bool ForwardingStep(uint32_t code) {
-  return code == kQueryFdbAddress || code == kQueryFdbPort || code == kQueryQBridgeFdbPort;
 }
 
 // A poll that used up its budget says so, with the hub and the limit it reached.
@@ -264,50 +201,51 @@ void LogSendFailure(const SwitchEntry& hub, uint32_t result, uint32_t error) {
 
 // Whether the poll goes on after a step that failed with `cause`: only past a step that costs
 // only its own table, and only while the poll's budget lasts.
-bool GoesOn(const SwitchPollStep& ask, uint32_t base, uint32_t cause) {
-  return TableOnly(base) && ask.BudgetSpent() == kBudgetLeft && cause != kStepWaitFailed;
+bool GoesOn(const SwitchPollStep& ask, const SwitchQuery& query, uint32_t cause) {
+  return query.tableOnly && ask.BudgetSpent() == kBudgetLeft && cause != kStepWaitFailed;
 }
 
 uint32_t PollSteps(SwitchPollStep& ask, SwitchEntry& hub, std::string_view community) {
   uint32_t result = 0;
-  for (const FirstStep& step : kBridgeSteps) {
-    const uint32_t cause = ask(step.code, step.oid, step.pduType, step.waitMs);
+  for (const uint32_t code : kBridgeSteps) {
+    const SwitchQuery& step = SwitchQueryOf(code);
+    const uint32_t cause = ask(code);
     if (cause == 0) continue;
-    if (!GoesOn(ask, step.base, cause)) return step.base + cause;
-    result = step.base + cause;
+    if (!GoesOn(ask, step, cause)) return step.errorBase + cause;
+    result = step.errorBase + cause;
   }
   if (const uint32_t failed = AskInterfaces(ask, hub, result); failed != 0) return failed;
   SwitchInterfacesMerge();
 
-  const char* inOctets = nullptr;
-  const char* outOctets = nullptr;
-  ChooseCounterWidth(ask, hub, inOctets, outOctets);
-  if (const uint32_t failed = AskPortColumns(ask, hub, inOctets, outOctets); failed != 0) {
+  ChooseCounterWidth(ask, hub);
+  if (const uint32_t failed = AskPortColumns(ask, hub); failed != 0) {
     result = failed;
   }
   AskHighSpeeds(ask);
 
-  if (ask(kQueryRmonGateway, oid::kRmonDefaultGateway, kSnmpPduGet, kSnmpAnswerWaitMs) ==
-      kStepWaitFailed) {
-    return kGatewayWaitFailed;
+  if (ask(kQueryRmonGateway) == kStepWaitFailed) {
+    return SwitchQueryOf(kQueryRmonGateway).errorBase + kStepWaitFailed;
   }
   bool forwardingSkipped = false;
-  for (const FirstStep& step : kTableSteps) {
-    if (step.code == kQueryFdbAddress) {
+  for (const uint32_t code : kTableSteps) {
+    const SwitchQuery& step = SwitchQueryOf(code);
+    if (code == kQueryFdbAddress) {
       PollHub.forwardingAsked = true;
       // The search's forwarding table was full before this hub: its walks could store nothing.
       // (A hub whose own walk fills it still walks its ports.)
       forwardingSkipped = PollTables.forwarding.size() >= kForwardingCapacity;
       if (forwardingSkipped) PollHub.forwardingFull = true;
     }
-    if (forwardingSkipped && ForwardingStep(step.code)) continue;
-    const uint32_t cause = ask(step.code, step.oid, step.pduType, step.waitMs);
+    if (forwardingSkipped && step.forwarding) continue;
+    const uint32_t cause = ask(code);
     if (cause == 0) continue;
-    if (ForwardingStep(step.code) && step.base != kQBridgeBase && PollHub.forwardingFailure == 0) {
-      PollHub.forwardingFailure = step.base + cause;
+    // Q-BRIDGE's walk only adds to BRIDGE-MIB's: its failure ends nothing.
+    const bool qBridge = code == kQueryQBridgeFdbPort;
+    if (step.forwarding && !qBridge && PollHub.forwardingFailure == 0) {
+      PollHub.forwardingFailure = step.errorBase + cause;
     }
-    if (step.base != kQBridgeBase && !GoesOn(ask, step.base, cause)) return step.base + cause;
-    result = step.base + cause;
+    if (!qBridge && !GoesOn(ask, step, cause)) return step.errorBase + cause;
+    result = step.errorBase + cause;
   }
   if (hub.vendorCode == kVendorCisco) {
     if (const uint32_t failed = AskVlanTables(ask, community, result); failed != 0) return failed;

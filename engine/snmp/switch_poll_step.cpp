@@ -11,14 +11,12 @@
 #include "engine/snmp/switch_parsers.h"
 #include "engine/snmp/switch_poll_sequence.h"
 #include "engine/snmp/switch_poll_tables.h"
+#include "engine/snmp/switch_queries.h"
+#include "platform/snmp/snmp_oid.h"
 #include "platform/win_error.h"
 
 namespace kestrin {
 namespace {
-
-bool ForwardingWalk(uint32_t code) {
-  return code == kQueryFdbAddress || code == kQueryFdbPort || code == kQueryQBridgeFdbPort;
-}
 
 // The engine stops, or the search is cancelled: a poll ends at its next answer.
 bool StopRequested() { return EngineIsStopping() || SearchAbort.load() != 0; }
@@ -84,9 +82,17 @@ uint32_t SwitchPollStep::operator()(uint32_t code, std::string_view oidText, uin
   return cause;
 }
 
+uint32_t SwitchPollStep::operator()(uint32_t code, std::string_view community) {
+  const SwitchQuery& query = SwitchQueryOf(code);
+  const std::string column = query.column != nullptr
+                                 ? std::string(query.column)
+                                 : platform::SnmpOidToText(SwitchQueryColumn(query));
+  return (*this)(code, column, SwitchQueryPdu(query.shape), query.waitMs, community);
+}
+
 void SwitchPollStep::NoteWalkEnd(uint32_t code, std::string_view oidText) {
   const uint8_t end = target_.request->walkEnd;
-  if (ForwardingWalk(code) && end == kWalkCutByLimit) PollHub.forwardingCut = true;
+  if (SwitchQueryOf(code).forwarding && end == kWalkCutByLimit) PollHub.forwardingCut = true;
   if (end != kWalkNotMovingOn || notMovingOnLogged_) return;
   // An agent that answers a walk with the same OID again, or an earlier one, would be asked
   // without end; its walk ended at once. Said once per hub and poll.

@@ -1,6 +1,7 @@
 #pragma once
 // One request of the hub poll and its judgement: set the query code, send, wait, and turn the
-// request's state into a step cause (0 when the request was answered).
+// request's state into a step cause (0 when the request was answered). What each query asks, and
+// how, is its row of the query table (switch_queries.h).
 
 #include <cstdint>
 #include <string_view>
@@ -33,6 +34,9 @@ class SwitchPollStep {
   // nothing more is sent and every step fails with kStepWaitFailed.
   uint32_t operator()(uint32_t code, std::string_view oidText, uint32_t pduType, uint32_t waitMs,
                       std::string_view community = {});
+  // Asks the query of `code` as its row says: its column (or the one the poll chose for the hub),
+  // its shape and its wait.
+  uint32_t operator()(uint32_t code, std::string_view community = {});
 
   // Whether a request could not be sent, and the Windows error of the first that was not.
   bool SendFailed() const { return sendFailed_; }
