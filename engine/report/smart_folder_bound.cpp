@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <mutex>
@@ -168,6 +170,7 @@ int SmartFolderBound(const std::u16string& smartFolder, std::string_view host) {
   usages = AllMeasure(smartFd.Get());
   uint64_t total = Total(usages);
   int removed = 0;
+  bool kept = false;  // a folder that could not be removed
   while (total > limit && !usages.empty()) {
     const auto oldest = std::min_element(
         usages.begin(), usages.end(),
@@ -175,17 +178,32 @@ int SmartFolderBound(const std::u16string& smartFolder, std::string_view host) {
     const std::u16string folder = smartFolder + u"/" + platform::Utf8ToUtf16(oldest->first);
     uint32_t error = 0;
     FolderDeleteFiles(PathArg(folder + u"/*"), kFolderDeleteSubfolders, nullptr, &error);
-    ::unlinkat(smartFd.Get(), oldest->first.c_str(), AT_REMOVEDIR);
-    EngineLogWrite(kLogWarning, kFunctionNumber,
-                   FormatWindows(u" Smart folder over its limit of %I64u KiB (%I64u KiB): "
-                                 u"client folder %s removed, last written %s",
-                                 Kib(limit), Kib(total), platform::Utf8ToUtf16(oldest->first),
-                                 TimeText(oldest->second.newest)),
-                   kMessageRemoved, kFunctionName);
-    total -= std::min(total, oldest->second.bytes);
+    const int failure =
+        ::unlinkat(smartFd.Get(), oldest->first.c_str(), AT_REMOVEDIR) == 0 ? 0 : errno;
+    const bool gone = failure == 0 || failure == ENOENT;
+    const std::u16string name = platform::Utf8ToUtf16(oldest->first);
+    if (gone) {
+      EngineLogWrite(kLogWarning, kFunctionNumber,
+                     FormatWindows(u" Smart folder over its limit of %I64u KiB (%I64u KiB): "
+                                   u"client folder %s removed, last written %s",
+                                   Kib(limit), Kib(total), name, TimeText(oldest->second.newest)),
+                     kMessageRemoved, kFunctionName);
+      total -= std::min(total, oldest->second.bytes);
+      ++removed;
+    } else {
+      // What stays still takes its room: the next older folder goes in its place, and the next
+      // report measures the whole folder again rather than trust figures without this one.
+      EngineLogWrite(kLogFailure, kFunctionNumber,
+                     FormatWindows(u" Smart folder over its limit of %I64u KiB (%I64u KiB): "
+                                   u"client folder %s could not be removed (%s)",
+                                   Kib(limit), Kib(total), name,
+                                   platform::Utf8ToUtf16(std::strerror(failure))),
+                     kMessageRemoved, kFunctionName);
+      kept = true;
+    }
     usages.erase(oldest);
-    ++removed;
   }
+  if (kept) measuredFolder.clear();
   return removed;
 }
 

@@ -10,7 +10,9 @@
 // stored; the whole folder is measured at the first report and again before anything is removed,
 // so a folder emptied or changed meanwhile is never judged on old figures. The walk follows no
 // link: the Smart folder is reached by the shared-path rule, and a link, FIFO or other non-folder
-// inside it counts for nothing and is removed as a name, never entered.
+// inside it counts for nothing and is never entered. A client folder that cannot be removed is
+// logged as such, the next oldest goes in its place, and the next report measures the whole folder
+// again.
 //
 // The limit is the configuration's "SmartFolderLimitMB" value in the engine's section, in MiB
 // (1..1048576), kSmartFolderLimitDefaultMb without a usable one.
