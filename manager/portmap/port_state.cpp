@@ -47,6 +47,10 @@ struct PortOids {
   char oper[48];
 };
 
+// A port's ifAdminStatus or ifOperStatus as the port tables hold it, read as the engine's
+// interface file is read: 1 is up, anything else (testing, dormant, ...) down.
+uint8_t PortStateOfSnmp(int32_t value) { return value == 1 ? kPortStateUp : kPortStateDown; }
+
 uint32_t FreshToken() {
   std::random_device random;
   return static_cast<uint32_t>(random());
@@ -158,9 +162,8 @@ PortConfirmOutcome PortStateConfirm(const PortStateRequest& request) {
       return outcome;
     }
     ++outcome.reads;
-    // Read as the engine's interface file is read: 1 is up, anything else down.
-    const uint8_t admin = values[0] == 1 ? kPortStateUp : kPortStateDown;
-    const uint8_t oper = values[1] == 1 ? kPortStateUp : kPortStateDown;
+    const uint8_t admin = PortStateOfSnmp(values[0]);
+    const uint8_t oper = PortStateOfSnmp(values[1]);
     outcome.shown = PortStatesShowChange(request.newState, admin, oper, request.operBefore);
     if (outcome.shown) return outcome;
   }
@@ -196,11 +199,10 @@ std::optional<uint8_t> PortAdminRead(const PortStateRequest& request) {
   const PortOids oids(request.ifIndex);
   int32_t value = 0;
   if (SnmpGetInteger(oids.admin, {request.agentAddress, request.community, 0, request.agentPort},
-                     &value) != kSnmpSetDone ||
-      value < 1 || value > 255) {
+                     &value) != kSnmpSetDone) {
     return std::nullopt;
   }
-  return static_cast<uint8_t>(value);
+  return PortStateOfSnmp(value);
 }
 
 bool PortMarkerTaken(const std::string& markerPath) {

@@ -185,8 +185,9 @@ enum PortChangeEnd : int {
 };
 
 // The port's ifAdminStatus read from the hub with the request's agent and community (a GET as
-// the SET makes it first): its value, or nothing when the hub does not answer or the object is
-// no INTEGER. Blocks up to the GET's time-out and retries: run it off the GUI thread.
+// the SET makes it first) as the port tables hold it (kPortStateUp for 1, else kPortStateDown),
+// or nothing when the hub does not answer or the object is no INTEGER. Blocks up to the GET's
+// time-out and retries: run it off the GUI thread.
 std::optional<uint8_t> PortAdminRead(const PortStateRequest& request);
 
 // The whole change as the port-state menu starts it: the checks against the engine's state and

@@ -14,6 +14,7 @@
 #include "common/mailslot_message.h"
 #include "common/poll_marker.h"
 #include "common/snmp_set_integer.h"
+#include "manager/portmap/port_map_data.h"
 #include "manager/portmap/port_state.h"
 #include "platform/run_folder.h"
 #include "tests/support/engine_config.h"
@@ -33,7 +34,8 @@ class PortStateAgentTest : public ::testing::Test {
         "rwcommunity kestrin-rw 127.0.0.1\n"
         "rocommunity kestrin-ro 127.0.0.1\n"
         "override -rw .1.3.6.1.2.1.2.2.1.7.4242 integer 1\n"
-        "override .1.3.6.1.2.1.2.2.1.8.4242 integer 1\n",
+        "override .1.3.6.1.2.1.2.2.1.8.4242 integer 1\n"
+        "override .1.3.6.1.2.1.2.2.1.7.4243 integer 3\n",
         "kestrin-ro");
   }
   static void TearDownTestSuite() { snmpd_.reset(); }
@@ -70,6 +72,16 @@ class PortStateAgentTest : public ::testing::Test {
 };
 
 std::unique_ptr<testing::SnmpdAgent> PortStateAgentTest::snmpd_;
+
+// The read of a port of unknown state gives the port tables' states, as the reads after a SET do:
+// ifAdminStatus testing(3) is not up (and no traffic alert); a port the agent lacks gives nothing.
+TEST_F(PortStateAgentTest, AdminReadGivesTheTablesStates) {
+  PortStateRequest request = Request("kestrin-ro", kPortEnable);
+  request.ifIndex = 4243;
+  EXPECT_EQ(PortAdminRead(request), std::optional<uint8_t>(kPortStateDown));
+  request.ifIndex = 4244;
+  EXPECT_EQ(PortAdminRead(request), std::nullopt);
+}
 
 // The engine's slot played by the test.
 class PortStatePeerTest : public PortStateAgentTest {
