@@ -6,6 +6,7 @@
 
 #include "engine/snmp/switch_oids.h"
 #include "platform/snmp/snmp_oid.h"
+#include "tests/support/fake_snmp_agent.h"
 
 namespace kestrin::testing {
 
@@ -23,6 +24,31 @@ std::string MacArcs(const std::string& mac) {
   std::string part;
   while (std::getline(in, part, ':')) arcs += "." + std::to_string(std::stoi(part, nullptr, 16));
   return arcs;
+}
+
+void LoadSnmprec(FakeSnmpAgent& agent, const std::string& text) {
+  using platform::SnmpSyntax;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t a = line.find('|'), b = line.find('|', a + 1);
+    const std::string oidText = line.substr(0, a), tag = line.substr(a + 1, b - a - 1);
+    const std::string value = line.substr(b + 1);
+    if (tag == "2") {
+      agent.SetObject(oidText, platform::SnmpIntegerValue(std::stoi(value)));
+    } else if (tag == "4") {
+      agent.SetObject(oidText, platform::SnmpBytesValue(SnmpSyntax::kOctetString, value));
+    } else if (tag == "4x") {
+      std::string bytes;
+      for (size_t i = 0; i + 1 < value.size(); i += 2) {
+        bytes += static_cast<char>(std::stoi(value.substr(i, 2), nullptr, 16));
+      }
+      agent.SetObject(oidText, platform::SnmpBytesValue(SnmpSyntax::kOctetString, bytes));
+    } else {
+      // The other tags are the BER tags of numbers, in decimal: 65 Counter32, 70 Counter64, ...
+      agent.SetObject(oidText, platform::SnmpNumberValue(static_cast<SnmpSyntax>(std::stoi(tag)),
+                                                         std::stoull(value)));
+    }
+  }
 }
 
 std::string SortedSnmprec(const std::vector<std::string>& lines) {

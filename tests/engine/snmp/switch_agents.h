@@ -9,6 +9,8 @@
 
 namespace kestrin::testing {
 
+class FakeSnmpAgent;
+
 struct SimPort {
   uint32_t ifIndex = 0;
   uint32_t bridgePort = 0;  // 0: not a bridge port
@@ -54,6 +56,10 @@ struct SimHub {
 
 // The hub's .snmprec text, its lines in OID order as snmpsim expects them.
 std::string HubSnmprec(const SimHub& hub);
+
+// Puts the objects of a .snmprec text ("oid|tag|value") into the in-process agent double, for
+// the cases snmpsim cannot play.
+void LoadSnmprec(FakeSnmpAgent& agent, const std::string& text);
 
 // Lines sorted by their OIDs, arc by arc.
 std::string SortedSnmprec(const std::vector<std::string>& lines);

@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <map>
 #include <memory>
-#include <sstream>
 
 #include "engine/snmp/switch_discovery.h"
 #include "engine/snmp/switch_poll_scan.h"
@@ -436,32 +435,6 @@ TEST_F(SwitchForwardingPeerTest, ARequestThatCannotBeSentFailsAtOnceAndIsLogged)
   EXPECT_EQ(logged_[1].rfind("SwitchPollScan:0101:0001: Hub gives no port for any MAC:", 0), 0u)
       << logged_[1];
   EXPECT_NE(logged_[1].find("the poll ended before the forwarding table"), std::string::npos);
-}
-
-// Puts the objects of a .snmprec text ("oid|tag|value") into the in-process agent.
-void LoadSnmprec(FakeSnmpAgent& agent, const std::string& text) {
-  using platform::SnmpSyntax;
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) {
-    const size_t a = line.find('|'), b = line.find('|', a + 1);
-    const std::string oidText = line.substr(0, a), tag = line.substr(a + 1, b - a - 1);
-    const std::string value = line.substr(b + 1);
-    if (tag == "2") {
-      agent.SetObject(oidText, platform::SnmpIntegerValue(std::stoi(value)));
-    } else if (tag == "4") {
-      agent.SetObject(oidText, platform::SnmpBytesValue(SnmpSyntax::kOctetString, value));
-    } else if (tag == "4x") {
-      std::string bytes;
-      for (size_t i = 0; i + 1 < value.size(); i += 2) {
-        bytes += static_cast<char>(std::stoi(value.substr(i, 2), nullptr, 16));
-      }
-      agent.SetObject(oidText, platform::SnmpBytesValue(SnmpSyntax::kOctetString, bytes));
-    } else {
-      // The other tags are the BER tags of numbers, in decimal: 65 Counter32, 70 Counter64, ...
-      agent.SetObject(oidText, platform::SnmpNumberValue(static_cast<SnmpSyntax>(std::stoi(tag)),
-                                                         std::stoull(value)));
-    }
-  }
 }
 
 // An agent whose forwarding columns answer a continuation with the OID it was asked for: each of

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <sstream>
 #include <thread>
 
 #include "engine/core/state.h"
@@ -31,35 +30,6 @@ using platform::SnmpSyntax;
 using platform::SnmpVersion;
 
 constexpr char kAgent[] = "127.0.0.1";
-
-// The objects of an .snmprec text, as the agent double holds them.
-void Load(FakeSnmpAgent& agent, const std::string& snmprec) {
-  std::istringstream in(snmprec);
-  for (std::string line; std::getline(in, line);) {
-    const size_t a = line.find('|');
-    const size_t b = line.find('|', a + 1);
-    const std::string oid = line.substr(0, a);
-    const std::string tag = line.substr(a + 1, b - a - 1);
-    const std::string value = line.substr(b + 1);
-    if (tag == "2") {
-      agent.SetObject(oid, platform::SnmpIntegerValue(std::stoi(value)));
-    } else if (tag == "4") {
-      agent.SetObject(oid, platform::SnmpBytesValue(SnmpSyntax::kOctetString, value));
-    } else if (tag == "4x") {
-      std::string bytes;
-      for (size_t i = 0; i + 1 < value.size(); i += 2) {
-        bytes += static_cast<char>(std::stoi(value.substr(i, 2), nullptr, 16));
-      }
-      agent.SetObject(oid, platform::SnmpBytesValue(SnmpSyntax::kOctetString, bytes));
-    } else if (tag == "65") {
-      agent.SetObject(oid, platform::SnmpNumberValue(SnmpSyntax::kCounter32, std::stoull(value)));
-    } else if (tag == "66") {
-      agent.SetObject(oid, platform::SnmpNumberValue(SnmpSyntax::kGauge32, std::stoull(value)));
-    } else if (tag == "70") {
-      agent.SetObject(oid, platform::SnmpNumberValue(SnmpSyntax::kCounter64, std::stoull(value)));
-    }
-  }
-}
 
 // A 4-port hub with three hosts on bridge ports 1 to 3 (ifIndex 101..104), two of them in its ARP
 // table.
@@ -96,7 +66,7 @@ class SwitchPollAgentTest : public SwitchPeerFixture {
  protected:
   void SetUp() override {
     Begin(agent_.Port(), 10);
-    Load(agent_, HubSnmprec(SmallHub()));
+    LoadSnmprec(agent_, HubSnmprec(SmallHub()));
   }
   void TearDown() override {
     SearchAbort = 0;
@@ -298,7 +268,7 @@ TEST_F(SwitchPollAgentTest, AHubPastTheForwardingCapacityIsNotWalked) {
                   i & 0xFF);
     big.hosts.push_back({mac, 1, "", 101});
   }
-  Load(agent_, HubSnmprec(big));
+  LoadSnmprec(agent_, HubSnmprec(big));
   PolledHub(1);
   PolledHub(2);
   ASSERT_EQ(SwitchPollScan(1000, 0), 0);
@@ -347,7 +317,7 @@ TEST_F(SwitchPollAgentTest, PortColumnsAreWalkedNotAskedPortByPort) {
   SimHub hub;
   for (uint32_t i = 1; i <= 48; ++i) hub.ports.push_back({i, i, 6, "", 1000 * i, 0, 0});
   hub.hosts = {{"00:1b:21:00:00:01", 1, "198.18.9.11", 1}};
-  Load(agent, HubSnmprec(hub));
+  LoadSnmprec(agent, HubSnmprec(hub));
   Begin(agent.Port(), 10);
   PolledHub(1);
   ASSERT_EQ(SwitchPollScan(1000, 0), 0);
