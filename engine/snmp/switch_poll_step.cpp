@@ -45,6 +45,9 @@ uint32_t SwitchPollStep::operator()(uint32_t code, std::string_view oidText, uin
   SnmpSharedSession.switchWalk = pduType == kSnmpPduWalk;
   const int step = SnmpSwitchRequest(target_, context, oidText, pduType);
   if (step != kSnmpSent) {
+    // The budget ran out or a stop came between the check above and the send: nothing failed,
+    // and the poll's log line says why it ended.
+    if (budget_.spent.load() != kBudgetLeft) return kStepWaitFailed;
     // A request that did not go out has nothing to wait for. One that failed at the send itself
     // had its event reset already: a waiter would only have seen its time run out, and that is
     // the cause it reports.
