@@ -1,6 +1,7 @@
 #include "engine/snmp/snmp_layer.h"
 
 #include <atomic>
+#include <cstdio>
 
 #include "platform/win_error.h"
 
@@ -28,6 +29,15 @@ void SnmpLogWrite(char level, const char* functionNumber, const char* messageNum
   if (const SnmpLogWriter write = logWriter.load()) {
     write(level, functionNumber, messageNumber, functionName, text);
   }
+}
+
+void SnmpLogNumbered(char level, uint32_t functionNumber, uint32_t messageNumber,
+                     const char* functionName, std::string_view text) {
+  char function[8];
+  char message[8];
+  std::snprintf(function, sizeof function, "%04u", functionNumber % 10000);
+  std::snprintf(message, sizeof message, "%04u", messageNumber % 10000);
+  SnmpLogWrite(level, function, message, functionName, text);
 }
 
 bool SnmpDeviceErrorsLogged() {

@@ -26,6 +26,10 @@ void SnmpSetEngineHooks(const SnmpEngineHooks& hooks);
 // Writes one log line through the engine's log, when one is connected.
 void SnmpLogWrite(char level, const char* functionNumber, const char* messageNumber,
                   const char* functionName, std::string_view text);
+// The same with the function and message numbers given as numbers: each is written as its last
+// four digits ("0101").
+void SnmpLogNumbered(char level, uint32_t functionNumber, uint32_t messageNumber,
+                     const char* functionName, std::string_view text);
 bool SnmpDeviceErrorsLogged();
 void SnmpResetRecords();
 

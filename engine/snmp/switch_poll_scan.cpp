@@ -63,9 +63,7 @@ void LogNoPort(const SwitchEntry& hub, uint32_t pollError) {
   char text[160];
   std::snprintf(text, sizeof text, " Hub gives no port for any MAC:[%-15s] %s", hub.addressText,
                 reason);
-  char functionNumber[8];
-  std::snprintf(functionNumber, sizeof functionNumber, "%04u", pollError % 10000);
-  SnmpLogWrite('N', functionNumber, "0001", "SwitchPollScan", text);
+  SnmpLogNumbered('N', pollError, 1, "SwitchPollScan", text);
 }
 
 // Everything after the hub's requests: its traffic file, the MACs it shares with earlier hubs,

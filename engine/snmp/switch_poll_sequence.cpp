@@ -183,20 +183,14 @@ void LogBudgetSpent(const SwitchEntry& hub, uint8_t spent, uint32_t result) {
   char text[128];
   std::snprintf(text, sizeof text, " SNMP poll cut by its limit:[%-15s] %s", hub.addressText,
                 limit);
-  char functionNumber[8];
-  std::snprintf(functionNumber, sizeof functionNumber, "%04u", result % 10000);
-  SnmpLogWrite('N', functionNumber, "0001", "SwitchPollSequence", text);
+  SnmpLogNumbered('N', result, 1, "SwitchPollSequence", text);
 }
 
 // Where a request could not be sent, the log says which step's error that gave.
 void LogSendFailure(const SwitchEntry& hub, uint32_t result, uint32_t error) {
   char text[96];
   std::snprintf(text, sizeof text, " SNMP request not sent:[%-15s]", hub.addressText);
-  char functionNumber[8];
-  char messageNumber[8];
-  std::snprintf(functionNumber, sizeof functionNumber, "%04u", result % 10000);
-  std::snprintf(messageNumber, sizeof messageNumber, "%04u", error % 10000);
-  SnmpLogWrite('N', functionNumber, messageNumber, "SwitchPollSequence", text);
+  SnmpLogNumbered('N', result, error, "SwitchPollSequence", text);
 }
 
 // Whether the poll goes on after a step that failed with `cause`: only past a step that costs

@@ -104,9 +104,7 @@ void SwitchPollStep::NoteWalkEnd(uint32_t code, std::string_view oidText) {
   std::snprintf(text, sizeof text, " SNMP walk ended, the answers did not move on:[%-15s] [%.*s]",
                 SwitchTable[static_cast<size_t>(switchIndex_)].addressText,
                 static_cast<int>(oidText.size()), oidText.data());
-  char functionNumber[8];
-  std::snprintf(functionNumber, sizeof functionNumber, "%04u", code % 10000);
-  SnmpLogWrite('N', functionNumber, "0001", "SwitchPollSequence", text);
+  SnmpLogNumbered('N', code, 1, "SwitchPollSequence", text);
 }
 
 }  // namespace kestrin
