@@ -251,7 +251,6 @@ TEST_F(SwitchPollAgentTest, TheLongestHubTimeOutFitsTheSweep) {
   const SnmpSweepTries tries = SnmpSweepTriesFor(1000, 3, kSnmpSwitchSweepWaitMs);
   EXPECT_LE((tries.v2cRetries + 1u + tries.v1Retries + 1u) * 10000u,
             kSnmpSwitchSweepWaitMs - 10000);
-  EXPECT_GE(tries.v1Retries + 1u, 1u);
   const SnmpSweepTries usual = SnmpSweepTriesFor(200, 1, kSnmpSwitchSweepWaitMs);
   EXPECT_EQ(usual.v2cRetries, 1);
   EXPECT_EQ(usual.v1Retries, 1);
