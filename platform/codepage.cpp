@@ -126,4 +126,15 @@ std::u16string Utf8ToUtf16(std::string_view utf8) {
   return BytesToU16(conv.Run(utf8.data(), utf8.size(), Input::kUtf8, kQuestion16));
 }
 
+std::u16string Utf16BytesToUtf16(std::string_view bytes, bool bigEndian) {
+  std::u16string units(bytes.size() / 2, u'\0');
+  for (size_t i = 0; i < units.size(); ++i) {
+    const auto first = static_cast<unsigned char>(bytes[2 * i]);
+    const auto second = static_cast<unsigned char>(bytes[2 * i + 1]);
+    units[i] = bigEndian ? static_cast<char16_t>(first << 8 | second)
+                         : static_cast<char16_t>(second << 8 | first);
+  }
+  return units;
+}
+
 }  // namespace kestrin::platform

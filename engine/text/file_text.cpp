@@ -15,14 +15,7 @@ constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
 constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
 
 std::string Utf16BytesToSjis(std::string_view bytes, bool bigEndian) {
-  std::u16string units(bytes.size() / 2, u'\0');
-  for (size_t i = 0; i < units.size(); ++i) {
-    const auto first = static_cast<uint8_t>(bytes[2 * i]);
-    const auto second = static_cast<uint8_t>(bytes[2 * i + 1]);
-    units[i] = bigEndian ? static_cast<char16_t>(first << 8 | second)
-                         : static_cast<char16_t>(second << 8 | first);
-  }
-  return platform::Utf16ToCp932(units);
+  return platform::Utf16ToCp932(platform::Utf16BytesToUtf16(bytes, bigEndian));
 }
 
 }  // namespace

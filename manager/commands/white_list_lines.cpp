@@ -17,14 +17,8 @@ namespace {
 std::string ReadableText(std::string_view fileText, bool* utf8) {
   const bool little = fileText.starts_with("\xFF\xFE");
   if (little || fileText.starts_with("\xFE\xFF")) {
-    std::u16string units((fileText.size() - 2) / 2, u'\0');
-    for (size_t i = 0; i < units.size(); ++i) {
-      const auto a = static_cast<uint8_t>(fileText[2 + 2 * i]);
-      const auto b = static_cast<uint8_t>(fileText[3 + 2 * i]);
-      units[i] = little ? static_cast<char16_t>(b << 8 | a) : static_cast<char16_t>(a << 8 | b);
-    }
     *utf8 = true;
-    return platform::Utf16ToUtf8(units);
+    return platform::Utf16ToUtf8(platform::Utf16BytesToUtf16(fileText.substr(2), !little));
   }
   std::string_view text = fileText;
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
