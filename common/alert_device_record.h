@@ -35,6 +35,10 @@ inline constexpr size_t kAlertTextReadMax = 1120;
 inline constexpr size_t kAlertSlotMax = 127;
 // Files shorter than this hold no record worth reading.
 inline constexpr uint32_t kAlertListMinBytes = 304;
+// The most bytes of the file that either program reads whole: far above the list of any real site
+// (it keeps the alert devices of every search until they are made regular or white-listed), while
+// a file someone filled without limit cannot exhaust memory. A longer list is left alone.
+inline constexpr uint32_t kAlertListMaxBytes = 64u << 20;
 
 inline constexpr std::string_view kAlertEmptySlot = "--------";
 inline constexpr std::string_view kAlertEndMark = "#----#";

@@ -16,6 +16,13 @@ namespace kestrin {
 inline constexpr uint32_t kDeviceListRecordBytes = 340;
 // Files of this size or less hold no record.
 inline constexpr uint32_t kDeviceListEmptyBytes = 304;
+// The most records, and so bytes, of "device_list.all" that either program reads: the file keeps
+// every device ever stored and grows with every new MAC, and the bound lies far above any real
+// site (a search's device table holds 4,000 devices) while keeping a file someone filled without
+// limit from exhausting memory. The engine leaves a longer list alone rather than read it cut; the
+// manager reads as far as the engine does.
+inline constexpr uint32_t kDeviceListMaxRecords = 200000;
+inline constexpr uint32_t kDeviceListMaxBytes = kDeviceListMaxRecords * kDeviceListRecordBytes;
 
 // Values of the status byte.
 enum DeviceStatus : uint8_t {

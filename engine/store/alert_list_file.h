@@ -8,9 +8,6 @@
 
 namespace kestrin {
 
-// The largest alert list read: far above the 4,000 records of a full device table.
-inline constexpr uint32_t kAlertListMaxBytes = 64u << 20;
-
 // Reads the records of the whole file. False when it is missing, shorter than `minBytes`, larger
 // than kAlertListMaxBytes or cannot be read.
 bool AlertListRead(std::vector<AlertRecord>& records, uint32_t minBytes);

@@ -16,10 +16,6 @@
 
 namespace kestrin {
 
-// The largest "device_list.all" the engine reads: far above any real site (a device table holds
-// 4,000 devices), and a file beyond it is left alone rather than read and cut.
-inline constexpr uint32_t kDeviceListMaxBytes = 200000 * kDeviceListRecordBytes;
-
 // "%02X-%02X-%02X-%02X-%02X-%02X" of the first six bytes.
 std::string MacText(const uint8_t* mac);
 

@@ -97,7 +97,7 @@ AdminList AdminListOpen(const Manager& manager, const DialogParams& params) {
   std::vector<uint8_t> bytes;
   const std::u16string listPath =
       SettingsFilePath(PathArg(manager.folders.settings.install), kDeviceListFileName);
-  if (ViewFileRead(listPath, kDeviceListReadMax, bytes) != 0) return list;
+  if (ViewFileRead(listPath, kDeviceListMaxBytes, bytes) != 0) return list;
   list.canSave = list.editable;
   const size_t count = bytes.size() / kDeviceListRecordBytes;
   DeviceListRecord device;

@@ -73,14 +73,14 @@ int AlertDevicesClear(const AlertClearFiles& files, std::span<const uint32_t> ke
   uint32_t deviceListError = 0;
   uint32_t alertListError = 0;
   const int rc = RecordFileUpdate(
-      PathArg(files.alertList), kAlertClearReadMax,
+      PathArg(files.alertList), kAlertListMaxBytes,
       [&](std::string& alerts) {
         if (alerts.size() < kAlertClearMinBytes) return RecordUpdate::kKeep;
         std::vector<uint32_t> droppedKeys;
         std::string kept = WithoutKeys(alerts, keys, droppedKeys);
         if (droppedKeys.empty()) return RecordUpdate::kKeep;
         deviceListResult = RecordFileUpdate(
-            PathArg(files.deviceList), kAlertClearReadMax,
+            PathArg(files.deviceList), kDeviceListMaxBytes,
             [&](std::string& devices) {
               MarkRegular(devices, droppedKeys, now);
               return RecordUpdate::kReplace;

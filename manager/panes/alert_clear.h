@@ -14,8 +14,6 @@
 
 namespace kestrin {
 
-// The most bytes of either file that the change reads; a longer file is left alone.
-inline constexpr uint32_t kAlertClearReadMax = 64u << 20;
 // An alert list shorter than this holds no record to make regular.
 inline constexpr uint32_t kAlertClearMinBytes = 340;
 
@@ -29,7 +27,9 @@ struct AlertClearFiles {
 // dropped devices regular at `now` (seconds since 2000) in the device list. Returns the number of
 // records dropped (0: nothing changed, also when the alert list is missing or shorter than a
 // record), or the negative code of the file that could not be changed, with its Windows error in
-// *errOut and *deviceListFailed telling which file it was; then the alert list is as it was.
+// *errOut and *deviceListFailed telling which file it was; then the alert list is as it was. Each
+// file is read up to the bound that the engine reads it to (kAlertListMaxBytes,
+// kDeviceListMaxBytes); a longer one is left alone (-8, error 122).
 int AlertDevicesClear(const AlertClearFiles& files, std::span<const uint32_t> keys, uint32_t now,
                       uint32_t* errOut, bool* deviceListFailed = nullptr);
 

@@ -111,7 +111,7 @@ bool LinkedDeviceViewBuild(const ControlRecord& record, const SwitchStatusTable&
   std::vector<uint8_t> bytes;
   const std::u16string listPath =
       SettingsFilePath(PathArg(sources.installFolder), kDeviceListFileName);
-  if (ViewFileRead(listPath, kDeviceListReadMax, bytes) != 0 ||
+  if (ViewFileRead(listPath, kDeviceListMaxBytes, bytes) != 0 ||
       bytes.size() < kDeviceListRecordBytes) {
     return false;
   }

@@ -17,11 +17,6 @@
 
 namespace kestrin {
 
-// The most bytes of "device_list.all" the view reads: the file keeps every device ever stored and
-// grows with every new MAC, so the view reads it whole, within a bound far above any list the
-// engine writes (it reads no list above 200,000 records) that keeps a file someone filled without
-// limit from exhausting the manager's memory.
-inline constexpr uint32_t kDeviceListReadMax = 256u << 20;
 // What a text the device has none of shows.
 inline constexpr char kNoText[] = "-----";
 

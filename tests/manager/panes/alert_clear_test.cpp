@@ -5,9 +5,11 @@
 #include "manager/panes/alert_clear.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -138,6 +140,57 @@ TEST_F(AlertClearTest, AnUnwritableDeviceListLeavesTheAlertListAsItWas) {
   uint32_t err = 0;
   EXPECT_LT(Clear({1}, &err), 0);
   EXPECT_EQ(AlertList(), Alert(1, "one") + Alert(2, "two"));
+}
+
+// A site's device list grows past 64 MiB long before the engine stops reading it (200,000
+// devices of 340 bytes): alerts are cleared in any list the engine still reads, and a longer one
+// is left alone as the engine leaves it. The lists are sparse: zeroed records before the one
+// device that is made regular.
+TEST_F(AlertClearTest, ADeviceListAsLongAsTheEngineReadsItIsMarked) {
+  const struct Case {
+    const char* name;
+    uint32_t records;
+    bool cleared;
+  } cases[] = {
+      {"as many as the engine reads, past 64 MiB", 200000, true},
+      {"one more than the engine reads", 200001, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string devicePath = dir.File("device_list.all");
+    std::remove(devicePath.c_str());
+    WriteWholeFile(dir.File("alert_dev.List"), Alert(5, "five"));
+    {
+      std::FILE* file = std::fopen(devicePath.c_str(), "wb");
+      ASSERT_NE(file, nullptr);
+      const std::string last = Device(5, 0);
+      ASSERT_EQ(::ftruncate(::fileno(file), off_t{c.records - 1} * 340), 0);
+      ASSERT_EQ(std::fseek(file, 0, SEEK_END), 0);
+      ASSERT_EQ(std::fwrite(last.data(), 1, last.size(), file), last.size());
+      ASSERT_EQ(std::fclose(file), 0);
+    }
+    uint32_t err = 0;
+    bool deviceListFailed = false;
+    const int rc =
+        AlertDevicesClear(Files(), std::vector<uint32_t>{5}, kNow, &err, &deviceListFailed);
+    const std::string devices = DeviceList();
+    ASSERT_EQ(devices.size(), size_t{c.records} * 340);
+    const size_t at = devices.size() - 340;
+    if (c.cleared) {
+      EXPECT_EQ(rc, 1);
+      EXPECT_FALSE(testing::FileExists(dir.File("alert_dev.List")));
+      EXPECT_EQ(Get32(devices, at + 20), 5u);
+      EXPECT_EQ(devices[at + 10], 2);
+      EXPECT_EQ(Get32(devices, at + 32), kNow);
+    } else {
+      EXPECT_EQ(rc, -8);
+      EXPECT_EQ(err, 122u);
+      EXPECT_TRUE(deviceListFailed);
+      EXPECT_EQ(AlertList(), Alert(5, "five"));
+      EXPECT_EQ(devices[at + 10], 0);
+    }
+    EXPECT_GE(devices.find_first_not_of('\0'), at);  // the other records as they were
+  }
 }
 
 // An engine writer that replaces the alert list while the manager changes it. It starts when the
