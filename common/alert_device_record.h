@@ -54,6 +54,12 @@ enum AlertSlot : int {
   kSlotSystemDescription,
   kAlertSlotCount,
 };
+
+// The longest record a writer makes (AlertRecordAppend): the head, each slot's marker "$n,$" with
+// a text of kAlertSlotMax bytes, the end mark and CR LF; 1,221 bytes.
+inline constexpr uint32_t kAlertRecordMaxBytes =
+    kAlertHeadBytes + kAlertSlotCount * (4 + kAlertSlotMax) + kAlertEndMark.size() + 2;
+static_assert(kAlertRecordMaxBytes == 1221);
 using AlertSlots = std::array<std::string, kAlertSlotCount>;
 
 // One record as read or to be written: the head in a zeroed 340-byte record, and the texts.

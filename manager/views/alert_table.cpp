@@ -5,6 +5,7 @@
 #include "common/settings_files.h"
 #include "common/sjis_text.h"
 #include "common/stored_data.h"
+#include "manager/views/file_bytes.h"
 
 namespace kestrin {
 
@@ -25,14 +26,10 @@ void AlertTableParse(std::span<const uint8_t> file, AlertTable& table) {
 
 void AlertTableLoad(const std::u16string& projectFolder, AlertTable& table) {
   table.rows.clear();
-  std::vector<uint8_t> bytes(kAlertListReadMax);
-  uint32_t got = 0;
-  uint32_t error = 0;
+  std::vector<uint8_t> bytes;
   const std::u16string path = SettingsFilePath(PathArg(projectFolder), kAlertDeviceFileName);
-  if (SettingsFileReadPrefix(PathArg(path), bytes.data(), kAlertListReadMax, &got, &error) != 0) {
-    return;
-  }
-  AlertTableParse(std::span<const uint8_t>(bytes.data(), got), table);
+  if (ViewFileRead(path, kAlertTableReadMax, bytes) != 0) return;
+  AlertTableParse(bytes, table);
 }
 
 }  // namespace kestrin

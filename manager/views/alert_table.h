@@ -16,9 +16,11 @@
 
 namespace kestrin {
 
-// The most records the table keeps, and the most bytes of the file it reads.
+// The most records the table keeps, and the most bytes of the file it reads: as many records of
+// the longest the engine writes (a list of long names passes 4 MiB with fewer than 3,500).
 inline constexpr size_t kAlertTableCapacity = 6168;
-inline constexpr uint32_t kAlertListReadMax = 4 * 1024 * 1024;
+inline constexpr uint32_t kAlertTableReadMax = kAlertTableCapacity * kAlertRecordMaxBytes;
+static_assert(kAlertTableReadMax <= kAlertListMaxBytes);
 // The longest text of a record the table keeps.
 inline constexpr size_t kAlertTableTextMax = 511;
 
@@ -37,7 +39,7 @@ struct AlertTable {
 // character; at most kAlertTableCapacity records are kept.
 void AlertTableParse(std::span<const uint8_t> file, AlertTable& table);
 
-// Rebuilds `table` from the first kAlertListReadMax bytes of "alert_dev.List" in
+// Rebuilds `table` from the first kAlertTableReadMax bytes of "alert_dev.List" in
 // `projectFolder`. A missing or unreadable file gives an empty table.
 void AlertTableLoad(const std::u16string& projectFolder, AlertTable& table);
 

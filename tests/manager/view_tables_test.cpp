@@ -12,6 +12,7 @@
 
 #include "common/text_field.h"
 #include "manager/manager.h"
+#include "manager/views/alert_table.h"
 #include "manager/views/device_icons.h"
 #include "tests/manager/engine_file_bytes.h"
 #include "tests/manager/fake_manager_ui.h"
@@ -215,6 +216,30 @@ TEST_F(ViewTablesTest, AlertTextsAreCutBetweenCharactersAndTheTableIsBounded) {
   WriteWholeFile(dir.File("project/alert_dev.List"), many);
   LoadAlertTable(manager);
   EXPECT_EQ(manager.tables.alerts.rows.size(), kAlertTableCapacity);
+}
+
+// The engine cuts each of a record's seven texts to 127 bytes, so its longest record is 1,221
+// bytes and fewer than 3,500 of them fill 4 MiB: every record up to the table's capacity is read,
+// however long its texts.
+TEST_F(ViewTablesTest, AlertDevicesWithLongTextsPastTheFirstFourMiBAreListed) {
+  std::string slots[7];
+  for (int i = 0; i < 7; ++i) slots[i] = std::string(127, static_cast<char>('a' + i));
+  const std::string text = AlertText(slots);
+  ASSERT_EQ(296 + text.size(), 1221u);
+  std::string file;
+  for (uint32_t i = 1; i <= kAlertTableCapacity + 1; ++i) {
+    file += AlertRecordBytes({.scanId = i}, text);
+  }
+  ASSERT_GT(file.size(), 7u << 20);
+  WriteWholeFile(dir.File("project/alert_dev.List"), file);
+  AlertTable table;
+  AlertTableLoad(manager.folders.settings.project, table);
+  ASSERT_EQ(table.rows.size(), kAlertTableCapacity);
+  const AlertTableRow& last = table.rows.back();
+  EXPECT_EQ(last.head.registeredAt, kAlertTableCapacity);
+  EXPECT_EQ(last.head.alertLength, 1221u);
+  EXPECT_EQ(last.slots[kSlotDnsName], std::string(127, 'a'));
+  EXPECT_EQ(last.slots[kSlotSystemDescription], std::string(127, 'g') + "#----#");
 }
 
 class LinkedDeviceViewTest : public ViewTablesTest {
