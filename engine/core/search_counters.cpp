@@ -1,6 +1,7 @@
 #include "engine/core/search_counters.h"
 
 #include "common/probe_faults.h"
+#include "engine/core/bit_names.h"
 
 namespace kestrin {
 
@@ -27,22 +28,13 @@ void SearchCountersReset() {
 }
 
 std::u16string SearchPhaseFailureNames(uint32_t failedPhases) {
-  const struct {
-    uint32_t bit;
-    const char16_t* name;
-  } phases[] = {
+  static constexpr BitName kPhases[] = {
       {kPhaseHubPoll, u"hub poll (the SNMP session could not be opened)"},
       {kPhaseIcmp, u"ICMP echo (no echo socket: the engine needs root or CAP_NET_RAW)"},
       {kPhaseNetbios, u"NetBIOS (the socket could not be opened, or the network was down)"},
       {kPhaseHostResources, u"host resources (the SNMP session could not be opened)"},
   };
-  std::u16string names;
-  for (const auto& phase : phases) {
-    if ((failedPhases & phase.bit) == 0) continue;
-    names += names.empty() ? u" " : u", ";
-    names += phase.name;
-  }
-  return names;
+  return BitNamesJoin(failedPhases, kPhases);
 }
 
 }  // namespace kestrin

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "common/probe_faults.h"
+#include "engine/core/bit_names.h"
 #include "platform/icmp_echo.h"
 #include "platform/win_error.h"
 
@@ -31,21 +32,12 @@ uint32_t ProbeRightsMissing() {
 }
 
 std::u16string ProbeRightsNames(uint32_t missing) {
-  const struct {
-    uint32_t bit;
-    const char16_t* name;
-  } rights[] = {
+  static constexpr BitName kRights[] = {
       {kRightIcmpEcho,
        u"ICMP echo (no ping socket for this group and no raw socket: needs root or CAP_NET_RAW)"},
       {kRightArpFlush, u"ARP cache flush (needs root or CAP_NET_ADMIN)"},
   };
-  std::u16string names;
-  for (const auto& right : rights) {
-    if ((missing & right.bit) == 0) continue;
-    names += names.empty() ? u" " : u", ";
-    names += right.name;
-  }
-  return names;
+  return BitNamesJoin(missing, kRights);
 }
 
 }  // namespace kestrin
