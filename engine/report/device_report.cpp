@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <span>
 #include <vector>
 
 #include "common/path_arg.h"
@@ -27,6 +28,7 @@ constexpr char16_t kFunctionNumber[] = u"1116";
 constexpr char16_t kFunctionName[] = u"DeviceReport";
 constexpr char16_t kMessageListUnreadable[] = u"0001";
 constexpr char16_t kMessageCsvFailed[] = u"0002";
+constexpr char16_t kMessageNotMailed[] = u"0003";
 
 std::string StatusText(uint8_t status) {
   switch (status) {
@@ -175,7 +177,8 @@ std::string HubReportFileName(std::string_view hubName, const StampRecordW& now,
 }
 
 int DeviceReportWrite(const StampRecordW& now, uint32_t ageLimit,
-                      const ReportScheduleRecord& schedule) {
+                      const ReportScheduleRecord& schedule, pid_t* mailer) {
+  if (mailer != nullptr) *mailer = -1;
   if (ReportSkipsDay(schedule, StampToSecondsW(now.text, kStampBaseYear))) return kDeviceReportDone;
   std::vector<DeviceListRecord> devices;
   if (!DeviceListLoad(devices)) {
@@ -226,18 +229,22 @@ int DeviceReportWrite(const StampRecordW& now, uint32_t ageLimit,
   }
 
   const std::string siteName(FieldText(EngineSettings.siteName));
-  switch (schedule.contents) {
-    case 2:
-      DeviceReportMail(hubPaths, allPath, siteName);
-      break;
-    case 3:
-      DeviceReportMail(hubPaths, {}, siteName);
-      break;
-    default:
-      DeviceReportMail({}, allPath, siteName);
-      break;
-  }
-  return kDeviceReportDone;
+  std::span<const std::string> hubFiles = hubPaths;
+  std::string_view reportFile = allPath;
+  if (schedule.contents == 3) reportFile = {};
+  if (schedule.contents != 2 && schedule.contents != 3) hubFiles = {};
+  const MailSendResult mailed = DeviceReportMail(hubFiles, reportFile, siteName, mailer);
+  if (mailed == MailSendResult::kStarted) return kDeviceReportDone;
+  // A report whose mail never reached the mailer was not sent: it stays due.
+  ReportLog(FormatWindows(mailed == MailSendResult::kNoSettings
+                              ? u" device report not sent: the mail settings (alert_env.ctl) are "
+                                u"missing or incomplete; the report stays due and is tried again "
+                                u"in %d minutes"
+                              : u" device report not sent: the mail could not be handed to the "
+                                u"mailer; the report stays due and is tried again in %d minutes",
+                          static_cast<int>(kReportRetryInterval.count())),
+            kMessageNotMailed);
+  return kDeviceReportNotMailed;
 }
 
 }  // namespace kestrin

@@ -18,6 +18,8 @@
 // after every character that could leave Tmp or trouble a mail reader's file system is replaced,
 // and two hubs of one name get names of their own.
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <set>
 #include <string>
@@ -50,16 +52,20 @@ std::string HubReportFileName(std::string_view hubName, const StampRecordW& now,
 
 inline constexpr int kDeviceReportDone = 0;
 inline constexpr int kDeviceReportNotWritten = 1;
+inline constexpr int kDeviceReportNotMailed = 2;
 
 // The report at `now`: nothing on a skipped weekend day (ReportSkipsDay); else reads the whole of
 // device_list.all (nothing is sent when it is missing or holds no record), writes device_all.csv
 // and one CSV per hub of the switch table into Tmp and mails them as the schedule's contents byte
 // says (1 device_all.csv, 2 both, 3 the per-hub files). A device first seen after ageLimit is
 // "新規". Reads the switch table and the settings: call it with DataLock held.
-// Returns kDeviceReportDone, or kDeviceReportNotWritten when device_list.all exists but cannot be
-// read or a CSV cannot be written: the report then ends without a mail, the log names the file
-// and the error, and the report stays due.
+// Returns kDeviceReportDone when nothing was to be sent or the mail went to the mailer (whose
+// process is then in `mailer`, when given; else it stays -1); kDeviceReportNotWritten when
+// device_list.all exists but cannot be read or a CSV cannot be written: the report then ends
+// without a mail; kDeviceReportNotMailed when the mail could not be handed to the mailer (the
+// mail settings are missing or incomplete, or the mailer could not be started). In both failures
+// the log says why and the report stays due.
 int DeviceReportWrite(const StampRecordW& now, uint32_t ageLimit,
-                      const ReportScheduleRecord& schedule);
+                      const ReportScheduleRecord& schedule, pid_t* mailer = nullptr);
 
 }  // namespace kestrin

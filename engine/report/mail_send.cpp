@@ -40,17 +40,29 @@ constexpr mode_t kArgumentFileMode = 0640;
 // Names tried before a mail gives up: more files than a day of mails leaves in Tmp.
 constexpr int kNameTries = 100000;
 
-// The mailers started and not yet reaped. Guarded by MailLock.
-std::vector<pid_t> runningMailers;
+// The mailers started and not yet reaped, and the end statuses of followed mailers that ended
+// and were not asked about yet. Guarded by MailLock.
+struct RunningMailer {
+  pid_t pid;
+  bool followed;
+};
+std::vector<RunningMailer> runningMailers;
+struct EndedMailer {
+  pid_t pid;
+  int status;
+};
+std::vector<EndedMailer> endedFollowedMailers;
 
 void LogFailure(std::u16string_view text, std::u16string_view messageNumber) {
   EngineLogWrite(kLogWarning, kFunctionNumber, text, messageNumber, kFunctionName);
 }
 
 void ReapLocked() {
-  std::erase_if(runningMailers, [](pid_t pid) {
+  std::erase_if(runningMailers, [](const RunningMailer& mailer) {
     int status = 0;
-    return platform::ProcessEnded(pid, status);
+    if (!platform::ProcessEnded(mailer.pid, status)) return false;
+    if (mailer.followed) endedFollowedMailers.push_back({mailer.pid, status});
+    return true;
   });
 }
 
@@ -96,7 +108,10 @@ bool WriteAll(int fd, const std::string& bytes) {
 // Creates a new argument file in Tmp and writes the mail into it; its path in `path`.
 bool ArgumentFileWrite(std::string_view baseName, const std::string& text, std::string& path) {
   std::string tmp;
-  if (!PathArg(Folders.tmp).ToUtf8(tmp)) return false;
+  if (!PathArg(Folders.tmp).ToUtf8(tmp)) {
+    LogFailure(u" mail not sent: the Tmp folder cannot be opened: " + Folders.tmp, u"0001");
+    return false;
+  }
   platform::UniqueFd folder;
   if (!TmpOpen(tmp, folder)) return false;
   // The first free number: a day of mails of one kind leaves a few hundred files at most, and Tmp
@@ -129,14 +144,14 @@ std::string MailerPath() {
   return std::string(KESTRIN_LIBEXEC_DIR "/") + kMailerName;
 }
 
-bool MailSend(std::string_view baseName, const MailContent& content) {
+MailSendResult MailSend(std::string_view baseName, const MailContent& content, pid_t* followed) {
   std::lock_guard lock(MailLock);
   ReapLocked();
 
   MailEnvRecord settings;
   uint32_t error = 0;
   const std::u16string envPath = SettingsFilePath(PathArg(Folders.install), kMailEnvFileName);
-  if (MailEnvRead(PathArg(envPath), settings, &error) != 0) return false;
+  if (MailEnvRead(PathArg(envPath), settings, &error) != 0) return MailSendResult::kNoSettings;
 
   MailArgument mail;
   mail.trace = content.trace;
@@ -150,7 +165,7 @@ bool MailSend(std::string_view baseName, const MailContent& content) {
   mail.bcc = content.bcc.empty() ? copies.bcc : content.bcc;
   if (mail.port < 1 || mail.port > kMaxPort || MailLineField(mail.server).empty() ||
       MailLineField(mail.sender).empty() || MailLineField(mail.recipient).empty()) {
-    return false;
+    return MailSendResult::kNoSettings;
   }
   mail.subject = content.subject;
   mail.body = MailBodyFinish(content.body);
@@ -159,7 +174,7 @@ bool MailSend(std::string_view baseName, const MailContent& content) {
   }
 
   std::string path;
-  if (!ArgumentFileWrite(baseName, MailArgumentText(mail), path)) return false;
+  if (!ArgumentFileWrite(baseName, MailArgumentText(mail), path)) return MailSendResult::kFailed;
   const std::string mailer = MailerPath();
   platform::SpawnOptions options;
   options.newSession = true;
@@ -169,15 +184,35 @@ bool MailSend(std::string_view baseName, const MailContent& content) {
     LogFailure(u" mail not sent: the mailer cannot be started (" + platform::Utf8ToUtf16(mailer) +
                    u", error " + platform::Utf8ToUtf16(std::to_string(error)) + u")",
                u"0005");
-    return false;
+    return MailSendResult::kFailed;
   }
-  runningMailers.push_back(pid);
+  runningMailers.push_back({pid, followed != nullptr});
+  if (followed != nullptr) *followed = pid;
+  return MailSendResult::kStarted;
+}
+
+bool MailEnded(pid_t mailer, int& status) {
+  std::lock_guard lock(MailLock);
+  ReapLocked();
+  for (auto ended = endedFollowedMailers.begin(); ended != endedFollowedMailers.end(); ++ended) {
+    if (ended->pid != mailer) continue;
+    status = ended->status;
+    endedFollowedMailers.erase(ended);
+    return true;
+  }
+  for (const RunningMailer& running : runningMailers) {
+    if (running.pid == mailer) return false;
+  }
+  status = -1;
   return true;
 }
 
 void MailChildrenWait() {
   std::lock_guard lock(MailLock);
-  for (pid_t pid : runningMailers) platform::ProcessWait(pid);
+  for (const RunningMailer& mailer : runningMailers) {
+    const int status = platform::ProcessWait(mailer.pid);
+    if (mailer.followed) endedFollowedMailers.push_back({mailer.pid, status});
+  }
   runningMailers.clear();
 }
 

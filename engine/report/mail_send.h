@@ -10,6 +10,8 @@
 // argument file's own folder. Tmp itself must be closed to users outside the group: a Tmp open to
 // others is closed again when the engine owns it, else no mail is sent.
 
+#include <sys/types.h>
+
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -37,13 +39,27 @@ struct MailContent {
   std::vector<std::string> attachments;  // UTF-8 paths in Tmp
 };
 
+// What MailSend did with a mail.
+enum class MailSendResult {
+  kStarted,     // the mailer runs with it
+  kNoSettings,  // alert_env.ctl missing, unreadable or incomplete: dropped without a message
+  kFailed,      // Tmp, the argument file or the mailer's start failed: logged
+};
+
 // Sends one mail: under MailLock, reads alert_env.ctl from the installation folder, builds the
 // argument, writes it to a new file in Tmp named "<baseName>-<n>.ini" (the first n that names no
-// file yet) and starts the mailer on it. Returns true when the mailer started. A mail goes out only
-// when the settings file holds the record, its port is 1..65535 and server, sender and recipient
-// are set; else it is dropped without a message. Failures to write the file or to start the
-// mailer are logged; the argument file stays in Tmp for the administrator to look at.
-bool MailSend(std::string_view baseName, const MailContent& content);
+// file yet) and starts the mailer on it. A mail goes out only when the settings file holds the
+// record, its port is 1..65535 and server, sender and recipient are set. Failures to write the
+// file or to start the mailer are logged; the argument file stays in Tmp for the administrator to
+// look at. The mailer sends on its own; a sender that must know whether the server took the mail
+// gives `followed`, which gets the mailer's process for MailEnded.
+MailSendResult MailSend(std::string_view baseName, const MailContent& content,
+                        pid_t* followed = nullptr);
+
+// Whether the followed mailer `mailer` has ended: false while it runs, else true with its exit
+// status in `status` (0 when the server took the mail; -1 for a process that is no followed
+// mailer, or one already asked about).
+bool MailEnded(pid_t mailer, int& status);
 
 // Reaps the mailers that have ended. Called by every MailSend and by the report worker's turns.
 void MailChildrenReap();

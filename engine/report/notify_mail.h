@@ -2,9 +2,9 @@
 // The engine's seven notification mails. Each routine builds its mail's subject and body (from
 // the user's template where the mail has one, else from the built-in texts), takes server and
 // addresses from alert_env.ctl, writes the mail's argument file in Tmp and starts the mailer
-// (engine/report/mail_send.h); it returns 0 at once, without waiting for the mail to go out. A
-// mail whose settings are missing or incomplete is dropped without a message. The routines run
-// one at a time under MailLock.
+// (engine/report/mail_send.h); it returns at once, without waiting for the mail to go out (the
+// notices return 0, the report what became of its mail). A notice whose settings are missing or
+// incomplete is dropped without a message. The routines run one at a time under MailLock.
 //
 // Callers: the search (SwitchWarningMail, SwitchDownMail, NewAlertMail, DeviceResourceMail,
 // through SearchMailTable), the server monitors (ServerStateMail, RemoteResourceMail, through
@@ -16,6 +16,7 @@
 
 #include "engine/core/device_table.h"
 #include "engine/core/switch_entry.h"
+#include "engine/report/mail_send.h"
 
 namespace kestrin {
 
@@ -42,7 +43,10 @@ int DeviceResourceMail(const DeviceEntry& device);
 
 // The scheduled device report: the report CSV first (when not empty), then the per-hub CSVs, as
 // attachments (UTF-8 paths in Tmp); the site's name (Shift_JIS) heads the body. "d1-00000099".
-int DeviceReportMail(std::span<const std::string> hubCsvPaths, std::string_view reportCsvPath,
-                     std::string_view siteName);
+// The report counts as sent only once the server took it, so this routine says what became of
+// the mail and gives its mailer's process in `mailer` when it started (MailEnded).
+MailSendResult DeviceReportMail(std::span<const std::string> hubCsvPaths,
+                                std::string_view reportCsvPath, std::string_view siteName,
+                                pid_t* mailer = nullptr);
 
 }  // namespace kestrin

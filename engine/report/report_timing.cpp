@@ -138,14 +138,26 @@ bool ReportScheduleTurn(ReportScheduleState& state, const std::u16string& path,
       break;
     case ReportOutcome::kNotYet:
       return false;
+    case ReportOutcome::kUnderWay:
+      if (state.underWaySince == 0) state.underWaySince = now;
+      return false;
     case ReportOutcome::kFailed:
+      state.underWaySince = 0;
       state.retryAt = steady + kReportRetryInterval;
       return false;
   }
+  // A report that took some turns is counted from when it started, so that a mail that was sent
+  // just before midnight does not push the next report a day further; unless the administrator
+  // saved a later time meanwhile.
+  const uint32_t ran =
+      state.underWaySince != 0 && state.underWaySince >= state.schedule.nextReportAt
+          ? state.underWaySince
+          : now;
+  state.underWaySince = 0;
   state.retryAt = {};
   state.lastDue = state.schedule.nextReportAt;
   state.reported = true;
-  state.schedule = ReportNextTimeStore(path, state.schedule, ReportNextTime(state.schedule, now));
+  state.schedule = ReportNextTimeStore(path, state.schedule, ReportNextTime(state.schedule, ran));
   return true;
 }
 

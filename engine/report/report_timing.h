@@ -56,13 +56,16 @@ struct ReportClock {
 };
 ReportClock ReportSystemClock();
 
-// How long a report that failed (a CSV that could not be written) waits before it is tried again;
-// it stays due meanwhile.
+// How long a report that failed (a CSV that could not be written, a mail that did not go out)
+// waits before it is tried again; it stays due meanwhile. A mail server down for hours thus costs
+// a try every ten minutes, not one at every turn.
 inline constexpr std::chrono::minutes kReportRetryInterval{10};
 
 // What a report run says: done (the next time is stored), not yet (the data is busy: tried again
-// at the next turn), or failed (tried again after kReportRetryInterval).
-enum class ReportOutcome { kDone, kNotYet, kFailed };
+// at the next turn), under way (its mail is still with the mailer: asked again at the next turn,
+// and once done its next time is counted from the turn it started), or failed (tried again after
+// kReportRetryInterval).
+enum class ReportOutcome { kDone, kNotYet, kUnderWay, kFailed };
 
 // The schedule as the report worker keeps it between its turns.
 struct ReportScheduleState {
@@ -75,13 +78,16 @@ struct ReportScheduleState {
   bool reported = false;
   // After a failed report: no new try before this time.
   std::chrono::steady_clock::time_point retryAt{};
+  // The wall time of the turn that started the report under way; 0 when none is.
+  uint32_t underWaySince = 0;
 };
 
 // One turn: reread report_post.env (at `path`) when a minute has passed, and when the schedule's
 // mode is not 0 and its time has come, run `report` (with the time now and the schedule) and,
-// once it is done, store the next time. A report that cannot run yet is tried again at the next
-// turn; one that failed stays due and is tried again after kReportRetryInterval, so that a report
-// is never counted as sent when it was not. Returns true when a report was done.
+// once it is done, store the next time. A report that cannot run yet or is under way is asked
+// again at the next turn; one that failed stays due and is tried again after
+// kReportRetryInterval, so that a report is never counted as sent when it was not. Returns true
+// when a report was done.
 using ReportRun = std::function<ReportOutcome(uint32_t now, const ReportScheduleRecord& schedule)>;
 bool ReportScheduleTurn(ReportScheduleState& state, const std::u16string& path,
                         const ReportClock& clock, const ReportRun& report);

@@ -14,7 +14,7 @@
 #include "engine/core/worker_latch.h"
 #include "engine/report/client_report_receiver.h"
 #include "engine/report/client_report_thread.h"
-#include "engine/report/device_report.h"
+#include "engine/report/device_report_run.h"
 #include "engine/report/mail_send.h"
 #include "engine/report/report_timing.h"
 #include "platform/poll_wait.h"
@@ -27,27 +27,6 @@ constexpr char16_t kFunctionName[] = u"Reports_Print";
 constexpr int kStartPauseMs = 3000;
 // The longest wait of a turn: the schedule is looked at once a second.
 constexpr int kTurnMs = 1000;
-constexpr uint32_t kDaySeconds = 86400;
-
-// The time before which a device counts as known in a report: the previous report of this run,
-// or, for the first one, one period of the schedule back (a week for weekly reports, else a day).
-uint32_t AgeLimit(uint32_t now, uint32_t previousReport, const ReportScheduleRecord& schedule) {
-  if (previousReport != 0) return previousReport;
-  const uint32_t period = schedule.mode == 3 ? 7 * kDaySeconds : kDaySeconds;
-  return now > period ? now - period : 0;
-}
-
-ReportOutcome ReportRunLocked(uint32_t now, const ReportScheduleRecord& schedule,
-                              uint32_t ageLimit) {
-  // The report reads the device list and the switch table as a finished search left them; while
-  // a search holds the lock, the report waits for the next turn.
-  std::unique_lock lock(DataLock, std::try_to_lock);
-  if (!lock.owns_lock()) return ReportOutcome::kNotYet;
-  StampRecordW stamp{};
-  SecondsToStampW(&stamp, now, kStampBaseYear);
-  return DeviceReportWrite(stamp, ageLimit, schedule) == kDeviceReportDone ? ReportOutcome::kDone
-                                                                           : ReportOutcome::kFailed;
-}
 
 }  // namespace
 
@@ -66,20 +45,17 @@ void Reports_Print() {
       SettingsFilePath(PathArg(Folders.install), kReportScheduleFileName);
   const ReportClock clock = ReportSystemClock();
   ReportScheduleState state;
-  uint32_t previousReport = 0;
+  DeviceReportRun run;
   // The descriptors a turn waits on: the stop event first, then the client reports' socket, whose
   // datagrams are taken as soon as poll marks it readable.
   std::vector<pollfd> waits = {{EngineStopEvent.Fd(), POLLIN, 0}};
   if (receiving) waits.push_back({clientReports.Fd(), POLLIN, 0});
 
   while (!EngineIsStopping()) {
-    ReportScheduleTurn(
-        state, schedulePath, clock, [&](uint32_t now, const ReportScheduleRecord& schedule) {
-          const ReportOutcome outcome =
-              ReportRunLocked(now, schedule, AgeLimit(now, previousReport, schedule));
-          if (outcome == ReportOutcome::kDone) previousReport = now;
-          return outcome;
-        });
+    ReportScheduleTurn(state, schedulePath, clock,
+                       [&run](uint32_t now, const ReportScheduleRecord& schedule) {
+                         return DeviceReportTurn(run, now, schedule);
+                       });
     MailChildrenReap();
     for (pollfd& wait : waits) wait.revents = 0;
     if (platform::PollFor(waits.data(), waits.size(), kTurnMs) < 0) break;

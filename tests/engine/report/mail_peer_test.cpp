@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "common/mail_settings.h"
+#include "engine/core/log.h"
 #include "engine/report/device_report.h"
+#include "engine/report/device_report_run.h"
 #include "engine/report/notify_mail.h"
 #include "engine/search/monitor_mails.h"
 #include "engine/search/search_mails.h"
@@ -20,9 +22,11 @@ namespace kestrin {
 namespace {
 
 using testing::Hex;
+using testing::ReadWholeFile;
 using testing::ReportFixture;
 using testing::Sjis;
 using testing::SmtpSink;
+using testing::SmtpSinkOptions;
 
 constexpr auto kMessageWait = std::chrono::seconds(30);
 
@@ -119,6 +123,72 @@ TEST_F(MailPeerTest, EveryKindOfMailArrives) {
   EXPECT_EQ(sink_.Fact(report, "body"),
             (std::vector<std::string>{
                 "[本社]", "検知済みデバイスの稼働状況のCSVファイルを送付します。", ""}));
+}
+
+// The scheduled report counts as sent only when the server took its mail: a server that refuses
+// it or does not listen leaves the report due, and the log says why; the next try, to a server
+// that takes it, finishes the report.
+TEST_F(MailPeerTest, TheReportIsDoneOnlyWhenTheServerTookItsMail) {
+  EngineLogForgetFolder();
+  SwitchCount = 0;
+  DeviceListRecord listed{};
+  listed.status = 1;
+  std::strcpy(listed.addressText, "198.18.0.20");
+  testing::WriteWholeFile(dir_.File("Install/device_list.all"),
+                          std::string(reinterpret_cast<const char*>(&listed), sizeof listed));
+  ReportScheduleRecord schedule{};
+  schedule.mode = 1;
+  schedule.contents = 1;
+  const uint32_t now = StampToSecondsA("20240501100000", kStampBaseYear);
+  const auto serverPort = [this](int port) {
+    MailEnvRecord env = Settings();
+    std::strcpy(env.smtpServer, "127.0.0.1");
+    env.smtpPort = static_cast<uint32_t>(port);
+    WriteSettings(env);
+  };
+  const auto notSentLines = [this] {
+    const std::string log = ReadWholeFile(dir_.File("Log/Holdvane.log"));
+    const std::string text = "device report not sent: the mailer ended with status ";
+    int n = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+    return n;
+  };
+
+  SmtpSinkOptions refusing;
+  refusing.dataReply = "554 5.7.1 message refused";
+  SmtpSink refuser(refusing);
+  ASSERT_TRUE(refuser.Ready());
+  int gonePort = 0;
+  {
+    SmtpSink gone({});
+    ASSERT_TRUE(gone.Ready());
+    gonePort = gone.SmtpPort();
+  }
+  const struct {
+    const char* name;
+    int port;
+  } cases[] = {{"the server refuses the mail", refuser.SmtpPort()},
+               {"no server listens", gonePort}};
+  DeviceReportRun run;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    serverPort(c.port);
+    const int logged = notSentLines();
+    EXPECT_EQ(DeviceReportTurn(run, now, schedule), ReportOutcome::kUnderWay);
+    MailChildrenWait();
+    EXPECT_EQ(DeviceReportTurn(run, now, schedule), ReportOutcome::kFailed);
+    EXPECT_EQ(notSentLines(), logged + 1);
+  }
+  EXPECT_EQ(refuser.Events(), "data-refused\n");
+
+  serverPort(sink_.SmtpPort());
+  EXPECT_EQ(DeviceReportTurn(run, now + 600, schedule), ReportOutcome::kUnderWay);
+  MailChildrenWait();
+  EXPECT_EQ(DeviceReportTurn(run, now + 600, schedule), ReportOutcome::kDone);
+  const int n = sink_.WaitMessage(kMessageWait);
+  ASSERT_NE(n, 0);
+  EXPECT_EQ(sink_.Fact(n, "subject"), std::vector<std::string>{"検知済みデバイスの状況報告"});
+  EngineLogForgetFolder();
 }
 
 }  // namespace

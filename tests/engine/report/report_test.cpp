@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "engine/core/search_counters.h"
 #include "engine/core/state.h"
 #include "engine/report/device_report.h"
+#include "engine/report/device_report_run.h"
 #include "engine/report/report_timing.h"
 #include "engine/report/scan_report.h"
 #include "tests/engine/report/report_fixture.h"
@@ -554,6 +556,131 @@ TEST_F(DeviceReportTest, AReportWhoseCsvCannotBeWrittenStaysDue) {
   EXPECT_EQ(Starts(), "-CD " + dir_.File("Tmp/d1-00000099-1.ini") + "\n");
   ReportScheduleRead(path, after, nullptr);
   EXPECT_EQ(after.nextReportAt, At("20240502090000"));
+}
+
+// The worker's report turns on a clock the test moves, with the report due now.
+class DeviceReportRunTest : public DeviceReportTest {
+ protected:
+  void Due(uint32_t at) {
+    clock_.wall = at;
+    ASSERT_EQ(ReportScheduleWrite(path_, Schedule(1, 9, 0, at), nullptr), 0);
+    // A worker that starts: its first turn reads nothing yet.
+    state_ = ReportScheduleState{};
+    run_ = DeviceReportRun{};
+    EXPECT_FALSE(Turn());
+    clock_.steady += kReportRereadInterval;
+  }
+  bool Turn() {
+    return ReportScheduleTurn(state_, platform::Utf8ToUtf16(path_), clock_.Clock(),
+                              [this](uint32_t now, const ReportScheduleRecord& schedule) {
+                                return DeviceReportTurn(run_, now, schedule);
+                              });
+  }
+  uint32_t NextReportAt() {
+    ReportScheduleRecord after{};
+    ReportScheduleRead(path_, after, nullptr);
+    return after.nextReportAt;
+  }
+  std::string Log() { return ReadWholeFile(dir_.File("Log/Holdvane.log")); }
+  int LinesSaying(const std::string& text) {
+    const std::string log = Log();
+    int n = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+    return n;
+  }
+  // A mailer that notes its start and ends with the status held in the file "status".
+  void UseMailerEndingWith(int status) {
+    WriteWholeFile(dir_.File("status"), std::to_string(status));
+    WriteWholeFile(dir_.File("mailer"), "#!/bin/sh\necho \"$@\" >> " + dir_.File("starts") +
+                                            "\nexit $(cat " + dir_.File("status") + ")\n");
+  }
+
+  std::string path_ = dir_.File("Install/report_post.env");
+  TestClock clock_;
+  ReportScheduleState state_;
+  DeviceReportRun run_;
+};
+
+// A report whose mail never reached the mailer was not sent: it stays due, the log says why, and
+// it is tried again after a pause, not at every turn.
+TEST_F(DeviceReportRunTest, AReportWhoseMailCannotBeHandedOverStaysDue) {
+  const struct {
+    const char* name;
+    std::function<void()> breakMail;
+    std::function<void()> mendMail;
+    const char* logged;
+  } cases[] = {
+      {"no mail settings", [this] { ::unlink(dir_.File("Install/alert_env.ctl").c_str()); },
+       [this] { WriteSettings(Settings()); },
+       "device report not sent: the mail settings (alert_env.ctl) are missing or incomplete; the "
+       "report stays due"},
+      {"no recipient",
+       [this] {
+         MailEnvRecord env = Settings();
+         env.recipient[0] = '\0';
+         WriteSettings(env);
+       },
+       [this] { WriteSettings(Settings()); },
+       "device report not sent: the mail settings (alert_env.ctl) are missing or incomplete; the "
+       "report stays due"},
+      {"no mailer", [this] { UseMailer(dir_.File("no-such-mailer")); },
+       [this] { UseMailer(dir_.File("mailer")); },
+       "device report not sent: the mail could not be handed to the mailer; the report stays "
+       "due"},
+  };
+  uint32_t day = At("20240501090000");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.breakMail();
+    Due(day);
+    const int logged = LinesSaying(c.logged);
+    EXPECT_FALSE(Turn());
+    EXPECT_EQ(NextReportAt(), day) << "the report stays due";
+    EXPECT_EQ(LinesSaying(c.logged), logged + 1) << Log();
+    EXPECT_EQ(Starts(), "");
+
+    // The next turns wait for the pause; then the report goes out and the schedule moves on.
+    clock_.wall += 60;
+    clock_.steady += std::chrono::seconds(60);
+    c.mendMail();
+    EXPECT_FALSE(Turn());
+    EXPECT_EQ(Starts(), "");
+    clock_.steady += kReportRetryInterval;
+    EXPECT_FALSE(Turn()) << "under way while the mailer runs";
+    MailChildrenWait();
+    EXPECT_TRUE(Turn());
+    EXPECT_NE(Starts(), "");
+    EXPECT_EQ(NextReportAt(), day + 86400);
+    day += 86400;
+    ::unlink(dir_.File("starts").c_str());
+  }
+}
+
+// The report counts as sent only once its mailer says the server took the mail; a mail the
+// server did not take leaves the report due. The next time is counted from the report's start,
+// also when its mail went out after midnight.
+TEST_F(DeviceReportRunTest, AReportIsDoneOnlyWhenItsMailerSentIt) {
+  UseMailerEndingWith(4);
+  Due(At("20240501235900"));
+  EXPECT_FALSE(Turn()) << "under way while the mailer runs";
+  EXPECT_FALSE(Turn());
+  EXPECT_EQ(NextReportAt(), At("20240501235900"));
+  MailChildrenWait();
+  EXPECT_FALSE(Turn());
+  EXPECT_EQ(NextReportAt(), At("20240501235900")) << "the report stays due";
+  EXPECT_NE(Log().find("device report not sent: the mailer ended with status 4"), std::string::npos)
+      << Log();
+
+  UseMailerEndingWith(0);
+  clock_.steady += kReportRetryInterval;
+  clock_.wall += 59;  // 2024-05-01 23:59:59
+  EXPECT_FALSE(Turn());
+  clock_.wall += 120;  // the mail went out after midnight
+  MailChildrenWait();
+  EXPECT_TRUE(Turn());
+  EXPECT_EQ(NextReportAt(), At("20240502090000"));
+  EXPECT_EQ(Starts(), "-CD " + dir_.File("Tmp/d1-00000099-1.ini") + "\n-CD " +
+                          dir_.File("Tmp/d1-00000099-2.ini") + "\n");
 }
 
 TEST_F(DeviceReportTest, NoWeekendReportButTheScheduleMovesOn) {

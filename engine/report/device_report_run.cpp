@@ -1,0 +1,70 @@
+#include "engine/report/device_report_run.h"
+
+#include <mutex>
+
+#include "common/stamp.h"
+#include "common/win_format.h"
+#include "engine/core/locks.h"
+#include "engine/core/log.h"
+#include "engine/report/device_report.h"
+#include "engine/report/mail_send.h"
+
+namespace kestrin {
+namespace {
+
+constexpr char16_t kFunctionNumber[] = u"1116";
+constexpr char16_t kFunctionName[] = u"DeviceReport";
+constexpr char16_t kMessageMailerFailed[] = u"0004";
+constexpr uint32_t kDaySeconds = 86400;
+
+// The time before which a device counts as known in a report: the previous report of this run,
+// or, for the first one, one period of the schedule back (a week for weekly reports, else a day).
+uint32_t AgeLimit(uint32_t now, uint32_t previousReport, const ReportScheduleRecord& schedule) {
+  if (previousReport != 0) return previousReport;
+  const uint32_t period = schedule.mode == 3 ? 7 * kDaySeconds : kDaySeconds;
+  return now > period ? now - period : 0;
+}
+
+}  // namespace
+
+ReportOutcome DeviceReportTurn(DeviceReportRun& run, uint32_t now,
+                               const ReportScheduleRecord& schedule) {
+  if (run.mailer != -1) {
+    int status = 0;
+    if (!MailEnded(run.mailer, status)) return ReportOutcome::kUnderWay;
+    run.mailer = -1;
+    if (status == 0) {
+      run.previousReport = run.startedAt;
+      return ReportOutcome::kDone;
+    }
+    EngineLogWrite(kLogWarning, kFunctionNumber,
+                   FormatWindows(u" device report not sent: the mailer ended with status %d (its "
+                                 u"trace log names the cause); the report stays due and is tried "
+                                 u"again in %d minutes",
+                                 status, static_cast<int>(kReportRetryInterval.count())),
+                   kMessageMailerFailed, kFunctionName);
+    return ReportOutcome::kFailed;
+  }
+
+  // The report reads the device list and the switch table as a finished search left them; while
+  // a search holds the lock, the report waits for the next turn.
+  std::unique_lock lock(DataLock, std::try_to_lock);
+  if (!lock.owns_lock()) return ReportOutcome::kNotYet;
+  StampRecordW stamp{};
+  SecondsToStampW(&stamp, now, kStampBaseYear);
+  pid_t mailer = -1;
+  if (DeviceReportWrite(stamp, AgeLimit(now, run.previousReport, schedule), schedule, &mailer) !=
+      kDeviceReportDone) {
+    return ReportOutcome::kFailed;
+  }
+  if (mailer == -1) {
+    // Nothing was to be sent (a weekend day, an empty list).
+    run.previousReport = now;
+    return ReportOutcome::kDone;
+  }
+  run.mailer = mailer;
+  run.startedAt = now;
+  return ReportOutcome::kUnderWay;
+}
+
+}  // namespace kestrin

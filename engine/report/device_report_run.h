@@ -1,0 +1,28 @@
+#pragma once
+// The scheduled device report as the report worker runs it, turn by turn (the ReportRun of
+// ReportScheduleTurn). A turn writes the CSVs and hands the mail to the mailer under DataLock (a
+// search that holds the lock puts the report off to the next turn); the next turns follow the
+// mailer, and the report is done only once the mailer ended with the mail taken by the server. A
+// mail that could not be handed to the mailer, or that the mailer could not send, leaves the
+// report due: the log says why, and it is tried again after kReportRetryInterval.
+
+#include <sys/types.h>
+
+#include <cstdint>
+
+#include "common/report_schedule.h"
+#include "engine/report/report_timing.h"
+
+namespace kestrin {
+
+struct DeviceReportRun {
+  pid_t mailer = -1;            // the mailer of the report under way; -1 when none is
+  uint32_t startedAt = 0;       // when the report under way was written
+  uint32_t previousReport = 0;  // when the last report done by this worker was written; 0 none
+};
+
+// One turn of the report due at `now`.
+ReportOutcome DeviceReportTurn(DeviceReportRun& run, uint32_t now,
+                               const ReportScheduleRecord& schedule);
+
+}  // namespace kestrin
