@@ -51,6 +51,22 @@ struct PortOids {
 // interface file is read: 1 is up, anything else (testing, dormant, ...) down.
 uint8_t PortStateOfSnmp(int32_t value) { return value == 1 ? kPortStateUp : kPortStateDown; }
 
+bool Stopped(const platform::StopEvent* stop) {
+  return stop != nullptr && stop->Valid() && stop->IsSet();
+}
+
+// Pauses between two reads; true when the wait was left meanwhile. Without a usable stop event
+// the pause is a plain sleep.
+bool PauseStopped(const platform::StopEvent* stop, int pauseMs) {
+  if (stop != nullptr && stop->Valid()) {
+    const uint32_t waited = stop->Wait(pauseMs);
+    if (waited == platform::kErrorSuccess) return true;
+    if (waited == platform::kErrorWaitTimeout) return false;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+  return false;
+}
+
 uint32_t FreshToken() {
   std::random_device random;
   return static_cast<uint32_t>(random());
@@ -112,7 +128,7 @@ MailslotMessage SwitchPollRequestOf(const PortStateRequest& request) {
   return message;
 }
 
-PortSetOutcome PortAdminSetRun(const PortStateRequest& request) {
+PortSetOutcome PortAdminSetRun(const PortStateRequest& request, const platform::StopEvent* stop) {
   PortSetOutcome outcome;
   if (platform::Utf8ToCp932(request.markerPath).size() > kMarkerPathMaxBytes) {
     outcome.step = kPortMarkerPathTooLong;
@@ -134,8 +150,9 @@ PortSetOutcome PortAdminSetRun(const PortStateRequest& request) {
     return outcome;
   }
   // The engine's poll of the whole hub is worth its cost once the port shows its new state; the
-  // two values of the port tell that for a fraction of it.
-  outcome.confirm = PortStateConfirm(request);
+  // two values of the port tell that for a fraction of it. A wait that was left asks for the poll
+  // at once: the port has changed on the hub either way.
+  outcome.confirm = PortStateConfirm(request, stop);
   outcome.sendResult = MailslotWrite(SwitchPollRequestOf(request), &error);
   return outcome;
 }
@@ -147,13 +164,15 @@ bool PortStatesShowChange(uint32_t newState, uint8_t admin, uint8_t oper, uint8_
   return admin == kPortStateUp && (oper != kPortStateDown || operBefore != kPortStateDown);
 }
 
-PortConfirmOutcome PortStateConfirm(const PortStateRequest& request) {
+PortConfirmOutcome PortStateConfirm(const PortStateRequest& request,
+                                    const platform::StopEvent* stop) {
   const PortOids oids(request.ifIndex);
   const char* const asked[] = {oids.admin, oids.oper};
   PortConfirmOutcome outcome;
   for (int read = 0; read < request.confirmReads; ++read) {
-    if (read > 0) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(request.confirmPauseMs));
+    if ((read > 0 && PauseStopped(stop, request.confirmPauseMs)) || Stopped(stop)) {
+      outcome.stopped = true;
+      return outcome;
     }
     int32_t values[2] = {};
     if (SnmpGetIntegers(asked, {request.agentAddress, request.community, 0, request.agentPort},

@@ -6,7 +6,9 @@
 // port's new state only a moment after the SET (a link goes down or comes up a little later):
 // before the poll request, the worker reads the port's ifAdminStatus and ifOperStatus from the
 // hub in one small GET until they show the change, at most kPortConfirmReadsMax times, so that
-// one poll of the whole hub finds the port as it now is.
+// one poll of the whole hub finds the port as it now is. A user who leaves the wait stops these
+// reads at once (the worker's stop event); the poll request still follows, since the port has
+// changed on the hub and the engine's files should show it.
 //
 // The write community is a secret: it goes to the hub in the SET and nowhere else. It is never
 // logged or shown, and the poll request leaves its field empty (the engine does not need it).
@@ -20,6 +22,7 @@
 #include "common/mailslot_message.h"
 #include "manager/manager_ui.h"
 #include "platform/snmp/snmp_session.h"
+#include "platform/stop_event.h"
 
 namespace kestrin {
 
@@ -109,12 +112,16 @@ struct PortConfirmOutcome {
   int reads = 0;            // GETs that the hub answered
   bool shown = false;       // the last of them showed the change
   bool unanswered = false;  // a read failed (no answer, an error status, no INTEGER): no more
+  bool stopped = false;     // the wait was left: no more reads
 };
 
 // Reads ifAdminStatus and ifOperStatus of the port in one GET (the request's agent and
-// community), until they show the change, a read fails, or request.confirmReads reads were made,
-// request.confirmPauseMs apart. Blocks: run it off the GUI thread.
-PortConfirmOutcome PortStateConfirm(const PortStateRequest& request);
+// community), until they show the change, a read fails, request.confirmReads reads were made,
+// request.confirmPauseMs apart, or `stop` (when given) is set: it is looked at before every read
+// and ends a pause between two reads at once; a read under way ends by its answer or time-out.
+// Blocks: run it off the GUI thread.
+PortConfirmOutcome PortStateConfirm(const PortStateRequest& request,
+                                    const platform::StopEvent* stop = nullptr);
 
 // The fallback write community as configured, "" when none is.
 std::string PortFallbackCommunity();
@@ -147,9 +154,11 @@ struct PortSetOutcome {
 
 // The worker's whole job, run off the GUI thread: checks that the marker path fits the request,
 // deletes a marker left at the path, sets ifAdminStatus.<ifIndex> to the new state, and after a
-// done SET reads the port until it shows the change (PortStateConfirm) and sends the poll
-// request, whatever the reads found. A poll alone (pollOnly) sends the poll request alone.
-PortSetOutcome PortAdminSetRun(const PortStateRequest& request);
+// done SET reads the port until it shows the change (PortStateConfirm, which `stop` ends) and
+// sends the poll request, whatever the reads found and also when they were stopped. A poll alone
+// (pollOnly) sends the poll request alone.
+PortSetOutcome PortAdminSetRun(const PortStateRequest& request,
+                               const platform::StopEvent* stop = nullptr);
 
 // "(%d, %d)" of the step and the last error.
 std::u16string PortSetErrorText(const PortSetOutcome& outcome);

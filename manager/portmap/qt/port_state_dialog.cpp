@@ -56,7 +56,10 @@ PortStateDialog::PortStateDialog(ManagerUi& ui, QWidget* owner, const QWidget* p
       ui_(ui),
       placeOver_(placeOver),
       request_(request),
-      worker_(std::move(worker)) {
+      worker_(std::move(worker)),
+      stop_(std::make_shared<platform::StopEvent>()) {
+  // Without an event the worker's reads run their course; the wait ends all the same.
+  stop_->Create();
   setWindowTitle(DialogText(kPortStateCaption));
   // No close box: only the end of the poll, a failure or Escape end the wait.
   setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint) &
@@ -72,8 +75,8 @@ int PortStateDialog::Run() {
   adjustSize();
   DialogPlace(*this, placeOver_, kDialogTopBelowOwner);
   QPointer<PortStateDialog> self(this);
-  PortWorkerStart([self, request = request_, worker = worker_] {
-    const PortSetOutcome outcome = worker(request);
+  PortWorkerStart([self, request = request_, worker = worker_, stop = stop_] {
+    const PortSetOutcome outcome = worker(request, stop.get());
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [self, outcome] {
@@ -99,9 +102,12 @@ void PortStateDialog::MarkerCheck() {
   if (PortMarkerTaken(request_.markerPath)) End(kPortWaitPolled);
 }
 
+PortStateDialog::~PortStateDialog() { stop_->Set(); }
+
 void PortStateDialog::End(int result) {
   ended_ = true;
   timer_.stop();
+  stop_->Set();
   done(result);
 }
 

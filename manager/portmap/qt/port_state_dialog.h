@@ -2,12 +2,15 @@
 // The small wait of a port-state change: "更新処理中です。暫くお待ちください。" while a worker
 // thread sets the port on the hub, reads the port until it shows the change (a bounded while) and
 // sends the engine its poll request, then until the engine's marker file appears (checked every
-// 200 ms). Escape ends the wait at any time; the close box does not. A failed SET shows its step and last error, and ends the wait; one whose answer never
-// came says that the port may have changed, and ends the wait with kPortWaitUnanswered.
+// 200 ms). Escape ends the wait at any time, and stops the worker's reads of the port at once (it
+// then sends the poll request); the close box does not end it. A failed SET shows its step and
+// last error, and ends the wait; one whose answer never came says that the port may have changed,
+// and ends the wait with kPortWaitUnanswered.
 
 #include <QDialog>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 #include "manager/portmap/port_state.h"
 
@@ -15,12 +18,14 @@ namespace kestrin {
 
 class PortStateDialog : public QDialog {
  public:
-  // The worker's job; the real one sets the port and sends the request (PortAdminSetRun).
-  using Worker = std::function<PortSetOutcome(const PortStateRequest&)>;
+  // The worker's job; the real one sets the port and sends the request (PortAdminSetRun). The
+  // stop event is set once the wait has ended.
+  using Worker = std::function<PortSetOutcome(const PortStateRequest&, const platform::StopEvent*)>;
 
   // `owner` owns the dialog (the port map); it is placed over `placeOver` (the main window).
   PortStateDialog(ManagerUi& ui, QWidget* owner, const QWidget* placeOver,
                   const PortStateRequest& request, Worker worker = PortAdminSetRun);
+  ~PortStateDialog() override;
 
   // Opens the dialog modally and starts the worker. Returns kPortWaitPolled once the engine's
   // marker was seen (and deleted), kPortWaitUnanswered after a SET without an answer,
@@ -42,6 +47,8 @@ class PortStateDialog : public QDialog {
   const QWidget* placeOver_;
   PortStateRequest request_;
   Worker worker_;
+  // Shared with the worker, which may outlive the dialog.
+  std::shared_ptr<platform::StopEvent> stop_;
   QTimer timer_;
   bool ended_ = false;
 };

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -218,17 +219,36 @@ TEST(PortStatesShowChangeTest, APortShowsItsChangeByBothStates) {
   }
 }
 
+constexpr char kAdmin[] = ".1.3.6.1.2.1.2.2.1.7.1004";
+constexpr char kOper[] = ".1.3.6.1.2.1.2.2.1.8.1004";
+
+// The worker's SET and reads against an agent double, with the engine's mailslot to receive its
+// poll request.
+class PortReadsTest : public PortStateTest {
+ protected:
+  void SetUp() override {
+    uint32_t error = 0;
+    ASSERT_EQ(MailslotCreate(MailslotOwner::kEngine, engineSlot, &error), 0);
+  }
+  // Exactly one poll request of the wait of `token` has come.
+  void ExpectOnePollRequest(uint32_t token) {
+    uint32_t error = 0;
+    MailslotMessage message{};
+    ASSERT_EQ(MailslotRead(engineSlot, message, 0, nullptr, &error), 0);
+    EXPECT_EQ(std::string(&message.letter, 2), "A1");
+    EXPECT_EQ(message.body.pollRequest.windowHandle, token);
+    EXPECT_NE(MailslotRead(engineSlot, message, 0, nullptr, &error), 0);
+  }
+
+  testing::ScopedEnv run{platform::kRunFolderEnvVar, dir.File("run")};
+  platform::MailslotReceiver engineSlot;
+};
+
 // The worker against an agent double that plays a hub whose port shows the change at once, only
 // after some reads (its link lags the SET), never, or not at all (an agent without ifOperStatus):
 // each read is one GET of the port's two states, the reads stop once they show the change, at the
 // limit, or at the first failed one, and one poll request follows in every case.
-TEST_F(PortStateTest, TheWorkerReadsThePortUntilItShowsTheChangeThenAsksForOnePoll) {
-  constexpr char kAdmin[] = ".1.3.6.1.2.1.2.2.1.7.1004";
-  constexpr char kOper[] = ".1.3.6.1.2.1.2.2.1.8.1004";
-  testing::ScopedEnv run(platform::kRunFolderEnvVar, dir.File("run"));
-  platform::MailslotReceiver engineSlot;
-  uint32_t error = 0;
-  ASSERT_EQ(MailslotCreate(MailslotOwner::kEngine, engineSlot, &error), 0);
+TEST_F(PortReadsTest, TheWorkerReadsThePortUntilItShowsTheChangeThenAsksForOnePoll) {
   const struct Case {
     const char* name;
     uint32_t newState;
@@ -300,11 +320,64 @@ TEST_F(PortStateTest, TheWorkerReadsThePortUntilItShowsTheChangeThenAsksForOnePo
 
     // One poll request, in every case.
     EXPECT_EQ(outcome.sendResult, 0);
-    MailslotMessage message{};
-    ASSERT_EQ(MailslotRead(engineSlot, message, 0, nullptr, &error), 0);
-    EXPECT_EQ(std::string(&message.letter, 2), "A1");
-    EXPECT_EQ(message.body.pollRequest.windowHandle, request.token);
-    EXPECT_NE(MailslotRead(engineSlot, message, 0, nullptr, &error), 0);
+    ExpectOnePollRequest(request.token);
+  }
+}
+
+// The user leaves the wait while the worker sets or reads a port that never shows its change:
+// the reads end at once, also in the middle of a pause between two of them, and the poll request
+// still follows, once. The stop comes from the agent double as it answers (the user pressed
+// Escape meanwhile) or from the test once a read was answered (the worker then pauses for ten
+// minutes, or is about to).
+TEST_F(PortReadsTest, LeavingTheWaitStopsTheReadsAndStillAsksForThePoll) {
+  const struct Case {
+    const char* name;
+    int stopAt;        // the request (from 1: the SET's GET, its SET, then the reads) it comes at
+    bool afterAnswer;  // set by the test once that request was answered, else before the answer
+    int pauseMs;
+    int reads;
+  } cases[] = {
+      {"left during the SET", 2, false, 600000, 0},
+      {"left while the hub answers the second read", 4, false, 0, 2},
+      {"left in the pause after the first read", 3, true, 600000, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::StopEvent stop;
+    ASSERT_EQ(stop.Create(), 0u);
+    std::promise<void> answered;
+    testing::FakeSnmpAgent agent;
+    agent.SetObject(kAdmin, platform::SnmpIntegerValue(1));
+    agent.SetObject(kOper, platform::SnmpIntegerValue(1));  // the link never goes down
+    int requests = 0;
+    agent.SetResponder([&](testing::FakeSnmpAgent& a, const platform::SnmpMessage& request,
+                           const sockaddr_in& from) {
+      ++requests;
+      if (requests == c.stopAt && !c.afterAnswer) stop.Set();
+      a.Reply(a.Answer(request), from);
+      if (requests == c.stopAt && c.afterAnswer) answered.set_value();
+    });
+
+    PortStateRequest request =
+        PortStateRequestOf(AnsweredHub(), Port(kPortDisable, 0), "", dir.File("run"));
+    request.agentAddress = "127.0.0.1";
+    request.agentPort = agent.Port();
+    request.confirmPauseMs = c.pauseMs;
+    std::future<PortSetOutcome> worker =
+        std::async(std::launch::async, [&] { return PortAdminSetRun(request, &stop); });
+    if (c.afterAnswer) {
+      answered.get_future().wait();
+      stop.Set();
+    }
+    const PortSetOutcome outcome = worker.get();
+    ASSERT_EQ(outcome.step, kSnmpSetDone);
+    EXPECT_TRUE(outcome.confirm.stopped);
+    EXPECT_FALSE(outcome.confirm.shown);
+    EXPECT_EQ(outcome.confirm.reads, c.reads);
+    EXPECT_EQ(agent.Received().size(), static_cast<size_t>(2 + c.reads));
+
+    EXPECT_EQ(outcome.sendResult, 0);
+    ExpectOnePollRequest(request.token);
   }
 }
 

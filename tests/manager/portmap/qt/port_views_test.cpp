@@ -13,6 +13,8 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
+#include <future>
+#include <memory>
 
 #include "common/qt/draw.h"
 #include "manager/manager.h"
@@ -219,8 +221,9 @@ class PortStateDialogTest : public PortViewsTest {
 
 TEST_F(PortStateDialogTest, EndsWhenTheEngineWritesItsMarker) {
   PortStateRequest request = Request();
-  PortStateDialog dialog(ui, &mainWindow, &mainWindow, request,
-                         [](const PortStateRequest&) { return PortSetOutcome{}; });
+  PortStateDialog dialog(
+      ui, &mainWindow, &mainWindow, request,
+      [](const PortStateRequest&, const platform::StopEvent*) { return PortSetOutcome{}; });
   EXPECT_EQ(dialog.windowTitle(), QStringLiteral("スイッチングハブのポート状態の更新"));
   EXPECT_FALSE(dialog.windowFlags() & Qt::WindowCloseButtonHint);
   // The engine's marker, written a little after the request went out.
@@ -235,8 +238,9 @@ TEST_F(PortStateDialogTest, EndsWhenTheEngineWritesItsMarker) {
 // The wait's one line of text is about as wide as its title: sized by the text alone, the title
 // bar (a bold title beside the window's icon and buttons) cut the title.
 TEST_F(PortStateDialogTest, TheTitleFitsTheTitleBar) {
-  PortStateDialog dialog(ui, &mainWindow, &mainWindow, Request(),
-                         [](const PortStateRequest&) { return PortSetOutcome{}; });
+  PortStateDialog dialog(
+      ui, &mainWindow, &mainWindow, Request(),
+      [](const PortStateRequest&, const platform::StopEvent*) { return PortSetOutcome{}; });
   dialog.adjustSize();
   QFont bold = dialog.font();
   bold.setBold(true);
@@ -246,12 +250,13 @@ TEST_F(PortStateDialogTest, TheTitleFitsTheTitleBar) {
 }
 
 TEST_F(PortStateDialogTest, AFailedSetShowsItsStepAndEnds) {
-  PortStateDialog dialog(ui, &mainWindow, &mainWindow, Request(), [](const PortStateRequest&) {
-    PortSetOutcome outcome;
-    outcome.step = 6;
-    outcome.lastError = 1460;
-    return outcome;
-  });
+  PortStateDialog dialog(ui, &mainWindow, &mainWindow, Request(),
+                         [](const PortStateRequest&, const platform::StopEvent*) {
+                           PortSetOutcome outcome;
+                           outcome.step = 6;
+                           outcome.lastError = 1460;
+                           return outcome;
+                         });
   QTimer::singleShot(10000, [&] { dialog.done(99); });
   EXPECT_EQ(dialog.Run(), kPortWaitEnded);
   ASSERT_EQ(boxes.size(), 1u);
@@ -261,12 +266,13 @@ TEST_F(PortStateDialogTest, AFailedSetShowsItsStepAndEnds) {
 }
 
 TEST_F(PortStateDialogTest, ASetWithoutAnAnswerWarnsThatThePortMayHaveChanged) {
-  PortStateDialog dialog(ui, &mainWindow, &mainWindow, Request(), [](const PortStateRequest&) {
-    PortSetOutcome outcome;
-    outcome.step = 11;
-    outcome.lastError = 1460;
-    return outcome;
-  });
+  PortStateDialog dialog(ui, &mainWindow, &mainWindow, Request(),
+                         [](const PortStateRequest&, const platform::StopEvent*) {
+                           PortSetOutcome outcome;
+                           outcome.step = 11;
+                           outcome.lastError = 1460;
+                           return outcome;
+                         });
   QTimer::singleShot(10000, [&] { dialog.done(99); });
   EXPECT_EQ(dialog.Run(), kPortWaitUnanswered);
   ASSERT_EQ(boxes.size(), 1u);
@@ -277,8 +283,9 @@ TEST_F(PortStateDialogTest, ASetWithoutAnAnswerWarnsThatThePortMayHaveChanged) {
 }
 
 TEST_F(PortStateDialogTest, EscapeEndsTheWaitAndTheCloseBoxDoesNot) {
-  PortStateDialog dialog(ui, &mainWindow, &mainWindow, Request(),
-                         [](const PortStateRequest&) { return PortSetOutcome{}; });
+  PortStateDialog dialog(
+      ui, &mainWindow, &mainWindow, Request(),
+      [](const PortStateRequest&, const platform::StopEvent*) { return PortSetOutcome{}; });
   QTimer::singleShot(100, [&] {
     dialog.close();  // refused
     QTimer::singleShot(100, [&] {
@@ -288,6 +295,29 @@ TEST_F(PortStateDialogTest, EscapeEndsTheWaitAndTheCloseBoxDoesNot) {
   });
   QTimer::singleShot(10000, [&] { dialog.done(99); });
   EXPECT_EQ(dialog.Run(), kPortWaitEnded);
+  EXPECT_TRUE(boxes.empty());
+}
+
+// Escape while the worker still reads the port: the worker is told at once (its stop event),
+// whatever it was doing, and may then end its job.
+TEST_F(PortStateDialogTest, EscapeStopsTheWorker) {
+  // Shared: the worker's thread may still finish setting it while the test reads it.
+  auto workerStopped = std::make_shared<std::promise<bool>>();
+  PortStateDialog dialog(ui, &mainWindow, &mainWindow, Request(),
+                         [workerStopped](const PortStateRequest&, const platform::StopEvent* stop) {
+                           // The reads of a port that never shows its change, until stopped.
+                           workerStopped->set_value(stop != nullptr && stop->Wait(-1) == 0);
+                           PortSetOutcome outcome;
+                           outcome.confirm.stopped = true;
+                           return outcome;
+                         });
+  QTimer::singleShot(100, [&] {
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&dialog, &escape);
+  });
+  QTimer::singleShot(10000, [&] { dialog.done(99); });
+  EXPECT_EQ(dialog.Run(), kPortWaitEnded);
+  EXPECT_TRUE(workerStopped->get_future().get());
   EXPECT_TRUE(boxes.empty());
 }
 
