@@ -15,6 +15,7 @@
 #include "manager/manager.h"
 #include "manager/manager_texts.h"
 #include "platform/codepage.h"
+#include "platform/win_error.h"
 
 namespace kestrin {
 namespace {
@@ -86,7 +87,9 @@ std::string WholeCharacters(std::string_view text) {
   return out;
 }
 
-// Reads the whole device list; a missing file is an empty list.
+// Reads the whole device list; a missing file is an empty list. A list longer than the engine
+// reads (kDeviceListMaxBytes) is refused (-8, error 122) as the engine refuses it: it is never
+// exported cut, nor held whole however large someone made it.
 int DeviceListRead(const std::u16string& installFolder, std::vector<uint8_t>& bytes,
                    uint32_t* errOut) {
   const std::u16string path = SettingsFilePath(PathArg(installFolder), kDeviceListFileName);
@@ -99,6 +102,10 @@ int DeviceListRead(const std::u16string& installFolder, std::vector<uint8_t>& by
       return 0;
     }
     if (result != 0) return result;
+    if (size > kDeviceListMaxBytes) {
+      *errOut = platform::kErrorInsufficientBuffer;
+      return kLibBadArgument;
+    }
     // One byte more than the file had tells whether it grew meanwhile.
     bytes.assign(size + 1, 0);
     uint32_t got = 0;

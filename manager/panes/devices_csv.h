@@ -55,7 +55,8 @@ void DevicesCsvText(const ControlRecord& record, std::span<const uint8_t> device
 
 // The text of the export of hub `switchId` (kAllSwitches: all devices, each line led by its hub's
 // name from the settings record). A device list that does not exist, or holds no whole record,
-// gives no lines. Returns 0, or the read's negative code with the Windows error in *errOut.
+// gives no lines; one longer than the engine reads (kDeviceListMaxBytes) is refused with -8 and
+// error 122. Returns 0, or the read's negative code with the Windows error in *errOut.
 int DevicesCsvBuild(const ControlRecord& record, const DevicesCsvSources& sources, int switchId,
                     std::string& text, uint32_t* errOut);
 

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -293,6 +294,31 @@ TEST_F(DevicesCsvTest, FailuresAreReportedAndNothingHangs) {
   ASSERT_EQ(::mkfifo(list.c_str(), 0600), 0);
   EXPECT_LT(ExportAllDevicesCsv(manager, platform::Utf8ToUtf16(dir.File("out.csv")), &error), 0);
   EXPECT_FALSE(testing::FileExists(dir.File("out.csv")));
+}
+
+// The device list is read whole, as far as the engine reads it (200,000 devices): a longer one,
+// which the engine leaves alone too, is refused rather than exported cut or held whole however
+// large someone made it. The lists are sparse and hold no device of hub 5.
+TEST_F(DevicesCsvTest, ADeviceListLongerThanTheEngineReadsIsRefused) {
+  const struct Case {
+    uint32_t records;
+    int result;
+    uint32_t error;
+  } cases[] = {{200000, 0, 0}, {200001, -8, 122}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.records);
+    const std::string list = dir.File("Install/device_list.all");
+    std::remove(dir.File("out.csv").c_str());
+    std::remove(list.c_str());
+    testing::WriteWholeFile(list, "");
+    ASSERT_EQ(::truncate(list.c_str(), off_t{c.records} * 340), 0);
+    uint32_t error = 0;
+    EXPECT_EQ(
+        ExportSwitchDevicesCsv(manager, 5, platform::Utf8ToUtf16(dir.File("out.csv")), &error),
+        c.result);
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(testing::FileExists(dir.File("out.csv")), c.result == 0);
+  }
 }
 
 TEST(CsvFieldTest, QuotesAndNeutralises) {
