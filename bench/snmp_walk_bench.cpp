@@ -45,7 +45,8 @@ std::string Snmprec() {
   return text;
 }
 
-// The engine's walk: a dispatcher that stores each row of the column and continues.
+// The engine's walk, row by row as snmpwalk asks: a row handler that counts each row of the
+// column.
 struct WalkRecord {
   SnmpRequestState request;
   char ipText[16] = "127.0.0.1";
@@ -53,33 +54,23 @@ struct WalkRecord {
   int rows = 0;
 } record;
 
-void WalkDispatch(const SnmpAnswer& answer) {
-  if (record.request.requestId != answer.requestId) return;
-  record.request.requestId = 0;
-  const platform::SnmpPdu& pdu = *answer.pdu;
-  if (pdu.errorStatus != 0 || pdu.varbinds.empty()) {
-    record.request.state = kSnmpErrorStatus;
-    answer.event->Set();
-    return;
-  }
-  record.request.state = kSnmpAnswered;
-  const platform::SnmpVarBind& vb = pdu.varbinds[0];
-  if (!platform::SnmpOidStartsWith(vb.name, record.column)) {
-    answer.event->Set();
-    return;
-  }
-  ++record.rows;
-  if (!SnmpDeviceNext({&record.request, record.ipText}, answer, vb.name)) answer.event->Set();
-}
-
 double OurWalk() {
   SnmpSessionOpen(SnmpApiCallback6);
-  SnmpSharedSession.responseHandler = WalkDispatch;
   SnmpSharedSession.lastRequestId = 1000;
   record.rows = 0;
+  record.request.profile.bulk = kBulkRefused;
+  SnmpExchange walk;
+  walk.target = {&record.request, record.ipText};
+  walk.community = kCommunity;
+  walk.oidText = kColumn;
+  walk.pduType = kSnmpPduWalk;
+  walk.waitMs = kSnmpWalkWaitMs;
   const auto start = Clock::now();
-  SnmpDeviceRequest({&record.request, record.ipText}, kCommunity, kColumn, kSnmpPduGetNext);
-  SnmpWaitShared(600000);
+  SnmpSharedExchange(walk, [](const platform::SnmpVarBind& vb) {
+    if (!platform::SnmpOidStartsWith(vb.name, record.column)) return false;
+    ++record.rows;
+    return true;
+  });
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   SnmpSessionClose();
   return seconds;

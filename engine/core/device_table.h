@@ -156,7 +156,6 @@ struct DeviceEntry {
   uint8_t probeResults[kProbeCount];    // kProbeAnswered / kProbeNoAnswer / kProbeError
   uint8_t probeMarks[2 * kProbeCount];  // per probe: sent mark, answer state
   uint8_t deleted;                      // 1 = removed
-  uint8_t hostQueryCode;                // a server monitor's copy: the host-resource query step
   uint8_t hostResourceBytes[2];         // [kHostDiskCountByte]: disks of the last summary
   uint16_t snmpRetries;
   uint16_t snmpTimeout;          // hundredths of a second

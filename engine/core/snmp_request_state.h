@@ -1,8 +1,9 @@
 #pragma once
 // The request state that every record the engine polls over SNMP carries: a hub (SwitchEntry), a
 // device (DeviceEntry) and a server monitor's copy of a device. The engine's tables embed one
-// SnmpRequestState per record; the request layer writes it while it holds the session's lock,
-// and the polling thread reads it after its wait on the completion event.
+// SnmpRequestState per record; the request layer writes it while it holds the session's lock (or,
+// for an exchange, on the polling thread that asks), and the polling thread reads it after its
+// wait.
 
 #include <cstdint>
 
@@ -17,14 +18,6 @@ enum SnmpRequestCode : uint32_t {
   kSnmpErrorStatus = 5,         // error status, or an unusable answer
   kSnmpPrinterErrorStatus = 6,  // error status on a printer query after the first
   kSnmpAnswered = 7,            // answer accepted and handed to a parser
-};
-
-// How the last walk of a record ended, when not at the end of its column or of the agent's MIB.
-enum SnmpWalkEnd : uint8_t {
-  kWalkEndedNormally = 0,
-  kWalkCutByLimit = 1,   // the walk read as many rows as any table of the engine can hold
-  kWalkNotMovingOn = 2,  // an answer named an OID not greater than the one before
-  kWalkCutByBudget = 3,  // the poll had used up its requests or its time
 };
 
 // Whether an agent answers GETBULK: not known until it answered one or left two unanswered that
@@ -55,7 +48,6 @@ struct SnmpRequestState {
   uint32_t state = kSnmpIdle;  // SnmpRequestCode
   uint32_t requestId = 0;      // the request in flight; 0 once its answer or error is taken
   SnmpAgentProfile profile{};
-  uint8_t walkEnd = kWalkEndedNormally;  // SnmpWalkEnd of the record's last walk
   // The bound of the poll the record is in, set by that poll for its time; none: unbounded.
   SnmpPollBudget* budget = nullptr;
 };
@@ -64,7 +56,6 @@ struct SnmpRequestState {
 inline void SnmpRequestIdle(SnmpRequestState& request) {
   request.state = kSnmpIdle;
   request.requestId = 0;
-  request.walkEnd = kWalkEndedNormally;
 }
 
 // How a poll judges a request whose wait ended: 0 it went through, else the cause of its

@@ -21,25 +21,27 @@ HostResourceTables searchTables;
 
 constexpr uint8_t kDiskSizeUnit1000 = 2;
 
-// Sends one request, waits for its exchange to end and judges it: 0 success, else the cause.
+// Asks one object or walks one column, each row to the parser of `code`, and judges the
+// exchange: 0 success, else the cause.
 int Ask(const HostPollTarget& t, uint32_t code, const char* oid, uint32_t pduType) {
   DeviceEntry& device = *t.device;
-  const SnmpTarget target{&device.snmpRequest, device.addressText, nullptr};
-  uint32_t waited;
-  if (t.slot == kSnmpSharedSlot) {
-    SnmpSharedSession.hostQueryCode = code;
-    SnmpDeviceRequest(target, t.community, oid, pduType);
-    waited = pduType == kSnmpPduGet ? SnmpWaitAnswer() : SnmpWaitWalk();
-    if (waited != kSnmpWaitSignalled) SnmpCancelRequest(device.snmpRequest);
-  } else {
-    // A monitor's sample ends at its next request once the engine stops.
-    if (EngineIsStopping()) return 1;
-    device.hostQueryCode = static_cast<uint8_t>(code);
-    SnmpSlotRequest(t.community, t.slot, target, oid, pduType);
-    waited = SnmpSlotWait(t.slot);
-    if (waited != kSnmpWaitSignalled) SnmpSlotCancel(t.slot, device.snmpRequest);
+  // A monitor's sample ends at its next request once the engine stops.
+  if (t.slot != kSnmpSharedSlot && EngineIsStopping()) return 1;
+  SnmpExchange exchange;
+  exchange.target = {&device.snmpRequest, device.addressText, nullptr};
+  exchange.community = t.community;
+  exchange.oidText = oid;
+  exchange.pduType = pduType;
+  exchange.waitMs = pduType == kSnmpPduGet ? kSnmpAnswerWaitMs : kSnmpWalkWaitMs;
+  const SnmpRowHandler row = [&](const platform::SnmpVarBind& varbind) {
+    return HostResourceParse(code, device, varbind) == HostParseOutcome::kContinueWalk;
+  };
+  const SnmpExchangeResult result = t.slot == kSnmpSharedSlot
+                                        ? SnmpSharedExchange(exchange, row)
+                                        : SnmpSlotExchange(t.slot, exchange, row);
+  if (result.end == SnmpExchangeEnd::kWaitRanOut || result.end == SnmpExchangeEnd::kBudgetSpent) {
+    return 1;
   }
-  if (waited != kSnmpWaitSignalled) return 1;
   return SnmpRequestFailureCause(device.snmpRequest.state);
 }
 
@@ -110,7 +112,6 @@ int HostResourceScan() {
     return 1;
   }
   SnmpSharedSession.lastRequestId = 1000;
-  SnmpSharedSession.responseHandler = HostResourceDispatch;
   for (int i = 0; i < DeviceCount && SearchAbort.load() == 0; ++i) {
     DeviceEntry& device = DeviceTable[static_cast<size_t>(i)];
     if (device.selectionMarks[kSelectSnmpPoll] == 0) continue;
@@ -118,38 +119,6 @@ int HostResourceScan() {
   }
   SnmpSessionClose();
   return 0;
-}
-
-void HostResourceAnswer(const SnmpAnswer& answer, DeviceEntry& device, uint32_t code) {
-  device.snmpRequest.requestId = 0;
-  const platform::SnmpPdu& pdu = *answer.pdu;
-  if (pdu.errorStatus != 0 || pdu.varbinds.empty()) {
-    device.snmpRequest.state = kSnmpErrorStatus;
-    answer.event->Set();
-    return;
-  }
-  device.snmpRequest.state = kSnmpAnswered;
-  const platform::SnmpVarBind& varbind = pdu.varbinds[0];
-  switch (HostResourceParse(code, device, varbind)) {
-    case HostParseOutcome::kNothing:
-      break;
-    case HostParseOutcome::kDone:
-      answer.event->Set();
-      break;
-    case HostParseOutcome::kContinueWalk: {
-      const SnmpTarget target{&device.snmpRequest, device.addressText, nullptr};
-      const int sent = answer.slot == kSnmpSharedSlot ? SnmpDeviceNext(target, answer, varbind.name)
-                                                      : SnmpSlotNext(target, answer, varbind.name);
-      if (sent == 0) answer.event->Set();
-      break;
-    }
-  }
-}
-
-void HostResourceDispatch(const SnmpAnswer& answer) {
-  DeviceEntry* device = DeviceOfRequest(answer.request);
-  if (device == nullptr || device->snmpRequest.requestId != answer.requestId) return;
-  HostResourceAnswer(answer, *device, SnmpSharedSession.hostQueryCode);
 }
 
 }  // namespace kestrin

@@ -46,10 +46,4 @@ int HostResourceScan();
 // 0, or the error of the first failing request.
 int HostResourceQuery(std::string_view community, DeviceEntry& device);
 
-// The shared session's response handler during HostResourceScan.
-void HostResourceDispatch(const SnmpAnswer& answer);
-
-// The dispatch both handlers share, once they found the record the answer is for.
-void HostResourceAnswer(const SnmpAnswer& answer, DeviceEntry& device, uint32_t code);
-
 }  // namespace kestrin

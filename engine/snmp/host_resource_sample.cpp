@@ -25,9 +25,6 @@ int (*HostSampleClockRead)(StampRecordA* now) = StampNowA;
 
 namespace {
 
-// The copy each slot samples, for the slot's handler; null while the slot samples nothing.
-std::array<std::atomic<DeviceEntry*>, kSnmpSlotCount> slotDevices{};
-
 // A per-device file of the host in the Devs folder.
 std::u16string HostFilePath(const DeviceEntry& copy, std::string_view suffix) {
   unsigned char mac[6];
@@ -134,22 +131,9 @@ int HostResourcePollSlot(uint32_t slot, DeviceEntry& copy) {
     SnmpSlotClose(slot);
     return 1;
   }
-  slotDevices[slot] = &copy;
-  SnmpSlots[slot].responseHandler = HostResourceSlotDispatch;
   HostResourceSample(slot, DeviceCommunity(copy), copy);
   SnmpSlotClose(slot);
-  slotDevices[slot] = nullptr;
   return 0;
-}
-
-void HostResourceSlotDispatch(const SnmpAnswer& answer) {
-  if (answer.slot >= kSnmpSlotCount) return;
-  DeviceEntry* copy = slotDevices[answer.slot].load();
-  if (copy == nullptr || &copy->snmpRequest != answer.request ||
-      copy->snmpRequest.requestId != answer.requestId) {
-    return;
-  }
-  HostResourceAnswer(answer, *copy, copy->hostQueryCode);
 }
 
 }  // namespace kestrin

@@ -23,9 +23,6 @@ int HostResourcePollSlot(uint32_t slot, DeviceEntry& copy);
 // error of the first failing request (host_resource_poll.h).
 int HostResourceSample(uint32_t slot, std::string_view community, DeviceEntry& copy);
 
-// The response handler of every slot session during a sample.
-void HostResourceSlotDispatch(const SnmpAnswer& answer);
-
 // The local time a sample is stamped with; tests set their own.
 extern int (*HostSampleClockRead)(StampRecordA* now);
 

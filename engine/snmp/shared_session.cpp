@@ -16,7 +16,7 @@ namespace {
 detail::SnmpChannel& Channel() {
   static detail::SnmpChannel channel(kSnmpSharedSlot, SnmpSharedSession.lastRequestId,
                                      SnmpSharedSession.completionEvent,
-                                     SnmpSharedSession.responseHandler);
+                                     &SnmpSharedSession.responseHandler);
   return channel;
 }
 
@@ -25,7 +25,7 @@ int SharedRequest(const SnmpTarget& target, std::string_view community, std::str
   platform::SnmpOid oid;
   const bool converted = platform::SnmpOidFromText(oidText, oid);
   return Channel().Send(target, community, converted ? &oid : nullptr, pduType, timeoutCs, retries,
-                        false, nullptr, v1Retries);
+                        v1Retries);
 }
 
 uint32_t WaitShared(uint32_t ms) { return SnmpWaitEvent(SnmpSharedSession.completionEvent, ms); }
@@ -47,9 +47,6 @@ void SnmpSessionClose() {
   SnmpSharedSession.responseHandler = nullptr;
   SnmpSharedSession.lastRequestId = 0;
   SnmpSharedSession.outstandingCount = 0;
-  SnmpSharedSession.switchQueryCode = 0;
-  SnmpSharedSession.switchWalk = false;
-  SnmpSharedSession.hostQueryCode = 0;
 }
 
 int SnmpSwitchRequest(const SnmpTarget& hub, std::string_view community, std::string_view oidText,
@@ -80,29 +77,12 @@ int SnmpSweepRequest(const SnmpTarget& record, std::string_view community, std::
                        tries.v1Retries);
 }
 
-int SnmpSwitchNext(const SnmpTarget& hub, const SnmpAnswer& answer, const platform::SnmpOid& oid) {
-  return SnmpDeviceNext(hub, answer, oid);
+SnmpExchangeResult SnmpSharedExchange(const SnmpExchange& exchange, const SnmpRowHandler& row) {
+  return Channel().Exchange(exchange, row);
 }
 
-int SnmpDeviceNext(const SnmpTarget& device, const SnmpAnswer& answer,
-                   const platform::SnmpOid& oid) {
-  device.request->state = kSnmpNotSent;
-  return Channel().Send(device, answer.community, &oid, kSnmpPduGetNext, kSnmpRequestTimeoutCs,
-                        kSnmpRequestRetries, true, &answer.agent) == kSnmpSent
-             ? 1
-             : 0;
-}
-
-uint32_t SnmpWaitAnswer() { return SnmpWaitQuiet(kSnmpAnswerWaitMs); }
-
-uint32_t SnmpWaitWalk() { return SnmpWaitQuiet(kSnmpWalkWaitMs); }
-
-uint32_t SnmpWaitQuiet(uint32_t ms) {
-  return detail::SnmpWaitSilence(Channel(), SnmpSharedSession.completionEvent, ms);
-}
-
-uint32_t SnmpWaitQuietWithin(uint32_t ms, SnmpPollBudget& budget) {
-  return detail::SnmpWaitSilence(Channel(), SnmpSharedSession.completionEvent, ms, &budget);
+uint32_t SnmpWaitAnswer() {
+  return detail::SnmpWaitSilence(Channel(), SnmpSharedSession.completionEvent, kSnmpAnswerWaitMs);
 }
 
 uint32_t SnmpWaitShared(uint32_t ms) { return WaitShared(ms); }

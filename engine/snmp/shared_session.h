@@ -3,9 +3,11 @@
 // hub poll, the printer and UPS polls, the host-resource poll of a search), opened at the
 // poll's start and closed at its end. The polls run under DataLock, so one owns it at a time.
 //
-// A request is asynchronous: its answer or its failure reaches the session callback on the
-// reactor thread, which hands answers to the response handler (the poll's dispatcher); the
-// polling thread waits on the completion event and then reads the record's request state.
+// A request sent with SnmpSwitchRequest or SnmpDeviceRequest is asynchronous: its answer or its
+// failure reaches the session callback on the reactor thread, which hands answers to the response
+// handler (the poll's dispatcher); the polling thread waits on the completion event and then
+// reads the record's request state. An exchange (SnmpSharedExchange) asks and waits on the
+// polling thread, whose row handler takes the answer's rows there.
 
 #include <atomic>
 #include <cstdint>
@@ -20,9 +22,6 @@ struct SnmpSharedSessionRecord {
   std::atomic<SnmpResponseHandler> responseHandler{nullptr};
   std::atomic<uint32_t> lastRequestId{0};    // the polls that walk set it to 1000 after opening
   std::atomic<int32_t> outstandingCount{0};  // requests of a sysDescr sweep not yet answered
-  std::atomic<uint32_t> switchQueryCode{0};  // SnmpQueryCode of the request in flight, per poll
-  std::atomic<bool> switchWalk{false};       // that request walks its column
-  std::atomic<uint32_t> hostQueryCode{0};
   std::atomic<uint32_t> printerQueryCode{0};
   std::atomic<uint32_t> upsQueryCode{0};
 };
@@ -64,21 +63,15 @@ struct SnmpSweepTries {
 };
 SnmpSweepTries SnmpSweepTriesFor(uint16_t timeoutCs, uint16_t retries, uint32_t sweepWaitMs);
 
-// The next step of a walk, from a parser that accepted an answer: a GETNEXT of oid to the agent
-// and in the community of that answer. 1 when sent; 0 (the record's state then 1) when not, and
-// the parser then sets the completion event itself.
-int SnmpSwitchNext(const SnmpTarget& hub, const SnmpAnswer& answer, const platform::SnmpOid& oid);
-int SnmpDeviceNext(const SnmpTarget& device, const SnmpAnswer& answer,
-                   const platform::SnmpOid& oid);
+// A GET, a GETNEXT or the walk of a column for a hub or a device, asked and waited for on the
+// calling thread; each row goes to `row` there. A request that goes unanswered reaches the
+// session callback as a failure. See SnmpExchangeResult for how it ends.
+SnmpExchangeResult SnmpSharedExchange(const SnmpExchange& exchange, const SnmpRowHandler& row);
 
-// Waits on the completion event: kSnmpWaitSignalled, kSnmpWaitTimedOut, or kSnmpWaitFailed.
-// The polls' waits end when the session has been silent for their time: no request sent and no
-// answer taken, so that a walk that keeps answering goes on to its end.
-uint32_t SnmpWaitAnswer();            // one GET: 6 s
-uint32_t SnmpWaitWalk();              // a walk: 18 s
-uint32_t SnmpWaitQuiet(uint32_t ms);  // a poll step with its own wait
-// As SnmpWaitQuiet, ending early once the budget is spent (its time up, or a stop asked for).
-uint32_t SnmpWaitQuietWithin(uint32_t ms, SnmpPollBudget& budget);
+// Waits on the completion event for a request sent with SnmpDeviceRequest or SnmpSwitchRequest:
+// kSnmpWaitSignalled, kSnmpWaitTimedOut, or kSnmpWaitFailed. The wait ends when the session has
+// been silent (no request sent and no answer taken) for 6 s.
+uint32_t SnmpWaitAnswer();
 // The sweeps' waits, of their whole time: kSnmpSwitchSweepWaitMs, kSnmpDeviceSweepWaitMs.
 uint32_t SnmpWaitShared(uint32_t ms);
 

@@ -14,18 +14,9 @@ bool Holds(const SnmpCallbackArgs& a) {
   return a.request != nullptr && a.requestId != 0 && a.request->requestId == a.requestId;
 }
 
-// An answer goes to the poll's handler, unless it ends a walk: at the end of the agent's MIB or
-// of the rows a walk may read the walk is done (state 7); an answer that did not move on is the
-// agent's error (state 5). Either way, in a poll, the waiter is woken.
-void Answered(const SnmpCallbackArgs& a, bool wakeOnWalkEnd) {
-  if (!Holds(a)) return;
-  if (a.walkEnded || a.walkNotMovingOn) {
-    a.request->state = a.walkNotMovingOn ? kSnmpErrorStatus : kSnmpAnswered;
-    a.request->requestId = 0;
-    if (wakeOnWalkEnd) a.event->Set();
-    return;
-  }
-  if (a.handler) a.handler(*a.answer);
+// An answer goes to the poll's handler.
+void Answered(const SnmpCallbackArgs& a) {
+  if (Holds(a) && a.handler) a.handler(*a.answer);
 }
 
 void Failed(const SnmpCallbackArgs& a) {
@@ -54,7 +45,7 @@ void SweepCountDown(const SnmpCallbackArgs& a) {
 
 int PollCallback(const char* function, const SnmpCallbackArgs& a) {
   if (a.error == 0) {
-    Answered(a, true);
+    Answered(a);
   } else if (Holds(a)) {
     Failed(a);
     LogFailure(function, a, false);
@@ -67,7 +58,7 @@ int PollCallback(const char* function, const SnmpCallbackArgs& a) {
 
 int SnmpApiCallback3(const SnmpCallbackArgs& a) {
   if (a.error == 0) {
-    Answered(a, false);
+    Answered(a);
   } else if (Holds(a)) {
     Failed(a);
     LogFailure("SnmpApiCallback3", a, true);
@@ -80,7 +71,7 @@ int SnmpApiCallback4(const SnmpCallbackArgs& a) { return PollCallback("SnmpApiCa
 
 int SnmpApiCallback5(const SnmpCallbackArgs& a) {
   if (a.error == 0) {
-    Answered(a, false);
+    Answered(a);
   } else if (Holds(a)) {
     Failed(a);
     if (a.failureMark) *a.failureMark = 0;

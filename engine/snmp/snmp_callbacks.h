@@ -1,8 +1,9 @@
 #pragma once
 // The session callbacks, one per kind of poll. Each takes an answer (error 0) or a request's
 // failure, finds the record by the id it still holds (a record that no longer holds it was given
-// up by its waiter: nothing happens), and finishes the exchange as its poll needs. They run on
-// the reactor thread under the session's lock and return 1.
+// up by its waiter: nothing happens), and finishes the exchange as its poll needs. They run under
+// the session's lock, on the reactor thread (or, for an exchange's request that went unanswered,
+// on the thread that asked), and return 1.
 
 #include "engine/snmp/snmp_request.h"
 

@@ -3,13 +3,16 @@
 // its lock, its requests in flight and the way answers reach its callback. Internal to the
 // request layer.
 //
-// Walks. A walk asked with kSnmpPduWalk goes to a v2c agent as GETBULK and to a v1 agent as
-// GETNEXT; either way the handler sees one row per answer and continues the walk row by row
-// (SnmpSwitchNext and its kin). Rows of one GETBULK answer after the first are handed on at
-// once: the continuation the handler asks for takes the next id, and only after the last row
-// of the answer does a request leave for the rows after it. Every row must name an OID greater
-// than the one before; the first that does not ends the walk as the agent's error. No walk
-// reads more than kSnmpWalkRowLimit rows.
+// Two ways of asking. Send hands a request to the transport and returns: its answer or its
+// failure reaches the session callback on the reactor thread (the sweeps, the printer and UPS
+// polls). Exchange asks and waits on the calling thread, and hands the answer's rows to a row
+// handler there (the hub poll, the host-resource polls): a walk of a column is one call, which
+// owns every request of the walk and returns the rows read and why the walk ended.
+//
+// Walks. A walk goes to a v2c agent as GETBULK and to a v1 agent as GETNEXT; the handler sees one
+// row at a time either way. Every row must name an OID greater than the one before; the first
+// that does not ends the walk as the agent's error. No walk reads more than kSnmpWalkRowLimit
+// rows.
 //
 // What a walk learns of the agent lives in the record's SnmpAgentProfile and outlasts the walk:
 // whether the agent answers GETBULK, and how many rows fit in one answer within the time-out.
@@ -27,7 +30,7 @@
 // for a walk that is an empty column.
 //
 // Budgets. A record may carry an SnmpPollBudget: every request sent for it counts, and once the
-// requests or the time are spent, or a stop is asked for, its walk ends where it stands.
+// requests or the time are spent, or a stop is asked for, its exchange ends where it stands.
 
 #include <atomic>
 #include <chrono>
@@ -47,9 +50,7 @@ namespace kestrin::detail {
 struct SnmpTicket {
   SnmpRequestState* request = nullptr;
   uint8_t* failureMark = nullptr;
-  bool continuation = false;  // a later request of a walk
-  bool walk = false;          // asked as a walk (kSnmpPduWalk)
-  bool nextOnly = false;      // the agent refused this walk's GETBULK: the rest goes by GETNEXT
+  bool exchange = false;      // asked by Exchange: its reply goes to the waiting thread
   bool fallbackToV1 = false;  // a sweep's request: unanswered in v2c, ask once more in v1
   uint32_t v1Retries = 0;     // the retries of that v1 question
   platform::SnmpPduType type = platform::SnmpPduType::kGet;
@@ -60,18 +61,15 @@ struct SnmpTicket {
   uint32_t timeoutMs = 0;
   uint32_t retries = 0;
   int32_t repetitions = 0;  // GETBULK: the rows asked for
-  // The most rows the agent managed in one answer: lowered when it answered tooBig.
-  int32_t repetitionCap = kSnmpBulkMaxRepetitions;
-  uint32_t rows = 0;  // rows the walk has read so far
   std::chrono::steady_clock::time_point sentAt;
 };
 
 class SnmpChannel {
  public:
   // counter is the session's request counter, event its completion event, handler the place
-  // its response handler is kept.
+  // its response handler is kept (none for a session that only asks exchanges).
   SnmpChannel(uint32_t slot, std::atomic<uint32_t>& counter, platform::StopEvent& event,
-              std::atomic<SnmpResponseHandler>& handler);
+              const std::atomic<SnmpResponseHandler>* handler);
   // Closes first, so that no callback runs while the members go.
   ~SnmpChannel();
   SnmpChannel(const SnmpChannel&) = delete;
@@ -83,14 +81,19 @@ class SnmpChannel {
   void Close();
   bool IsOpen();
 
-  // Sends a request for target. A continuation goes to the agent and community given; a first
-  // request to the target's address on the layer's port. oid is null when its text did not
-  // convert. v1Retries, when not negative, asks a v2c agent that does not answer once more in
-  // v1, with so many retries. Returns an
-  // SnmpSendStep.
+  // Sends a GET or GETNEXT for target to its address on the layer's port. oid is null when its
+  // text did not convert. v1Retries, when not negative, asks a v2c agent that does not answer
+  // once more in v1, with so many retries. Returns an SnmpSendStep.
   int Send(const SnmpTarget& target, std::string_view community, const platform::SnmpOid* oid,
-           uint32_t pduType, uint32_t timeoutCs, uint32_t retries, bool continuation,
-           const platform::SnmpEndpoint* agent, int32_t v1Retries = -1);
+           uint32_t pduType, uint32_t timeoutCs, uint32_t retries, int32_t v1Retries = -1);
+
+  // Asks on the calling thread and waits: a GET or a GETNEXT, whose row goes to `row`, or a walk
+  // of a column, whose rows go to `row` one by one until it returns false or the column ends.
+  // Requests time out after the layer's time-out, without retries; the wait gives up once the
+  // session was silent for the exchange's wait. A request that goes unanswered reaches the
+  // session callback as a failure (it logs it). The record's state and request id end as a
+  // callback's would leave them.
+  SnmpExchangeResult Exchange(const SnmpExchange& exchange, const SnmpRowHandler& row);
 
   // The waiting thread gave up on the record's request: cancel it and clear the record's id, so
   // that its answer, if it still comes, is dropped whole.
@@ -99,45 +102,59 @@ class SnmpChannel {
   // When the session last sent a request or took an answer: a wait limits the silence since.
   std::chrono::steady_clock::time_point LastActivity() const;
 
-  // Held while the callback, the handler and its parsers run, and by every sender.
+  // Held while the callback and the handler of a sent request run, and by every sender.
   std::recursive_mutex mutex;
 
  private:
-  // The row of a GETBULK answer being handed to the handler, and the continuation it asked for.
-  struct RowHandOver {
-    bool active = false;
-    SnmpRequestState* request = nullptr;
-    bool continued = false;
-    uint32_t nextId = 0;
+  // An exchange's reply, handed from the reactor thread to the thread that waits for it.
+  struct ExchangeReply {
+    uint32_t requestId = 0;  // 0: none waiting
+    platform::SnmpOutcome outcome = platform::SnmpOutcome::kTimeout;
+    platform::SnmpVersion version = platform::SnmpVersion::kV2c;
+    std::chrono::steady_clock::time_point sentAt;
+    platform::SnmpPdu pdu;
   };
 
   static void OnReply(const platform::SnmpReply& reply, void* context);
   void OnAnswer(SnmpTicket& ticket, const platform::SnmpReply& reply);
-  // Hands a walk's rows to the callback one at a time, then asks for the rows after them.
-  void HandRows(SnmpTicket& ticket, const platform::SnmpReply& reply, SnmpCallbackArgs& args,
-                SnmpAnswer& answer);
+  // Fills the ticket of a first request for target: its destination, version, type and OID.
+  // Returns an SnmpSendStep.
+  int Prepare(const SnmpTarget& target, std::string_view community, const platform::SnmpOid* oid,
+              uint32_t pduType, uint32_t timeoutCs, uint32_t retries, SnmpTicket& ticket);
   // Sends the ticket's request with the id given; the record must hold that id. Returns an
   // SnmpSendStep (the record's state is kSnmpNotSent when it is not kSnmpSent).
   int Transmit(SnmpTicket ticket, uint32_t id);
   // Sends the ticket's request again with a new id, for a record that still waits for it.
   bool Resend(SnmpTicket ticket);
-  // A GETBULK went unanswered: notes it in the agent's profile and asks again with GETNEXT or
-  // fewer rows. False when nothing more is asked (the request then failed).
-  bool AfterBulkSilence(SnmpTicket& ticket);
+  // Waits for the reply to the exchange's request `id`: true with it in `reply`, false when the
+  // wait gave up (the request is then cancelled).
+  bool AwaitReply(SnmpRequestState& record, uint32_t id, uint32_t waitMs, ExchangeReply& reply);
+  // The exchange's request went unanswered: the session callback hears of it.
+  void ReportNoAnswer(const SnmpTicket& ticket, uint32_t id);
+  SnmpResponseHandler Handler() const { return handler_ != nullptr ? handler_->load() : nullptr; }
   void Touch();
 
   const uint32_t slot_;
   std::atomic<uint32_t>& counter_;
   platform::StopEvent& event_;
-  std::atomic<SnmpResponseHandler>& handler_;
+  const std::atomic<SnmpResponseHandler>* handler_;
   std::atomic<std::chrono::steady_clock::rep> lastActivity_{0};
   // Guarded by mutex:
   std::unique_ptr<platform::SnmpSession> session_;
   SnmpSessionCallback callback_ = nullptr;
   std::unordered_map<uint32_t, SnmpTicket> tickets_;
   bool closing_ = false;
-  RowHandOver handOver_;
+  ExchangeReply reply_;
 };
+
+// A v2c exception in a GET's answer stands for the variable: it counts as an error status, as
+// noSuchName does in v1.
+void SnmpExceptionsToErrorStatus(platform::SnmpPdu& pdu);
+// An agent that answered in v1 while the layer asks in v2c speaks v1 only: it is asked so from
+// then on.
+void NoteVersion(SnmpAgentProfile& profile, platform::SnmpVersion answered);
+// Whether a request may go out for the record under its poll's budget (and counts it).
+bool SnmpBudgetAllows(SnmpRequestState& record);
 
 // Waits on a channel's completion event until it is set or the channel has been silent (no
 // request sent, no answer taken) for a duration of the design: kSnmpWaitSignalled,

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "engine/core/snmp_request_state.h"
@@ -18,8 +19,9 @@ namespace kestrin {
 // PDU types the engine sends.
 inline constexpr uint32_t kSnmpPduGet = 160;
 inline constexpr uint32_t kSnmpPduGetNext = 161;
-// A walk of a column: GETBULK (165) to a v2c agent, GETNEXT to a v1 agent. Its answers reach the
-// handler one row at a time, as a GETNEXT walk's do, whatever went on the wire.
+// A walk of a column (an exchange only): GETBULK (165) to a v2c agent, GETNEXT to a v1 agent or
+// one that does not answer GETBULK. Its rows reach the row handler one at a time, whatever went on
+// the wire.
 inline constexpr uint32_t kSnmpPduWalk = 165;
 
 // A GETBULK answer is kept within one Ethernet frame, so that no agent has to fragment or cut it;
@@ -68,8 +70,8 @@ inline constexpr uint32_t kSnmpErrorNoAnswer = 108;
 
 // The bound of one poll of a record: the requests it may still send and the time by which it
 // ends, and a stop the engine may ask for meanwhile. The request layer counts every request sent
-// for the record (first requests, continuations, tries with fewer rows) under the session's lock
-// and ends a walk that finds the budget spent; the poll checks it before each first request.
+// for the record (each request of a walk, each try with fewer rows) under the session's lock and
+// ends an exchange that finds the budget spent; its waits look at it every 200 ms.
 struct SnmpPollBudget {
   std::atomic<uint32_t> requestsLeft{0};
   std::chrono::steady_clock::time_point deadline;
@@ -100,13 +102,10 @@ struct SnmpTarget {
   uint8_t* failureMark = nullptr;
 };
 
-// One answer, as a response handler receives it. agent and community are the request's own (the
-// answer matched them); a walk continues there.
+// One answer to a request sent with Send, as a response handler receives it.
 struct SnmpAnswer {
   uint32_t requestId = 0;
   SnmpRequestState* request = nullptr;  // the record the request was sent for
-  platform::SnmpEndpoint agent;
-  std::string_view community;
   const platform::SnmpPdu* pdu = nullptr;
   platform::StopEvent* event = nullptr;  // the session's completion event
   uint32_t slot = 0;                     // the slot whose session answered, or kSnmpSharedSlot
@@ -127,13 +126,46 @@ struct SnmpCallbackArgs {
   platform::SnmpEndpoint agent;
   size_t communityLength = 0;  // for the masked form in the log
   const SnmpAnswer* answer = nullptr;
-  bool walkEnded = false;  // the answer ends a walk: endOfMibView, or v1 noSuchName on a next
-  // The answer ends a walk as the agent's error: its OID was not greater than the one before.
-  bool walkNotMovingOn = false;
   platform::StopEvent* event = nullptr;
   SnmpResponseHandler handler = nullptr;
 };
 
 using SnmpSessionCallback = int (*)(const SnmpCallbackArgs& args);
+
+// An exchange: one GET or GETNEXT, or the walk of a column, asked and waited for by the polling
+// thread, whose rows reach a row handler on that thread. The record's poll budget bounds it.
+struct SnmpExchange {
+  SnmpTarget target;
+  std::string_view community;
+  std::string_view oidText;
+  uint32_t pduType = kSnmpPduGet;       // kSnmpPduGet, kSnmpPduGetNext or kSnmpPduWalk
+  uint32_t waitMs = kSnmpAnswerWaitMs;  // the most silence of the session before giving up
+  // A walk of a column whose rows the caller can count (one per interface): no request asks for
+  // more rows than are still to come and the one past them. 0: not known.
+  uint32_t rowsExpected = 0;
+};
+
+// Takes a row: true to go on with the walk (the row lay in the column and was kept), false to end
+// it there. A GET's or a GETNEXT's one row is handed the same way.
+using SnmpRowHandler = std::function<bool(const platform::SnmpVarBind& row)>;
+
+// How an exchange ended. The record's state says the same in the engine's older terms.
+enum class SnmpExchangeEnd : uint8_t {
+  kDone,         // answered; a walk reached the end of its column or of the agent's MIB
+  kRowLimit,     // a walk read kSnmpWalkRowLimit rows
+  kNotMovingOn,  // a walk's answer named an OID not past the one before: the agent's error
+  kErrorStatus,  // the agent answered with an error status (a GET also with an exception)
+  kNoAnswer,     // a request went unanswered through its retries (the session callback logged it)
+  kNotSent,      // a request could not be built or sent: sendStep says where
+  kWaitRanOut,   // the session was silent for the whole wait: the request was cancelled
+  kBudgetSpent,  // the record's poll used up its budget, or a stop came
+};
+
+struct SnmpExchangeResult {
+  SnmpExchangeEnd end = SnmpExchangeEnd::kDone;
+  uint32_t rows = 0;          // the rows the handler kept
+  platform::SnmpOid lastRow;  // the OID of the last of them
+  int sendStep = 0;           // kNotSent: the SnmpSendStep that failed
+};
 
 }  // namespace kestrin

@@ -33,8 +33,8 @@ int SnmpSlotOpen(uint32_t slot, SnmpRequestState& deviceCopy) {
   SnmpSlot& s = SnmpSlots[slot];
   SnmpSlotClose(slot);
   if (!s.channel) {
-    s.channel = std::make_unique<detail::SnmpChannel>(slot, s.requestCounter, s.completionEvent,
-                                                      s.responseHandler);
+    s.channel =
+        std::make_unique<detail::SnmpChannel>(slot, s.requestCounter, s.completionEvent, nullptr);
   }
   deviceCopy = SnmpRequestState{};
   s.requestCounter = slot * kSlotIdSpacing + kSlotIdBase;
@@ -56,46 +56,21 @@ void SnmpSlotClose(uint32_t slot) {
   if (s.channel) s.channel->Close();
   s.requestCounter = 0;
   s.completionEvent.Close();
-  s.responseHandler = nullptr;
 }
 
-int SnmpSlotRequest(std::string_view community, uint32_t slot, const SnmpTarget& deviceCopy,
-                    std::string_view oidText, uint32_t pduType) {
+SnmpExchangeResult SnmpSlotExchange(uint32_t slot, const SnmpExchange& exchange,
+                                    const SnmpRowHandler& row) {
   detail::SnmpChannel* channel = ChannelOf(slot);
   if (!channel) {
-    deviceCopy.request->state = kSnmpNotSent;
-    return kSnmpStepSend;
+    exchange.target.request->state = kSnmpNotSent;
+    SnmpExchangeResult result;
+    result.end = SnmpExchangeEnd::kNotSent;
+    result.sendStep = kSnmpStepSend;
+    return result;
   }
-  platform::SnmpOid oid;
-  const bool converted = platform::SnmpOidFromText(oidText, oid);
-  return channel->Send(deviceCopy, community, converted ? &oid : nullptr, pduType,
-                       kSnmpRequestTimeoutCs, kSnmpRequestRetries, false, nullptr);
-}
-
-int SnmpSlotNext(const SnmpTarget& deviceCopy, const SnmpAnswer& answer,
-                 const platform::SnmpOid& oid) {
-  deviceCopy.request->state = kSnmpNotSent;
-  detail::SnmpChannel* channel = ChannelOf(answer.slot);
-  if (!channel) return 0;
-  return channel->Send(deviceCopy, answer.community, &oid, kSnmpPduGetNext, kSnmpRequestTimeoutCs,
-                       kSnmpRequestRetries, true, &answer.agent) == kSnmpSent
-             ? 1
-             : 0;
-}
-
-uint32_t SnmpSlotWait(uint32_t slot) {
-  if (slot >= kSnmpSlotCount) return kSnmpWaitFailed;
-  if (!SnmpSlots[slot].channel) return kSnmpWaitFailed;
-  return detail::SnmpWaitSilence(*SnmpSlots[slot].channel, SnmpSlots[slot].completionEvent,
-                                 kSnmpSlotWaitMs);
-}
-
-void SnmpSlotCancel(uint32_t slot, SnmpRequestState& request) {
-  if (detail::SnmpChannel* channel = ChannelOf(slot)) {
-    channel->Cancel(request);
-  } else {
-    request.requestId = 0;
-  }
+  SnmpExchange onSlot = exchange;
+  onSlot.waitMs = kSnmpSlotWaitMs;
+  return channel->Exchange(onSlot, row);
 }
 
 }  // namespace kestrin

@@ -25,7 +25,6 @@ struct SnmpSlot {
 
   std::atomic<uint32_t> requestCounter{0};
   platform::StopEvent completionEvent;  // manual reset; made when the slot opens
-  std::atomic<SnmpResponseHandler> responseHandler{nullptr};  // set by the monitor after opening
   std::unique_ptr<detail::SnmpChannel> channel;
 };
 
@@ -38,15 +37,9 @@ extern std::array<SnmpSlot, kSnmpSlotCount> SnmpSlots;
 int SnmpSlotOpen(uint32_t slot, SnmpRequestState& deviceCopy);
 void SnmpSlotClose(uint32_t slot);
 
-// As SnmpDeviceRequest, on the slot's session with the slot's counter.
-int SnmpSlotRequest(std::string_view community, uint32_t slot, const SnmpTarget& deviceCopy,
-                    std::string_view oidText, uint32_t pduType);
-// As SnmpDeviceNext; the slot is the one whose session gave the answer.
-int SnmpSlotNext(const SnmpTarget& deviceCopy, const SnmpAnswer& answer,
-                 const platform::SnmpOid& oid);
-// Waits on the slot's event until the slot's session has been silent for 10 s: as SnmpWaitAnswer.
-uint32_t SnmpSlotWait(uint32_t slot);
-// As SnmpCancelRequest, on the slot's session.
-void SnmpSlotCancel(uint32_t slot, SnmpRequestState& request);
+// As SnmpSharedExchange, on the slot's session; the exchange's wait is the slot's (10 s). A slot
+// out of range or not open sends nothing (kNotSent).
+SnmpExchangeResult SnmpSlotExchange(uint32_t slot, const SnmpExchange& exchange,
+                                    const SnmpRowHandler& row);
 
 }  // namespace kestrin

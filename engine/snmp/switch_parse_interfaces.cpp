@@ -310,10 +310,6 @@ bool ParseInterfaces(uint32_t code, SwitchEntry& hub, const SnmpVarBind& vb, boo
     }
     return true;
   }
-  if (index.size() == 1) {
-    PollHub.portRowsSeen = true;
-    PollHub.lastPortRow = index[0];
-  }
   const int position = RecordOf(index);
   if (position < 0) return true;
   if (counter) {

@@ -49,9 +49,12 @@ bool AddressFromArcs(std::span<const uint32_t> arcs, uint32_t& addressNet) {
 }  // namespace detail
 
 bool SwitchParse(uint32_t code, SwitchEntry& hub, const platform::SnmpVarBind& vb) {
-  const SwitchQuery& query = SwitchQueryOf(code);
-  bool walk = false;
-  return query.parser != nullptr && query.parser(code, hub, vb, walk) && walk;
+  return SwitchParse(SwitchQueryOf(code), hub, vb);
+}
+
+bool SwitchParse(const SwitchQuery& query, SwitchEntry& hub, const platform::SnmpVarBind& vb) {
+  bool inColumn = false;
+  return query.parser != nullptr && query.parser(query.code, hub, vb, inColumn) && inColumn;
 }
 
 }  // namespace kestrin

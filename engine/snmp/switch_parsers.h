@@ -21,6 +21,9 @@ namespace kestrin {
 // left its column, a GET got something else) or the code has no column to walk (the health
 // values). Whether the request walks is the step's to say.
 bool SwitchParse(uint32_t code, SwitchEntry& hub, const platform::SnmpVarBind& vb);
+// As above, for a query whose row the caller holds.
+struct SwitchQuery;
+bool SwitchParse(const SwitchQuery& query, SwitchEntry& hub, const platform::SnmpVarBind& vb);
 
 // A hub whose agent has no ifNumber: room is kept for as many interface records as a hub holds,
 // and once the interface walk is done, SwitchInterfacesCount makes their number its count.

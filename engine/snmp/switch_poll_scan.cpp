@@ -114,7 +114,6 @@ int SwitchPollScan(uint32_t scanTime, uint32_t noLink) {
     SnmpSessionClose();
     return 1;
   }
-  SnmpSharedSession.responseHandler = SwitchResponseDispatch;
   SnmpSharedSession.lastRequestId = 1000;
   SwitchPollTablesReset();
   const NewDeviceThresholds thresholds{EngineSettings.cpuThreshold, EngineSettings.memoryThreshold,

@@ -64,13 +64,15 @@ void ChooseCounterWidth(SwitchPollStep& ask, const SwitchEntry& hub) {
 // The interfaces a column's walk did not reach, asked one GET each: an interface the agent has
 // no such object for, or whose request it leaves unanswered, only lacks that value. Two
 // unanswered in a row mean the agent is gone: the column ends there.
-uint32_t AskRemainingPorts(SwitchPollStep& ask, uint32_t code, const std::string& column) {
+uint32_t AskRemainingPorts(SwitchPollStep& ask, uint32_t code, const platform::SnmpOid& column) {
+  const uint32_t reached = ask.LastRowIndex(column);
+  const std::string columnText = platform::SnmpOidToText(column);
   uint32_t first = 0;
   int unansweredInARow = 0;
   std::string text;
   for (const InterfaceRecord& record : HubInterfaces()) {
-    if (PollHub.portRowsSeen && record.ifIndex <= PollHub.lastPortRow) continue;
-    text.assign(column).append(".").append(std::to_string(record.ifIndex));
+    if (record.ifIndex <= reached) continue;
+    text.assign(columnText).append(".").append(std::to_string(record.ifIndex));
     const uint32_t cause = ask(code, text, kSnmpPduGet, kSnmpAnswerWaitMs);
     if (cause != 0 && first == 0) first = cause;
     unansweredInARow =
@@ -89,12 +91,9 @@ uint32_t AskPortColumns(SwitchPollStep& ask, const SwitchEntry& hub) {
   const uint32_t last = hub.collectTraffic != 0 ? kLastPortColumn : kLastDescriptiveColumn;
   uint32_t result = 0;
   for (uint32_t code = kQueryIfDescr; code <= last && ask.BudgetSpent() == kBudgetLeft; ++code) {
-    PollHub.portRowsSeen = false;
-    PollHub.lastPortRow = 0;
     uint32_t cause = ask(code);
     if (cause == kStepNoAnswer || cause == kStepWaitFailed) {
-      const uint32_t rest =
-          AskRemainingPorts(ask, code, platform::SnmpOidToText(SwitchQueryColumn(code)));
+      const uint32_t rest = AskRemainingPorts(ask, code, SwitchQueryColumn(code));
       if (rest == 0 || rest == kStepErrorStatus) cause = rest;
     }
     if (cause != 0 && result == 0) result = SwitchQueryOf(code).errorBase + cause;
@@ -258,27 +257,6 @@ uint32_t SwitchPollSequence(int switchIndex, std::string_view community) {
   PollHub.budgetSpent = ask.BudgetSpent();
   LogBudgetSpent(hub, PollHub.budgetSpent, result);
   return result;
-}
-
-void SwitchResponseDispatch(const SnmpAnswer& answer) {
-  const int index = SwitchIndexOfRequest(answer.request);
-  if (index < 0) return;
-  SwitchEntry& hub = SwitchTable[static_cast<size_t>(index)];
-  answer.request->requestId = 0;
-  const platform::SnmpPdu& pdu = *answer.pdu;
-  if (pdu.errorStatus != platform::kSnmpNoError || pdu.varbinds.empty()) {
-    answer.request->state = kSnmpErrorStatus;
-    answer.event->Set();
-    return;
-  }
-  answer.request->state = kSnmpAnswered;
-  const platform::SnmpVarBind& vb = pdu.varbinds[0];
-  if (!SwitchParse(SnmpSharedSession.switchQueryCode, hub, vb) || !SnmpSharedSession.switchWalk) {
-    answer.event->Set();
-    return;
-  }
-  const SnmpTarget target{answer.request, hub.addressText, nullptr};
-  if (SnmpSwitchNext(target, answer, vb.name) == 0) answer.event->Set();
 }
 
 }  // namespace kestrin

@@ -1,6 +1,6 @@
 #pragma once
-// The poll of one recognised hub: one request at a time on the shared session, each answer stored
-// by its parser, the polling thread waiting for each. The order: the bridge MAC, the address
+// The poll of one recognised hub: one exchange at a time on the shared session, asked and waited
+// for by the polling thread, whose rows its parsers store. The order: the bridge MAC, the address
 // table, the bridge ports and interfaces, the per-port columns and counters, the default gateway,
 // the forwarding database, the ARP table, Cisco's per-VLAN databases and the health values.
 
@@ -22,13 +22,7 @@ inline constexpr uint32_t kGatewayWaitFailed = 96;
 
 // Polls the hub at table position `switchIndex` with `community` into the poll tables, after
 // SwitchPollHubBegin and with the hub's traffic records loaded. Returns its PollStepError: 0 when
-// every step succeeded, else the failing step's base plus its cause. The shared session is open
-// with SwitchResponseDispatch as its handler.
+// every step succeeded, else the failing step's base plus its cause. The shared session is open.
 uint32_t SwitchPollSequence(int switchIndex, std::string_view community);
-
-// The poll's response handler: finds the hub by the request, takes an unusable answer as an error
-// status (state 5), else hands the first variable to the parser of the query code in flight and
-// continues its walk or ends the exchange.
-void SwitchResponseDispatch(const SnmpAnswer& answer);
 
 }  // namespace kestrin

@@ -39,50 +39,48 @@ SwitchPollStep::~SwitchPollStep() { SnmpDetachBudget(*target_.request); }
 
 uint32_t SwitchPollStep::operator()(uint32_t code, std::string_view oidText, uint32_t pduType,
                                     uint32_t waitMs, std::string_view community) {
+  last_ = {};
   if (SnmpBudgetSpentNow(budget_)) return kStepWaitFailed;
-  SnmpSharedSession.switchQueryCode = code;
-  const std::string_view context = community.data() != nullptr ? community : community_;
-  SnmpSharedSession.switchWalk = pduType == kSnmpPduWalk;
-  const int step = SnmpSwitchRequest(target_, context, oidText, pduType);
-  if (step != kSnmpSent) {
-    // The budget ran out or a stop came between the check above and the send: nothing failed,
-    // and the poll's log line says why it ended.
-    if (budget_.spent.load() != kBudgetLeft) return kStepWaitFailed;
-    // A request that did not go out has nothing to wait for. One that failed at the send itself
-    // had its event reset already: a waiter would only have seen its time run out, and that is
-    // the cause it reports.
-    if (!sendFailed_) {
-      sendFailed_ = true;
-      sendError_ = platform::GetLastError();
-    }
-    return step == kSnmpStepSend ? kStepWaitFailed : kStepNotSent;
+  const SwitchQuery& query = SwitchQueryOf(code);
+  SwitchEntry& hub = SwitchTable[static_cast<size_t>(switchIndex_)];
+  SnmpExchange exchange;
+  exchange.target = target_;
+  exchange.community = community.data() != nullptr ? community : community_;
+  exchange.oidText = oidText;
+  exchange.pduType = pduType;
+  exchange.waitMs = waitMs;
+  if (query.perPort) exchange.rowsExpected = static_cast<uint32_t>(HubInterfaces().size());
+  // A row is the walk's while its parser finds it in the query's column.
+  last_ = SnmpSharedExchange(
+      exchange, [&](const platform::SnmpVarBind& vb) { return SwitchParse(query, hub, vb); });
+
+  switch (last_.end) {
+    case SnmpExchangeEnd::kDone:
+      return 0;
+    case SnmpExchangeEnd::kRowLimit:
+      if (query.forwarding) PollHub.forwardingCut = true;
+      return 0;
+    case SnmpExchangeEnd::kNotMovingOn:
+      // The agent's error ended that walk, logged; what it read stands, and the poll goes on.
+      LogNotMovingOn(code, oidText);
+      return 0;
+    case SnmpExchangeEnd::kErrorStatus:
+      return kStepErrorStatus;
+    case SnmpExchangeEnd::kNoAnswer:
+      return kStepNoAnswer;
+    case SnmpExchangeEnd::kNotSent:
+      // A request that did not go out has nothing to wait for; one that failed at the send itself
+      // counts as a wait that ran out, the cause a waiter would have seen.
+      if (!sendFailed_) {
+        sendFailed_ = true;
+        sendError_ = platform::GetLastError();
+      }
+      return last_.sendStep == kSnmpStepSend ? kStepWaitFailed : kStepNotSent;
+    case SnmpExchangeEnd::kWaitRanOut:
+    case SnmpExchangeEnd::kBudgetSpent:
+      break;
   }
-  uint32_t cause = 0;
-  if (SnmpWaitQuietWithin(waitMs, budget_) != kSnmpWaitSignalled) {
-    SnmpCancelRequest(*target_.request);
-    cause = kStepWaitFailed;
-  } else {
-    switch (target_.request->state) {
-      case kSnmpIdle:
-      case kSnmpNotSent:
-        cause = kStepNotSent;
-        break;
-      case kSnmpErrorStatus:
-        cause = kStepErrorStatus;
-        break;
-      case kSnmpTransportError:
-        cause = kStepNoAnswer;
-        break;
-      default:
-        break;
-    }
-  }
-  if (pduType == kSnmpPduWalk) {
-    NoteWalkEnd(code, oidText);
-    // The agent's error ended that walk, logged; what it read stands, and the poll goes on.
-    if (target_.request->walkEnd == kWalkNotMovingOn) return 0;
-  }
-  return cause;
+  return kStepWaitFailed;
 }
 
 uint32_t SwitchPollStep::operator()(uint32_t code, std::string_view community) {
@@ -93,10 +91,13 @@ uint32_t SwitchPollStep::operator()(uint32_t code, std::string_view community) {
   return (*this)(code, column, SwitchQueryPdu(query.shape), query.waitMs, community);
 }
 
-void SwitchPollStep::NoteWalkEnd(uint32_t code, std::string_view oidText) {
-  const uint8_t end = target_.request->walkEnd;
-  if (SwitchQueryOf(code).forwarding && end == kWalkCutByLimit) PollHub.forwardingCut = true;
-  if (end != kWalkNotMovingOn || notMovingOnLogged_) return;
+uint32_t SwitchPollStep::LastRowIndex(const platform::SnmpOid& column) const {
+  if (last_.rows == 0 || last_.lastRow.size() <= column.size()) return 0;
+  return last_.lastRow[column.size()];
+}
+
+void SwitchPollStep::LogNotMovingOn(uint32_t code, std::string_view oidText) {
+  if (notMovingOnLogged_) return;
   // An agent that answers a walk with the same OID again, or an earlier one, would be asked
   // without end; its walk ended at once. Said once per hub and poll.
   notMovingOnLogged_ = true;

@@ -1,7 +1,7 @@
 #pragma once
-// One request of the hub poll and its judgement: set the query code, send, wait, and turn the
-// request's state into a step cause (0 when the request was answered). What each query asks, and
-// how, is its row of the query table (switch_queries.h).
+// One exchange of the hub poll and its judgement: ask, hand the rows to the query's parser, and
+// turn how the exchange ended into a step cause (0 when it was answered). What each query asks,
+// and how, is its row of the query table (switch_queries.h).
 
 #include <cstdint>
 #include <string_view>
@@ -25,13 +25,12 @@ class SwitchPollStep {
   SwitchPollStep(const SwitchPollStep&) = delete;
   SwitchPollStep& operator=(const SwitchPollStep&) = delete;
 
-  // Sends one request of `pduType` for `oidText` with query code `code` and waits for its end:
-  // until the agent has been silent for `waitMs`. A code whose parser walks its column is asked
-  // as a walk (GETBULK, or GETNEXT to a v1 agent). 0, or kStepWaitFailed, kStepNotSent,
-  // kStepErrorStatus or kStepNoAnswer. A wait that ran out cancels the request, so that a late
-  // answer changes nothing. A walk that an answer not moving on ended is logged (once per hub)
-  // and counts as done with the rows it read. Once the poll's budget is spent (or a stop came),
-  // nothing more is sent and every step fails with kStepWaitFailed.
+  // Asks `oidText` as `pduType` (a walk: GETBULK, or GETNEXT to a v1 agent) and hands every row
+  // to the parser of `code` until it leaves the query's column; gives up once the agent has been
+  // silent for `waitMs`. 0, or kStepWaitFailed, kStepNotSent, kStepErrorStatus or kStepNoAnswer.
+  // A walk that an answer not moving on ended is logged (once per hub) and counts as done with
+  // the rows it read. Once the poll's budget is spent (or a stop came), nothing more is sent and
+  // every step fails with kStepWaitFailed.
   uint32_t operator()(uint32_t code, std::string_view oidText, uint32_t pduType, uint32_t waitMs,
                       std::string_view community = {});
   // Asks the query of `code` as its row says: its column (or the one the poll chose for the hub),
@@ -43,9 +42,11 @@ class SwitchPollStep {
   uint32_t SendError() const { return sendError_; }
   // Why the poll ended early (SnmpBudgetSpent), kBudgetLeft while it did not.
   uint8_t BudgetSpent() const { return budget_.spent.load(); }
+  // The first index arc of the last row the last walk of `column` kept; 0 when it kept none.
+  uint32_t LastRowIndex(const platform::SnmpOid& column) const;
 
  private:
-  void NoteWalkEnd(uint32_t code, std::string_view oidText);
+  void LogNotMovingOn(uint32_t code, std::string_view oidText);
 
   int switchIndex_;
   SnmpTarget target_;
@@ -54,6 +55,7 @@ class SwitchPollStep {
   uint32_t sendError_ = 0;
   bool notMovingOnLogged_ = false;
   SnmpPollBudget budget_;
+  SnmpExchangeResult last_;  // how the last exchange ended
 };
 
 }  // namespace kestrin

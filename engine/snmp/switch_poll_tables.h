@@ -136,10 +136,6 @@ struct SwitchPollHub {
   bool forwardingCut = false;      // a forwarding walk read as many rows as a walk may
   uint32_t forwardingFailure = 0;  // the PollStepError of the first forwarding walk that failed
   uint8_t budgetSpent = 0;         // SnmpBudgetSpent: the poll ended at its limit, or stopped
-  // The last row a per-port column's walk gave (its ifIndex), so that the interfaces after it can
-  // be asked one by one when the walk ends without an answer.
-  bool portRowsSeen = false;
-  uint32_t lastPortRow = 0;
 };
 
 extern SwitchPollHub PollHub;

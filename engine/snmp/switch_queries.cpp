@@ -26,15 +26,21 @@ SwitchQuery Chosen(uint32_t code, platform::SnmpOid SwitchPollHub::*hubColumn, Q
   return q;
 }
 
+// A walk of a column with one row per interface.
+SwitchQuery PerPort(SwitchQuery q) {
+  q.perPort = true;
+  return q;
+}
+
 // One per-port column of the interface table: walked, its failure based at 20 + 10 per column.
 SwitchQuery PortColumn(uint32_t code, const char* column) {
-  return {code,           column, nullptr, S::kWalk, kWalkWait, 20 + 10 * (code - kQueryIfDescr),
-          ParseInterfaces};
+  return PerPort({code, column, nullptr, S::kWalk, kWalkWait, 20 + 10 * (code - kQueryIfDescr),
+                  ParseInterfaces});
 }
 
 SwitchQuery PortOctets(uint32_t code, platform::SnmpOid SwitchPollHub::*hubColumn) {
-  return Chosen(code, hubColumn, S::kWalk, kWalkWait, 20 + 10 * (code - kQueryIfDescr),
-                ParseInterfaces);
+  return PerPort(Chosen(code, hubColumn, S::kWalk, kWalkWait, 20 + 10 * (code - kQueryIfDescr),
+                        ParseInterfaces));
 }
 
 SwitchQuery Forwarding(uint32_t code, const char* column, uint32_t errorBase) {
@@ -70,7 +76,7 @@ const std::array kQueries = {
            ParseInterfaces),
     SwitchQuery{kQueryInterfaceColumn, oid::kIfEntry, nullptr, S::kNext, kAnswerWait, 0,
                 ParseBridge},
-    SwitchQuery{kQueryIfName, oid::kIfName, nullptr, S::kWalk, kWalkWait, 170, ParseInterfaces},
+    PerPort({kQueryIfName, oid::kIfName, nullptr, S::kWalk, kWalkWait, 170, ParseInterfaces}),
     SwitchQuery{kQueryWideCounters, oid::kIfHCInOctets, nullptr, S::kGet, kAnswerWait, 0,
                 ParseInterfaces},
     // The per-port columns, in the order they are asked; the octet columns are the poll's choice.
@@ -92,8 +98,8 @@ const std::array kQueries = {
     PortColumn(kQueryOutNUcastPkts, oid::kIfOutNUcastPkts),
     PortColumn(kQueryOutDiscards, oid::kIfOutDiscards),
     PortColumn(kQueryOutErrors, oid::kIfOutErrors),
-    SwitchQuery{kQueryIfHighSpeed, oid::kIfHighSpeed, nullptr, S::kWalk, kWalkWait, 0,
-                ParseInterfaces},
+    PerPort(
+        {kQueryIfHighSpeed, oid::kIfHighSpeed, nullptr, S::kWalk, kWalkWait, 0, ParseInterfaces}),
     // The default gateway, the route, the forwarding database of either MIB and the ARP table.
     SwitchQuery{kQueryRmonGateway, oid::kRmonDefaultGateway, nullptr, S::kGet, kAnswerWait,
                 kGatewayBase, ParseBridge},

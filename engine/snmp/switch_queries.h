@@ -36,6 +36,7 @@ struct SwitchQuery {
   SwitchQueryParser parser = nullptr;
   bool forwarding = false;  // a walk of the hub's forwarding database
   bool tableOnly = false;   // its failure costs its own table only: the poll goes on
+  bool perPort = false;     // a column of one row per interface: its walk asks no more rows
 };
 
 // The row of a query code; a row without a parser for a code the poll does not know.

@@ -127,9 +127,8 @@ TEST(SnmpHooksTest, ACallbackNeverWaitsForABusyLog) {
 
   // Another session's answer is delivered by the same reactor thread meanwhile.
   ASSERT_EQ(SnmpSlotOpen(3, device.request), 0);
-  SnmpSlots[3].responseHandler = testing::TestDispatch;
-  ASSERT_EQ(SnmpSlotRequest("public", 3, device.Target(), kSysDescr, kSnmpPduGet), kSnmpSent);
-  EXPECT_EQ(SnmpSlotWait(3), kSnmpWaitSignalled);
+  EXPECT_EQ(testing::Exchange(device, "public", kSysDescr, kSnmpPduGet, 3).end,
+            SnmpExchangeEnd::kDone);
   EXPECT_EQ(device.request.state, kSnmpAnswered);
   EXPECT_EQ(testing::ReadWholeFile(logPath).find("SNMP Callback Error"), std::string::npos);
 

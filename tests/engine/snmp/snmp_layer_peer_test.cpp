@@ -83,12 +83,13 @@ TEST_F(SnmpLayerPeerTest, AGetNeverAnsweredEndsInTheErrorCallback) {
   EXPECT_EQ(Logged()[0].function, "SnmpApiCallback4");
 }
 
+// Asked row by row: a GETBULK would read on into the slow rows after the column, and snmpsim
+// answers one request at a time.
 TEST_F(SnmpLayerPeerTest, AWalkLeavesItsColumn) {
   OpenPoll(5);
   PolledRecord& hub = Record("1.3.6.1.2.1.2.2.1.2");
-  ASSERT_EQ(SnmpSwitchRequest(hub.Target(), "poll", "1.3.6.1.2.1.2.2.1.2", kSnmpPduGetNext),
-            kSnmpSent);
-  EXPECT_EQ(SnmpWaitWalk(), kSnmpWaitSignalled);
+  hub.request.profile.bulk = kBulkRefused;
+  EXPECT_EQ(Exchange(hub, "poll", "1.3.6.1.2.1.2.2.1.2", kSnmpPduWalk).end, SnmpExchangeEnd::kDone);
   EXPECT_EQ(hub.request.state, kSnmpAnswered);
   ASSERT_EQ(hub.rows.size(), 10u);
   EXPECT_EQ(hub.rows[9].value.bytes, "port 10");
@@ -99,9 +100,8 @@ TEST_F(SnmpLayerPeerTest, AWalkEndsAtTheEndOfTheMibInBothVersions) {
     SCOPED_TRACE(version == platform::SnmpVersion::kV1 ? "v1" : "v2c");
     OpenPoll(5, version);
     PolledRecord& hub = Record("1.3.6.1.4.1.99999.9");
-    ASSERT_EQ(SnmpSwitchRequest(hub.Target(), "poll", "1.3.6.1.4.1.99999.9", kSnmpPduGetNext),
-              kSnmpSent);
-    EXPECT_EQ(SnmpWaitWalk(), kSnmpWaitSignalled);
+    EXPECT_EQ(Exchange(hub, "poll", "1.3.6.1.4.1.99999.9", kSnmpPduWalk).end,
+              SnmpExchangeEnd::kDone);
     EXPECT_EQ(hub.request.state, kSnmpAnswered);
     EXPECT_EQ(hub.request.requestId, 0u);
     EXPECT_EQ(hub.rows.size(), 3u);
@@ -109,14 +109,15 @@ TEST_F(SnmpLayerPeerTest, AWalkEndsAtTheEndOfTheMibInBothVersions) {
   }
 }
 
-// At a fifth of the design's time a walk ends after 3.6 s of silence; thirty rows of 0.2 s take 6
-// s, each well within its request's time-out of 1 s: the walk is read to its end.
+// At a fifth of the design's time a walk ends after 3.6 s of silence; thirty rows of 0.2 s, asked
+// one by one, take 6 s, each well within its request's time-out of 1 s: the walk is read to its
+// end.
 TEST_F(SnmpLayerPeerTest, ASlowWalkIsReadToItsEnd) {
   OpenPoll(5);
   PolledRecord& hub = Record("1.3.6.1.2.1.31.1.1.1.1");
-  ASSERT_EQ(SnmpSwitchRequest(hub.Target(), "poll", "1.3.6.1.2.1.31.1.1.1.1", kSnmpPduGetNext),
-            kSnmpSent);
-  ASSERT_EQ(SnmpWaitWalk(), kSnmpWaitSignalled);
+  hub.request.profile.bulk = kBulkRefused;
+  ASSERT_EQ(Exchange(hub, "poll", "1.3.6.1.2.1.31.1.1.1.1", kSnmpPduWalk).end,
+            SnmpExchangeEnd::kDone);
   EXPECT_EQ(hub.request.state, kSnmpAnswered);
   EXPECT_EQ(hub.rows.size(), 30u);
 }
@@ -153,9 +154,8 @@ TEST_F(SnmpdLayerPeerTest, PollsSnmpdAndEndsAWalkAtTheEndOfItsView) {
 
     // The system group is the whole view: its walk ends at the end of the MIB.
     PolledRecord& walk = Record("1.3.6.1.2.1");
-    ASSERT_EQ(SnmpDeviceRequest(walk.Target(), "kestrin-ro", "1.3.6.1.2.1.1", kSnmpPduGetNext),
-              kSnmpSent);
-    EXPECT_EQ(SnmpWaitWalk(), kSnmpWaitSignalled);
+    EXPECT_EQ(Exchange(walk, "kestrin-ro", "1.3.6.1.2.1.1", kSnmpPduWalk).end,
+              SnmpExchangeEnd::kDone);
     EXPECT_EQ(walk.request.state, kSnmpAnswered);
     EXPECT_GE(walk.rows.size(), 7u);
 

@@ -122,11 +122,9 @@ TEST_F(SnmpLayerTest, WalksEndAtTheEndOfTheMibInBothVersions) {
     SCOPED_TRACE(version == platform::SnmpVersion::kV1 ? "v1" : "v2c");
     UseAgent(agent_.Port(), 10, version);
     ASSERT_EQ(SnmpSessionOpen(SnmpApiCallback4), 0);
-    SnmpSharedSession.responseHandler = TestDispatch;
     // The ifDescr column is the last thing the agent holds.
     PolledRecord& hub = Record(kIfDescr);
-    ASSERT_EQ(SnmpSwitchRequest(hub.Target(), "public", kIfDescr, kSnmpPduGetNext), kSnmpSent);
-    EXPECT_EQ(SnmpWaitWalk(), kSnmpWaitSignalled);
+    EXPECT_EQ(Exchange(hub, "public", kIfDescr, kSnmpPduWalk).end, SnmpExchangeEnd::kDone);
     EXPECT_EQ(hub.request.state, kSnmpAnswered);
     EXPECT_EQ(hub.request.requestId, 0u);
     ASSERT_EQ(hub.rows.size(), 5u);
@@ -210,13 +208,14 @@ TEST_F(SnmpLayerTest, SlotsCountFromTheirOwnRangeAndWakeOnlyThemselves) {
   PolledRecord& second = Record(kIfDescr);
   ASSERT_EQ(SnmpSlotOpen(3, first.request), 0);
   ASSERT_EQ(SnmpSlotOpen(74, second.request), 0);
-  SnmpSlots[3].responseHandler = TestDispatch;
-  SnmpSlots[74].responseHandler = TestDispatch;
+  second.request.profile.bulk = kBulkRefused;  // walked row by row
 
-  ASSERT_EQ(SnmpSlotRequest("public", 3, first.Target(), kSysDescr, kSnmpPduGet), kSnmpSent);
-  ASSERT_EQ(SnmpSlotRequest("public", 74, second.Target(), kIfDescr, kSnmpPduGetNext), kSnmpSent);
-  EXPECT_EQ(SnmpSlotWait(3), kSnmpWaitSignalled);
-  EXPECT_EQ(SnmpSlotWait(74), kSnmpWaitSignalled);
+  // Both slots ask at once, each on its own thread as the monitors do.
+  SnmpExchangeResult walked;
+  std::thread other([&] { walked = Exchange(second, "public", kIfDescr, kSnmpPduWalk, 74); });
+  EXPECT_EQ(Exchange(first, "public", kSysDescr, kSnmpPduGet, 3).end, SnmpExchangeEnd::kDone);
+  other.join();
+  EXPECT_EQ(walked.end, SnmpExchangeEnd::kDone);
   std::set<uint32_t> ids;
   for (const auto& datagram : agent_.Received()) {
     platform::SnmpMessage m;
@@ -253,7 +252,9 @@ TEST_F(SnmpLayerTest, ASlotWithoutItsEventClosesItsSession) {
   for (int fd : filler) ::close(fd);
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &before), 0);
   ASSERT_EQ(opened, 3);
-  EXPECT_EQ(SnmpSlotRequest("public", 5, device.Target(), kSysDescr, kSnmpPduGet), kSnmpStepSend);
+  const SnmpExchangeResult result = Exchange(device, "public", kSysDescr, kSnmpPduGet, 5);
+  EXPECT_EQ(result.end, SnmpExchangeEnd::kNotSent);
+  EXPECT_EQ(result.sendStep, kSnmpStepSend);
   platform::SnmpCleanup();
 }
 
@@ -277,7 +278,7 @@ TEST_F(SnmpLayerTest, AFailureForAnIdTheRecordNoLongerHoldsChangesNothing) {
 TEST_F(SnmpLayerTest, CloseDropsWhatIsInFlight) {
   Silence();
   ASSERT_EQ(SnmpSessionOpen(SnmpApiCallback4), 0);
-  SnmpSharedSession.switchQueryCode = 13;
+  SnmpSharedSession.outstandingCount = 13;
   SnmpSharedSession.printerQueryCode = 3;
   PolledRecord& hub = Record();
   ASSERT_EQ(SnmpSwitchRequest(hub.Target(), "public", kSysDescr, kSnmpPduGet), kSnmpSent);
@@ -286,7 +287,7 @@ TEST_F(SnmpLayerTest, CloseDropsWhatIsInFlight) {
   EXPECT_EQ(hub.request.state, kSnmpPending);
   EXPECT_TRUE(Logged().empty());
   EXPECT_EQ(SnmpSharedSession.lastRequestId, 0u);
-  EXPECT_EQ(SnmpSharedSession.switchQueryCode, 0u);
+  EXPECT_EQ(SnmpSharedSession.outstandingCount, 0);
   EXPECT_EQ(SnmpSharedSession.printerQueryCode, 3u) << "the printer code keeps its value";
   EXPECT_EQ(SnmpWaitAnswer(), kSnmpWaitFailed) << "no session, no event";
 }

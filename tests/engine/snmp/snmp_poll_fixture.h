@@ -40,8 +40,8 @@ inline PolledRecord* FindById(uint32_t id) {
   return nullptr;
 }
 
-// A dispatcher and its parser: a GET's answer is stored and ends the exchange; a walk stores
-// the rows of its column and continues until the answer leaves the column.
+// A dispatcher of a sent request, written the way the polls write theirs: the answer is stored
+// and ends the exchange.
 inline void TestDispatch(const SnmpAnswer& answer) {
   PolledRecord* record = FindById(answer.requestId);
   if (!record) return;
@@ -54,21 +54,37 @@ inline void TestDispatch(const SnmpAnswer& answer) {
   }
   record->request.state = kSnmpAnswered;
   record->parsed = true;
-  const platform::SnmpVarBind& vb = pdu.varbinds[0];
-  if (record->column.empty()) {
-    record->rows.push_back(vb);
-    answer.event->Set();
-    return;
-  }
-  if (!platform::SnmpOidStartsWith(vb.name, record->column)) {
-    answer.event->Set();  // the walk left its column
-    return;
-  }
-  record->rows.push_back(vb);
-  const int sent = answer.slot == kSnmpSharedSlot
-                       ? SnmpDeviceNext(record->Target(), answer, vb.name)
-                       : SnmpSlotNext(record->Target(), answer, vb.name);
-  if (!sent) answer.event->Set();
+  record->rows.push_back(pdu.varbinds[0]);
+  answer.event->Set();
+}
+
+// A row handler written the way the polls write theirs: a record without a column keeps the one
+// row of its GET; one with a column keeps the rows in it and ends the walk where they end.
+inline SnmpRowHandler KeepRows(PolledRecord& record) {
+  return [&record](const platform::SnmpVarBind& vb) {
+    record.parsed = true;
+    if (!record.column.empty() && !platform::SnmpOidStartsWith(vb.name, record.column)) {
+      return false;
+    }
+    record.rows.push_back(vb);
+    return !record.column.empty();
+  };
+}
+
+// Asks `oidText` for the record as `pduType` in `community` on the shared session (or on
+// `slot`), and waits.
+inline SnmpExchangeResult Exchange(PolledRecord& record, std::string_view community,
+                                   std::string_view oidText, uint32_t pduType,
+                                   uint32_t slot = kSnmpSharedSlot,
+                                   uint32_t waitMs = kSnmpWalkWaitMs) {
+  SnmpExchange exchange;
+  exchange.target = record.Target();
+  exchange.community = community;
+  exchange.oidText = oidText;
+  exchange.pduType = pduType;
+  exchange.waitMs = waitMs;
+  return slot == kSnmpSharedSlot ? SnmpSharedExchange(exchange, KeepRows(record))
+                                 : SnmpSlotExchange(slot, exchange, KeepRows(record));
 }
 
 struct LogLine {

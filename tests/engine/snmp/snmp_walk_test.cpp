@@ -11,6 +11,7 @@
 
 #include "engine/snmp/snmp_callbacks.h"
 #include "platform/snmp/snmp_codec.h"
+#include "platform/win_error.h"
 #include "tests/engine/snmp/snmp_poll_fixture.h"
 #include "tests/support/fake_snmp_agent.h"
 
@@ -55,21 +56,21 @@ class SnmpWalkTest : public SnmpLayerFixture {
     return requests;
   }
 
-  // Walks the column on the shared session with `pduType` and waits for the walk's end.
-  PolledRecord& Walk(uint32_t pduType, uint32_t* waited = nullptr) {
+  // Asks the column on the shared session as `pduType` (a walk, or one GETNEXT) and waits for the
+  // exchange's end. `getNextOnly`: the record's agent is known not to answer GETBULK.
+  PolledRecord& Walk(uint32_t pduType, SnmpExchangeResult* ended = nullptr,
+                     bool getNextOnly = false) {
     EXPECT_EQ(SnmpSessionOpen(SnmpApiCallback4), 0);
-    SnmpSharedSession.responseHandler = TestDispatch;
     PolledRecord& hub = Record(kColumn);
-    EXPECT_EQ(SnmpSwitchRequest(hub.Target(), "public", kColumn, pduType), kSnmpSent);
-    const uint32_t result = SnmpWaitWalk();
-    if (waited) *waited = result;
+    if (getNextOnly) hub.request.profile.bulk = kBulkRefused;
+    const SnmpExchangeResult result = Exchange(hub, "public", kColumn, pduType);
+    if (ended) *ended = result;
     return hub;
   }
 
   // Walks the column again for the same record (what its agent's profile learnt stays).
   void WalkAgain(PolledRecord& hub) {
-    ASSERT_EQ(SnmpSwitchRequest(hub.Target(), "public", kColumn, kSnmpPduWalk), kSnmpSent);
-    ASSERT_EQ(SnmpWaitWalk(), kSnmpWaitSignalled);
+    ASSERT_EQ(Exchange(hub, "public", kColumn, kSnmpPduWalk).end, SnmpExchangeEnd::kDone);
   }
 
   // Every answer 100 ms late.
@@ -136,35 +137,44 @@ TEST_F(SnmpWalkTest, AWalkOfAV1AgentAsksRowByRow) {
 TEST_F(SnmpWalkTest, ASlowWalkGoesOnToItsEnd) {
   Rows(40);
   Slow();
-  uint32_t waited = 0;
-  PolledRecord& hub = Walk(kSnmpPduGetNext, &waited);  // 41 answers of 100 ms against 1.8 s
-  EXPECT_EQ(waited, kSnmpWaitSignalled);
+  SnmpExchangeResult ended;
+  // 41 answers of 100 ms, row by row, against 1.8 s.
+  PolledRecord& hub = Walk(kSnmpPduWalk, &ended, true);
+  EXPECT_EQ(ended.end, SnmpExchangeEnd::kDone);
+  EXPECT_EQ(ended.rows, 40u);
   EXPECT_EQ(hub.request.state, kSnmpAnswered);
   EXPECT_EQ(hub.rows.size(), 40u);
 }
 
-// A waiter that gives up cancels the request in flight: its answer, still on its way, is dropped
-// and the walk goes no further.
+// A walk whose agent falls silent for longer than the wait gives up and cancels the request in
+// flight: its answer, still on its way, is dropped and the walk goes no further.
 TEST_F(SnmpWalkTest, AnAnswerAfterTheWaiterGaveUpIsDropped) {
   Rows(40);
-  Slow();
+  std::atomic<int> seen{0};
+  platform::StopEvent lateSent;
+  ASSERT_EQ(lateSent.Create(), platform::kErrorSuccess);
+  agent_.SetResponder(
+      [&](FakeSnmpAgent& agent, const SnmpMessage& request, const sockaddr_in& from) {
+        // The fourth answer comes after 450 ms: past the wait of 350 ms, within the time-out.
+        if (++seen == 4) std::this_thread::sleep_for(450ms);
+        agent.Reply(agent.Answer(request), from);
+        if (seen == 4) lateSent.Set();
+      });
   ASSERT_EQ(SnmpSessionOpen(SnmpApiCallback4), 0);
-  SnmpSharedSession.responseHandler = TestDispatch;
   PolledRecord& hub = Record(kColumn);
-  ASSERT_EQ(SnmpSwitchRequest(hub.Target(), "public", kColumn, kSnmpPduGetNext), kSnmpSent);
-  ASSERT_EQ(SnmpWaitShared(3500), kSnmpWaitTimedOut);  // 350 ms
-  SnmpCancelRequest(hub.request);
+  hub.request.profile.bulk = kBulkRefused;
+  const SnmpExchangeResult ended =
+      Exchange(hub, "public", kColumn, kSnmpPduWalk, kSnmpSharedSlot, 3500);  // 350 ms
+  EXPECT_EQ(ended.end, SnmpExchangeEnd::kWaitRanOut);
   EXPECT_EQ(hub.request.requestId, 0u);
-  const size_t rows = hub.rows.size();
-  const size_t requests = agent_.Received().size();
-  EXPECT_GE(rows, 1u);
-  EXPECT_LT(rows, 40u);
+  EXPECT_EQ(hub.rows.size(), 3u);
+  EXPECT_EQ(ended.rows, 3u);
 
-  std::this_thread::sleep_for(400ms);  // the answer in flight arrives meanwhile
-  EXPECT_EQ(hub.rows.size(), rows);
-  EXPECT_EQ(agent_.Received().size(), requests) << "the walk went on";
-  EXPECT_FALSE(SnmpSharedSession.completionEvent.IsSet());
-  EXPECT_EQ(hub.request.state, kSnmpPending);
+  ASSERT_EQ(lateSent.Wait(5000), platform::kErrorSuccess);
+  std::this_thread::sleep_for(100ms);  // the late answer reaches the session meanwhile
+  EXPECT_EQ(hub.rows.size(), 3u);
+  EXPECT_EQ(agent_.Received().size(), 4u) << "the walk went on";
+  EXPECT_EQ(hub.request.requestId, 0u);
 }
 
 // An agent that answers with the OID it was asked for, or an earlier one, would be asked without
@@ -173,14 +183,14 @@ TEST_F(SnmpWalkTest, AnAnswerThatDoesNotMoveOnEndsTheWalk) {
   Rows(10);
   struct Case {
     const char* name;
-    uint32_t pduType;
+    bool getNext;
     int back;  // how far before the asked OID the bad row lies: 0 the same OID
   };
   const Case cases[] = {
-      {"GETNEXT, the same OID", kSnmpPduGetNext, 0},
-      {"GETNEXT, an earlier OID", kSnmpPduGetNext, 2},
-      {"GETBULK, the same OID", kSnmpPduWalk, 0},
-      {"GETBULK, an earlier OID", kSnmpPduWalk, 3},
+      {"GETNEXT, the same OID", true, 0},
+      {"GETNEXT, an earlier OID", true, 2},
+      {"GETBULK, the same OID", false, 0},
+      {"GETBULK, an earlier OID", false, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -200,13 +210,10 @@ TEST_F(SnmpWalkTest, AnAnswerThatDoesNotMoveOnEndsTheWalk) {
           agent.Reply(answer, from);
         });
     const size_t before = agent_.Received().size();
-    const auto start = std::chrono::steady_clock::now();
-    uint32_t waited = 0;
-    PolledRecord& hub = Walk(c.pduType, &waited);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << "ended by the wait";
-    EXPECT_EQ(waited, kSnmpWaitSignalled);
+    SnmpExchangeResult ended;
+    PolledRecord& hub = Walk(kSnmpPduWalk, &ended, c.getNext);
+    EXPECT_EQ(ended.end, SnmpExchangeEnd::kNotMovingOn);
     EXPECT_EQ(hub.request.state, kSnmpErrorStatus);
-    EXPECT_EQ(hub.request.walkEnd, kWalkNotMovingOn);
     EXPECT_EQ(hub.rows.size(), 5u);
     EXPECT_LE(agent_.Received().size() - before, 6u);
     SnmpSessionClose();
@@ -230,9 +237,10 @@ TEST_F(SnmpWalkTest, AColumnWithoutEndIsCutAtTheRowLimit) {
         }
         agent.Reply(answer, from);
       });
-  PolledRecord& hub = Walk(kSnmpPduWalk);
+  SnmpExchangeResult ended;
+  PolledRecord& hub = Walk(kSnmpPduWalk, &ended);
   EXPECT_EQ(hub.request.state, kSnmpAnswered);
-  EXPECT_EQ(hub.request.walkEnd, kWalkCutByLimit);
+  EXPECT_EQ(ended.end, SnmpExchangeEnd::kRowLimit);
   EXPECT_EQ(hub.rows.size(), kSnmpWalkRowLimit);
 }
 
@@ -364,13 +372,16 @@ TEST_F(SnmpWalkTest, AV1AgentsNoSuchNameOnAWalksFirstRequestIsAnEmptyColumn) {
         answer.pdu.errorIndex = 1;
         agent.Reply(answer, from);
       });
-  PolledRecord& hub = Walk(kSnmpPduWalk);
+  SnmpExchangeResult ended;
+  PolledRecord& hub = Walk(kSnmpPduWalk, &ended);
+  EXPECT_EQ(ended.end, SnmpExchangeEnd::kDone);
   EXPECT_EQ(hub.request.state, kSnmpAnswered);
   EXPECT_TRUE(hub.rows.empty());
   SnmpSessionClose();
 
   // A lone GETNEXT answered so is still the agent's error.
-  PolledRecord& single = Walk(kSnmpPduGetNext);
+  PolledRecord& single = Walk(kSnmpPduGetNext, &ended);
+  EXPECT_EQ(ended.end, SnmpExchangeEnd::kErrorStatus);
   EXPECT_EQ(single.request.state, kSnmpErrorStatus);
 }
 
@@ -392,11 +403,9 @@ TEST_F(SnmpWalkTest, AnAgentSilentInV2cIsAskedInV1AndKeptThere) {
 
   // The next session keeps what the record learnt: the walk goes out as GETNEXT in v1.
   ASSERT_EQ(SnmpSessionOpen(SnmpApiCallback4), 0);
-  SnmpSharedSession.responseHandler = TestDispatch;
   hub.column = platform::SnmpOid{};
   ASSERT_TRUE(platform::SnmpOidFromText(kColumn, hub.column));
-  ASSERT_EQ(SnmpSwitchRequest(hub.Target(), "public", kColumn, kSnmpPduWalk), kSnmpSent);
-  ASSERT_EQ(SnmpWaitWalk(), kSnmpWaitSignalled);
+  ASSERT_EQ(Exchange(hub, "public", kColumn, kSnmpPduWalk).end, SnmpExchangeEnd::kDone);
   EXPECT_EQ(hub.rows.size(), 4u);
   const auto requests = Requests();
   ASSERT_EQ(requests.size(), 6u);  // v2c, v1, then the walk: three rows and one past them
