@@ -1,6 +1,6 @@
-// Vendor lookups on the real IEEE list, as a search makes them: 4,000 lookups through the index
-// of OuiLookup, warm and with the index built anew first, against the same 4,000 lookups done
-// as a full scan of the mapped list per lookup.
+// Vendor lookups on the real IEEE list: 4,000 lookups through the index of OuiLookup, warm and
+// with the index built anew first, the same 4,000 in a list loaded once (as a search makes them),
+// against the same 4,000 lookups done as a full scan of the mapped list per lookup.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -73,6 +73,22 @@ void BM_OuiLookupIndexed(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kLookups));
 }
 BENCHMARK(BM_OuiLookupIndexed)->Unit(benchmark::kMillisecond);
+
+// The same lookups as a search makes them: the list loaded once, then every MAC found in it.
+void BM_OuiListLoadedOnce(benchmark::State& state) {
+  Setup& s = Shared();
+  if (!s.ok) return state.SkipWithError("the ieee-data list is not installed");
+  LookUpAll(s);  // builds the index
+  char out[128];
+  for (auto _ : state) {
+    OuiList list;
+    benchmark::DoNotOptimize(OuiListLoad(s.dir.Path(), list));
+    for (const Mac& mac : s.macs) OuiListFind(list, mac.data(), out, sizeof out);
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kLookups));
+}
+BENCHMARK(BM_OuiListLoadedOnce)->Unit(benchmark::kMillisecond);
 
 // Each round starts with a list whose modification time changed, so its index is built anew.
 void BM_OuiLookupIndexBuiltAnew(benchmark::State& state) {

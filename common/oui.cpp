@@ -24,10 +24,6 @@
 #include "platform/win_error.h"
 
 namespace kestrin {
-namespace {
-
-constexpr std::string_view kHexMark = "(hex)";
-constexpr size_t kMinListBytes = 9;
 
 struct OuiName {
   uint32_t prefix;  // the three octets, first one most significant
@@ -35,7 +31,7 @@ struct OuiName {
   uint32_t length;
 };
 
-// The assignment lines of one version of the list.
+// The assignment lines of one version of the list (OuiList holds one).
 struct OuiIndex {
   std::string path;
   dev_t device = 0;
@@ -54,6 +50,11 @@ struct OuiIndex {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
   }
 };
+
+namespace {
+
+constexpr std::string_view kHexMark = "(hex)";
+constexpr size_t kMinListBytes = 9;
 
 // Guards currentIndex. An index, once published, is never changed: a lookup keeps its own
 // reference, so a rebuild never pulls names from under a reader.
@@ -230,15 +231,15 @@ std::string ListPath(const PathArg& installFolder) {
 
 }  // namespace
 
-int OuiLookup(const PathArg& installFolder, const uint8_t* mac, char* out, size_t outBytes) {
-  if (mac == nullptr || out == nullptr || outBytes == 0) return kLibNullArgument;
+int OuiListLoad(const PathArg& installFolder, OuiList& list) {
+  list.index = nullptr;
   const std::string path = ListPath(installFolder);
   if (path.empty()) {
     platform::SetLastError(platform::kErrorPathNotFound);
     return kOuiCannotOpen;
   }
-  // The name is reached once and everything else is decided on what was reached: a lookup whose
-  // list has not changed costs one walk and one fstat, since the index answers for the file.
+  // The name is reached once and everything else is decided on what was reached: a list that has
+  // not changed costs one walk and one fstat, since the index answers for the file.
   platform::UniqueFd reached;
   struct stat st {};
   if (const int rc = ListReach(path, reached, st); rc != kOuiDone) return rc;
@@ -253,16 +254,29 @@ int OuiLookup(const PathArg& installFolder, const uint8_t* mac, char* out, size_
       return built;
     }
   }
+  list.index = std::move(index);
+  return kOuiDone;
+}
 
+void OuiListFind(const OuiList& list, const uint8_t* mac, char* out, size_t outBytes) {
+  if (list.index == nullptr || mac == nullptr || out == nullptr || outBytes == 0) return;
+  const OuiIndex& index = *list.index;
   const uint32_t prefix = (uint32_t{mac[0]} << 16) | (uint32_t{mac[1]} << 8) | mac[2];
   const auto it =
-      std::lower_bound(index->names.begin(), index->names.end(), prefix,
+      std::lower_bound(index.names.begin(), index.names.end(), prefix,
                        [](const OuiName& entry, uint32_t key) { return entry.prefix < key; });
-  if (it == index->names.end() || it->prefix != prefix) return kOuiDone;
-  const std::string_view name(index->pool.data() + it->offset, it->length);
+  if (it == index.names.end() || it->prefix != prefix) return;
+  const std::string_view name(index.pool.data() + it->offset, it->length);
   const size_t length = SjisTruncate(name, outBytes - 1);
   std::memcpy(out, name.data(), length);
   out[length] = '\0';
+}
+
+int OuiLookup(const PathArg& installFolder, const uint8_t* mac, char* out, size_t outBytes) {
+  if (mac == nullptr || out == nullptr || outBytes == 0) return kLibNullArgument;
+  OuiList list;
+  if (const int rc = OuiListLoad(installFolder, list); rc != kOuiDone) return rc;
+  OuiListFind(list, mac, out, outBytes);
   return kOuiDone;
 }
 

@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "common/path_arg.h"
 
@@ -45,8 +46,27 @@ enum OuiResult : int {
 // Looks up the vendor of the first three bytes of mac (which holds at least three) in
 // installFolder/oui.txt and copies it into out, cut to outBytes - 1 bytes without splitting a
 // double-byte character, and terminated. -9 for a null mac or out, or an outBytes of 0.
-// Safe to call from any thread.
+// Safe to call from any thread. Each call walks the folder and reaches the name anew: for many
+// lookups in a row, load the list once (OuiListLoad) and look up in it (OuiListFind).
 int OuiLookup(const PathArg& installFolder, const uint8_t* mac, char* out, size_t outBytes);
+
+struct OuiIndex;
+
+// One version of the list, reached, checked and indexed once for the many lookups of one search.
+// It answers from what was loaded, whatever becomes of the file meanwhile; the next load sees a
+// changed file. Copies share the index, which is never changed.
+struct OuiList {
+  std::shared_ptr<const OuiIndex> index;  // null until a load succeeded
+};
+
+// Loads installFolder/oui.txt into list under the same rules and with the same codes as
+// OuiLookup; on failure the list holds nothing.
+int OuiListLoad(const PathArg& installFolder, OuiList& list);
+
+// OuiLookup in a loaded list: the vendor of mac's first three bytes into out, cut and terminated
+// as OuiLookup does, when the prefix is listed; else out is left as it was. Does nothing for a
+// list that holds nothing, a null mac or out, or an outBytes of 0.
+void OuiListFind(const OuiList& list, const uint8_t* mac, char* out, size_t outBytes);
 
 // Finds the first occurrence of key (a terminated text) in text (textLength bytes), then the five
 // bytes "(hex)" after it, skips the bytes of 0x20 or below that follow and copies the name up to

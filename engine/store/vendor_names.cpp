@@ -114,28 +114,28 @@ VendorClass VendorPrefixClassify(std::string_view vendor) {
 }
 
 int VendorNamesFill() {
-  char name[kOuiNameBytes];
-  // A first lookup tells whether the list can be used before anything is changed.
-  static constexpr uint8_t kProbeMac[3] = {};
-  if (const int rc = OuiLookup(PathArg(Folders.install), kProbeMac, name, sizeof name);
-      rc != kOuiDone) {
+  // The list is loaded once for the whole search, and before anything is changed: a search
+  // looks up thousands of MACs, and each lookup of its own would walk the folder again.
+  OuiList list;
+  if (const int rc = OuiListLoad(PathArg(Folders.install), list); rc != kOuiDone) {
     ListUnusableLog(rc);
     return rc;
   }
+  char name[kOuiNameBytes];
 
   for (int i = 0; i < SwitchCount; ++i) {
     const SwitchEntry& hub = SwitchTable[static_cast<size_t>(i)];
     char(&vendor)[kSwitchVendorTextBytes] = SwitchTextTable[static_cast<size_t>(i)].vendor;
     std::memset(vendor, 0, sizeof vendor);
     if (FirstFourZero(hub.bridgeMac)) continue;
-    OuiLookup(PathArg(Folders.install), hub.bridgeMac, vendor, sizeof vendor);
+    OuiListFind(list, hub.bridgeMac, vendor, sizeof vendor);
   }
 
   for (int i = 0; i < DeviceCount; ++i) {
     DeviceEntry& device = DeviceTable[static_cast<size_t>(i)];
     if (device.deleted != 0 || FirstFourZero(device.mac)) continue;
     name[0] = '\0';
-    OuiLookup(PathArg(Folders.install), device.mac, name, sizeof device.texts.vendorName);
+    OuiListFind(list, device.mac, name, sizeof device.texts.vendorName);
     if (name[0] == '\0') continue;
     std::memset(device.texts.vendorName, 0, sizeof device.texts.vendorName);
     std::memcpy(device.texts.vendorName, name, std::strlen(name));

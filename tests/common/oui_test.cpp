@@ -308,6 +308,41 @@ TEST_F(OuiTest, AChangedListIsIndexedAnew) {
   EXPECT_EQ(Lookup({{0x00, 0x00, 0x0C}}), "Cisco Systems, Inc");
 }
 
+// A search loads the list once and looks up every MAC in what it loaded: the same names as
+// OuiLookup gives, also after the file was replaced by a FIFO meanwhile, which no lookup opens;
+// the next load sees the change.
+TEST_F(OuiTest, ALoadedListAnswersEveryLookupOfASearch) {
+  OuiList list;
+  ASSERT_EQ(OuiListLoad(dir_.Path(), list), kOuiDone);
+  const Mac macs[] = {{{0x00, 0x00, 0x0C}},
+                      {{0x08, 0x00, 0x30}},
+                      {{0x58, 0xB5, 0x68}},
+                      {{0x12, 0x34, 0x56}},
+                      {{0xAB, 0xCD, 0xEF}}};
+  std::vector<std::string> expected;
+  for (const Mac& mac : macs) expected.push_back(Lookup(mac));
+  ASSERT_EQ(expected[0], "Cisco Systems, Inc");
+
+  ASSERT_EQ(::unlink(dir_.File("oui.txt").c_str()), 0);
+  ASSERT_EQ(::mkfifo(dir_.File("oui.txt").c_str(), 0666), 0);
+  for (size_t i = 0; i < std::size(macs); ++i) {
+    SCOPED_TRACE(i);
+    char out[65];
+    std::memset(out, '#', sizeof out);
+    OuiListFind(list, macs[i].bytes, out, 64);
+    EXPECT_EQ(out[64], '#') << "wrote past its capacity";
+    EXPECT_EQ(out[0] == '#' ? "<untouched>" : std::string(out, strnlen(out, 64)), expected[i]);
+  }
+  char cut[5] = "####";
+  OuiListFind(list, macs[0].bytes, cut, sizeof cut);
+  EXPECT_STREQ(cut, "Cisc");
+
+  EXPECT_EQ(OuiListLoad(dir_.Path(), list), kOuiCannotRead);
+  char untouched[8] = "kept";
+  OuiListFind(list, macs[0].bytes, untouched, sizeof untouched);
+  EXPECT_STREQ(untouched, "kept") << "a list that failed to load holds nothing";
+}
+
 TEST_F(OuiTest, ManyThreadsLookUpAtOnce) {
   std::vector<std::thread> threads;
   std::vector<int> wrong(8, 0);
