@@ -188,15 +188,16 @@ TEST_F(SwitchPollAgentTest, AV1ColumnThatNeverEndsEndsThePollAtItsBudget) {
 }
 
 // A stop asked for while an agent takes its time over a long walk ends the poll at its next
-// answer: the search does not wait for the walk's end.
+// request: the search does not wait for the walk's end. The agent asks for the stop itself, with
+// its twentieth answer.
 TEST_F(SwitchPollAgentTest, AStopDuringALongPollEndsIt) {
+  constexpr int kStopAt = 20;
   std::atomic<int> asked{0};
   agent_.SetResponder(
       [&asked](FakeSnmpAgent& agent, const SnmpMessage& request, const sockaddr_in& from) {
         if (request.version != SnmpVersion::kV1) return;
         if (request.pdu.type == SnmpPduType::kGetNext && Under(request, oid::kIpRouteNextHop)) {
-          ++asked;
-          std::this_thread::sleep_for(20ms);
+          if (++asked == kStopAt) SearchAbort = 1;
           SnmpMessage answer = agent.Answer(request);
           platform::SnmpOid next = request.pdu.varbinds[0].name;
           while (next.size() < 14) next.push_back(0);
@@ -210,14 +211,8 @@ TEST_F(SwitchPollAgentTest, AStopDuringALongPollEndsIt) {
       });
   PolledHub(1, true);
   PolledHub(2, true);
-  std::thread stopper([&asked] {
-    while (asked.load() < 20) std::this_thread::sleep_for(5ms);
-    SearchAbort = 1;
-  });
   ASSERT_EQ(SwitchPollScan(1000, 0), 0);
-  stopper.join();
-  const int atStop = asked.load();
-  EXPECT_LT(atStop, 40) << "the walk went on after the stop";
+  EXPECT_EQ(asked.load(), kStopAt) << "the walk went on after the stop";
   EXPECT_EQ(LoggedWith("the poll was stopped").size(), 1u) << "the second hub was polled";
 }
 
