@@ -22,11 +22,11 @@ namespace kestrin {
 namespace {
 
 // Errors of an answer, as the log numbers them.
-constexpr int kAnswerErrorStatus = 2;
-constexpr int kAnswerNoVarbind = 3;
+constexpr uint32_t kAnswerErrorStatus = 2;
+constexpr uint32_t kAnswerNoVarbind = 3;
 // What reading an answer's PDU gave, the log's message number: the transport hands over only
 // answers it could read whole.
-constexpr int kPduReadSucceeded = 1;
+constexpr uint32_t kPduReadSucceeded = 1;
 
 // Texts of the agent in any of the encodings it may use, as Shift_JIS.
 std::string ToShiftJis(const std::string& raw) {
@@ -65,22 +65,15 @@ void LogSendFailure(const SwitchEntry& hub, std::string_view community, int step
   std::snprintf(text, sizeof text, "%s:[%-15s] [%s][%s]",
                 platform::Utf8ToCp932(" SNMP通信リクエスト送信エラー").c_str(), hub.addressText,
                 masked.c_str(), oid::kSysDescr);
-  char functionNumber[16];
-  char messageNumber[16];
-  std::snprintf(functionNumber, sizeof functionNumber, "%04d", step);
-  std::snprintf(messageNumber, sizeof messageNumber, "%04u", platform::GetLastError() % 10000);
-  SnmpLogWrite('N', functionNumber, messageNumber, "SwitchAgent_BaseSend", text);
+  SnmpLogNumbered('N', static_cast<uint32_t>(step), platform::GetLastError(),
+                  "SwitchAgent_BaseSend", text);
 }
 
-void LogAnswerError(const char* ipText, int error, int pduResult) {
+void LogAnswerError(const char* ipText, uint32_t error, uint32_t pduResult) {
   char text[160];
   std::snprintf(text, sizeof text, "%s:[%-15s]",
                 platform::Utf8ToCp932(" SNMPデバイス・レスポンスエラー").c_str(), ipText);
-  char functionNumber[16];
-  char messageNumber[16];
-  std::snprintf(functionNumber, sizeof functionNumber, "%04d", error);
-  std::snprintf(messageNumber, sizeof messageNumber, "%04d", pduResult);
-  SnmpLogWrite('N', functionNumber, messageNumber, "SwhReceived_Func", text);
+  SnmpLogNumbered('N', error, pduResult, "SwhReceived_Func", text);
 }
 
 }  // namespace
@@ -165,7 +158,7 @@ void SwhReceived_Func(const SnmpAnswer& answer) {
     answer.request->requestId = 0;
   }
   const platform::SnmpPdu& pdu = *answer.pdu;
-  int error = 0;
+  uint32_t error = 0;
   if (pdu.errorStatus != platform::kSnmpNoError) {
     error = kAnswerErrorStatus;
   } else if (pdu.varbinds.empty()) {
