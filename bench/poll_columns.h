@@ -17,7 +17,6 @@ inline constexpr const char* kPollColumns[] = {
     oid::kBasePortIfIndex,
     oid::kIfIndex,
     oid::kIfName,
-    oid::kIfIndex,
     oid::kIfDescr,
     oid::kIfType,
     oid::kIfMtu,
