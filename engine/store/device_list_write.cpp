@@ -9,12 +9,18 @@
 #include "common/device_list_record.h"
 #include "common/device_name_record.h"
 #include "common/os_class.h"
+#include "common/win_format.h"
 #include "engine/core/device_table.h"
+#include "engine/core/log.h"
 #include "engine/store/counter_history.h"
 #include "engine/store/device_fields.h"
+#include "platform/codepage.h"
 
 namespace kestrin {
 namespace {
+
+constexpr char16_t kFunctionNumber[] = u"1114";
+constexpr char16_t kFunctionName[] = u"DeviceListWrite";
 
 uint64_t MacKey(const uint8_t (&mac)[8]) {
   uint64_t key = 0;
@@ -98,6 +104,15 @@ void NameFileWrite(const DeviceEntry& device) {
       nullptr);
 }
 
+void ListFullLog(int leftOut, const DeviceEntry& first) {
+  EngineLogWrite(
+      kLogWarning, kFunctionNumber,
+      FormatWindows(u" device_list.all is full (%u devices): %d new devices of this "
+                    u"search not stored, the first %s; deleting old history makes room",
+                    kDeviceListMaxRecords, leftOut, platform::Utf8ToUtf16(MacText(first.mac))),
+      u"0001", kFunctionName);
+}
+
 }  // namespace
 
 std::string ServicesText(uint8_t serviceBits, uint8_t serviceBits2) {
@@ -128,17 +143,26 @@ void DeviceListWrite() {
   for (DeviceListRecord& record : records) record.firstStoredNow = 0;
   RecordsByMac byMac(records);
 
+  // The list never grows past what the engine reads back: a longer one would be refused by every
+  // later search, which would then lose the site's whole history. When it is full, the stored
+  // devices keep their records and the new devices that do not fit are left out (and logged);
+  // they are offered again by every search until the history deletion makes room.
+  int leftOut = 0;
+  const DeviceEntry* firstLeftOut = nullptr;
   for (int i = 0; i < DeviceCount; ++i) {
     const DeviceEntry& device = DeviceTable[static_cast<size_t>(i)];
     if ((device.flags & kDeviceExcluded) != 0 || device.deleted != 0) continue;
     if (const ptrdiff_t stored = byMac.Find(device.mac); stored >= 0) {
       UpdateRecord(records[static_cast<size_t>(stored)], device);
-    } else {
+    } else if (records.size() < kDeviceListMaxRecords) {
       records.push_back(NewRecord(device));
       byMac.Add(records.back(), records.size() - 1);
+    } else {
+      if (leftOut++ == 0) firstLeftOut = &device;
     }
     NameFileWrite(device);
   }
+  if (leftOut > 0) ListFullLog(leftOut, *firstLeftOut);
 
   // Ascending by address; records of one address keep their order.
   std::stable_sort(records.begin(), records.end(),

@@ -12,7 +12,9 @@ namespace kestrin {
 // device's ".name.dev", sorts the list by address and writes it whole, then extends the printer
 // and UPS histories of every printer and UPS of the table. Excluded and deleted devices write no
 // record (their stored records stay as they are), but their printer and UPS histories go on. A
-// list that exists but cannot be read is not rewritten.
+// list that exists but cannot be read is not rewritten. The list never grows past
+// kDeviceListMaxRecords: new devices that do not fit get no record (the first ones of the table
+// do), and the log says how many were left out.
 void DeviceListWrite();
 
 // The names of the set service bits: "DHCP", "DNS" (either DNS bit), "Ftp", "Telnet", "SMTP",

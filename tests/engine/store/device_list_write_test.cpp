@@ -4,14 +4,20 @@
 #include "engine/store/device_list_write.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "common/link_record.h"
 #include "common/os_class.h"
+#include "engine/core/log.h"
+#include "engine/store/device_fields.h"
 #include "engine/store/switch_link_names.h"
 #include "tests/engine/store/store_fixture.h"
+#include "tests/support/engine_config.h"
 
 namespace kestrin {
 namespace {
@@ -186,6 +192,59 @@ TEST_F(DeviceListWriteTest, StoredRecordsAreUpdatedKeptAndSortedByAddress) {
   excluded.firstStoredNow = 0;
   EXPECT_EQ(RecordBytes(records[3]), RecordBytes(excluded));
   EXPECT_FALSE(FileExists(Devs(MacName(0x32, ".name.dev"))));
+}
+
+// A list one record short of what the engine reads back: the stored devices keep their records,
+// the first new device of the table takes the last place, and the others are left out and logged,
+// so that the list stays readable for the next search, which finds it the same way.
+TEST_F(DeviceListWriteTest, AFullListStaysReadableAndKeepsEveryStoredDevice) {
+  ASSERT_EQ(::mkdir(dir.File("Log").c_str(), 0770), 0);
+  testing::EngineConfig config(dir.File("Install"), dir.File("Project"), dir.File("Log"));
+  EngineLogForgetFolder();
+  const DeviceListRecord stored = StoredRecord(0x31, 50, 0x40000131);
+  WriteDeviceList({stored});
+  // The other stored records are zero-filled, as a sparse file gives them.
+  ASSERT_EQ(::truncate(Install("device_list.all").c_str(),
+                       off_t{kDeviceListMaxRecords - 1} * kDeviceListRecordBytes),
+            0);
+
+  DeviceEntry& known = AddDevice(0x31, 50);
+  known.storedState = kStoredSeen;
+  known.deviceId = 0x40000131;
+  known.seenCount = 6;
+  for (uint8_t last : {0x41, 0x42, 0x43}) AddDevice(last, last);
+
+  const auto count = [](const std::vector<DeviceListRecord>& records, uint8_t macLast) {
+    return std::count_if(records.begin(), records.end(), [macLast](const DeviceListRecord& r) {
+      return r.mac[0] == 0x02 && r.mac[5] == macLast;
+    });
+  };
+  const std::string leftOut =
+      " device_list.all is full (200000 devices): 2 new devices of this search not stored, the "
+      "first 02-00-00-00-00-42; deleting old history makes room";
+  for (size_t search = 1; search <= 2; ++search) {
+    SCOPED_TRACE(search);
+    DeviceListWrite();
+    std::vector<DeviceListRecord> records;
+    ASSERT_TRUE(DeviceListLoad(records));
+    ASSERT_EQ(records.size(), size_t{kDeviceListMaxRecords});
+    EXPECT_EQ(count(records, 0x31), 1);
+    EXPECT_EQ(count(records, 0x41), 1);
+    EXPECT_EQ(count(records, 0x42), 0);
+    EXPECT_EQ(count(records, 0x43), 0);
+    const auto updated = std::find_if(records.begin(), records.end(), [](const auto& r) {
+      return r.mac[0] == 0x02 && r.mac[5] == 0x31;
+    });
+    ASSERT_NE(updated, records.end());
+    EXPECT_EQ(updated->seenCount, 6u);
+    EXPECT_EQ(updated->firstSeen, stored.firstSeen);
+
+    const std::string log = ReadWholeFile(dir.File("Log/Holdvane.log"));
+    size_t lines = 0;
+    for (size_t at = 0; (at = log.find(leftOut, at)) != std::string::npos; ++at) ++lines;
+    EXPECT_EQ(lines, search);
+  }
+  EngineLogForgetFolder();
 }
 
 TEST_F(DeviceListWriteTest, EveryPrinterAndUpsOfTheTableKeepsItsHistory) {
