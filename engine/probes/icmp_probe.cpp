@@ -8,8 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/device_list_record.h"
-#include "common/record_file.h"
+#include "common/device_list_file.h"
 #include "common/settings_files.h"
 #include "common/stored_data.h"
 #include "engine/core/device_table.h"
@@ -97,21 +96,11 @@ int StoredAddressPing(int* pingedCount) {
   *pingedCount = 0;
   StoredPingList.clear();
   const std::u16string path = SettingsFilePath(PathArg(Folders.install), kDeviceListFileName);
-  uint32_t size = 0, attributes = 0, error = 0;
-  if (const int rc = FileQueryInfo(PathArg(path), &size, &attributes, &error); rc != 0) return rc;
-  if (size < kDeviceListRecordBytes) return 0;
-
-  // Only whole records are read, however the file changes meanwhile.
-  std::vector<DeviceListRecord> records(size / kDeviceListRecordBytes);
-  uint32_t count = 0;
-  if (const int rc = RecordFileReadRun(
-          PathArg(path), kDeviceListRecordBytes, kRunReadAll, &count, records.data(),
-          static_cast<uint32_t>(records.size()) * kDeviceListRecordBytes, &error);
-      rc < 0) {
-    return rc;
-  }
-  for (uint32_t i = 0; i < count && i < records.size(); ++i) {
-    const DeviceListRecord& record = records[i];
+  // A list longer than the engine reads is refused here as everywhere, rather than allocated.
+  std::vector<DeviceListRecord> records;
+  uint32_t error = 0;
+  if (const int rc = DeviceListFileRead(PathArg(path), records, &error); rc != 0) return rc;
+  for (const DeviceListRecord& record : records) {
     if (record.addressNet == 0 || record.addressNet == 0xFFFFFFFFu) continue;
     PingListEntry entry{};
     entry.addressNet = record.addressNet;

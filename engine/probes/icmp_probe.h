@@ -25,7 +25,8 @@ inline constexpr int kIcmpEchoTimeoutMs = 1000;
 // Pings every address of device_list.all (installation folder) that is neither 0 nor
 // 255.255.255.255 and leaves the answers in StoredPingList. *pingedCount receives the number of
 // list entries. Returns IcmpListPing's result, 0 when the file holds no whole record or no
-// address worth pinging, or the file's negative read code when it cannot be read.
+// address worth pinging, or the file's negative read code when it cannot be read (kLibBadArgument,
+// with nothing pinged, when it is longer than kDeviceListMaxBytes).
 int StoredAddressPing(int* pingedCount);
 
 // Pings the first `count` entries of StoredPingList and sets their sent and answer states.

@@ -1,8 +1,8 @@
 #include "engine/store/device_fields.h"
 
-#include <algorithm>
 #include <cstdio>
 
+#include "common/device_list_file.h"
 #include "common/record_file.h"
 #include "common/settings_files.h"
 #include "common/stamp.h"
@@ -37,28 +37,9 @@ bool DeviceListLoad(std::vector<DeviceListRecord>& records) {
   records.clear();
   const std::u16string path = DeviceListPath();
   if (path.empty()) return false;
-  uint32_t size = 0, attributes = 0, error = 0;
-  const int query = FileQueryInfo(PathArg(path), &size, &attributes, &error);
-  if (query == kLibOpenFileNotFound) return true;
-  if (query != kLibSuccess || size > kDeviceListMaxBytes) return false;
-  if (size <= kDeviceListEmptyBytes) return true;
-
-  records.resize(size / kDeviceListRecordBytes);
-  uint32_t count = 0;
-  const int rc =
-      RecordFileReadRun(PathArg(path), kDeviceListRecordBytes, kRunReadAll, &count, records.data(),
-                        static_cast<uint32_t>(records.size()) * kDeviceListRecordBytes, &error);
-  if (rc == kLibOpenFileNotFound) {
-    records.clear();
-    return true;
-  }
-  if (rc < 0) {
-    records.clear();
-    return false;
-  }
-  // The file may have shrunk between the size query and the read: keep what was read.
-  records.resize(std::min<size_t>(count, records.size()));
-  return true;
+  uint32_t error = 0;
+  const int rc = DeviceListFileRead(PathArg(path), records, &error);
+  return rc == kLibSuccess || rc == kLibOpenFileNotFound;
 }
 
 int DeviceListSave(const std::vector<DeviceListRecord>& records) {

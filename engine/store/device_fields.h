@@ -26,9 +26,10 @@ std::u16string DeviceFilePath(const uint8_t* mac, std::string_view suffix);
 std::u16string DeviceListPath();
 std::u16string AlertListPath();
 
-// Reads the whole records of device_list.all. True with no records when the file is missing or
-// holds kDeviceListEmptyBytes bytes or fewer; false when it exists but cannot be read whole (or
-// is larger than kDeviceListMaxBytes), so that a caller never rewrites a list it did not read.
+// Reads the whole records of device_list.all (common/device_list_file.h). True with no records
+// when the file is missing or holds no whole record; false when it exists but cannot be read
+// whole (or is larger than kDeviceListMaxBytes), so that a caller never rewrites a list it did not
+// read.
 bool DeviceListLoad(std::vector<DeviceListRecord>& records);
 
 // Writes the records as the whole of device_list.all (replacing it). Returns the write's code.

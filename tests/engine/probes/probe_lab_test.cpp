@@ -255,7 +255,7 @@ TEST_F(ProbeLabTest, StoredAddressPingSkipsZeroAndBroadcastAndPingsTheRest) {
   Folders.install.clear();
 }
 
-TEST_F(ProbeLabTest, StoredAddressPingWithoutAWholeRecordPingsNothing) {
+TEST_F(ProbeLabTest, StoredAddressPingWithoutAReadableListPingsNothing) {
   TempDir install;
   Folders.install = platform::Utf8ToUtf16(install.Path());
   const struct {
@@ -267,11 +267,20 @@ TEST_F(ProbeLabTest, StoredAddressPingWithoutAWholeRecordPingsNothing) {
       {"no file", false, 0, true},
       {"empty file", true, 0, false},
       {"339 bytes", true, kDeviceListRecordBytes - 1, false},
+      // One record longer than the engine reads, its first record an address that answers: the
+      // list is refused whole, never allocated.
+      {"a list too long", true, size_t{kDeviceListMaxBytes} + kDeviceListRecordBytes, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ::unlink((install.Path() + "/" + kDeviceListFileName).c_str());
-    if (c.write) WriteDeviceList(install.Path(), {}, c.bytes);
+    const std::string list = install.Path() + "/" + kDeviceListFileName;
+    ::unlink(list.c_str());
+    if (c.write && c.bytes > kDeviceListRecordBytes) {
+      WriteDeviceList(install.Path(), {Net(kAnswering[0])});
+      ASSERT_EQ(::truncate(list.c_str(), static_cast<off_t>(c.bytes)), 0);
+    } else if (c.write) {
+      WriteDeviceList(install.Path(), {}, c.bytes);
+    }
     int count = -1, result = 99;
     lab_->RunInEngine([&] { result = StoredAddressPing(&count); });
     EXPECT_EQ(count, 0);
