@@ -4,8 +4,11 @@
 
 #include "common/record_file.h"
 #include "common/settings_files.h"
+#include "common/win_format.h"
 #include "engine/core/device_table.h"
+#include "engine/core/log.h"
 #include "engine/store/device_fields.h"
+#include "platform/codepage.h"
 
 namespace kestrin {
 
@@ -28,13 +31,32 @@ void AlertListWrite(const std::vector<AlertRecord>& records) {
   const std::u16string path = AlertListPath();
   if (path.empty()) return;
   std::string file;
+  // The list never grows past what the engine reads back: a longer one would be taken for an
+  // unreadable list by the next search, which would then write this search's devices alone in its
+  // place. Records come in the callers' order (the stored ones first), so a full list keeps what it
+  // held and the records that do not fit are left out and logged.
+  int leftOut = 0;
+  const DeviceListRecord* firstLeftOut = nullptr;
   for (const AlertRecord& record : records) {
     if (record.head.registration != kRegistrationAlert) continue;
     DeviceListRecord head = record.head;
     TimeText(head.firstSeenText, head.firstSeen);
     TimeText(head.lastAliveText, head.lastAlive);
     head.mergeMark = 0;
+    const size_t before = file.size();
     AlertRecordAppend(head, record.slots, file);
+    if (file.size() > kAlertListMaxBytes) {
+      file.resize(before);
+      if (leftOut++ == 0) firstLeftOut = &record.head;
+    }
+  }
+  if (leftOut > 0) {
+    EngineLogWrite(kLogWarning, u"1115",
+                   FormatWindows(u" alert_dev.List is full (%u bytes): %d alert devices not "
+                                 u"stored, the first %s",
+                                 kAlertListMaxBytes, leftOut,
+                                 platform::Utf8ToUtf16(MacText(firstLeftOut->mac))),
+                   u"0001", u"AlertListWrite");
   }
   if (file.empty()) {
     SettingsFileDelete(PathArg(path));

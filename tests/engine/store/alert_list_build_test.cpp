@@ -4,6 +4,7 @@
 #include "engine/store/alert_list_build.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <string>
@@ -13,8 +14,11 @@
 #include "common/os_class.h"
 #include "common/stamp.h"
 #include "common/white_list_path.h"
+#include "engine/core/log.h"
+#include "engine/store/alert_list_file.h"
 #include "engine/store/device_list_write.h"
 #include "tests/engine/store/store_fixture.h"
+#include "tests/support/engine_config.h"
 
 namespace kestrin {
 namespace {
@@ -229,6 +233,48 @@ TEST_F(AlertListBuildTest, AlertListAndDeviceListAgreeOnAQuietDevice) {
       EXPECT_STREQ(head->addressText, "198.18.0.21");
     }
   }
+}
+
+// A stored list with room for one more record: the stored alert devices stay, the first new one
+// of the table is added, the others are left out and logged, and the list stays readable, so the
+// next search keeps it rather than write its own devices alone in its place.
+TEST_F(AlertListBuildTest, AFullListStaysReadableAndKeepsEveryStoredAlert) {
+  ASSERT_EQ(::mkdir(dir.File("Log").c_str(), 0770), 0);
+  testing::EngineConfig config(dir.File("Install"), dir.File("Project"), dir.File("Log"));
+  EngineLogForgetFolder();
+  std::string one;
+  // Mostly records of the longest form, so that fewer of them fill the list, then records of the
+  // form the new devices take until there is room for exactly one more of them.
+  AlertRecord stored = StoredAlert(0x21, 21, 0x40000201);
+  std::string shortOne;
+  ASSERT_TRUE(AlertRecordAppend(stored.head, stored.slots, shortOne));
+  for (std::string& slot : stored.slots) slot.assign(kAlertSlotMax, 'x');
+  std::string longOne;
+  ASSERT_TRUE(AlertRecordAppend(stored.head, stored.slots, longOne));
+  const size_t longCount = (kAlertListMaxBytes - shortOne.size()) / longOne.size();
+  const size_t shortCount = (kAlertListMaxBytes - longCount * longOne.size()) / shortOne.size() - 1;
+  const size_t storedCount = longCount + shortCount;
+  std::string file;
+  file.reserve(kAlertListMaxBytes);
+  for (size_t i = 0; i < longCount; ++i) file += longOne;
+  for (size_t i = 0; i < shortCount; ++i) file += shortOne;
+  WriteWholeFile(Project("alert_dev.List"), file);
+  file = std::string();
+
+  for (uint8_t last : {0x41, 0x42, 0x43}) AddDevice(last, last);
+  const std::string leftOut =
+      " alert_dev.List is full (67108864 bytes): 2 alert devices not stored, the first "
+      "02-00-00-00-00-42";
+  AlertListBuild();
+  // Read back as the next search reads it.
+  std::vector<AlertRecord> records;
+  ASSERT_TRUE(AlertListRead(records, kAlertListMinBytes));
+  ASSERT_EQ(records.size(), storedCount + 1);
+  EXPECT_EQ(records.front().head.mac[5], 0x21);
+  EXPECT_EQ(records[storedCount - 1].head.mac[5], 0x21);
+  EXPECT_EQ(records.back().head.mac[5], 0x41);
+  EXPECT_NE(ReadWholeFile(dir.File("Log/Holdvane.log")).find(leftOut), std::string::npos);
+  EngineLogForgetFolder();
 }
 
 TEST_F(AlertListBuildTest, NoAlertLeftDeletesTheFile) {
