@@ -14,7 +14,7 @@ SnmpSharedSessionRecord SnmpSharedSession;
 namespace {
 
 detail::SnmpChannel& Channel() {
-  static detail::SnmpChannel channel(kSnmpSharedSlot, SnmpSharedSession.lastRequestId,
+  static detail::SnmpChannel channel(SnmpSharedSession.lastRequestId,
                                      SnmpSharedSession.completionEvent,
                                      &SnmpSharedSession.responseHandler);
   return channel;
@@ -47,11 +47,6 @@ void SnmpSessionClose() {
   SnmpSharedSession.responseHandler = nullptr;
   SnmpSharedSession.lastRequestId = 0;
   SnmpSharedSession.outstandingCount = 0;
-}
-
-int SnmpSwitchRequest(const SnmpTarget& hub, std::string_view community, std::string_view oidText,
-                      uint32_t pduType, uint16_t timeoutCs, uint16_t retries) {
-  return SharedRequest(hub, community, oidText, pduType, timeoutCs, retries);
 }
 
 int SnmpDeviceRequest(const SnmpTarget& device, std::string_view community,

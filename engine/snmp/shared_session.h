@@ -3,10 +3,10 @@
 // hub poll, the printer and UPS polls, the host-resource poll of a search), opened at the
 // poll's start and closed at its end. The polls run under DataLock, so one owns it at a time.
 //
-// A request sent with SnmpSwitchRequest or SnmpDeviceRequest is asynchronous: its answer or its
-// failure reaches the session callback on the reactor thread, which hands answers to the response
-// handler (the poll's dispatcher); the polling thread waits on the completion event and then
-// reads the record's request state. An exchange (SnmpSharedExchange) asks and waits on the
+// A request sent with SnmpDeviceRequest (or a sweep's SnmpSweepRequest) is asynchronous: its answer
+// or its failure reaches the session callback on the reactor thread, which hands answers to the
+// response handler (the poll's dispatcher); the polling thread waits on the completion event and
+// then reads the record's request state. An exchange (SnmpSharedExchange) asks and waits on the
 // polling thread, whose row handler takes the answer's rows there.
 
 #include <atomic>
@@ -37,12 +37,9 @@ int SnmpSessionOpen(SnmpSessionCallback callback);
 // and clears the record (the printer and UPS query codes keep their values).
 void SnmpSessionClose();
 
-// A first request for a hub or a device: next id of the session into the record, state 2 once
-// sent. Returns an SnmpSendStep; on failure the record's state is 1. The sweeps of hubs give each
-// hub's own time-out (hundredths of a second) and retries.
-int SnmpSwitchRequest(const SnmpTarget& hub, std::string_view community, std::string_view oidText,
-                      uint32_t pduType, uint16_t timeoutCs = kSnmpRequestTimeoutCs,
-                      uint16_t retries = kSnmpRequestRetries);
+// A GET or GETNEXT for a hub or a device, whose answer reaches the response handler: next id of
+// the session into the record, state 2 once sent. Returns an SnmpSendStep; on failure the
+// record's state is 1. The time-out is in hundredths of a second.
 int SnmpDeviceRequest(const SnmpTarget& device, std::string_view community,
                       std::string_view oidText, uint32_t pduType,
                       uint16_t timeoutCs = kSnmpRequestTimeoutCs,
@@ -52,7 +49,7 @@ int SnmpDeviceRequest(const SnmpTarget& device, std::string_view community,
 // retries: an agent that leaves it unanswered in v2c is asked once more in v1, and a record
 // answered in v1 is asked in v1 for the rest of the search. Both questions end within the sweep's
 // wait: where the record's tries in both versions would not, they are shared between them. As
-// SnmpSwitchRequest otherwise.
+// SnmpDeviceRequest otherwise.
 int SnmpSweepRequest(const SnmpTarget& record, std::string_view community, std::string_view oidText,
                      uint16_t timeoutCs, uint16_t retries, uint32_t sweepWaitMs);
 
@@ -68,7 +65,7 @@ SnmpSweepTries SnmpSweepTriesFor(uint16_t timeoutCs, uint16_t retries, uint32_t 
 // session callback as a failure. See SnmpExchangeResult for how it ends.
 SnmpExchangeResult SnmpSharedExchange(const SnmpExchange& exchange, const SnmpRowHandler& row);
 
-// Waits on the completion event for a request sent with SnmpDeviceRequest or SnmpSwitchRequest:
+// Waits on the completion event for a request sent with SnmpDeviceRequest:
 // kSnmpWaitSignalled, kSnmpWaitTimedOut, or kSnmpWaitFailed. The wait ends when the session has
 // been silent (no request sent and no answer taken) for 6 s.
 uint32_t SnmpWaitAnswer();

@@ -44,9 +44,9 @@ bool SnmpBudgetAllows(SnmpRequestState& record) {
   return record.budget == nullptr || SnmpBudgetTake(*record.budget);
 }
 
-SnmpChannel::SnmpChannel(uint32_t slot, std::atomic<uint32_t>& counter, platform::StopEvent& event,
+SnmpChannel::SnmpChannel(std::atomic<uint32_t>& counter, platform::StopEvent& event,
                          const std::atomic<SnmpResponseHandler>* handler)
-    : slot_(slot), counter_(counter), event_(event), handler_(handler) {}
+    : counter_(counter), event_(event), handler_(handler) {}
 
 SnmpChannel::~SnmpChannel() { Close(); }
 
@@ -257,7 +257,6 @@ void SnmpChannel::OnAnswer(SnmpTicket& ticket, const platform::SnmpReply& reply)
   answer.request = ticket.request;
   answer.pdu = &pdu;
   answer.event = &event_;
-  answer.slot = slot_;
   args.answer = &answer;
   callback_(args);
 }

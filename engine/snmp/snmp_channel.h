@@ -68,7 +68,7 @@ class SnmpChannel {
  public:
   // counter is the session's request counter, event its completion event, handler the place
   // its response handler is kept (none for a session that only asks exchanges).
-  SnmpChannel(uint32_t slot, std::atomic<uint32_t>& counter, platform::StopEvent& event,
+  SnmpChannel(std::atomic<uint32_t>& counter, platform::StopEvent& event,
               const std::atomic<SnmpResponseHandler>* handler);
   // Closes first, so that no callback runs while the members go.
   ~SnmpChannel();
@@ -134,7 +134,6 @@ class SnmpChannel {
   SnmpResponseHandler Handler() const { return handler_ != nullptr ? handler_->load() : nullptr; }
   void Touch();
 
-  const uint32_t slot_;
   std::atomic<uint32_t>& counter_;
   platform::StopEvent& event_;
   const std::atomic<SnmpResponseHandler>* handler_;

@@ -108,9 +108,9 @@ struct SnmpAnswer {
   SnmpRequestState* request = nullptr;  // the record the request was sent for
   const platform::SnmpPdu* pdu = nullptr;
   platform::StopEvent* event = nullptr;  // the session's completion event
-  uint32_t slot = 0;                     // the slot whose session answered, or kSnmpSharedSlot
 };
 
+// The slot number that stands for the shared session where a poll runs on either.
 inline constexpr uint32_t kSnmpSharedSlot = 0xFFFFFFFFu;
 
 // A poll's response handler (its dispatcher). Runs on the reactor thread under the session's

@@ -33,8 +33,7 @@ int SnmpSlotOpen(uint32_t slot, SnmpRequestState& deviceCopy) {
   SnmpSlot& s = SnmpSlots[slot];
   SnmpSlotClose(slot);
   if (!s.channel) {
-    s.channel =
-        std::make_unique<detail::SnmpChannel>(slot, s.requestCounter, s.completionEvent, nullptr);
+    s.channel = std::make_unique<detail::SnmpChannel>(s.requestCounter, s.completionEvent, nullptr);
   }
   deviceCopy = SnmpRequestState{};
   s.requestCounter = slot * kSlotIdSpacing + kSlotIdBase;

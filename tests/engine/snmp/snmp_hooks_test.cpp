@@ -120,7 +120,7 @@ TEST(SnmpHooksTest, ACallbackNeverWaitsForABusyLog) {
   ASSERT_EQ(SnmpSessionOpen(SnmpApiCallback4), 0);
   SnmpSharedSession.responseHandler = testing::TestDispatch;
   SnmpSharedSession.lastRequestId = 1000;
-  ASSERT_EQ(SnmpSwitchRequest(hub.Target(), "public", kSysDescr, kSnmpPduGet), kSnmpSent);
+  ASSERT_EQ(SnmpDeviceRequest(hub.Target(), "public", kSysDescr, kSnmpPduGet), kSnmpSent);
   // The time-out's callback logs and still wakes the waiter.
   EXPECT_EQ(SnmpWaitAnswer(), kSnmpWaitSignalled);
   EXPECT_EQ(hub.request.state, kSnmpTransportError);

@@ -62,7 +62,7 @@ std::unique_ptr<SnmpsimAgent> SnmpLayerPeerTest::snmpsim_;
 TEST_F(SnmpLayerPeerTest, AGetAnsweredLateButInTimeIsTaken) {
   OpenPoll(2);
   PolledRecord& hub = Record();
-  ASSERT_EQ(SnmpSwitchRequest(hub.Target(), "poll", "1.3.6.1.2.1.1.5.0", kSnmpPduGet), kSnmpSent);
+  ASSERT_EQ(SnmpDeviceRequest(hub.Target(), "poll", "1.3.6.1.2.1.1.5.0", kSnmpPduGet), kSnmpSent);
   EXPECT_EQ(SnmpWaitAnswer(), kSnmpWaitSignalled);
   EXPECT_EQ(hub.request.state, kSnmpAnswered);
   ASSERT_EQ(hub.rows.size(), 1u);
@@ -73,7 +73,7 @@ TEST_F(SnmpLayerPeerTest, AGetNeverAnsweredEndsInTheErrorCallback) {
   OpenPoll(5);
   PolledRecord& hub = Record();
   const auto start = std::chrono::steady_clock::now();
-  ASSERT_EQ(SnmpSwitchRequest(hub.Target(), "poll", "1.3.6.1.2.1.1.6.0", kSnmpPduGet), kSnmpSent);
+  ASSERT_EQ(SnmpDeviceRequest(hub.Target(), "poll", "1.3.6.1.2.1.1.6.0", kSnmpPduGet), kSnmpSent);
   EXPECT_EQ(SnmpWaitAnswer(), kSnmpWaitSignalled);
   EXPECT_GE(std::chrono::steady_clock::now() - start, 1000ms);  // the time-out, "5 s"
   EXPECT_EQ(hub.request.state, kSnmpTransportError);

@@ -76,7 +76,7 @@ TEST_F(SnmpLayerTest, NoAnswerSetsTheErrorStateAndWakesTheWaiter) {
   ASSERT_EQ(SnmpSessionOpen(SnmpApiCallback4), 0);
   SnmpSharedSession.responseHandler = TestDispatch;
   PolledRecord& hub = Record();
-  ASSERT_EQ(SnmpSwitchRequest(hub.Target(), "secret-community", kSysDescr, kSnmpPduGet), kSnmpSent);
+  ASSERT_EQ(SnmpDeviceRequest(hub.Target(), "secret-community", kSysDescr, kSnmpPduGet), kSnmpSent);
   EXPECT_EQ(SnmpWaitAnswer(), kSnmpWaitSignalled);
   EXPECT_EQ(hub.request.state, kSnmpTransportError);
   EXPECT_EQ(hub.request.requestId, 0u);
@@ -107,13 +107,13 @@ TEST_F(SnmpLayerTest, SendersReportTheFailingStep) {
     SCOPED_TRACE(c.name);
     PolledRecord& r = Record();
     std::snprintf(r.ipText, sizeof r.ipText, "%s", c.ipText);
-    EXPECT_EQ(SnmpSwitchRequest(r.Target(), c.community, c.oid, kSnmpPduGet), c.step);
+    EXPECT_EQ(SnmpDeviceRequest(r.Target(), c.community, c.oid, kSnmpPduGet), c.step);
     EXPECT_EQ(r.request.state, kSnmpNotSent);
     EXPECT_EQ(r.request.requestId, ++expectedId) << "the id is used up all the same";
   }
   SnmpSessionClose();
   PolledRecord& late = Record();
-  EXPECT_EQ(SnmpSwitchRequest(late.Target(), "public", kSysDescr, kSnmpPduGet), kSnmpStepSend);
+  EXPECT_EQ(SnmpDeviceRequest(late.Target(), "public", kSysDescr, kSnmpPduGet), kSnmpStepSend);
   EXPECT_EQ(late.request.state, kSnmpNotSent);
 }
 
@@ -160,7 +160,7 @@ TEST_F(SnmpLayerTest, ASweepWakesOnceEveryRequestIsAnsweredOrFailed) {
   SnmpSharedSession.outstandingCount = 1;
   for (PolledRecord* hub : hubs) {
     ++SnmpSharedSession.outstandingCount;
-    if (SnmpSwitchRequest(hub->Target(), "hub-secret", kSysDescr, kSnmpPduGet, 20, 1) !=
+    if (SnmpDeviceRequest(hub->Target(), "hub-secret", kSysDescr, kSnmpPduGet, 20, 1) !=
         kSnmpSent) {
       --SnmpSharedSession.outstandingCount;
     }
@@ -281,7 +281,7 @@ TEST_F(SnmpLayerTest, CloseDropsWhatIsInFlight) {
   SnmpSharedSession.outstandingCount = 13;
   SnmpSharedSession.printerQueryCode = 3;
   PolledRecord& hub = Record();
-  ASSERT_EQ(SnmpSwitchRequest(hub.Target(), "public", kSysDescr, kSnmpPduGet), kSnmpSent);
+  ASSERT_EQ(SnmpDeviceRequest(hub.Target(), "public", kSysDescr, kSnmpPduGet), kSnmpSent);
   SnmpSessionClose();
   std::this_thread::sleep_for(400ms);  // past the request's time-out
   EXPECT_EQ(hub.request.state, kSnmpPending);
