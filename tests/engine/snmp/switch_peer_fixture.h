@@ -68,12 +68,14 @@ class SwitchPeerFixture : public ::testing::Test {
   }
   static std::vector<ForwardingEntry> Forwarding(const std::string& file) {
     std::vector<ForwardingEntry> rows(file.size() / sizeof(ForwardingEntry));
-    std::memcpy(rows.data(), file.data(), rows.size() * sizeof(ForwardingEntry));
+    if (!rows.empty()) std::memcpy(rows.data(), file.data(), rows.size() * sizeof(ForwardingEntry));
     return rows;
   }
   static std::vector<TrafficPortRecord> Traffic(const std::string& file) {
     std::vector<TrafficPortRecord> rows(file.size() / sizeof(TrafficPortRecord));
-    std::memcpy(rows.data(), file.data(), rows.size() * sizeof(TrafficPortRecord));
+    if (!rows.empty()) {
+      std::memcpy(rows.data(), file.data(), rows.size() * sizeof(TrafficPortRecord));
+    }
     return rows;
   }
   // The lines of a CR LF text; a last line without its CR LF is one too.
