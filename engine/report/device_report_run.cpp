@@ -15,6 +15,7 @@ namespace {
 constexpr char16_t kFunctionNumber[] = u"1116";
 constexpr char16_t kFunctionName[] = u"DeviceReport";
 constexpr char16_t kMessageMailerFailed[] = u"0004";
+constexpr char16_t kMessageMailerStopped[] = u"0005";
 constexpr uint32_t kDaySeconds = 86400;
 
 // The time before which a device counts as known in a report: the previous report of this run,
@@ -31,7 +32,25 @@ ReportOutcome DeviceReportTurn(DeviceReportRun& run, uint32_t now,
                                const ReportScheduleRecord& schedule) {
   if (run.mailer != -1) {
     int status = 0;
-    if (!MailEnded(run.mailer, status)) return ReportOutcome::kUnderWay;
+    if (!MailEnded(run.mailer, status)) {
+      // A clock set back counts as no time passed.
+      if (now < run.startedAt || now - run.startedAt < kReportMailerLimitSeconds) {
+        return ReportOutcome::kUnderWay;
+      }
+      if (MailStop(run.mailer)) {
+        run.mailer = -1;
+        EngineLogWrite(kLogWarning, kFunctionNumber,
+                       FormatWindows(u" device report not sent: the mailer had not ended after %d "
+                                     u"minutes and was stopped; the report stays due and is tried "
+                                     u"again in %d minutes",
+                                     static_cast<int>(kReportMailerLimitSeconds / 60),
+                                     static_cast<int>(kReportRetryInterval.count())),
+                       kMessageMailerStopped, kFunctionName);
+        return ReportOutcome::kFailed;
+      }
+      // It ended just now: its status says what became of the mail.
+      MailEnded(run.mailer, status);
+    }
     run.mailer = -1;
     if (status == 0) {
       run.previousReport = run.startedAt;

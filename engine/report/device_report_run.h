@@ -4,7 +4,9 @@
 // search that holds the lock puts the report off to the next turn); the next turns follow the
 // mailer, and the report is done only once the mailer ended with the mail taken by the server. A
 // mail that could not be handed to the mailer, or that the mailer could not send, leaves the
-// report due: the log says why, and it is tried again after kReportRetryInterval.
+// report due: the log says why, and it is tried again after kReportRetryInterval. So does a
+// mailer that has not ended kReportMailerLimit after the report was written: it is ended, since
+// a report that waited on it for ever would never be sent again.
 
 #include <sys/types.h>
 
@@ -14,6 +16,10 @@
 #include "engine/report/report_timing.h"
 
 namespace kestrin {
+
+// Far past the mailer's own time limits (a POP3 login and an SMTP session of some five minutes
+// each).
+inline constexpr uint32_t kReportMailerLimitSeconds = 30 * 60;
 
 struct DeviceReportRun {
   pid_t mailer = -1;            // the mailer of the report under way; -1 when none is

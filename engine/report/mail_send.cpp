@@ -1,9 +1,11 @@
 #include "engine/report/mail_send.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -204,6 +206,18 @@ bool MailEnded(pid_t mailer, int& status) {
     if (running.pid == mailer) return false;
   }
   status = -1;
+  return true;
+}
+
+bool MailStop(pid_t mailer) {
+  std::lock_guard lock(MailLock);
+  // An unreaped child keeps its id, so the signal reaches no other process.
+  const auto running = std::find_if(runningMailers.begin(), runningMailers.end(),
+                                    [mailer](const RunningMailer& m) { return m.pid == mailer; });
+  if (running == runningMailers.end()) return false;
+  ::kill(mailer, SIGKILL);
+  platform::ProcessWait(mailer);
+  runningMailers.erase(running);
   return true;
 }
 

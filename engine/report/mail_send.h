@@ -61,6 +61,10 @@ MailSendResult MailSend(std::string_view baseName, const MailContent& content,
 // mailer, or one already asked about).
 bool MailEnded(pid_t mailer, int& status);
 
+// Ends the followed mailer `mailer` that still runs, and reaps it: MailEnded then knows it no
+// more. False when it had ended already (MailEnded has its status).
+bool MailStop(pid_t mailer);
+
 // Reaps the mailers that have ended. Called by every MailSend and by the report worker's turns.
 void MailChildrenReap();
 

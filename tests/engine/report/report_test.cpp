@@ -1,6 +1,7 @@
 // The search report's records, the report schedule on clocks the test sets, and the device
 // report's CSV files.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -681,6 +682,38 @@ TEST_F(DeviceReportRunTest, AReportIsDoneOnlyWhenItsMailerSentIt) {
   EXPECT_EQ(NextReportAt(), At("20240502090000"));
   EXPECT_EQ(Starts(), "-CD " + dir_.File("Tmp/d1-00000099-1.ini") + "\n-CD " +
                           dir_.File("Tmp/d1-00000099-2.ini") + "\n");
+}
+
+// A mailer that never ends does not hold the report for ever: half an hour after the report was
+// written it is ended, the log says so, and the report stays due and is tried again.
+TEST_F(DeviceReportRunTest, AMailerThatNeverEndsIsStoppedAndTheReportStaysDue) {
+  WriteWholeFile(dir_.File("mailer"),
+                 "#!/bin/sh\necho \"$@\" >> " + dir_.File("starts") + "\nexec sleep 300\n");
+  Due(At("20240501090000"));
+  EXPECT_FALSE(Turn()) << "under way while the mailer runs";
+  const pid_t mailer = run_.mailer;
+  ASSERT_GT(mailer, 0);
+  clock_.wall = At("20240501092959");
+  EXPECT_FALSE(Turn());
+  EXPECT_EQ(::kill(mailer, 0), 0) << "still running within the half hour";
+  const std::string stopped = "device report not sent: the mailer had not ended after 30 minutes";
+  EXPECT_EQ(LinesSaying(stopped), 0);
+
+  clock_.wall = At("20240501093000");
+  EXPECT_FALSE(Turn());
+  EXPECT_EQ(::kill(mailer, 0), -1) << "ended and reaped";
+  EXPECT_EQ(LinesSaying(stopped), 1) << Log();
+  EXPECT_EQ(NextReportAt(), At("20240501090000")) << "the report stays due";
+
+  // The next try, with a mailer that sends, finishes the report.
+  UseMailerEndingWith(0);
+  clock_.steady += kReportRetryInterval;
+  clock_.wall = At("20240501094000");
+  EXPECT_FALSE(Turn());
+  MailChildrenWait();
+  EXPECT_TRUE(Turn());
+  EXPECT_EQ(NextReportAt(), At("20240502090000"));
+  EXPECT_EQ(LinesSaying(stopped), 1);
 }
 
 TEST_F(DeviceReportTest, NoWeekendReportButTheScheduleMovesOn) {
