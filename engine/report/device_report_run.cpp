@@ -54,15 +54,19 @@ ReportOutcome DeviceReportTurn(DeviceReportRun& run, uint32_t now,
     run.mailer = -1;
     if (status == 0) {
       run.previousReport = run.startedAt;
-      return ReportOutcome::kDone;
+    } else {
+      EngineLogWrite(kLogWarning, kFunctionNumber,
+                     FormatWindows(u" device report not sent: the mailer ended with status %d (its "
+                                   u"trace log names the cause); the report stays due and is "
+                                   u"tried again in %d minutes",
+                                   status, static_cast<int>(kReportRetryInterval.count())),
+                     kMessageMailerFailed, kFunctionName);
     }
-    EngineLogWrite(kLogWarning, kFunctionNumber,
-                   FormatWindows(u" device report not sent: the mailer ended with status %d (its "
-                                 u"trace log names the cause); the report stays due and is tried "
-                                 u"again in %d minutes",
-                                 status, static_cast<int>(kReportRetryInterval.count())),
-                   kMessageMailerFailed, kFunctionName);
-    return ReportOutcome::kFailed;
+    // The mail of a report due earlier (the schedule was saved anew, or switched off and on, while
+    // it was with the mailer) says nothing of the report due now, which is written at once.
+    if (run.startedAt >= schedule.nextReportAt) {
+      return status == 0 ? ReportOutcome::kDone : ReportOutcome::kFailed;
+    }
   }
 
   // The report reads the device list and the switch table as a finished search left them; while

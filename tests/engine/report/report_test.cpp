@@ -716,6 +716,27 @@ TEST_F(DeviceReportRunTest, AMailerThatNeverEndsIsStoppedAndTheReportStaysDue) {
   EXPECT_EQ(LinesSaying(stopped), 1);
 }
 
+// A schedule saved anew while a report's mail is with the mailer: the mail, once it went out,
+// counts for the report it carried, not for the one due at the new time, which is written and
+// sent when that time comes.
+TEST_F(DeviceReportRunTest, AMailOfAnEarlierReportDoesNotCountForTheOneDueNow) {
+  UseMailerEndingWith(0);
+  Due(At("20240501090000"));
+  EXPECT_FALSE(Turn()) << "under way while the mailer runs";
+  ASSERT_EQ(ReportScheduleWrite(path_, Schedule(1, 10, 0, At("20240501100000")), nullptr), 0);
+  clock_.wall = At("20240501090100");
+  clock_.steady += kReportRereadInterval;
+  EXPECT_FALSE(Turn());
+  EXPECT_EQ(Starts(), "-CD " + dir_.File("Tmp/d1-00000099-1.ini") + "\n");
+
+  clock_.wall = At("20240501100000");
+  EXPECT_FALSE(Turn()) << "the report due at 10:00 is written and its mail under way";
+  EXPECT_EQ(Starts(), "-CD " + dir_.File("Tmp/d1-00000099-1.ini") + "\n-CD " +
+                          dir_.File("Tmp/d1-00000099-2.ini") + "\n");
+  EXPECT_TRUE(Turn());
+  EXPECT_EQ(NextReportAt(), At("20240502100000"));
+}
+
 TEST_F(DeviceReportTest, NoWeekendReportButTheScheduleMovesOn) {
   ReportScheduleRecord schedule = Schedule(1, 9, 0, At("20240504090000"));  // a Saturday
   schedule.noHolidays = 1;
