@@ -96,10 +96,6 @@ DeviceNameRecord NamesOf(const DeviceListRecord& device) {
   return names;
 }
 
-void ReportLog(std::u16string_view text, std::u16string_view messageNumber) {
-  EngineLogWrite(kLogWarning, kFunctionNumber, text, messageNumber, kFunctionName);
-}
-
 // Writes one CSV into Tmp; true when it is there. A file that cannot be written is logged with
 // its path and error: the report ends there without a mail, and the log says why.
 bool CsvWrite(const std::string& name, const std::string& text, std::string& path) {
@@ -107,11 +103,11 @@ bool CsvWrite(const std::string& name, const std::string& text, std::string& pat
   uint32_t error = 0;
   if (RecordFileReplace(PathArg(wide), text.data(), static_cast<uint32_t>(text.size()), false,
                         &error) < 0) {
-    ReportLog(u" device report not sent: " + wide + u" cannot be written" +
-                  FormatWindows(u" (error %u); the report stays due and is tried again in %d "
-                                u"minutes",
-                                error, static_cast<int>(kReportRetryInterval.count())),
-              kMessageCsvFailed);
+    DeviceReportLog(u" device report not sent: " + wide + u" cannot be written" +
+                        FormatWindows(u" (error %u); the report stays due and is tried again in %d "
+                                      u"minutes",
+                                      error, static_cast<int>(kReportRetryInterval.count())),
+                    kMessageCsvFailed);
     return false;
   }
   path = platform::Utf16ToUtf8(wide);
@@ -182,10 +178,11 @@ int DeviceReportWrite(const StampRecordW& now, uint32_t ageLimit,
   if (ReportSkipsDay(schedule, StampToSecondsW(now.text, kStampBaseYear))) return kDeviceReportDone;
   std::vector<DeviceListRecord> devices;
   if (!DeviceListLoad(devices)) {
-    ReportLog(FormatWindows(u" device report not sent: device_list.all cannot be read; the report "
-                            u"stays due and is tried again in %d minutes",
-                            static_cast<int>(kReportRetryInterval.count())),
-              kMessageListUnreadable);
+    DeviceReportLog(
+        FormatWindows(u" device report not sent: device_list.all cannot be read; the report "
+                      u"stays due and is tried again in %d minutes",
+                      static_cast<int>(kReportRetryInterval.count())),
+        kMessageListUnreadable);
     return kDeviceReportNotWritten;
   }
   if (devices.empty()) return kDeviceReportDone;
@@ -236,15 +233,20 @@ int DeviceReportWrite(const StampRecordW& now, uint32_t ageLimit,
   const MailSendResult mailed = DeviceReportMail(hubFiles, reportFile, siteName, mailer);
   if (mailed == MailSendResult::kStarted) return kDeviceReportDone;
   // A report whose mail never reached the mailer was not sent: it stays due.
-  ReportLog(FormatWindows(mailed == MailSendResult::kNoSettings
-                              ? u" device report not sent: the mail settings (alert_env.ctl) are "
-                                u"missing or incomplete; the report stays due and is tried again "
-                                u"in %d minutes"
-                              : u" device report not sent: the mail could not be handed to the "
-                                u"mailer; the report stays due and is tried again in %d minutes",
-                          static_cast<int>(kReportRetryInterval.count())),
-            kMessageNotMailed);
+  DeviceReportLog(
+      FormatWindows(mailed == MailSendResult::kNoSettings
+                        ? u" device report not sent: the mail settings (alert_env.ctl) are "
+                          u"missing or incomplete; the report stays due and is tried again "
+                          u"in %d minutes"
+                        : u" device report not sent: the mail could not be handed to the "
+                          u"mailer; the report stays due and is tried again in %d minutes",
+                    static_cast<int>(kReportRetryInterval.count())),
+      kMessageNotMailed);
   return kDeviceReportNotMailed;
+}
+
+void DeviceReportLog(std::u16string_view text, std::u16string_view messageNumber) {
+  EngineLogWrite(kLogWarning, kFunctionNumber, text, messageNumber, kFunctionName);
 }
 
 }  // namespace kestrin

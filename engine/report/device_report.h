@@ -54,6 +54,9 @@ inline constexpr int kDeviceReportDone = 0;
 inline constexpr int kDeviceReportNotWritten = 1;
 inline constexpr int kDeviceReportNotMailed = 2;
 
+// A warning of the device report in the engine's log (function number 1116, "DeviceReport").
+void DeviceReportLog(std::u16string_view text, std::u16string_view messageNumber);
+
 // The report at `now`: nothing on a skipped weekend day (ReportSkipsDay); else reads the whole of
 // device_list.all (nothing is sent when it is missing or holds no record), writes device_all.csv
 // and one CSV per hub of the switch table into Tmp and mails them as the schedule's contents byte

@@ -5,15 +5,12 @@
 #include "common/stamp.h"
 #include "common/win_format.h"
 #include "engine/core/locks.h"
-#include "engine/core/log.h"
 #include "engine/report/device_report.h"
 #include "engine/report/mail_send.h"
 
 namespace kestrin {
 namespace {
 
-constexpr char16_t kFunctionNumber[] = u"1116";
-constexpr char16_t kFunctionName[] = u"DeviceReport";
 constexpr char16_t kMessageMailerFailed[] = u"0004";
 constexpr char16_t kMessageMailerStopped[] = u"0005";
 constexpr uint32_t kDaySeconds = 86400;
@@ -39,13 +36,12 @@ ReportOutcome DeviceReportTurn(DeviceReportRun& run, uint32_t now,
       }
       if (MailStop(run.mailer)) {
         run.mailer = -1;
-        EngineLogWrite(kLogWarning, kFunctionNumber,
-                       FormatWindows(u" device report not sent: the mailer had not ended after %d "
-                                     u"minutes and was stopped; the report stays due and is tried "
-                                     u"again in %d minutes",
-                                     static_cast<int>(kReportMailerLimitSeconds / 60),
-                                     static_cast<int>(kReportRetryInterval.count())),
-                       kMessageMailerStopped, kFunctionName);
+        DeviceReportLog(FormatWindows(u" device report not sent: the mailer had not ended after %d "
+                                      u"minutes and was stopped; the report stays due and is tried "
+                                      u"again in %d minutes",
+                                      static_cast<int>(kReportMailerLimitSeconds / 60),
+                                      static_cast<int>(kReportRetryInterval.count())),
+                        kMessageMailerStopped);
         return ReportOutcome::kFailed;
       }
       // It ended just now: its status says what became of the mail.
@@ -55,12 +51,12 @@ ReportOutcome DeviceReportTurn(DeviceReportRun& run, uint32_t now,
     if (status == 0) {
       run.previousReport = run.startedAt;
     } else {
-      EngineLogWrite(kLogWarning, kFunctionNumber,
-                     FormatWindows(u" device report not sent: the mailer ended with status %d (its "
-                                   u"trace log names the cause); the report stays due and is "
-                                   u"tried again in %d minutes",
-                                   status, static_cast<int>(kReportRetryInterval.count())),
-                     kMessageMailerFailed, kFunctionName);
+      DeviceReportLog(
+          FormatWindows(u" device report not sent: the mailer ended with status %d (its "
+                        u"trace log names the cause); the report stays due and is "
+                        u"tried again in %d minutes",
+                        status, static_cast<int>(kReportRetryInterval.count())),
+          kMessageMailerFailed);
     }
     // The mail of a report due earlier (the schedule was saved anew, or switched off and on, while
     // it was with the mailer) says nothing of the report due now, which is written at once.
