@@ -39,15 +39,15 @@ inline constexpr const char* kOidHrStorageColumns[] = {
     "1.3.6.1.2.1.25.2.3.1.6",  // hrStorageUsed
 };
 
-// What the dispatcher does after a parser.
+// What a parser says of the row it was handed.
 enum class HostParseOutcome {
-  kNothing,       // no parser for the code: no event
-  kDone,          // the exchange is over: set the event
-  kContinueWalk,  // send the next GETNEXT of the answer's OID
+  kNothing,       // no parser for the code: the exchange ends
+  kDone,          // the exchange is over: a GET's value, or a walk that left its column
+  kContinueWalk,  // the row lay in the walked column: the walk goes on past it
 };
 
-// Parses the answer's first varbind as the answer to `code` and stores it in `device` and its
-// tables (nothing is stored when the device has none).
+// Parses one row (a GET's value or a walked row) as the answer to `code` and stores it in `device`
+// and its tables (nothing is stored when the device has none).
 HostParseOutcome HostResourceParse(uint32_t code, DeviceEntry& device,
                                    const platform::SnmpVarBind& varbind);
 

@@ -73,8 +73,7 @@ uint32_t SnmpWaitAnswer();
 uint32_t SnmpWaitShared(uint32_t ms);
 
 // After a wait that ran out: cancels the record's request in flight and sets its id to 0, under
-// the session's lock, so that a late answer is dropped whole (nothing stored, no walk continued,
-// no event set).
+// the session's lock, so that a late answer is dropped whole (nothing stored, no event set).
 void SnmpCancelRequest(SnmpRequestState& request);
 
 // Takes the record out of its poll's budget, under the session's lock, before the budget goes.
