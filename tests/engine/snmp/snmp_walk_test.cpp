@@ -121,6 +121,46 @@ TEST_F(SnmpWalkTest, AWalkOfAV2cAgentTakesManyRowsPerRequest) {
             Row(requests[0].pdu.errorIndex));
 }
 
+// A column whose rows the caller counted (a hub's per-port columns, one row per interface) is
+// asked for no more rows than are still to come and the one past them that shows its end; where
+// the agent holds more rows than were counted, the rest is asked as in any walk.
+TEST_F(SnmpWalkTest, ACountedColumnIsAskedForTheRowsLeftAndOneMore) {
+  Rows(25);
+  struct Case {
+    const char* name;
+    uint32_t counted;
+    int32_t firstAsked;  // the rows counted and the one past them
+    size_t requests;
+  };
+  const Case cases[] = {
+      {"as many rows as counted", 25, 26, 1},
+      {"more rows than counted", 10, 11, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t before = Requests().size();
+    ASSERT_EQ(SnmpSessionOpen(SnmpApiCallback4), 0);
+    PolledRecord& hub = Record(kColumn);
+    SnmpExchange walk;
+    walk.target = hub.Target();
+    walk.community = "public";
+    walk.oidText = kColumn;
+    walk.pduType = kSnmpPduWalk;
+    walk.waitMs = kSnmpWalkWaitMs;
+    walk.rowsExpected = c.counted;
+    const SnmpExchangeResult ended = SnmpSharedExchange(walk, KeepRows(hub));
+    SnmpSessionClose();
+    EXPECT_EQ(ended.end, SnmpExchangeEnd::kDone);
+    EXPECT_EQ(hub.rows.size(), 25u);
+    const auto requests = Requests();
+    ASSERT_EQ(requests.size() - before, c.requests);
+    EXPECT_EQ(requests[before].pdu.errorIndex, c.firstAsked) << "max-repetitions";
+    for (size_t i = before + 1; i < requests.size(); ++i) {
+      EXPECT_GE(requests[i].pdu.errorIndex, 25) << "the rows past those counted";
+    }
+  }
+}
+
 TEST_F(SnmpWalkTest, AWalkOfAV1AgentAsksRowByRow) {
   Rows(30);
   UseAgent(agent_.Port(), 10, SnmpVersion::kV1);
