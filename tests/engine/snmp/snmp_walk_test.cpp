@@ -191,29 +191,31 @@ TEST_F(SnmpWalkTest, ASlowWalkGoesOnToItsEnd) {
 TEST_F(SnmpWalkTest, AnAnswerAfterTheWaiterGaveUpIsDropped) {
   Rows(40);
   std::atomic<int> seen{0};
-  platform::StopEvent lateSent;
-  ASSERT_EQ(lateSent.Create(), platform::kErrorSuccess);
+  platform::StopEvent gaveUp;
+  ASSERT_EQ(gaveUp.Create(), platform::kErrorSuccess);
   agent_.SetResponder(
       [&](FakeSnmpAgent& agent, const SnmpMessage& request, const sockaddr_in& from) {
-        // The fourth answer comes after 450 ms: past the wait of 350 ms, within the time-out.
-        if (++seen == 4) std::this_thread::sleep_for(450ms);
+        // The fourth answer is held until the walk has given up on it.
+        if (++seen == 4) gaveUp.Wait(10000);
         agent.Reply(agent.Answer(request), from);
-        if (seen == 4) lateSent.Set();
       });
   ASSERT_EQ(SnmpSessionOpen(SnmpApiCallback4), 0);
   PolledRecord& hub = Record(kColumn);
   hub.request.profile.bulk = kBulkRefused;
   const SnmpExchangeResult ended =
       Exchange(hub, "public", kColumn, kSnmpPduWalk, kSnmpSharedSlot, 3500);  // 350 ms
+  gaveUp.Set();
   EXPECT_EQ(ended.end, SnmpExchangeEnd::kWaitRanOut);
   EXPECT_EQ(hub.request.requestId, 0u);
   EXPECT_EQ(hub.rows.size(), 3u);
   EXPECT_EQ(ended.rows, 3u);
 
-  ASSERT_EQ(lateSent.Wait(5000), platform::kErrorSuccess);
-  std::this_thread::sleep_for(100ms);  // the late answer reaches the session meanwhile
+  // The agent answers in order: once a later GET on the session is answered, the late answer
+  // has reached the session before it.
+  PolledRecord& after = Record();
+  EXPECT_EQ(Exchange(after, "public", kSysDescr, kSnmpPduGet).end, SnmpExchangeEnd::kDone);
   EXPECT_EQ(hub.rows.size(), 3u);
-  EXPECT_EQ(agent_.Received().size(), 4u) << "the walk went on";
+  EXPECT_EQ(agent_.Received().size(), 5u) << "the walk went on";
   EXPECT_EQ(hub.request.requestId, 0u);
 }
 
