@@ -52,4 +52,7 @@ inline uint32_t ControlWordChange(std::atomic<uint32_t>& word, uint32_t clear, u
 // True once bit 0 of EngineStopping is set.
 inline bool EngineIsStopping() { return (EngineStopping.load() & kEngineStoppingBit) != 0; }
 
+// The engine stops, or the running search was cancelled: a search's work ends at its next check.
+inline bool SearchStopRequested() { return EngineIsStopping() || SearchAbort.load() != 0; }
+
 }  // namespace kestrin

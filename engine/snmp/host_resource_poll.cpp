@@ -1,6 +1,8 @@
 #include "engine/snmp/host_resource_poll.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 
 #include "engine/core/settings.h"
@@ -25,8 +27,13 @@ constexpr uint8_t kDiskSizeUnit1000 = 2;
 // exchange: 0 success, else the cause.
 int Ask(const HostPollTarget& t, uint32_t code, const char* oid, uint32_t pduType) {
   DeviceEntry& device = *t.device;
-  // A monitor's sample ends at its next request once the engine stops.
-  if (t.slot != kSnmpSharedSlot && EngineIsStopping()) return 1;
+  // Only a stop bounds the exchange: a monitor's sample ends at its next request or within a wait
+  // once the engine stops, a search's poll also once the search is cancelled.
+  SnmpPollBudget stopOnly;
+  stopOnly.requestsLeft = UINT32_MAX;
+  stopOnly.deadline = std::chrono::steady_clock::time_point::max();
+  stopOnly.stopRequested = t.slot == kSnmpSharedSlot ? SearchStopRequested : EngineIsStopping;
+  device.snmpRequest.budget = &stopOnly;
   SnmpExchange exchange;
   exchange.target = {&device.snmpRequest, device.addressText, nullptr};
   exchange.community = t.community;
@@ -39,6 +46,7 @@ int Ask(const HostPollTarget& t, uint32_t code, const char* oid, uint32_t pduTyp
   const SnmpExchangeResult result = t.slot == kSnmpSharedSlot
                                         ? SnmpSharedExchange(exchange, row)
                                         : SnmpSlotExchange(t.slot, exchange, row);
+  device.snmpRequest.budget = nullptr;
   if (result.end == SnmpExchangeEnd::kWaitRanOut || result.end == SnmpExchangeEnd::kBudgetSpent) {
     return 1;
   }

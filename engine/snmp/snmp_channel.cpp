@@ -287,14 +287,18 @@ bool SnmpBudgetSpentNow(SnmpPollBudget& budget) {
     budget.spent = kBudgetStopped;
   } else if (std::chrono::steady_clock::now() >= budget.deadline) {
     budget.spent = kBudgetTime;
-  } else if (budget.requestsLeft.load() == 0) {
-    budget.spent = kBudgetRequests;
   }
   return budget.spent.load() != kBudgetLeft;
 }
 
 bool SnmpBudgetTake(SnmpPollBudget& budget) {
   if (SnmpBudgetSpentNow(budget)) return false;
+  // The last request's answer is still waited for: the requests are spent only when one more is
+  // asked for.
+  if (budget.requestsLeft.load() == 0) {
+    budget.spent = kBudgetRequests;
+    return false;
+  }
   budget.requestsLeft.fetch_sub(1);
   return true;
 }

@@ -86,11 +86,13 @@ enum SnmpBudgetSpent : uint8_t {
   kBudgetStopped = 3,   // the engine or the search was stopped
 };
 
-// Counts one request against the budget: false (and the budget marked spent) when none is left.
+// Counts one request against the budget: false (and the budget marked spent) when none is left,
+// its time is up or a stop came.
 // Takes no lock of its own: the request layer calls it under the session's.
 bool SnmpBudgetTake(SnmpPollBudget& budget);
 // Whether the budget is spent, without taking a request (marks it so when its time is up or a
-// stop came).
+// stop came). Requests all taken mark it only once one more is asked for, so that a wait for the
+// last one's answer goes on.
 bool SnmpBudgetSpentNow(SnmpPollBudget& budget);
 
 // What a request is sent for: the record's state and its address text ("%d.%d.%d.%d").
@@ -163,7 +165,7 @@ enum class SnmpExchangeEnd : uint8_t {
 
 struct SnmpExchangeResult {
   SnmpExchangeEnd end = SnmpExchangeEnd::kDone;
-  uint32_t rows = 0;          // the rows the handler kept
+  uint32_t rows = 0;  // a walk: the rows the handler kept; a GET or GETNEXT: 1 once answered
   platform::SnmpOid lastRow;  // the OID of the last of them
   int sendStep = 0;           // kNotSent: the SnmpSendStep that failed
 };

@@ -127,7 +127,7 @@ int SwitchPollScan(uint32_t scanTime, uint32_t noLink) {
     const SwitchEntry& hub = SwitchTable[static_cast<size_t>(i)];
     if (!Polled(hub)) continue;
     // A stopped engine or a cancelled search polls no further hub.
-    if (EngineIsStopping() || SearchAbort.load() != 0) break;
+    if (SearchStopRequested()) break;
     SwitchPollHubBegin(i);
     TrafficFileLoad(hub.key);
     LogNoPort(hub, SwitchPollSequence(i, SwitchCommunityInUse(hub)));

@@ -16,13 +16,6 @@
 #include "platform/win_error.h"
 
 namespace kestrin {
-namespace {
-
-// The engine stops, or the search is cancelled: a poll ends at its next answer.
-bool StopRequested() { return EngineIsStopping() || SearchAbort.load() != 0; }
-
-}  // namespace
-
 SwitchPollStep::SwitchPollStep(int switchIndex, std::string_view community)
     : switchIndex_(switchIndex),
       target_{&SwitchRequests[static_cast<size_t>(switchIndex)],
@@ -31,7 +24,7 @@ SwitchPollStep::SwitchPollStep(int switchIndex, std::string_view community)
   budget_.requestsLeft = kSwitchPollRequestBudget;
   budget_.deadline = std::chrono::steady_clock::now() +
                      std::chrono::milliseconds(SnmpScaledMs(kSwitchPollTimeBudgetMs));
-  budget_.stopRequested = StopRequested;
+  budget_.stopRequested = SearchStopRequested;
   target_.request->budget = &budget_;
 }
 

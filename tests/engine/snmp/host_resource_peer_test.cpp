@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -477,6 +478,47 @@ TEST_F(HostResourcePeerTest, ALateAnswerIsDroppedAndTheNextHostGetsItsOwn) {
   EXPECT_EQ(U16(next.valueBlock + kHostValueUsers), 9);
   EXPECT_EQ(U16(next.valueBlock + kHostValueProcesses), 51);
   EXPECT_EQ(next.memoryMb, 2u);
+}
+
+// A monitor whose host walks a processor column without end stops asking once the engine stops:
+// the stop comes with the fifth request of the walk, and no request follows it.
+TEST_F(HostResourcePeerTest, AnEngineStopEndsAMonitorsWalkAtItsNextRequest) {
+  constexpr int kStopAt = 5;
+  FakeSnmpAgent agent;
+  agent.SetObject("1.3.6.1.2.1.25.1.5.0",
+                  platform::SnmpNumberValue(platform::SnmpSyntax::kGauge32, 9));
+  agent.SetObject("1.3.6.1.2.1.25.1.6.0",
+                  platform::SnmpNumberValue(platform::SnmpSyntax::kGauge32, 51));
+  agent.SetObject("1.3.6.1.2.1.25.2.2.0", platform::SnmpIntegerValue(2048));
+  platform::SnmpOid column;
+  ASSERT_TRUE(platform::SnmpOidFromText("1.3.6.1.2.1.25.3.3.1.2", column));
+  std::atomic<int> walked{0};
+  agent.SetResponder(
+      [&](FakeSnmpAgent& a, const platform::SnmpMessage& request, const sockaddr_in& from) {
+        const platform::SnmpOid& asked = request.pdu.varbinds[0].name;
+        if (request.pdu.type == platform::SnmpPduType::kGet ||
+            !platform::SnmpOidStartsWith(asked, column)) {
+          a.Reply(a.Answer(request), from);
+          return;
+        }
+        if (++walked == kStopAt) ControlWordChange(EngineStopping, 0, kEngineStoppingBit);
+        platform::SnmpMessage answer = request;
+        answer.pdu.type = platform::SnmpPduType::kResponse;
+        answer.pdu.errorStatus = answer.pdu.errorIndex = 0;
+        answer.pdu.varbinds.clear();
+        platform::SnmpOid next = asked;
+        if (next.size() == column.size()) next.push_back(0);
+        for (int32_t i = 0; i < std::max(request.pdu.errorIndex, 1); ++i) {
+          ++next.back();
+          answer.pdu.varbinds.push_back({next, platform::SnmpIntegerValue(7)});
+        }
+        a.Reply(answer, from);
+      });
+  UseAgent(agent.Port(), 5);
+  MonitorCopy copy("public");
+  EXPECT_EQ(HostResourcePollSlot(9, copy.device), 0);
+  ControlWordChange(EngineStopping, kEngineStoppingBit, 0);
+  EXPECT_EQ(walked.load(), kStopAt);
 }
 
 }  // namespace

@@ -262,6 +262,25 @@ TEST_F(SnmpWalkTest, AnAnswerThatDoesNotMoveOnEndsTheWalk) {
   }
 }
 
+// A poll's budget bounds its requests; the answer to the last request it allows is still read.
+TEST_F(SnmpWalkTest, TheLastRequestABudgetAllowsIsStillAnswered) {
+  Rows(10);
+  ASSERT_EQ(SnmpSessionOpen(SnmpApiCallback4), 0);
+  PolledRecord& hub = Record(kColumn);
+  hub.request.profile.bulk = kBulkRefused;  // one row a request
+  SnmpPollBudget budget;
+  budget.requestsLeft = 3;
+  budget.deadline = std::chrono::steady_clock::now() + 1h;
+  hub.request.budget = &budget;
+  const SnmpExchangeResult ended = Exchange(hub, "public", kColumn, kSnmpPduWalk);
+  hub.request.budget = nullptr;
+  EXPECT_EQ(ended.end, SnmpExchangeEnd::kBudgetSpent);
+  EXPECT_EQ(budget.spent.load(), kBudgetRequests);
+  EXPECT_EQ(agent_.Received().size(), 3u);
+  EXPECT_EQ(ended.rows, 3u);
+  EXPECT_EQ(hub.rows.size(), 3u);
+}
+
 // A column that never ends is read as far as the largest table of the engine holds.
 TEST_F(SnmpWalkTest, AColumnWithoutEndIsCutAtTheRowLimit) {
   UseAgent(agent_.Port(), 1);
