@@ -219,8 +219,9 @@ SnmpExchangeResult SnmpChannel::Exchange(const SnmpExchange& exchange, const Snm
     LearnPace(profile, reply.sentAt, ticket.timeoutMs, pdu.varbinds.size());
     size_t bytes = 0;
     for (const platform::SnmpVarBind& vb : pdu.varbinds) {
-      if (vb.value.syntax == SnmpSyntax::kEndOfMibView)
+      if (vb.value.syntax == SnmpSyntax::kEndOfMibView) {
         return Ended(result, SnmpExchangeEnd::kDone);
+      }
       if (!(ticket.oid < vb.name)) {
         record.state = kSnmpErrorStatus;
         return Ended(result, SnmpExchangeEnd::kNotMovingOn);
