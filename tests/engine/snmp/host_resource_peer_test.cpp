@@ -126,6 +126,15 @@ uint32_t U32(const std::string& bytes, size_t at) {
   return v;
 }
 
+// A host's users (9), processes (51) and memory (2,048 KB) on the agent double.
+void HostSystemObjects(FakeSnmpAgent& agent) {
+  agent.SetObject("1.3.6.1.2.1.25.1.5.0",
+                  platform::SnmpNumberValue(platform::SnmpSyntax::kGauge32, 9));
+  agent.SetObject("1.3.6.1.2.1.25.1.6.0",
+                  platform::SnmpNumberValue(platform::SnmpSyntax::kGauge32, 51));
+  agent.SetObject("1.3.6.1.2.1.25.2.2.0", platform::SnmpIntegerValue(2048));
+}
+
 class HostResourcePeerTest : public SnmpLayerFixture {
  protected:
   static void SetUpTestSuite() {
@@ -443,11 +452,7 @@ TEST_F(HostResourcePeerTest, NetSnmpHostAnswersQueryAndSample) {
 
 TEST_F(HostResourcePeerTest, ALateAnswerIsDroppedAndTheNextHostGetsItsOwn) {
   FakeSnmpAgent agent;
-  agent.SetObject("1.3.6.1.2.1.25.1.5.0",
-                  platform::SnmpNumberValue(platform::SnmpSyntax::kGauge32, 9));
-  agent.SetObject("1.3.6.1.2.1.25.1.6.0",
-                  platform::SnmpNumberValue(platform::SnmpSyntax::kGauge32, 51));
-  agent.SetObject("1.3.6.1.2.1.25.2.2.0", platform::SnmpIntegerValue(2048));
+  HostSystemObjects(agent);
   std::mutex lateMutex;
   std::vector<std::thread> late;
   agent.SetResponder([&late, &lateMutex](FakeSnmpAgent& a, const platform::SnmpMessage& request,
@@ -485,11 +490,7 @@ TEST_F(HostResourcePeerTest, ALateAnswerIsDroppedAndTheNextHostGetsItsOwn) {
 TEST_F(HostResourcePeerTest, AnEngineStopEndsAMonitorsWalkAtItsNextRequest) {
   constexpr int kStopAt = 5;
   FakeSnmpAgent agent;
-  agent.SetObject("1.3.6.1.2.1.25.1.5.0",
-                  platform::SnmpNumberValue(platform::SnmpSyntax::kGauge32, 9));
-  agent.SetObject("1.3.6.1.2.1.25.1.6.0",
-                  platform::SnmpNumberValue(platform::SnmpSyntax::kGauge32, 51));
-  agent.SetObject("1.3.6.1.2.1.25.2.2.0", platform::SnmpIntegerValue(2048));
+  HostSystemObjects(agent);
   platform::SnmpOid column;
   ASSERT_TRUE(platform::SnmpOidFromText("1.3.6.1.2.1.25.3.3.1.2", column));
   std::atomic<int> walked{0};

@@ -62,6 +62,18 @@ bool Exactly(const SnmpMessage& request, const char* oid) {
          platform::SnmpOidToText(request.pdu.varbinds[0].name) == oid;
 }
 
+// A v1 route column without end: each GETNEXT is answered with the row one past the one asked.
+void AnswerPastTheRowAsked(FakeSnmpAgent& agent, const SnmpMessage& request,
+                           const sockaddr_in& from) {
+  SnmpMessage answer = agent.Answer(request);
+  platform::SnmpOid next = request.pdu.varbinds[0].name;
+  while (next.size() < 14) next.push_back(0);
+  ++next.back();
+  answer.pdu.errorStatus = 0;
+  answer.pdu.varbinds.assign(1, {next, platform::SnmpIntegerValue(0)});
+  agent.Reply(answer, from);
+}
+
 class SwitchPollAgentTest : public SwitchPeerFixture {
  protected:
   void SetUp() override {
@@ -166,13 +178,7 @@ TEST_F(SwitchPollAgentTest, AV1ColumnThatNeverEndsEndsThePollAtItsBudget) {
       [](FakeSnmpAgent& agent, const SnmpMessage& request, const sockaddr_in& from) {
         if (request.version != SnmpVersion::kV1) return;
         if (request.pdu.type == SnmpPduType::kGetNext && Under(request, oid::kIpRouteNextHop)) {
-          SnmpMessage answer = agent.Answer(request);
-          answer.pdu.errorStatus = 0;
-          platform::SnmpOid next = request.pdu.varbinds[0].name;
-          while (next.size() < 14) next.push_back(0);
-          ++next.back();
-          answer.pdu.varbinds.assign(1, {next, platform::SnmpIntegerValue(0)});
-          agent.Reply(answer, from);
+          AnswerPastTheRowAsked(agent, request, from);
           return;
         }
         agent.Reply(agent.Answer(request), from);
@@ -198,13 +204,7 @@ TEST_F(SwitchPollAgentTest, AStopDuringALongPollEndsIt) {
         if (request.version != SnmpVersion::kV1) return;
         if (request.pdu.type == SnmpPduType::kGetNext && Under(request, oid::kIpRouteNextHop)) {
           if (++asked == kStopAt) SearchAbort = 1;
-          SnmpMessage answer = agent.Answer(request);
-          platform::SnmpOid next = request.pdu.varbinds[0].name;
-          while (next.size() < 14) next.push_back(0);
-          ++next.back();
-          answer.pdu.errorStatus = 0;
-          answer.pdu.varbinds.assign(1, {next, platform::SnmpIntegerValue(0)});
-          agent.Reply(answer, from);
+          AnswerPastTheRowAsked(agent, request, from);
           return;
         }
         agent.Reply(agent.Answer(request), from);
