@@ -3,7 +3,7 @@
 // collection on: one snmpget of sysDescr.0, then one snmpbulkwalk per column or object below, in
 // the order the poll reads them. kBulkRepetitions is the tools' max-repetitions.
 
-#include "engine/snmp/switch_oids.h"
+#include "engine/switch_poll/switch_oids.h"
 
 namespace kestrin::bench {
 

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "tests/engine/probes/probe_daemons.h"
-#include "tests/engine/snmp/switch_agents.h"
+#include "tests/engine/switch_poll/switch_agents.h"
 #include "tests/lab/lab_plan.h"
 
 namespace kestrin::bench {

@@ -31,7 +31,7 @@
 #include "bench/public_tools.h"
 #include "bench/search_engine.h"
 #include "bench/search_lab.h"
-#include "engine/snmp/switch_poll_tables.h"
+#include "engine/switch_poll/switch_poll_tables.h"
 #include "tests/engine/probes/probe_daemons.h"
 #include "tests/lab/lab_fixture.h"
 #include "tests/lab/lab_process.h"

@@ -21,7 +21,7 @@
 
 namespace kestrin {
 
-struct HostResourceTables;  // engine/snmp/host_resource_tables.h
+struct HostResourceTables;  // engine/device_poll/host_resource_tables.h
 
 inline constexpr int kDeviceTableCapacity = 4000;
 inline constexpr int kDeviceOverflowSlots = 1000;

@@ -17,7 +17,7 @@
 
 #include "common/path_arg.h"
 #include "engine/core/device_table.h"
-#include "engine/snmp/host_resource_tables.h"
+#include "engine/device_poll/host_resource_tables.h"
 #include "engine/snmp/snmp_slot.h"
 
 namespace kestrin {

@@ -1,6 +1,8 @@
 #include "engine/search/search_phases.h"
 
 #include "engine/core/switch_table.h"
+#include "engine/device_poll/host_resource_poll.h"
+#include "engine/device_poll/snmp_probe_pass.h"
 #include "engine/probes/arp_probe.h"
 #include "engine/probes/dns_ptr_scan.h"
 #include "engine/probes/icmp_probe.h"
@@ -8,16 +10,14 @@
 #include "engine/probes/server_info_scan.h"
 #include "engine/probes/service_probe.h"
 #include "engine/report/scan_report.h"
-#include "engine/snmp/host_resource_poll.h"
-#include "engine/snmp/snmp_probe_pass.h"
-#include "engine/snmp/switch_discovery.h"
-#include "engine/snmp/switch_poll_scan.h"
 #include "engine/store/alert_list_build.h"
 #include "engine/store/device_classify.h"
 #include "engine/store/device_list_write.h"
 #include "engine/store/stored_list_merge.h"
 #include "engine/store/switch_link_names.h"
 #include "engine/store/vendor_names.h"
+#include "engine/switch_poll/switch_discovery.h"
+#include "engine/switch_poll/switch_poll_scan.h"
 
 namespace kestrin {
 

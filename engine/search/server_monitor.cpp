@@ -15,11 +15,11 @@
 #include "engine/core/folders.h"
 #include "engine/core/state.h"
 #include "engine/core/worker_latch.h"
+#include "engine/device_poll/host_resource_sample.h"
 #include "engine/probes/tcp_probe.h"
 #include "engine/search/monitor_files.h"
 #include "engine/search/monitor_mails.h"
 #include "engine/search/monitor_slots.h"
-#include "engine/snmp/host_resource_sample.h"
 #include "platform/codepage.h"
 
 namespace kestrin {

@@ -19,7 +19,7 @@
 #include "engine/service/command_dispatch.h"
 #include "engine/service/command_work.h"
 #include "engine/service/request_flood.h"
-#include "engine/snmp/switch_poll_scan.h"
+#include "engine/switch_poll/switch_poll_scan.h"
 #include "platform/win_error.h"
 
 namespace kestrin {

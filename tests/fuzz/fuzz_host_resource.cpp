@@ -11,9 +11,9 @@
 
 #include "common/host_resource_files.h"
 #include "engine/core/device_table.h"
-#include "engine/snmp/host_resource_parsers.h"
-#include "engine/snmp/host_resource_summary.h"
-#include "engine/snmp/host_resource_tables.h"
+#include "engine/device_poll/host_resource_parsers.h"
+#include "engine/device_poll/host_resource_summary.h"
+#include "engine/device_poll/host_resource_tables.h"
 #include "platform/snmp/snmp_codec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -15,12 +15,12 @@
 
 #include "engine/core/device_table.h"
 #include "engine/core/switch_table.h"
-#include "engine/snmp/switch_interface_merge.h"
-#include "engine/snmp/switch_oids.h"
-#include "engine/snmp/switch_parsers.h"
-#include "engine/snmp/switch_poll_results.h"
-#include "engine/snmp/switch_poll_tables.h"
-#include "engine/snmp/switch_port_writers.h"
+#include "engine/switch_poll/switch_interface_merge.h"
+#include "engine/switch_poll/switch_oids.h"
+#include "engine/switch_poll/switch_parsers.h"
+#include "engine/switch_poll/switch_poll_results.h"
+#include "engine/switch_poll/switch_poll_tables.h"
+#include "engine/switch_poll/switch_port_writers.h"
 #include "platform/snmp/snmp_codec.h"
 #include "platform/snmp/snmp_oid.h"
 

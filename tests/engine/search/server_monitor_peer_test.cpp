@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "common/host_resource_files.h"
-#include "engine/snmp/host_resource_summary.h"
+#include "engine/device_poll/host_resource_summary.h"
 #include "engine/snmp/snmp_layer.h"
 #include "tests/engine/search/monitor_fixture.h"
 #include "tests/support/eventually.h"

@@ -1,0 +1,111 @@
+#include "engine/switch_poll/switch_health.h"
+
+#include "engine/snmp/shared_session.h"
+#include "engine/snmp/switch_vendor.h"
+#include "engine/switch_poll/switch_oids.h"
+#include "engine/switch_poll/switch_parsers.h"
+#include "engine/switch_poll/switch_poll_sequence.h"
+#include "engine/switch_poll/switch_poll_tables.h"
+
+namespace kestrin {
+namespace {
+
+using detail::OidOf;
+
+// A maker's instance and, when the agent does not answer it, the column to read the first row
+// of instead (a GETNEXT: a GET of a column names no variable).
+struct HealthOids {
+  const char* cpu;
+  const char* cpuColumn;
+  const char* memory;
+  const char* memoryColumn;
+  const char* temperature;
+};
+
+constexpr HealthOids kAllied = {oid::kAlliedCpu, oid::kAlliedCpuColumn, oid::kAlliedMemory,
+                                oid::kAlliedMemoryColumn, oid::kAlliedTemperature};
+constexpr HealthOids kYamaha = {oid::kYamahaCpu, oid::kYamahaCpuColumn, oid::kYamahaMemory,
+                                oid::kYamahaMemoryColumn, oid::kYamahaTemperature};
+
+// Asks the instance, then the column's first row; true once a usable value came.
+bool AskValue(SwitchPollStep& ask, uint32_t code, platform::SnmpOid& compared, const char* first,
+              const char* column, const uint8_t& value) {
+  compared = OidOf(first);
+  if (ask(code, first, kSnmpPduGet, kSnmpAnswerWaitMs) == 0 && value < kNoValue) return true;
+  compared = OidOf(column);
+  return ask(code, column, kSnmpPduGetNext, kSnmpAnswerWaitMs) == 0 && value < kNoValue;
+}
+
+}  // namespace
+
+uint8_t HealthAlerts(const SwitchEntry& hub, bool cpuAsked, bool memoryAsked,
+                     bool temperatureAsked) {
+  if ((hub.monitoringOn & kMonitorHealth) == 0) return 0;
+  uint8_t alerts = 0;
+  if (cpuAsked && hub.cpuPercent >= 1 && hub.cpuPercent <= 254 &&
+      (hub.healthItems & kHealthCpu) != 0 && hub.cpuPercent > hub.cpuThreshold) {
+    alerts |= kHealthCpu;
+  }
+  if (memoryAsked && hub.memoryPercent >= 1 && hub.memoryPercent <= 254 &&
+      (hub.healthItems & kHealthMemory) != 0 && hub.memoryPercent > hub.memoryThreshold) {
+    alerts |= kHealthMemory;
+  }
+  if (temperatureAsked && hub.temperature >= 1 && hub.temperature <= 99 &&
+      (hub.healthItems & kHealthTemperature) != 0 && hub.temperature > hub.temperatureThreshold) {
+    alerts |= kHealthTemperature;
+  }
+  return alerts;
+}
+
+void SwitchHealthPoll(SwitchPollStep& ask, SwitchEntry& hub) {
+  PollHub.cpuOid.clear();
+  PollHub.memoryOid.clear();
+  PollHub.temperatureOid.clear();
+  const uint8_t vendor = hub.vendorCode;
+  const HealthOids* oids = vendor == kVendorAllied   ? &kAllied
+                           : vendor == kVendorYamaha ? &kYamaha
+                                                     : nullptr;
+  if (oids == nullptr && vendor != kVendorCisco) return;
+
+  const bool cpuAsked = CapabilityAsks(hub.cpuCapability);
+  if (cpuAsked && vendor == kVendorCisco) {
+    // Cisco gives one row per processor; the parser averages them as the walk goes.
+    hub.cpuPercent = kNoValue;
+    hub.processorRows = 0;
+    hub.processorRowMax = 0;
+    PollHub.cpuOid = OidOf(oid::kCiscoCpu);
+    // A health value's wait, as for every other maker: 6 s of silence.
+    ask(kQueryCiscoCpu);
+  } else if (cpuAsked) {
+    const uint8_t& cpu = hub.cpuPercent;
+    if (!AskValue(ask, kQueryCpu, PollHub.cpuOid, oids->cpu, oids->cpuColumn, cpu)) {
+      hub.cpuCapability |= kCapabilityFailed;
+    }
+  }
+
+  const bool memoryAsked = CapabilityAsks(hub.memoryCapability);
+  if (memoryAsked && vendor == kVendorCisco) {
+    ask(kQueryCiscoMemoryUsed);
+    ask(kQueryCiscoMemoryFree);
+  } else if (memoryAsked) {
+    const uint8_t& memory = hub.memoryPercent;
+    if (!AskValue(ask, kQueryMemory, PollHub.memoryOid, oids->memory, oids->memoryColumn, memory)) {
+      hub.memoryCapability |= kCapabilityFailed;
+    }
+  }
+
+  const bool temperatureAsked = CapabilityAsks(hub.temperatureCapability);
+  if (temperatureAsked) {
+    // Cisco's temperature is a column: its first row is the value.
+    const bool column = vendor == kVendorCisco;
+    const char* text = column ? oid::kCiscoTemperature : oids->temperature;
+    PollHub.temperatureOid = OidOf(text);
+    if (ask(kQueryTemperature, text, column ? kSnmpPduGetNext : kSnmpPduGet, kSnmpAnswerWaitMs) !=
+        0) {
+      hub.temperatureCapability |= kCapabilityFailed;
+    }
+  }
+  hub.healthAlerts |= HealthAlerts(hub, cpuAsked, memoryAsked, temperatureAsked);
+}
+
+}  // namespace kestrin

@@ -1,0 +1,158 @@
+#include "engine/switch_poll/switch_poll_scan.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "common/registry.h"
+#include "engine/core/device_table.h"
+#include "engine/core/folders.h"
+#include "engine/core/settings.h"
+#include "engine/core/state.h"
+#include "engine/core/switch_table.h"
+#include "engine/snmp/shared_session.h"
+#include "engine/snmp/snmp_callbacks.h"
+#include "engine/snmp/snmp_layer.h"
+#include "engine/switch_poll/switch_discovery.h"
+#include "engine/switch_poll/switch_poll_results.h"
+#include "engine/switch_poll/switch_poll_sequence.h"
+#include "engine/switch_poll/switch_poll_tables.h"
+#include "engine/switch_poll/switch_port_writers.h"
+
+namespace kestrin {
+namespace {
+
+uint16_t Count16(int n) { return static_cast<uint16_t>(n > 0xFFFF ? 0xFFFF : n); }
+
+bool Polled(const SwitchEntry& hub) { return hub.recognised != 0 && hub.isVirtual == 0; }
+
+// Why a forwarding walk failed, by the cause of its PollStepError.
+const char* ForwardingFailureReason(uint32_t failure) {
+  switch (failure % 10) {
+    case kStepNotSent:
+      return "the forwarding walk could not be sent";
+    case kStepErrorStatus:
+      return "the agent answered the forwarding walk with an error";
+    default:
+      return "the forwarding walk got no answer";
+  }
+}
+
+// Why a hub whose poll ties no MAC to an interface gave none, or null when it gave one.
+const char* NoPortReason() {
+  for (const ForwardingRow& row : HubForwarding()) {
+    for (int i = 0; i < kForwardingPorts; ++i) {
+      if (row.portIfIndex[i] != kNoIfIndex && row.portIfIndex[i] != 0) return nullptr;
+    }
+  }
+  if (PollHub.budgetSpent == kBudgetStopped) return "the poll was stopped";
+  if (PollHub.forwardingFull) return "the search's forwarding table is full";
+  if (PollHub.budgetSpent != kBudgetLeft) return "the poll reached its limit";
+  if (!PollHub.forwardingAsked) return "the poll ended before the forwarding table";
+  if (PollHub.forwardingFailure != 0) return ForwardingFailureReason(PollHub.forwardingFailure);
+  if (PollHub.forwardingCut) return "walk cut by the limit";
+  if (PollHub.forwardingRows == 0) return "no forwarding table in either MIB";
+  return "no bridge-port map";
+}
+
+// A hub that ties no device to a port says so, with the reason and the poll's error number: the
+// search still ends well, and this line is where an administrator learns why.
+void LogNoPort(const SwitchEntry& hub, uint32_t pollError) {
+  const char* reason = NoPortReason();
+  if (reason == nullptr) return;
+  char text[160];
+  std::snprintf(text, sizeof text, " Hub gives no port for any MAC:[%-15s] %s", hub.addressText,
+                reason);
+  SnmpLogNumbered('N', pollError, 1, "SwitchPollScan", text);
+}
+
+// Everything after the hub's requests: its traffic file, the MACs it shares with earlier hubs,
+// its bridge MAC, new devices and its linked-device file.
+void HubResults(int index, uint32_t scanTime, uint32_t noLink,
+                const NewDeviceThresholds& thresholds, MacIndex& deviceMacs,
+                std::vector<LinkRecord>& links) {
+  SwitchEntry& hub = SwitchTable[static_cast<size_t>(index)];
+  HubPollCounts counts;
+  // The types go into the traffic records before they are written, so that the file has them.
+  counts.accessPorts = TrafficTypesCopy();
+  TrafficFileWrite(hub.key);
+  HubCrossing();
+  HubPortsSort();
+  BridgeMacFromInterfaces(hub, counts.accessPorts);
+  MarkKnownMacs(deviceMacs);
+  NewDevicesFromHub(hub, scanTime, thresholds, deviceMacs, counts);
+  counts.forwardingEntries = static_cast<int>(HubForwarding().size());
+
+  hub.forwardingEntries = Count16(counts.forwardingEntries);
+  hub.macPortPairs = Count16(counts.macPortPairs);
+  hub.newDevices = Count16(counts.newDevices);
+  hub.accessPorts = Count16(counts.accessPorts);
+
+  HubLinkRecords(links);
+  if (noLink == 0) LinkFileWrite(hub.key, links);
+}
+
+}  // namespace
+
+void SwitchPollOneMark(uint32_t switchNumber) {
+  for (int i = 0; i < SwitchCount && i < kSwitchTableCapacity; ++i) {
+    SwitchEntry& entry = SwitchTable[static_cast<size_t>(i)];
+    // What the last search learnt of the agent stays: a hub that answers only SNMPv1 is polled
+    // in v1, where v2c would go unanswered and leave the port map showing the port as it was.
+    SnmpRequestState& request = SwitchRequests[static_cast<size_t>(i)];
+    const SnmpAgentProfile profile = request.profile;
+    request = {};
+    request.profile = profile;
+    entry.snmpRequestState = 0;
+    entry.snmpRequestId = 0;
+    entry.recognised = entry.switchNumber == switchNumber ? 1 : 0;
+  }
+}
+
+int SwitchPollScan(uint32_t scanTime, uint32_t noLink) {
+  if (SnmpSessionOpen(SnmpApiCallback4) != 0) {
+    SnmpSessionClose();
+    return 1;
+  }
+  SnmpSharedSession.lastRequestId = 1000;
+  SwitchPollTablesReset();
+  const NewDeviceThresholds thresholds{EngineSettings.cpuThreshold, EngineSettings.memoryThreshold,
+                                       EngineSettings.storageThreshold,
+                                       EngineSettings.processThreshold};
+  static MacIndex deviceMacs(kDeviceTableSlots);
+  DeviceMacsIndex(deviceMacs);
+  std::vector<LinkRecord> links;
+
+  for (int i = 0; i < SwitchCount && i < kSwitchTableCapacity; ++i) {
+    const SwitchEntry& hub = SwitchTable[static_cast<size_t>(i)];
+    if (!Polled(hub)) continue;
+    // A stopped engine or a cancelled search polls no further hub.
+    if (SearchStopRequested()) break;
+    SwitchPollHubBegin(i);
+    TrafficFileLoad(hub.key);
+    LogNoPort(hub, SwitchPollSequence(i, SwitchCommunityInUse(hub)));
+    HubResults(i, scanTime, noLink, thresholds, deviceMacs, links);
+  }
+  SnmpSessionClose();
+
+  ForwardingAddressFill();
+  DeviceAddressFill();
+
+  // A hub's first poll is the one before which it had neither file; it gets the default layout.
+  std::vector<int> firstPolls;
+  for (int i = 0; i < SwitchCount && i < kSwitchTableCapacity; ++i) {
+    const SwitchEntry& hub = SwitchTable[static_cast<size_t>(i)];
+    if (Polled(hub) && !SwitchHasPortFiles(hub.key)) firstPolls.push_back(i);
+  }
+  ForwardingFilesWrite();
+  InterfaceFilesWrite(scanTime, RegistryFolderRead(kValueApplicationLog));
+  for (const int i : firstPolls) {
+    const SwitchEntry& hub = SwitchTable[static_cast<size_t>(i)];
+    LayoutFileWrite(hub.key, hub.accessPorts);
+  }
+
+  DeviceTableTrim();
+  return 0;
+}
+
+}  // namespace kestrin

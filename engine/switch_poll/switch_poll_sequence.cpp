@@ -1,0 +1,262 @@
+#include "engine/switch_poll/switch_poll_sequence.h"
+
+#include <cstdio>
+#include <string>
+
+#include "engine/core/switch_table.h"
+#include "engine/snmp/shared_session.h"
+#include "engine/snmp/snmp_layer.h"
+#include "engine/snmp/switch_vendor.h"
+#include "engine/switch_poll/switch_discovery.h"
+#include "engine/switch_poll/switch_health.h"
+#include "engine/switch_poll/switch_interface_merge.h"
+#include "engine/switch_poll/switch_oids.h"
+#include "engine/switch_poll/switch_parsers.h"
+#include "engine/switch_poll/switch_poll_step.h"
+#include "engine/switch_poll/switch_poll_tables.h"
+#include "engine/switch_poll/switch_queries.h"
+#include "platform/snmp/snmp_oid.h"
+
+namespace kestrin {
+namespace {
+
+using detail::OidOf;
+
+// Steps 1 to 5: the bridge and its ports; a failure ends the sequence unless the query costs
+// only its own table.
+constexpr uint32_t kBridgeSteps[] = {
+    kQueryBridgeAddress, kQueryAtPhysAddress,   kQueryAtIfIndex,
+    kQueryBasePort,      kQueryBasePortIfIndex,
+};
+
+// Steps 14 to 17: the route, the forwarding database of either MIB and the ARP table. Many
+// switches keep their forwarding database only in the Q-BRIDGE MIB, some a few MACs more there:
+// its walk adds what BRIDGE-MIB's lacks, and an agent without it does not end the poll.
+constexpr uint32_t kTableSteps[] = {
+    kQueryRouteNextHop, kQueryFdbAddress, kQueryFdbPort, kQueryQBridgeFdbPort, kQueryNetToMedia,
+};
+
+// The per-port columns run in code order from ifDescr: the descriptive ones, then the counters.
+constexpr uint32_t kLastDescriptiveColumn = kQueryIfOperStatus;
+constexpr uint32_t kLastPortColumn = kQueryOutErrors;
+
+// The base of the failure of the logical entities' second column (their context names).
+constexpr uint32_t kContextNameBase = 310;
+
+// Step 11: the 64-bit octet counters when the agent answers them for the first interface.
+void ChooseCounterWidth(SwitchPollStep& ask, const SwitchEntry& hub) {
+  const auto records = HubInterfaces();
+  bool wide = false;
+  // SNMPv1 has no 64-bit counters.
+  const bool v1 = SwitchRequests[static_cast<size_t>(PollHub.switchIndex)].profile.v1Only;
+  if (hub.collectTraffic != 0 && !records.empty() && !v1) {
+    PollHub.wideCounters = false;
+    const std::string probe =
+        std::string(oid::kIfHCInOctets) + "." + std::to_string(records[0].ifIndex);
+    const SwitchQuery& query = SwitchQueryOf(kQueryWideCounters);
+    wide = ask(query.code, probe, SwitchQueryPdu(query.shape), query.waitMs) == 0 &&
+           PollHub.wideCounters;
+  }
+  PollHub.inOctetsColumn = OidOf(wide ? oid::kIfHCInOctets : oid::kIfInOctets);
+  PollHub.outOctetsColumn = OidOf(wide ? oid::kIfHCOutOctets : oid::kIfOutOctets);
+}
+
+// The interfaces a column's walk did not reach, asked one GET each: an interface the agent has
+// no such object for, or whose request it leaves unanswered, only lacks that value. Two
+// unanswered in a row mean the agent is gone: the column ends there.
+uint32_t AskRemainingPorts(SwitchPollStep& ask, uint32_t code, const platform::SnmpOid& column) {
+  const uint32_t reached = ask.LastRowIndex(column);
+  const std::string columnText = platform::SnmpOidToText(column);
+  uint32_t first = 0;
+  int unansweredInARow = 0;
+  std::string text;
+  for (const InterfaceRecord& record : HubInterfaces()) {
+    if (record.ifIndex <= reached) continue;
+    text.assign(columnText).append(".").append(std::to_string(record.ifIndex));
+    const uint32_t cause = ask(code, text, kSnmpPduGet, kSnmpAnswerWaitMs);
+    if (cause != 0 && first == 0) first = cause;
+    unansweredInARow =
+        cause == kStepNoAnswer || cause == kStepWaitFailed ? unansweredInARow + 1 : 0;
+    if (unansweredInARow == 2 || ask.BudgetSpent() != kBudgetLeft) break;
+  }
+  return first;
+}
+
+// Step 12: every column walked for the interfaces' rows (a row of an interface the hub keeps no
+// record for is dropped). A walk that ends without an answer leaves the interfaces it did not
+// reach to one GET each. The first failure is the sequence's result unless a later step fails;
+// it ends no column.
+uint32_t AskPortColumns(SwitchPollStep& ask, const SwitchEntry& hub) {
+  if (HubInterfaces().empty()) return 0;
+  const uint32_t last = hub.collectTraffic != 0 ? kLastPortColumn : kLastDescriptiveColumn;
+  uint32_t result = 0;
+  for (uint32_t code = kQueryIfDescr; code <= last && ask.BudgetSpent() == kBudgetLeft; ++code) {
+    uint32_t cause = ask(code);
+    if (cause == kStepNoAnswer || cause == kStepWaitFailed) {
+      const uint32_t rest = AskRemainingPorts(ask, code, SwitchQueryColumn(code));
+      if (rest == 0 || rest == kStepErrorStatus) cause = rest;
+    }
+    if (cause != 0 && result == 0) result = SwitchQueryOf(code).errorBase + cause;
+  }
+  return result;
+}
+
+// A port faster than ifSpeed can tell (10 Gb/s reads 4,294,967,295) takes its speed from
+// ifHighSpeed, walked only when the hub has such a port; an agent without it keeps the
+// saturated value.
+void AskHighSpeeds(SwitchPollStep& ask) {
+  for (const InterfaceRecord& record : HubInterfaces()) {
+    if (record.ifSpeed == kSaturatedSpeed) {
+      ask(kQueryIfHighSpeed);
+      return;
+    }
+  }
+}
+
+// Step 18, Cisco hubs: the forwarding database of every VLAN, each read in the community of its
+// logical entity.
+uint32_t AskVlanTables(SwitchPollStep& ask, std::string_view community, uint32_t& result) {
+  SwitchPollTables& t = PollTables;
+  PollHub.communityColumn = OidOf(oid::kEntLogicalCommunity);
+  uint32_t cause = ask(kQueryCommunities);
+  if (cause != 0) return SwitchQueryOf(kQueryCommunities).errorBase + cause;
+  if (t.communities.empty()) {
+    PollHub.communityColumn = OidOf(oid::kEntLogicalContextName);
+    cause = ask(kQueryCommunities);
+    if (cause != 0) return kContextNameBase + cause;
+  }
+  if (t.communities.empty()) CommunityAppend(community);
+
+  for (const uint32_t code : {kQueryVlanBasePortIfIndex, kQueryVlanFdbPort}) {
+    for (const std::string_view vlan : t.communities) {
+      cause = ask(code, vlan);
+      if (cause != 0) {
+        result = SwitchQueryOf(code).errorBase + cause;
+        break;
+      }
+    }
+  }
+  cause = ask(kQueryVlanNetToMedia);
+  return cause != 0 ? SwitchQueryOf(kQueryVlanNetToMedia).errorBase + cause : 0;
+}
+
+// Steps 6 to 9: the interface count, the interfaces and their names; one walk of the interface
+// column gives both the bridge-port rows and the interface records. An agent without ifNumber
+// is counted by its interface walk; one without the ifIndex column is walked by the first
+// column of the interface table it has. A failure that is not a missing object ends the
+// sequence; `result` keeps the missing ifNumber's error.
+uint32_t AskInterfaces(SwitchPollStep& ask, SwitchEntry& hub, uint32_t& result) {
+  const uint32_t ifNumberBase = SwitchQueryOf(kQueryIfNumber).errorBase;
+  uint32_t cause = ask(kQueryIfNumber);
+  if (cause == kStepErrorStatus) {
+    result = ifNumberBase + cause;
+    SwitchInterfacesUncounted(hub);
+  } else if (cause != 0) {
+    return ifNumberBase + cause;
+  }
+  // The interface column is ifIndex until the agent is found to lack it.
+  const uint32_t ifIndexBase = SwitchQueryOf(kQueryIfIndexRows).errorBase;
+  cause = ask(kQueryIfIndexRows);
+  if (cause != 0) return ifIndexBase + cause;
+  if (PollHub.interfaceRows == 0 && ask(kQueryInterfaceColumn) == 0 &&
+      PollHub.interfaceColumn != OidOf(oid::kIfIndex)) {
+    cause = ask(kQueryIfIndexRows);
+    if (cause != 0) return ifIndexBase + cause;
+  }
+  cause = ask(kQueryIfName);
+  if (cause != 0) return SwitchQueryOf(kQueryIfName).errorBase + cause;
+  SwitchInterfacesCount(hub);
+  return 0;
+}
+
+// A poll that used up its budget says so, with the hub and the limit it reached.
+void LogBudgetSpent(const SwitchEntry& hub, uint8_t spent, uint32_t result) {
+  char limit[48];
+  if (spent == kBudgetRequests) {
+    std::snprintf(limit, sizeof limit, "%u requests", kSwitchPollRequestBudget);
+  } else if (spent == kBudgetTime) {
+    std::snprintf(limit, sizeof limit, "%u s", kSwitchPollTimeBudgetMs / 1000);
+  } else {
+    return;  // a stop: the engine's own log says why
+  }
+  char text[128];
+  std::snprintf(text, sizeof text, " SNMP poll cut by its limit:[%-15s] %s", hub.addressText,
+                limit);
+  SnmpLogNumbered('N', result, 1, "SwitchPollSequence", text);
+}
+
+// Where a request could not be sent, the log says which step's error that gave.
+void LogSendFailure(const SwitchEntry& hub, uint32_t result, uint32_t error) {
+  char text[96];
+  std::snprintf(text, sizeof text, " SNMP request not sent:[%-15s]", hub.addressText);
+  SnmpLogNumbered('N', result, error, "SwitchPollSequence", text);
+}
+
+// Whether the poll goes on after a step that failed with `cause`: only past a step that costs
+// only its own table, and only while the poll's budget lasts.
+bool GoesOn(const SwitchPollStep& ask, const SwitchQuery& query, uint32_t cause) {
+  return query.tableOnly && ask.BudgetSpent() == kBudgetLeft && cause != kStepWaitFailed;
+}
+
+uint32_t PollSteps(SwitchPollStep& ask, SwitchEntry& hub, std::string_view community) {
+  uint32_t result = 0;
+  for (const uint32_t code : kBridgeSteps) {
+    const SwitchQuery& step = SwitchQueryOf(code);
+    const uint32_t cause = ask(code);
+    if (cause == 0) continue;
+    if (!GoesOn(ask, step, cause)) return step.errorBase + cause;
+    result = step.errorBase + cause;
+  }
+  if (const uint32_t failed = AskInterfaces(ask, hub, result); failed != 0) return failed;
+  SwitchInterfacesMerge();
+
+  ChooseCounterWidth(ask, hub);
+  if (const uint32_t failed = AskPortColumns(ask, hub); failed != 0) {
+    result = failed;
+  }
+  AskHighSpeeds(ask);
+
+  if (ask(kQueryRmonGateway) == kStepWaitFailed) {
+    return SwitchQueryOf(kQueryRmonGateway).errorBase + kStepWaitFailed;
+  }
+  bool forwardingSkipped = false;
+  for (const uint32_t code : kTableSteps) {
+    const SwitchQuery& step = SwitchQueryOf(code);
+    if (code == kQueryFdbAddress) {
+      PollHub.forwardingAsked = true;
+      // The search's forwarding table was full before this hub: its walks could store nothing.
+      // (A hub whose own walk fills it still walks its ports.)
+      forwardingSkipped = PollTables.forwarding.size() >= kForwardingCapacity;
+      if (forwardingSkipped) PollHub.forwardingFull = true;
+    }
+    if (forwardingSkipped && step.forwarding) continue;
+    const uint32_t cause = ask(code);
+    if (cause == 0) continue;
+    // Q-BRIDGE's walk only adds to BRIDGE-MIB's: its failure ends nothing.
+    const bool qBridge = code == kQueryQBridgeFdbPort;
+    if (step.forwarding && !qBridge && PollHub.forwardingFailure == 0) {
+      PollHub.forwardingFailure = step.errorBase + cause;
+    }
+    if (!qBridge && !GoesOn(ask, step, cause)) return step.errorBase + cause;
+    result = step.errorBase + cause;
+  }
+  if (hub.vendorCode == kVendorCisco) {
+    if (const uint32_t failed = AskVlanTables(ask, community, result); failed != 0) return failed;
+  }
+  SwitchHealthPoll(ask, hub);
+  return result;
+}
+
+}  // namespace
+
+uint32_t SwitchPollSequence(int switchIndex, std::string_view community) {
+  SwitchEntry& hub = SwitchTable[static_cast<size_t>(switchIndex)];
+  SwitchPollStep ask(switchIndex, community);
+  const uint32_t result = PollSteps(ask, hub, community);
+  if (ask.SendFailed()) LogSendFailure(hub, result, ask.SendError());
+  PollHub.budgetSpent = ask.BudgetSpent();
+  LogBudgetSpent(hub, PollHub.budgetSpent, result);
+  return result;
+}
+
+}  // namespace kestrin

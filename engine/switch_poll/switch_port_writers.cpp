@@ -1,0 +1,172 @@
+#include "engine/switch_poll/switch_port_writers.h"
+
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "common/engine_files.h"
+#include "common/record_file.h"
+#include "common/stamp.h"
+#include "engine/core/folders.h"
+#include "engine/core/switch_table.h"
+#include "engine/snmp/snmp_layer.h"
+#include "engine/switch_poll/switch_interface_merge.h"
+#include "platform/codepage.h"
+
+namespace kestrin {
+namespace {
+
+std::u16string JoinPath(const std::u16string& folder, const std::string& name) {
+  return folder + u"/" + platform::Utf8ToUtf16(name);
+}
+
+// A port name as a field of a comma-separated line: one line, no commas, up to its first NUL.
+std::string LineField(std::string_view name) {
+  std::string field(name.substr(0, name.find('\0')));
+  for (char& c : field) {
+    if (c == '\r' || c == '\n' || c == ',') c = ' ';
+  }
+  return field;
+}
+
+// An interface index past what the files hold is written as 65,535; said once per hub and run.
+void NoteWideIndexes(const SwitchEntry& hub, std::span<const InterfaceRecord> records) {
+  static std::vector<uint32_t> told;
+  for (const InterfaceRecord& r : records) {
+    if (r.ifIndex < kFreePort) continue;
+    if (std::find(told.begin(), told.end(), hub.key) != told.end()) return;
+    told.push_back(hub.key);
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  " Interface index %u and above written as 65535 in the files of [%-15s]",
+                  r.ifIndex, hub.addressText);
+    SnmpLogWrite('N', "0001", "0002", "SwitchPollScan", text);
+    return;
+  }
+}
+
+}  // namespace
+
+std::u16string SwitchDevsPath(uint32_t key, const char* suffix) {
+  return JoinPath(Folders.devs, SwitchFileName(key, suffix));
+}
+
+void TrafficFileLoad(uint32_t key) {
+  static std::array<TrafficPortRecord, kTrafficRecordCount> file;
+  const int read = RecordFileRead(SwitchDevsPath(key, kSwitchTrafficSuffix), kTrafficFileBytes, 1,
+                                  file.data(), kTrafficFileBytes, nullptr);
+  TrafficTableLoad(read == 0 ? std::span<const TrafficPortRecord>(file)
+                             : std::span<const TrafficPortRecord>());
+}
+
+void TrafficFileWrite(uint32_t key) {
+  RecordFileWrite(SwitchDevsPath(key, kSwitchTrafficSuffix), kTrafficFileBytes, kRecordReplace,
+                  PollTables.traffic.data(), nullptr);
+}
+
+void LinkFileWrite(uint32_t key, std::span<const LinkRecord> records) {
+  if (records.empty()) return;
+  RecordFileWrite(SwitchDevsPath(key, kSwitchLinkSuffix),
+                  static_cast<uint32_t>(records.size_bytes()), kRecordReplace, records.data(),
+                  nullptr);
+}
+
+void ForwardingFilesWrite() {
+  const auto& rows = PollTables.forwarding;
+  std::vector<uint32_t> hubs;
+  for (const ForwardingRow& row : rows) {
+    if (std::find(hubs.begin(), hubs.end(), row.entry.hubAddressNet) == hubs.end()) {
+      hubs.push_back(row.entry.hubAddressNet);
+    }
+  }
+  std::vector<ForwardingEntry> group;
+  group.reserve(rows.size());
+  for (const uint32_t hubAddressNet : hubs) {
+    group.clear();
+    for (const ForwardingRow& row : rows) {
+      if (row.entry.hubAddressNet == hubAddressNet) group.push_back(row.entry);
+    }
+    std::stable_sort(group.begin(), group.end(),
+                     [](const ForwardingEntry& a, const ForwardingEntry& b) {
+                       return a.addressHost < b.addressHost;
+                     });
+    const uint32_t key = ntohl(hubAddressNet);
+    RecordFileWrite(SwitchDevsPath(key, kSwitchForwardingSuffix),
+                    static_cast<uint32_t>(group.size() * sizeof(ForwardingEntry)), kRecordReplace,
+                    group.data(), nullptr);
+  }
+}
+
+// The speed field holds twelve digits, as its readers take it: up to 999 Gb/s.
+constexpr uint64_t kSpeedFieldMax = 999999999999ull;
+
+std::string InterfaceLineFormat(const InterfaceRecord& r) {
+  const CounterBlock& c = r.counters;
+  const uint8_t* m = r.physAddress;
+  char line[1024];
+  std::snprintf(line, sizeof line,
+                "%05u,%05u,%u,%u,%04u,%05u,%012" PRIu64 ",%s,%" PRIu64 ",%" PRIu64 ",%" PRIu64
+                ",%u,%u,%u,%" PRIu64 ",%" PRIu64 ",%" PRIu64
+                ",%u,%u,%02X-%02X-%02X-%02X-%02X-%02X\r\n",
+                unsigned{r.bridgePort}, unsigned{IfIndexField(r.ifIndex)}, unsigned{r.adminStatus},
+                unsigned{r.operStatus}, unsigned{r.ifType}, unsigned{r.ifMtu},
+                std::min<uint64_t>(r.ifSpeed, kSpeedFieldMax), LineField(r.portName).c_str(),
+                c.inOctets, c.inUcastPkts, c.inNUcastPkts, c.inDiscards, c.inErrors,
+                c.inUnknownProtos, c.outOctets, c.outUcastPkts, c.outNUcastPkts, c.outDiscards,
+                c.outErrors, m[0], m[1], m[2], m[3], m[4], m[5]);
+  return line;
+}
+
+std::string InterfaceHistoryLineFormat(uint32_t scanTime, const InterfaceRecord& record) {
+  char time[16];
+  std::snprintf(time, sizeof time, "%08X,", scanTime);
+  return time + InterfaceLineFormat(record);
+}
+
+void InterfaceFilesWrite(uint32_t scanTime, const std::u16string& logFolder) {
+  StampRecordA stamp{};
+  const bool dated = SecondsToStampA(&stamp, scanTime, 2000) == 0;
+  std::string lines;
+  std::string history;
+  for (const PolledHub& polled : PollTables.polledHubs) {
+    const SwitchEntry& hub = SwitchTable[static_cast<size_t>(polled.switchIndex)];
+    const auto records =
+        std::span<const InterfaceRecord>(PollTables.interfaces)
+            .subspan(static_cast<size_t>(polled.firstRecord), static_cast<size_t>(polled.count));
+    NoteWideIndexes(hub, records);
+    lines.clear();
+    history.clear();
+    for (const InterfaceRecord& r : records) {
+      lines += InterfaceLineFormat(r);
+      history += InterfaceHistoryLineFormat(scanTime, r);
+    }
+    RecordFileWrite(SwitchDevsPath(hub.key, kSwitchInterfaceSuffix),
+                    static_cast<uint32_t>(lines.size()), kRecordReplace,
+                    lines.empty() ? nullptr : lines.data(), nullptr);
+    if (logFolder.empty() || !dated || history.empty()) continue;
+    const std::string name = SwitchMonthFileName(hub.key, kSwitchInterfaceSuffix, stamp.month);
+    RecordFileWrite(JoinPath(logFolder, name), static_cast<uint32_t>(history.size()),
+                    kRecordAppendBytes, history.data(), nullptr);
+  }
+}
+
+bool SwitchHasPortFiles(uint32_t key) {
+  uint32_t size = 0;
+  uint32_t attributes = 0;
+  return FileQueryInfo(SwitchDevsPath(key, kSwitchForwardingSuffix), &size, &attributes, nullptr) ==
+             0 ||
+         FileQueryInfo(SwitchDevsPath(key, kSwitchInterfaceSuffix), &size, &attributes, nullptr) ==
+             0;
+}
+
+void LayoutFileWrite(uint32_t key, int accessPorts) {
+  const char* layout = accessPorts <= kLayoutOneRowPorts ? kLayoutOneRow : kLayoutTwoRows;
+  RecordFileWrite(SwitchDevsPath(key, kSwitchLayoutSuffix), kLayoutBytes, kRecordReplace, layout,
+                  nullptr);
+}
+
+}  // namespace kestrin

@@ -1,0 +1,539 @@
+// Which port every device hangs on, against switches as real ones keep their tables: the
+// forwarding database in Q-BRIDGE's table only or in both MIBs, an agent without ifNumber, the
+// ifIndex column and dot1dBasePort, bridge ports numbered apart from the interfaces, an agent
+// without a bridge-port map, MACs whose port BRIDGE-MIB has not learnt, 4,000 MACs
+// whose rows answer slowly, and an agent that speaks SNMPv1 only. snmpsim plays the switches
+// from data the tests write; net-snmp's snmpd, with a v1-only community, stands in front of one
+// of them. A hub that ties no device to a port says why in the engine log.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+
+#include "engine/switch_poll/switch_discovery.h"
+#include "engine/switch_poll/switch_poll_scan.h"
+#include "platform/snmp/snmp_oid.h"
+#include "tests/engine/switch_poll/switch_agents.h"
+#include "tests/engine/switch_poll/switch_peer_fixture.h"
+#include "tests/support/fake_snmp_agent.h"
+#include "tests/support/snmp_agents.h"
+
+namespace kestrin::testing {
+namespace {
+
+constexpr const char* kQOnly = "127.0.0.31";          // Q-BRIDGE's table only, two VLANs
+constexpr const char* kBothTables = "127.0.0.32";     // both tables, which differ
+constexpr const char* kBareAgent = "127.0.0.33";      // no ifNumber, ifIndex column, dot1dBasePort
+constexpr const char* kCrossed = "127.0.0.34";        // bridge port != ifIndex on every port
+constexpr const char* kNoTable = "127.0.0.35";        // no forwarding table in either MIB
+constexpr const char* kNoMap = "127.0.0.36";          // MACs on bridge ports, no bridge-port map
+constexpr const char* kSlow = "127.0.0.37";           // 4,000 MACs, every port row answers late
+constexpr const char* kNoDescription = "127.0.0.39";  // answers, but has no sysDescr.0
+constexpr const char* kStack = "127.0.0.42";          // more interfaces than a hub keeps
+constexpr const char* kNumberedPorts = "127.0.0.50";  // dot1dBasePort, no bridge-port map
+constexpr const char* kNumberedBare = "127.0.0.51";   // neither dot1dBasePort nor a map
+constexpr const char* kUnknownPort = "127.0.0.52";    // BRIDGE-MIB rows on port 0
+
+constexpr char kMacA[] = "00:1b:21:0a:00:01";
+constexpr char kMacB[] = "00:1b:21:0a:00:02";
+constexpr char kMacC[] = "00:1b:21:0a:00:03";
+constexpr char kMacD[] = "00:1b:21:0a:00:04";
+
+constexpr int kSlowPorts = 48;
+constexpr int kSlowMacs = 4000;
+
+// Ports whose ifIndex lies apart from their bridge port: bridge port p is ifIndex 10100 + p.
+std::vector<SimPort> Ports(int count) {
+  std::vector<SimPort> ports;
+  for (int p = 1; p <= count; ++p) {
+    ports.push_back({uint32_t(10100 + p), uint32_t(p), 6, "ge" + std::to_string(p), 0, 0, 0});
+  }
+  return ports;
+}
+
+// Two VLANs: A learnt in both on one port, B in both on two ports, C in the second only.
+SimHub QOnlyHub() {
+  SimHub hub;
+  hub.ports = Ports(4);
+  hub.hosts = {{kMacA, 0, "198.18.31.1", 10101}};  // in the ARP table only
+  hub.qRows = {{1, kMacA, 2}, {20, kMacA, 2}, {1, kMacB, 3}, {20, kMacB, 4}, {20, kMacC, 1}};
+  return hub;
+}
+
+// BRIDGE-MIB's table knows A on port 1 and B on port 2; Q-BRIDGE's has A on port 3, B on 2
+// again, and D that the other lacks.
+SimHub BothTablesHub() {
+  SimHub hub;
+  hub.ports = Ports(4);
+  hub.hosts = {{kMacA, 1, "", 1}, {kMacB, 2, "", 1}};
+  hub.qRows = {{1, kMacA, 3}, {1, kMacB, 2}, {1, kMacD, 4}};
+  return hub;
+}
+
+// An access point's agent: no ifNumber, no ifIndex column, no dot1dBasePort column; its
+// interfaces show in ifDescr's index, its bridge ports in dot1dBasePortIfIndex's.
+SimHub BareHub() {
+  SimHub hub;
+  hub.ports = {{5, 1, 71, "", 0, 0, 0}, {6, 2, 6, "", 0, 0, 0}, {7, 3, 6, "", 0, 0, 0}};
+  hub.missingColumns = {oid::kIfNumber, oid::kIfIndex, oid::kBasePort};
+  hub.hosts = {{kMacA, 1, "", 1}, {kMacB, 3, "", 1}};
+  return hub;
+}
+
+// Bridge ports run backwards against the interfaces: a swap of the two numbers shows.
+SimHub CrossedHub() {
+  SimHub hub;
+  hub.ports = {{10101, 4, 6, "ge1", 0, 0, 0},
+               {10102, 3, 6, "ge2", 0, 0, 0},
+               {10103, 2, 6, "ge3", 0, 0, 0},
+               {10104, 1, 6, "ge4", 0, 0, 0}};
+  hub.hosts = {{kMacA, 1, "198.18.34.1", 10104}, {kMacB, 4, "", 1}, {kMacC, 2, "", 1}};
+  return hub;
+}
+
+SimHub NoTableHub() {
+  SimHub hub;
+  hub.ports = Ports(2);
+  return hub;
+}
+
+SimHub NoMapHub() {
+  SimHub hub;
+  hub.ports = Ports(2);
+  hub.missingColumns = {oid::kBasePort, oid::kBasePortIfIndex};
+  hub.hosts = {{kMacA, 1, "", 1}, {kMacB, 2, "", 1}};
+  return hub;
+}
+
+// A switch whose agent has no dot1dBasePortIfIndex and numbers most bridge ports as their
+// interfaces: bridge ports 1..3 are ifIndex 1..3, while the uplink (ifIndex 50) is bridge port 7.
+// A is on port 1, B on port 3, C behind the uplink, D on bridge port 50, which the agent does not
+// list but which is an interface's number.
+SimHub NumberedPortsHub(bool listsBridgePorts) {
+  SimHub hub;
+  hub.ports = {{1, 1, 6, "ge1", 0, 0, 0},
+               {2, 2, 6, "ge2", 0, 0, 0},
+               {3, 3, 6, "ge3", 0, 0, 0},
+               {50, 7, 6, "uplink", 0, 0, 0}};
+  hub.missingColumns = {oid::kBasePortIfIndex};
+  if (!listsBridgePorts) hub.missingColumns.push_back(oid::kBasePort);
+  hub.hosts = {{kMacA, 1, "", 1}, {kMacB, 3, "", 1}, {kMacC, 7, "", 1}, {kMacD, 50, "", 1}};
+  return hub;
+}
+
+// BRIDGE-MIB's table has A and B on port 0 (the port not learnt) and C on port 2; Q-BRIDGE's has
+// A on port 3, C on port 4, and D on port 0 in one VLAN and on port 4 in another.
+SimHub UnknownPortHub() {
+  SimHub hub;
+  hub.ports = Ports(4);
+  hub.hosts = {{kMacC, 2, "", 1}};
+  for (const char* mac : {kMacA, kMacB}) {
+    hub.extra.push_back(oid::kFdbAddress + MacArcs(mac) + "|4x|" + MacHex(mac));
+    hub.extra.push_back(oid::kFdbPort + MacArcs(mac) + "|2|0");
+  }
+  hub.qRows = {{1, kMacA, 3}, {1, kMacC, 4}, {1, kMacD, 0}, {20, kMacD, 4}};
+  return hub;
+}
+
+std::string SlowMac(int i) {
+  char mac[18];
+  std::snprintf(mac, sizeof mac, "02:4b:cc:00:%02x:%02x", (i >> 8) & 0xFF, i & 0xFF);
+  return mac;
+}
+
+SimHub SlowHub() {
+  SimHub hub;
+  hub.ports = Ports(kSlowPorts);
+  for (int i = 0; i < kSlowMacs; ++i)
+    hub.hosts.push_back({SlowMac(i), uint32_t(1 + i % kSlowPorts), "", 1});
+  hub.fdbPortDelay = "wait=2,deviation=1";
+  return hub;
+}
+
+// A routing stack of two members: 280 VLAN interfaces numbered ahead of the ports, then 24 ports
+// per member with the member's ifIndex range (1001.., 2001..) and bridge ports of their own
+// (101.., 201..), and a link aggregate on bridge port 300: 329 interfaces, more than the 300 a
+// hub keeps. A is on the first member, B on the last port of the second, C behind the aggregate.
+constexpr int kStackVlans = 280;
+SimHub StackHub() {
+  SimHub hub;
+  for (int v = 1; v <= kStackVlans; ++v)
+    hub.ports.push_back({uint32_t(v), 0, 136, "Vlan" + std::to_string(v), 0, 0, 0});
+  for (uint32_t member : {1u, 2u}) {
+    for (uint32_t p = 1; p <= 24; ++p) {
+      hub.ports.push_back({member * 1000 + p, member * 100 + p, 6,
+                           "Gi" + std::to_string(member) + "/0/" + std::to_string(p), 0, 0, 0});
+    }
+  }
+  hub.ports.push_back({5001, 300, 161, "Po1", 0, 0, 0});
+  hub.hosts = {{kMacA, 101, "", 1}, {kMacB, 224, "", 1}, {kMacC, 300, "", 1}};
+  return hub;
+}
+
+std::map<std::string, std::string> Public(const SimHub& hub) {
+  return {{"public", HubSnmprec(hub)}};
+}
+
+class SwitchForwardingPeerTest : public SwitchPeerFixture {
+ protected:
+  static void SetUpTestSuite() {
+    agent_ = std::make_unique<SnmpsimAgent>(std::vector<SnmpsimSite>{
+        {kQOnly, Public(QOnlyHub())},
+        {kBothTables, Public(BothTablesHub())},
+        {kBareAgent, Public(BareHub())},
+        {kCrossed, Public(CrossedHub())},
+        {kNoTable, Public(NoTableHub())},
+        {kNoMap, Public(NoMapHub())},
+        {kSlow, Public(SlowHub())},
+        {kStack, Public(StackHub())},
+        {kNumberedPorts, Public(NumberedPortsHub(true))},
+        {kNumberedBare, Public(NumberedPortsHub(false))},
+        {kUnknownPort, Public(UnknownPortHub())},
+        {kNoDescription, {{"public", SortedSnmprec({"1.3.6.1.2.1.1.3.0|67|100"})}}},
+    });
+  }
+  static void TearDownTestSuite() { agent_.reset(); }
+
+  void SetUp() override {
+    ASSERT_TRUE(agent_->Running()) << agent_->Log();
+    Begin(agent_->Port());
+  }
+
+  // Discovers and polls the hub at `address`; its forwarding file's records.
+  std::vector<ForwardingEntry> Poll(const char* address, uint16_t number) {
+    hub_ = Hub(address, number);
+    EXPECT_EQ(SwitchAgentScan(), 1);
+    EXPECT_EQ(SwitchPollScan(1000, 0), 0);
+    return Forwarding(Devs(address, kSwitchForwardingSuffix));
+  }
+
+  // The forwarding records by their MAC as OID arcs (".0.27.33.10.0.1").
+  static std::map<std::string, const ForwardingEntry*> ByMac(
+      const std::vector<ForwardingEntry>& rows) {
+    std::map<std::string, const ForwardingEntry*> byMac;
+    for (const ForwardingEntry& row : rows) {
+      std::string arcs;
+      for (int i = 0; i < 6; ++i) arcs += "." + std::to_string(row.mac[i]);
+      byMac[arcs] = &row;
+    }
+    return byMac;
+  }
+  static const ForwardingEntry* RowOf(const std::vector<ForwardingEntry>& rows, const char* mac) {
+    const auto byMac = ByMac(rows);
+    const auto it = byMac.find(MacArcs(mac));
+    return it == byMac.end() ? nullptr : it->second;
+  }
+
+  // The (ifIndex, bridge port) pairs of a row, in their order.
+  static std::vector<std::pair<int, int>> PortsOf(const ForwardingEntry* row) {
+    std::vector<std::pair<int, int>> ports;
+    if (row == nullptr) return ports;
+    for (int i = 0; i < row->portCount && i < kForwardingPorts; ++i) {
+      ports.emplace_back(row->portIfIndex[i], row->portBridge[i]);
+    }
+    return ports;
+  }
+  static std::vector<std::pair<int, int>> PortsOf(const std::vector<ForwardingEntry>& rows,
+                                                  const char* mac) {
+    return PortsOf(RowOf(rows, mac));
+  }
+
+  using Pairs = std::vector<std::pair<int, int>>;
+  static std::unique_ptr<SnmpsimAgent> agent_;
+  int hub_ = -1;
+};
+
+std::unique_ptr<SnmpsimAgent> SwitchForwardingPeerTest::agent_;
+
+TEST_F(SwitchForwardingPeerTest, AQBridgeOnlySwitchTiesEachMacToItsPortsOnce) {
+  const auto rows = Poll(kQOnly, 31);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(PortsOf(rows, kMacA), (Pairs{{10102, 2}}));  // two VLANs, one port: once
+  EXPECT_EQ(PortsOf(rows, kMacB), (Pairs{{10103, 3}, {10104, 4}}));
+  EXPECT_EQ(PortsOf(rows, kMacC), (Pairs{{10101, 1}}));
+  for (const ForwardingEntry& row : rows) {
+    EXPECT_EQ(+row.source, kLearnedFromPortWalk);
+    EXPECT_EQ(+row.accessPort, 1);
+  }
+  EXPECT_EQ(RowOf(rows, kMacA)->addressNet, NetOf("198.18.31.1"));
+  EXPECT_EQ(DeviceCount, 3);
+  EXPECT_EQ(+Entry(hub_).macPortPairs, 4);
+  EXPECT_TRUE(LoggedWith("no port").empty()) << logged_.front();
+}
+
+TEST_F(SwitchForwardingPeerTest, QBridgeAddsTheMacsThatBridgeMibLacks) {
+  const auto rows = Poll(kBothTables, 32);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(PortsOf(rows, kMacA), (Pairs{{10101, 1}}));  // BRIDGE-MIB's port, not Q-BRIDGE's
+  EXPECT_EQ(PortsOf(rows, kMacB), (Pairs{{10102, 2}}));
+  EXPECT_EQ(PortsOf(rows, kMacD), (Pairs{{10104, 4}}));
+  EXPECT_EQ(+RowOf(rows, kMacA)->source, kLearnedFromAddressWalk);
+  EXPECT_EQ(+RowOf(rows, kMacD)->source, kLearnedFromPortWalk);
+}
+
+TEST_F(SwitchForwardingPeerTest, AnAgentWithoutCountIndexColumnAndBasePortIsPolledWhole) {
+  const auto rows = Poll(kBareAgent, 33);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(PortsOf(rows, kMacA), (Pairs{{5, 1}}));
+  EXPECT_EQ(PortsOf(rows, kMacB), (Pairs{{7, 3}}));
+  EXPECT_EQ(+RowOf(rows, kMacA)->ifType, 71);
+  EXPECT_EQ(+Entry(hub_).interfaces, 3);
+  EXPECT_EQ(DeviceCount, 2);
+  // The interface list holds its three interfaces with their bridge ports and descriptions.
+  const auto lines = Lines(Devs(kBareAgent, kSwitchInterfaceSuffix));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].substr(0, 12), "00001,00005,");
+  EXPECT_EQ(lines[2].substr(0, 12), "00003,00007,");
+  EXPECT_EQ(Fields(lines[1])[7], "port 6");
+}
+
+TEST_F(SwitchForwardingPeerTest, BridgePortsAndInterfacesAreNeverTakenForEachOther) {
+  const auto rows = Poll(kCrossed, 34);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(PortsOf(rows, kMacA), (Pairs{{10104, 1}}));
+  EXPECT_EQ(PortsOf(rows, kMacB), (Pairs{{10101, 4}}));
+  EXPECT_EQ(PortsOf(rows, kMacC), (Pairs{{10103, 2}}));
+  const auto traffic = Traffic(Devs(kCrossed, kSwitchTrafficSuffix));
+  EXPECT_EQ(+traffic[0].ifIndex, 10101);
+  EXPECT_EQ(+traffic[0].bridgePort, 4);
+  EXPECT_EQ(+traffic[3].ifIndex, 10104);
+  EXPECT_EQ(+traffic[3].bridgePort, 1);
+  // The manager's port map reads the bridge port of each interface from this file.
+  const auto lines = Lines(Devs(kCrossed, kSwitchInterfaceSuffix));
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0].substr(0, 12), "00004,10101,");
+  EXPECT_EQ(lines[3].substr(0, 12), "00001,10104,");
+}
+
+TEST_F(SwitchForwardingPeerTest, AHubThatTiesNoMacToAPortSaysWhy) {
+  struct Case {
+    const char* address;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {kNoTable, "no forwarding table in either MIB"},
+      {kNoMap, "no bridge-port map"},
+  };
+  uint16_t number = 35;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address);
+    Begin(agent_->Port());
+    Poll(c.address, number++);
+    const auto lines = LoggedWith("Hub gives no port for any MAC");
+    ASSERT_EQ(lines.size(), 1u);
+    char expected[96];
+    std::snprintf(expected, sizeof expected, "[%-15s] %s", c.address, c.reason);
+    EXPECT_NE(lines[0].find(expected), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[0].rfind("SwitchPollScan:0000:0001:", 0), 0u) << lines[0];
+  }
+  // A hub that ties its MACs says nothing.
+  Begin(agent_->Port());
+  Poll(kCrossed, 34);
+  EXPECT_TRUE(LoggedWith("no port").empty());
+}
+
+// Without a bridge-port map, a bridge port that is an interface's ifIndex is that interface, as
+// such agents number them; any other bridge port stays without an interface (0).
+TEST_F(SwitchForwardingPeerTest, WithoutABridgePortMapABridgePortNumberedAsAnInterfaceIsIt) {
+  for (const char* address : {kNumberedPorts, kNumberedBare}) {
+    SCOPED_TRACE(address);
+    Begin(agent_->Port());
+    const auto rows = Poll(address, address == kNumberedPorts ? 50 : 51);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(PortsOf(rows, kMacA), (Pairs{{1, 1}}));
+    EXPECT_EQ(PortsOf(rows, kMacB), (Pairs{{3, 3}}));
+    EXPECT_EQ(PortsOf(rows, kMacC), (Pairs{{0, 7}}));
+    EXPECT_EQ(PortsOf(rows, kMacD), (Pairs{{50, 50}}));
+    EXPECT_EQ(+RowOf(rows, kMacB)->ifType, 6);
+    EXPECT_EQ(+RowOf(rows, kMacB)->accessPort, 1);
+    EXPECT_EQ(DeviceCount, 3);  // A, B and D; C is on no interface
+    EXPECT_TRUE(LoggedWith("no port").empty()) << logged_.front();
+  }
+  // Where the agent lists its bridge ports, the interface list shows those that are interfaces.
+  const auto lines = Lines(Devs(kNumberedPorts, kSwitchInterfaceSuffix));
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0].substr(0, 12), "00001,00001,");
+  EXPECT_EQ(lines[2].substr(0, 12), "00003,00003,");
+  EXPECT_EQ(lines[3].substr(0, 12), "65535,00050,");
+  const auto traffic = Traffic(Devs(kNumberedPorts, kSwitchTrafficSuffix));
+  EXPECT_EQ(+traffic[1].ifIndex, 2);
+  EXPECT_EQ(+traffic[1].bridgePort, 2);
+}
+
+// A MAC whose port BRIDGE-MIB's table has not learnt (port 0) takes its port from Q-BRIDGE's; one
+// that only BRIDGE-MIB knows keeps its row, on no interface.
+TEST_F(SwitchForwardingPeerTest, AMacOnPortZeroTakesItsPortFromQBridge) {
+  const auto rows = Poll(kUnknownPort, 52);
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(PortsOf(rows, kMacA), (Pairs{{10103, 3}}));
+  EXPECT_EQ(PortsOf(rows, kMacB), (Pairs{{0, 0}}));
+  EXPECT_EQ(PortsOf(rows, kMacC), (Pairs{{10102, 2}}));  // BRIDGE-MIB's port, not Q-BRIDGE's
+  EXPECT_EQ(PortsOf(rows, kMacD), (Pairs{{10104, 4}}));
+  EXPECT_EQ(+RowOf(rows, kMacA)->accessPort, 1);
+  EXPECT_EQ(+RowOf(rows, kMacA)->ifType, 6);
+  EXPECT_EQ(+RowOf(rows, kMacB)->accessPort, 0);
+  EXPECT_EQ(DeviceCount, 3);
+}
+
+// The ports of a hub with more interfaces than it keeps are kept ahead of its other interfaces,
+// so that the MACs on its last ports still become devices on those ports.
+TEST_F(SwitchForwardingPeerTest, AHubWithMoreInterfacesThanItKeepsKeepsItsPortsFirst) {
+  const auto rows = Poll(kStack, 42);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(PortsOf(rows, kMacA), (Pairs{{1001, 101}}));
+  EXPECT_EQ(PortsOf(rows, kMacB), (Pairs{{2024, 224}}));
+  EXPECT_EQ(PortsOf(rows, kMacC), (Pairs{{5001, 300}}));
+  EXPECT_EQ(+RowOf(rows, kMacB)->ifType, 6);
+  EXPECT_EQ(+RowOf(rows, kMacB)->accessPort, 1);
+  // The aggregate is no access port: the MAC behind it is no device of this hub.
+  EXPECT_EQ(+RowOf(rows, kMacC)->ifType, 161);
+  EXPECT_EQ(+RowOf(rows, kMacC)->accessPort, 0);
+  EXPECT_EQ(DeviceCount, 2);
+  EXPECT_EQ(+Entry(hub_).accessPorts, 48);
+  EXPECT_EQ(+Entry(hub_).interfaces, 329);
+  // The interface list: 251 VLAN interfaces, then every port and the aggregate.
+  const auto lines = Lines(Devs(kStack, kSwitchInterfaceSuffix));
+  ASSERT_EQ(lines.size(), 300u);
+  EXPECT_EQ(lines[0].substr(0, 12), "65535,00001,");
+  EXPECT_EQ(lines[250].substr(0, 12), "65535,00251,");
+  EXPECT_EQ(lines[251].substr(0, 12), "00101,01001,");
+  EXPECT_EQ(lines[298].substr(0, 12), "00224,02024,");
+  EXPECT_EQ(lines[299].substr(0, 12), "00300,05001,");
+  EXPECT_EQ(Fields(lines[298])[7], "port 2024");
+  const auto traffic = Traffic(Devs(kStack, kSwitchTrafficSuffix));
+  EXPECT_EQ(+traffic[298].ifIndex, 2024);
+  EXPECT_EQ(+traffic[298].bridgePort, 224);
+}
+
+// An answer with an error status is logged with the error (2) and the result of reading its PDU
+// (1, read), and the hub is not recognised.
+TEST_F(SwitchForwardingPeerTest, AnAnswerWithAnErrorStatusIsLoggedWithTheReadResult) {
+  Hub(kNoDescription, 39);
+  EXPECT_EQ(SwitchAgentScan(), 0);
+  ASSERT_EQ(logged_.size(), 1u);
+  char expected[96];
+  std::snprintf(expected, sizeof expected, "SwhReceived_Func:0002:0001:%s:[%-15s]",
+                platform::Utf8ToCp932(" SNMPデバイス・レスポンスエラー").c_str(), kNoDescription);
+  EXPECT_EQ(logged_[0], expected);
+}
+
+// A request that cannot be sent fails at once, with the number a wait that ran out would have
+// given (step 1: 100 + 1), and the log says so. The kernel refuses the broadcast address to a
+// socket not made for it: nothing leaves the machine.
+TEST_F(SwitchForwardingPeerTest, ARequestThatCannotBeSentFailsAtOnceAndIsLogged) {
+  const int hub = Hub("255.255.255.255", 40);
+  SwitchTable[static_cast<size_t>(hub)].recognised = 1;
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(SwitchPollScan(1000, 0), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  ASSERT_EQ(logged_.size(), 2u);
+  EXPECT_EQ(logged_[0].rfind("SwitchPollSequence:0101:", 0), 0u) << logged_[0];
+  EXPECT_NE(logged_[0].find(" SNMP request not sent:[255.255.255.255]"), std::string::npos);
+  EXPECT_EQ(logged_[1].rfind("SwitchPollScan:0101:0001: Hub gives no port for any MAC:", 0), 0u)
+      << logged_[1];
+  EXPECT_NE(logged_[1].find("the poll ended before the forwarding table"), std::string::npos);
+}
+
+// An agent whose forwarding columns answer a continuation with the OID it was asked for: each of
+// those walks ends at once with the rows before, the log says so once for the hub, and the poll
+// goes on to the ARP table.
+TEST_F(SwitchForwardingPeerTest, WalksWhoseAnswersDoNotMoveOnEndAtOnceAndAreLoggedOnce) {
+  FakeSnmpAgent agent;
+  LoadSnmprec(agent, HubSnmprec(CrossedHub()));
+  agent.SetResponder(
+      [](FakeSnmpAgent& self, const platform::SnmpMessage& request, const sockaddr_in& from) {
+        platform::SnmpMessage answer = self.Answer(request);
+        platform::SnmpOid address, port;
+        platform::SnmpOidFromText(oid::kFdbAddress, address);
+        platform::SnmpOidFromText(oid::kFdbPort, port);
+        const platform::SnmpOid& asked = request.pdu.varbinds[0].name;
+        for (const platform::SnmpOid* column : {&address, &port}) {
+          if (asked == *column) {
+            answer.pdu.varbinds.resize(1);  // the first row only
+          } else if (platform::SnmpOidStartsWith(asked, *column)) {
+            answer.pdu.varbinds.resize(1);
+            answer.pdu.varbinds[0].name = asked;  // the same OID again
+          }
+        }
+        self.Reply(answer, from);
+      });
+  Begin(agent.Port());
+  const auto start = std::chrono::steady_clock::now();
+  hub_ = Hub("127.0.0.1", 41);
+  ASSERT_EQ(SwitchAgentScan(), 1);
+  ASSERT_EQ(SwitchPollScan(1000, 0), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  const auto rows = Forwarding(Devs("127.0.0.1", kSwitchForwardingSuffix));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(PortsOf(rows, kMacA), (Pairs{{10104, 1}}));
+  EXPECT_EQ(RowOf(rows, kMacA)->addressNet, NetOf("198.18.34.1"));
+  const auto lines = LoggedWith("SNMP walk ended, the answers did not move on");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("[127.0.0.1      ] [1.3.6.1.2.1.17.4.3.1.1]"), std::string::npos)
+      << lines[0];
+  EXPECT_EQ(logged_.size(), 1u) << logged_.back();
+}
+
+// Every dot1dTpFdbPort row costs the agent 1 to 2 ms: a walk of 4,000 of them takes far longer
+// than the walk's wait (1.8 s here), and still every MAC is found on its port.
+TEST_F(SwitchForwardingPeerTest, SlowForwardingRowsAreAllRead) {
+  Begin(agent_->Port(), 10);
+  const auto rows = Poll(kSlow, 37);
+  ASSERT_EQ(rows.size(), size_t(kSlowMacs));
+  const auto byMac = ByMac(rows);
+  for (int i = 0; i < kSlowMacs; ++i) {
+    const std::string mac = SlowMac(i);
+    SCOPED_TRACE(mac);
+    const auto it = byMac.find(MacArcs(mac));
+    ASSERT_NE(it, byMac.end());
+    const int port = 1 + i % kSlowPorts;
+    ASSERT_EQ(PortsOf(it->second), (Pairs{{10100 + port, port}}));
+  }
+  EXPECT_EQ(+Entry(hub_).forwardingEntries, kSlowMacs);
+  EXPECT_TRUE(LoggedWith("no port").empty());
+}
+
+// net-snmp's snmpd with a community that answers only SNMPv1, in front of the crossed hub's data:
+// the sweep finds it in v1 and the poll reads it in v1, without 64-bit counters.
+TEST_F(SwitchForwardingPeerTest, AV1OnlyAgentIsFoundAndPolledInV1) {
+  const std::string proxied = std::string(kCrossed) + ":" + std::to_string(agent_->Port());
+  SnmpdAgent v1Only(
+      "com2sec v1only default kestrin-v1\n"
+      "group v1group v1 v1only\n"
+      "view everything included .1\n"
+      "access v1group \"\" v1 noauth exact everything none none\n"
+      "rocommunity kestrin-probe 127.0.0.1\n"
+      "proxy -v 2c -c public " +
+          proxied + " .1.3.6.1.2.1\n",
+      "kestrin-probe", {"-I", "proxy,vacm_conf,vacm_vars"});
+  ASSERT_TRUE(v1Only.Running()) << v1Only.Log();
+  Begin(v1Only.Port(), 2);
+  hub_ = Hub("127.0.0.1", 38);
+  std::snprintf(SwitchTable[static_cast<size_t>(hub_)].readCommunity,
+                sizeof SwitchTable[0].readCommunity, "kestrin-v1");
+  ASSERT_EQ(SwitchAgentScan(), 1);
+  EXPECT_TRUE(SwitchRequests[static_cast<size_t>(hub_)].profile.v1Only);
+  EXPECT_EQ(Model(hub_), "Kestrin sim hub");
+  ASSERT_EQ(SwitchPollScan(1000, 0), 0);
+  const auto rows = Forwarding(Devs("127.0.0.1", kSwitchForwardingSuffix));
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(PortsOf(rows, kMacA), (Pairs{{10104, 1}}));
+  EXPECT_EQ(PortsOf(rows, kMacB), (Pairs{{10101, 4}}));
+  EXPECT_EQ(RowOf(rows, kMacA)->addressNet, NetOf("198.18.34.1"));
+  EXPECT_TRUE(logged_.empty()) << logged_.front();
+
+  // The poll the port map asks for after it switched a port ("A1"), marked the way the engine
+  // marks it: still in v1, so the hub's files are written anew.
+  std::remove(
+      devs_.File(SwitchFileName(ntohl(NetOf("127.0.0.1")), kSwitchForwardingSuffix)).c_str());
+  SwitchPollOneMark(38);
+  ASSERT_EQ(SwitchPollScan(2000, 1), 0);
+  EXPECT_EQ(Forwarding(Devs("127.0.0.1", kSwitchForwardingSuffix)).size(), 3u);
+  EXPECT_TRUE(SwitchRequests[static_cast<size_t>(hub_)].profile.v1Only);
+}
+
+}  // namespace
+}  // namespace kestrin::testing
