@@ -67,6 +67,15 @@ set(CPACK_DEBIAN_MANAGER_PACKAGE_DEPENDS
     "qt6-qpa-plugins, systemd-sysusers, \
 fonts-noto-cjk | fonts-ipafont-gothic | fonts-ipaexfont-gothic | fonts-vlgothic")
 set(CPACK_DEBIAN_MANAGER_PACKAGE_RECOMMENDS "kestrin (= ${PROJECT_VERSION}), polkitd")
+# Up to 0.1.0 one package "kestrin" held the engine and the manager; the manager's files moved to
+# kestrin-manager in the first version made as two packages. It takes them over from an earlier
+# kestrin and cannot stand beside one (apt upgrades that kestrin with it, or removes it).
+set(KESTRIN_FIRST_SPLIT_VERSION 0.2.0)
+set(CPACK_DEBIAN_MANAGER_PACKAGE_BREAKS "kestrin (<< ${KESTRIN_FIRST_SPLIT_VERSION})")
+set(CPACK_DEBIAN_MANAGER_PACKAGE_REPLACES "kestrin (<< ${KESTRIN_FIRST_SPLIT_VERSION})")
+# The engine's package suggests the manager: apt names it when kestrin is upgraded from the single
+# package, and knows its name after both were removed (apt purge kestrin kestrin-manager).
+set(CPACK_DEBIAN_ENGINE_PACKAGE_SUGGESTS kestrin-manager)
 set(CPACK_DEBIAN_ENGINE_PACKAGE_CONTROL_EXTRA
     ${PROJECT_SOURCE_DIR}/packaging/debian/engine/conffiles
     ${PROJECT_SOURCE_DIR}/packaging/debian/engine/postinst
