@@ -43,6 +43,8 @@ uint32_t OpenFailed(int err, int folderFd, const std::string& name, const std::s
   }
 }
 
+constexpr char kSecondNameReason[] = "a file with another name (hard link)";
+
 }  // namespace
 
 std::string ParentFolder(const std::string& path) {
@@ -52,18 +54,15 @@ std::string ParentFolder(const std::string& path) {
   return path.substr(0, slash);
 }
 
-uint32_t FileOpenAt(int folderFd, const std::string& name, int flags, mode_t createMode,
-                    const std::string& path, UniqueFd& out, struct stat* st) {
-  out.Reset();
-  UniqueFd fd(
-      ::openat(folderFd, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, createMode));
-  if (!fd) return OpenFailed(errno, folderFd, name, path);
+namespace {
+
+// Takes what an open handed over, provided it is a regular file with a single name, and gives it
+// back blocking. `fd` was opened with O_NONBLOCK.
+uint32_t Accept(UniqueFd fd, const std::string& path, UniqueFd& out, struct stat* st) {
   struct stat opened {};
   if (::fstat(fd.Get(), &opened) != 0) return Fail(errno, path);
   if (!S_ISREG(opened.st_mode)) return SharedNameRefused(path, FileKindText(opened.st_mode));
-  // A second name makes the file somebody else's too: it may be a file outside the shared
-  // folders that a group member linked in.
-  if (opened.st_nlink != 1) return SharedNameRefused(path, "a file with another name (hard link)");
+  if (opened.st_nlink != 1) return SharedNameRefused(path, kSecondNameReason);
   const int status = ::fcntl(fd.Get(), F_GETFL);
   if (status < 0 || ::fcntl(fd.Get(), F_SETFL, status & ~O_NONBLOCK) != 0) {
     return Fail(errno, path);
@@ -71,6 +70,47 @@ uint32_t FileOpenAt(int folderFd, const std::string& name, int flags, mode_t cre
   if (st != nullptr) *st = opened;
   out = std::move(fd);
   return kErrorSuccess;
+}
+
+}  // namespace
+
+uint32_t FileOpenAt(int folderFd, const std::string& name, int flags, mode_t createMode,
+                    const std::string& path, UniqueFd& out, struct stat* st) {
+  out.Reset();
+  constexpr int kAlways = O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+  const int openFlags = flags & ~(O_CREAT | O_EXCL);
+  bool create = (flags & O_CREAT) != 0 && (flags & O_EXCL) != 0;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    // Creating exclusively can only ever open a new regular file: nothing that stands at the name
+    // is opened.
+    if (create) {
+      UniqueFd fd(
+          ::openat(folderFd, name.c_str(), openFlags | O_CREAT | O_EXCL | kAlways, createMode));
+      if (fd) return Accept(std::move(fd), path, out, st);
+      if (errno != EEXIST || (flags & O_EXCL) != 0) return OpenFailed(errno, folderFd, name, path);
+      create = false;  // made meanwhile by somebody else: reach it
+      continue;
+    }
+    // Anything else that stands at the name is reached without being opened, so that opening a
+    // device never acts on it (a terminal made the controlling one, a tape rewound) and a FIFO
+    // never wakes a writer; only the regular file that was checked is then opened.
+    UniqueFd reached(::openat(folderFd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (!reached) {
+      if (errno != ENOENT || (flags & O_CREAT) == 0) return OpenFailed(errno, folderFd, name, path);
+      create = true;
+      continue;
+    }
+    struct stat found {};
+    if (::fstat(reached.Get(), &found) != 0) return Fail(errno, path);
+    if (!S_ISREG(found.st_mode)) return SharedNameRefused(path, FileKindText(found.st_mode));
+    // A second name makes the file somebody else's too: it may be a file outside the shared
+    // folders that a group member linked in.
+    if (found.st_nlink != 1) return SharedNameRefused(path, kSecondNameReason);
+    UniqueFd fd = ReachedFileOpen(reached.Get(), found, openFlags);
+    if (!fd) return GetLastError();
+    return Accept(std::move(fd), path, out, st);
+  }
+  return Fail(EEXIST, path);
 }
 
 bool FileStillNamed(int folderFd, const std::string& name, int fd) {

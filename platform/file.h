@@ -2,11 +2,12 @@
 // Files opened the way the system's shared files expect: Windows access, share mode and creation
 // disposition, with share modes emulated by flock(2), and only ever the regular file meant.
 //
-// A name is reached through platform/shared_path.h and opened with O_NOFOLLOW | O_NONBLOCK, so a
-// link is never followed and a FIFO or a device never blocks the open; then fstat decides:
-// anything but a regular file with a single name (a link, a folder, a FIFO, a socket, a device, a
-// hard link to a file elsewhere) is refused as access denied (5), with the reason reported.
-// O_NONBLOCK is cleared again before the descriptor is handed out.
+// A name's folder is reached through platform/shared_path.h, and the name itself first with O_PATH
+// and O_NOFOLLOW, which opens nothing: fstat then decides, and anything but a regular file with a
+// single name (a link, a folder, a FIFO, a socket, a device, a hard link to a file elsewhere) is
+// refused as access denied (5), with the reason reported, without ever having been opened. Only
+// the very file that was checked is then opened (never as a controlling terminal). A file created
+// exclusively is new and is opened at once. The descriptor handed out blocks.
 //
 // A handle with write access whose share mode denies writing takes flock(LOCK_EX|LOCK_NB) right
 // after it is opened; a conflict is a sharing violation (32) that the caller may retry. Readers
@@ -47,10 +48,10 @@ inline constexpr mode_t kDefaultFileMode = 0666;
 uint32_t FileOpenOnce(const std::string& path, uint32_t access, uint32_t shareMode,
                       uint32_t disposition, mode_t createMode, UniqueFd& out, bool& existed);
 
-// Opens `name` inside the open folder `folderFd` with `flags` (O_NOFOLLOW, O_NONBLOCK and
-// O_CLOEXEC are added; with O_CREAT the file gets createMode) and accepts only a regular file with
-// a single name; anything else is refused (5) and reported under `path`. Returns 0 with `out`
-// holding the descriptor, blocking again, and its status in *st when st is given; or the Windows
+// Opens `name` inside the open folder `folderFd` with `flags` (O_RDONLY, O_WRONLY or O_RDWR, with
+// O_CREAT and O_EXCL as wanted; a created file gets createMode): only a regular file with a single
+// name is opened, as above; anything else is refused (5) and reported under `path`. Returns 0 with
+// `out` holding the descriptor, blocking, and its status in *st when st is given; or the Windows
 // error (2 when the name does not exist, 80 when O_EXCL found it).
 uint32_t FileOpenAt(int folderFd, const std::string& name, int flags, mode_t createMode,
                     const std::string& path, UniqueFd& out, struct stat* st = nullptr);

@@ -164,9 +164,11 @@ size_t LeftoversRemoveIn(int folderFd, int depth) {
     pid_t pid = 0;
     if (!S_ISREG(st.st_mode) || !IsReplaceTempName(name, &pid) || !WriterGone(pid)) continue;
     // A writer holds its temporary file locked while it fills it.
-    UniqueFd file(
-        ::openat(folderFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!file || ::flock(file.Get(), LOCK_EX | LOCK_NB) != 0) continue;
+    UniqueFd file;
+    if (FileOpenAt(folderFd, entry->d_name, O_RDONLY, 0, entry->d_name, file) != kErrorSuccess ||
+        ::flock(file.Get(), LOCK_EX | LOCK_NB) != 0) {
+      continue;
+    }
     if (FileStillNamed(folderFd, entry->d_name, file.Get()) &&
         ::unlinkat(folderFd, entry->d_name, 0) == 0) {
       ++removed;

@@ -239,11 +239,16 @@ UniqueFd SharedFolderForListing(int folderFd) {
   return UniqueFd(::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
-UniqueFd ReachedFileOpen(int reached, const struct stat& checked) {
+UniqueFd ReachedFileOpen(int reached, const struct stat& checked, int flags) {
   const std::string self = "/proc/self/fd/" + std::to_string(reached);
-  UniqueFd fd(::open(self.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  UniqueFd fd(::open(self.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!fd) {
-    SetLastErrorFromErrno(errno);
+    // The file was reached, so it is not missing: without /proc there is no way to open it.
+    if (errno == ENOENT) {
+      SetLastError(kErrorNotSupported, ENOENT);
+    } else {
+      SetLastErrorFromErrno(errno);
+    }
     return fd;
   }
   struct stat st {};

@@ -18,6 +18,7 @@
 // and at most 20 names a minute in all (the rest are counted, and the count is reported with the
 // first report of a later minute), so that no number of refused names can flood a log.
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -47,12 +48,13 @@ uint32_t SharedFolderOpenNoLink(const std::string& folder, UniqueFd& out);
 // A descriptor of the open folder `folderFd` that can list it (O_RDONLY), or an invalid one.
 UniqueFd SharedFolderForListing(int folderFd);
 
-// Opens for reading (without waiting, never as a controlling terminal) the very file that
-// `reached`, a descriptor opened with O_PATH, holds, once the caller has checked its status
-// `checked` (a regular file, say): through the descriptor's name under /proc, which names that
-// file and no path, so nothing swapped in meanwhile is opened. Invalid, with the thread's last
-// error set, when it cannot be opened or is no longer the file checked.
-UniqueFd ReachedFileOpen(int reached, const struct stat& checked);
+// Opens with `flags` (O_RDONLY, O_RDWR, ...; always without waiting and never as a controlling
+// terminal) the very file that `reached`, a descriptor opened with O_PATH, holds, once the caller
+// has checked its status `checked` (a regular file, say): through the descriptor's name under
+// /proc, which names that file and no path, so nothing swapped in meanwhile is opened. Invalid,
+// with the thread's last error set, when it cannot be opened (50 without /proc: never 2, since the
+// file is there) or is no longer the file checked.
+UniqueFd ReachedFileOpen(int reached, const struct stat& checked, int flags = O_RDONLY);
 
 // What a file of mode `mode` is, for the log: "a symbolic link", "a FIFO", "a folder", ...
 const char* FileKindText(mode_t mode);

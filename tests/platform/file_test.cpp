@@ -10,8 +10,10 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -364,6 +366,41 @@ TEST_F(SharedFolderTest, AboveTheSharedFoldersALinkInAnOwnersFolderIsFollowed) {
     EXPECT_EQ(SharedFolderOpen(owners + "/Project", at),
               base == Shared() ? kErrorAccessDenied : kErrorSuccess);
   }
+}
+
+// A member puts a terminal's device at a shared name (a second name of a character device, say
+// white.list). A process that leads its session and has no terminal takes any terminal it opens
+// as its controlling one: every open refuses the name without ever opening it, so the opener
+// still has no controlling terminal afterwards. The terminal's own name stands in for the second
+// name here (a copy of a terminal's node opens only in its own file system).
+TEST_F(SharedFolderTest, ATerminalAtASharedNameIsNeverOpened) {
+  UniqueFd master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+  ASSERT_TRUE(master.Valid());
+  ASSERT_EQ(::grantpt(master.Get()), 0);
+  ASSERT_EQ(::unlockpt(master.Get()), 0);
+  const std::string terminal = ::ptsname(master.Get());
+  Deadline deadline;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Exit codes: 0 refused and no terminal taken; 1 an open was not refused; 2 the terminal
+    // became the controlling one.
+    if (::setsid() < 0) ::_exit(3);
+    for (const uint32_t access : {kGenericRead, kGenericRead | kGenericWrite}) {
+      UniqueFd fd;
+      bool existed = false;
+      const uint32_t error = FileOpenOnce(terminal, access, kFileShareRead | kFileShareWrite,
+                                          kOpenExisting, 0660, fd, existed);
+      const int controlling = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+      if (controlling >= 0) ::_exit(2);
+      if (error != kErrorAccessDenied || !LastErrorIsRefusal()) ::_exit(1);
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(SharedFolderTest, ARenameOfTheHeldFileStaysInItsFolder) {
