@@ -157,8 +157,10 @@ std::shared_ptr<const OuiIndex> CurrentIndexFor(const std::string& path, const s
 // rule; the name itself is a link into the system's data by design, in a folder that every member
 // of the group may change, so it is followed, but only with O_PATH: that reaches the file without
 // opening it, so a device at the end is never acted on (a watchdog armed, a tape rewound, a
-// terminal made the controlling one) and a FIFO never waits. `st` is what was reached.
-int ListReach(const std::string& path, platform::UniqueFd& reached, struct stat& st) {
+// terminal made the controlling one) and a FIFO never waits. `st` is what was reached; `linked`
+// tells whether it was reached through a link (or the name changed meanwhile), rather than being
+// the file that stands in the folder itself.
+int ListReach(const std::string& path, platform::UniqueFd& reached, struct stat& st, bool& linked) {
   std::string folder;
   std::string name;
   if (!platform::PathSplit(path, folder, name)) {
@@ -178,18 +180,26 @@ int ListReach(const std::string& path, platform::UniqueFd& reached, struct stat&
     platform::SetLastErrorFromErrno(errno, path);
     return kOuiCannotRead;
   }
+  struct stat named {};
+  linked = ::fstatat(folderFd.Get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+           named.st_dev != st.st_dev || named.st_ino != st.st_ino;
   return kOuiDone;
 }
 
 // Reads and indexes the list that `reached` holds (a regular file, status `st`), and makes the
 // result the current index. Returns an OuiResult code, with the index when it is kOuiDone.
-int BuildCurrentIndex(const std::string& path, int reached, const struct stat& st,
+int BuildCurrentIndex(const std::string& path, int reached, const struct stat& st, bool linked,
                       std::shared_ptr<const OuiIndex>& out) {
   // Only a file that every user may read anyway is read, so that no private file's text can come
-  // back as vendor names; and only one of a list's size, so that a link to some huge file cannot
-  // take the engine's memory.
+  // back as vendor names: readable by others, and, behind a link, in folders that let others
+  // through (a file that stands in the installation folder itself is the folder's own). And only
+  // one of a list's size, so that a link to some huge file cannot take the engine's memory.
   if ((st.st_mode & S_IROTH) == 0) {
     platform::SharedNameRefused(path, "a file that not every user may read");
+    return kOuiCannotRead;
+  }
+  if (const char* closed = linked ? platform::ReachedFileFoldersClosed(reached, st) : nullptr) {
+    platform::SharedNameRefused(path, closed);
     return kOuiCannotRead;
   }
   if (st.st_size > static_cast<off_t>(kOuiListMaxBytes)) {
@@ -242,7 +252,8 @@ int OuiListLoad(const PathArg& installFolder, OuiList& list) {
   // not changed costs one walk and one fstat, since the index answers for the file.
   platform::UniqueFd reached;
   struct stat st {};
-  if (const int rc = ListReach(path, reached, st); rc != kOuiDone) return rc;
+  bool linked = false;
+  if (const int rc = ListReach(path, reached, st, linked); rc != kOuiDone) return rc;
   if (!S_ISREG(st.st_mode)) {
     platform::SharedNameRefused(path, platform::FileKindText(st.st_mode));
     return kOuiCannotRead;
@@ -250,7 +261,8 @@ int OuiListLoad(const PathArg& installFolder, OuiList& list) {
   if (st.st_size < static_cast<off_t>(kMinListBytes)) return kOuiTooSmall;
   std::shared_ptr<const OuiIndex> index = CurrentIndexFor(path, st);
   if (index == nullptr) {
-    if (const int built = BuildCurrentIndex(path, reached.Get(), st, index); built != kOuiDone) {
+    if (const int built = BuildCurrentIndex(path, reached.Get(), st, linked, index);
+        built != kOuiDone) {
       return built;
     }
   }

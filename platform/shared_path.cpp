@@ -5,6 +5,7 @@
 #include <syslog.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -257,6 +258,45 @@ UniqueFd ReachedFileOpen(int reached, const struct stat& checked, int flags) {
     fd.Reset();
   }
   return fd;
+}
+
+const char* ReachedFileFoldersClosed(int reached, const struct stat& checked) {
+  constexpr const char* kUnknownWay = "a file whose folders cannot be checked";
+  constexpr const char* kClosedFolder = "a file in a folder closed to others";
+  // The way as the system names it now (a file removed meanwhile has none), walked again name by
+  // name from the root without following anything, and accepted only when it still leads to the
+  // very file that was reached.
+  std::array<char, PATH_MAX> way{};
+  const std::string self = "/proc/self/fd/" + std::to_string(reached);
+  const ssize_t length = ::readlink(self.c_str(), way.data(), way.size());
+  if (length <= 0 || static_cast<size_t>(length) >= way.size() || way[0] != '/') {
+    return kUnknownWay;
+  }
+  const std::string path(way.data(), static_cast<size_t>(length));
+  std::string folderPath, name;
+  if (!PathSplit(path, folderPath, name)) return kUnknownWay;
+  UniqueFd folder(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!folder) return kUnknownWay;
+  size_t start = 0;
+  for (;;) {
+    struct stat st {};
+    if (::fstat(folder.Get(), &st) != 0) return kUnknownWay;
+    if ((st.st_mode & S_IXOTH) == 0) return kClosedFolder;
+    start = folderPath.find_first_not_of('/', start);
+    if (start == std::string::npos) break;
+    const size_t end = std::min(folderPath.find('/', start), folderPath.size());
+    const std::string part = folderPath.substr(start, end - start);
+    start = end;
+    folder.Reset(
+        ::openat(folder.Get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder) return kUnknownWay;
+  }
+  struct stat named {};
+  if (::fstatat(folder.Get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+      named.st_dev != checked.st_dev || named.st_ino != checked.st_ino) {
+    return kUnknownWay;
+  }
+  return nullptr;
 }
 
 const char* FileKindText(mode_t mode) {

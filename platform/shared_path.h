@@ -56,6 +56,13 @@ UniqueFd SharedFolderForListing(int folderFd);
 // file is there) or is no longer the file checked.
 UniqueFd ReachedFileOpen(int reached, const struct stat& checked, int flags = O_RDONLY);
 
+// Why not every user of the machine may reach the file that `reached` (an O_PATH descriptor, its
+// status `checked`) holds, or null when every user may: every folder on its way from the root, as
+// the system names that way now, must let others through. For a file reached through a link that
+// a member may have placed: root follows the link where the member could not, so the file's own
+// rights alone say nothing.
+const char* ReachedFileFoldersClosed(int reached, const struct stat& checked);
+
 // What a file of mode `mode` is, for the log: "a symbolic link", "a FIFO", "a folder", ...
 const char* FileKindText(mode_t mode);
 

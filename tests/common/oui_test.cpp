@@ -48,6 +48,8 @@ struct Mac {
 class OuiTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Open to every user, as the folders of the system's data are.
+    ::chmod(dir_.Path().c_str(), 0755);
     WriteWholeFile(dir_.File("oui.txt"), kFixture);
     ::chmod(dir_.File("oui.txt").c_str(), 0644);
   }
@@ -135,7 +137,8 @@ TEST_F(OuiTest, FileProblems) {
 }
 
 // The list is a link in a folder the whole group may change: what it leads to is read only when
-// every user may read it anyway, and a FIFO does not hold the lookup up.
+// every user may read it anyway (the file, and every folder on its way from the root), and a FIFO
+// does not hold the lookup up.
 TEST_F(OuiTest, OnlyAListEveryUserMayReadIsRead) {
   int result = -1;
   const std::string privateFile = dir_.File("private");
@@ -148,6 +151,22 @@ TEST_F(OuiTest, OnlyAListEveryUserMayReadIsRead) {
 
   ASSERT_EQ(::chmod(privateFile.c_str(), 0644), 0);
   EXPECT_EQ(Lookup({{0x00, 0x00, 0x0C}}, &result), "secret text");
+
+  // A file that others may read, in a folder (two levels up) that only its owner may enter: the
+  // root engine could follow the link there, no other user could.
+  const std::string closed = dir_.File("closed");
+  ASSERT_EQ(::mkdir(closed.c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir((closed + "/inner").c_str(), 0755), 0);
+  const std::string behind = closed + "/inner/list";
+  WriteWholeFile(behind, "00-00-0C   (hex)\t\tbehind a closed folder\r\n");
+  ASSERT_EQ(::chmod(behind.c_str(), 0644), 0);
+  ASSERT_EQ(std::remove(dir_.File("oui.txt").c_str()), 0);
+  ASSERT_EQ(::symlink(behind.c_str(), dir_.File("oui.txt").c_str()), 0);
+  EXPECT_EQ(Lookup({{0x00, 0x00, 0x0C}}, &result), "<untouched>");
+  EXPECT_EQ(result, kOuiCannotRead);
+  // Others may pass it (without listing it): every user could read the file.
+  ASSERT_EQ(::chmod(closed.c_str(), 0711), 0);
+  EXPECT_EQ(Lookup({{0x00, 0x00, 0x0C}}, &result), "behind a closed folder");
 
   ASSERT_EQ(std::remove(dir_.File("oui.txt").c_str()), 0);
   ASSERT_EQ(::mkfifo(dir_.File("oui.txt").c_str(), 0666), 0);
