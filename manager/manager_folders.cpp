@@ -30,11 +30,12 @@ bool ManagerFoldersRead(ManagerFolders& folders) {
 
 int ManagerFoldersCreate(const ManagerFolders& folders) {
   int result = 0;
-  // The installation and log folders first, as the engine makes them: on a machine where the
-  // engine has not run yet the settings files would have nowhere to go.
+  // The configured folders first, as the engine makes them: on a machine where the engine has not
+  // run yet the settings files would have nowhere to go. Each is made in its own right, since the
+  // folders above them (a user's ~/.local, say) are the user's own and are not shared.
   for (const std::u16string* folder :
-       {&folders.settings.install, &folders.settings.applicationLog, &folders.devs, &folders.base,
-        &folders.wins, &folders.outs, &folders.dele, &folders.node}) {
+       {&folders.settings.install, &folders.settings.applicationLog, &folders.settings.project,
+        &folders.devs, &folders.base, &folders.wins, &folders.outs, &folders.dele, &folders.node}) {
     uint32_t error = 0;
     result = FolderCreate(PathArg(*folder), kFolderCreateLevels, &error);
   }

@@ -41,9 +41,12 @@ std::optional<gid_t> LookUpSharedGroup() {
   }
 }
 
+// The umask the program started with, before CreationPolicyApply replaced it; -1 while it has not.
+std::atomic<int> startUmask{-1};
+
 }  // namespace
 
-void CreationPolicyApply() { ::umask(kPolicyUmask); }
+void CreationPolicyApply() { startUmask.store(static_cast<int>(::umask(kPolicyUmask))); }
 
 std::optional<gid_t> SharedGroup() {
   const int64_t forced = groupOverride.load();
@@ -166,12 +169,52 @@ uint32_t PolicyMakeFolder(const std::string& path) {
   return winError;
 }
 
+namespace {
+
+// Whether a folder follows the shared rule: the group's rights and the set-group-id bit, and the
+// shared group when there is one.
+bool IsSharedFolder(const struct stat& st) {
+  if ((st.st_mode & (S_ISGID | S_IRWXG)) != (S_ISGID | S_IRWXG)) return false;
+  const std::optional<gid_t> shared = SharedGroup();
+  return !shared || st.st_gid == *shared;
+}
+
+// Makes one missing level on the way to a folder. Inside a shared folder it is shared like the
+// folders around it; anywhere else (a user's home, say) it is the process user's own, with the
+// user's group and the mode that the umask the program started with gives, as mkdir -p makes it.
+uint32_t LevelMake(const std::string& path) {
+  std::string parentPath, name;
+  if (!PathSplit(path, parentPath, name)) return SetLastErrorFromErrno(EINVAL, path);
+  UniqueFd parent;
+  if (const uint32_t winError = SharedFolderOpen(parentPath, parent); winError != kErrorSuccess) {
+    return winError;
+  }
+  struct stat parentStatus {};
+  if (::fstat(parent.Get(), &parentStatus) != 0) return SetLastErrorFromErrno(errno, path);
+  if (IsSharedFolder(parentStatus)) return PolicyMakeFolder(path);
+  if (::mkdirat(parent.Get(), name.c_str(), 0777) != 0) {
+    return SetLastErrorFromErrno(errno, path, ExistsMeaning::kAlreadyExists);
+  }
+  // The policy's umask replaced the user's: give the folder the mode the user's would have given.
+  if (const int umaskAtStart = startUmask.load(); umaskAtStart >= 0) {
+    UniqueFd fd(
+        ::openat(parent.Get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd || ::fchmod(fd.Get(), 0777 & ~static_cast<mode_t>(umaskAtStart)) != 0) {
+      return SetLastErrorFromErrno(errno, path);
+    }
+  }
+  SetLastError(kErrorSuccess);
+  return kErrorSuccess;
+}
+
+}  // namespace
+
 uint32_t PolicyMakeLevelsAbove(const std::string& path) {
   for (size_t slash = path.find('/', 1); slash != std::string::npos;
        slash = path.find('/', slash + 1)) {
     const std::string level = path.substr(0, slash);
     if (IsFolder(level)) continue;
-    const uint32_t winError = PolicyMakeFolder(level);
+    const uint32_t winError = LevelMake(level);
     if (winError != kErrorSuccess && winError != kErrorAlreadyExists) return winError;
   }
   return kErrorSuccess;

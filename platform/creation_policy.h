@@ -20,7 +20,9 @@ inline constexpr mode_t kSharedFileMode = 0660;
 inline constexpr char kSharedGroupName[] = "kestrin";
 
 // Sets the process umask to kPolicyUmask, so that nothing either program creates is open to
-// others even where a creator passes a wider mode. Call it first thing in main, before any thread.
+// others even where a creator passes a wider mode (the umask it replaces still gives the folders
+// that PolicyMakeLevelsAbove makes outside the shared ones their mode). Call it first thing in
+// main, before any thread.
 void CreationPolicyApply();
 
 // The id of the group "kestrin", or nothing when the group does not exist. Looked up once.
@@ -48,9 +50,11 @@ uint32_t PolicyApplyToPath(const std::string& path, mode_t mode);
 // already exists at `path`, 3 when its parent is missing, 5 when a link on the way is refused.
 uint32_t PolicyMakeFolder(const std::string& path);
 
-// Creates, each with PolicyMakeFolder, every missing folder above `path`, from the first below the
-// root down; folders that exist are left as they are. Returns 0 or the Windows error of the level
-// that could not be made.
+// Creates every missing folder above `path`, from the first below the root down; folders that
+// exist are left as they are. Only a level made inside a shared folder takes the shared rule (with
+// PolicyMakeFolder); any other is the process user's own, with the user's group and the mode from
+// the umask the program started with, so that a user's ~/.local, say, is never handed to the
+// group. Returns 0 or the Windows error of the level that could not be made.
 uint32_t PolicyMakeLevelsAbove(const std::string& path);
 
 // Whether `path` names a folder (following links).

@@ -156,10 +156,12 @@ int Holdvane_Init(uint32_t /*osVersionCode*/) {
 
   const std::u16string logFolder = RegistryFolderRead(kValueApplicationLog);
   ConfiguredFoldersCheck(logFolder);
-  // The installation and log folders come first: the settings file and the engine's own log live
-  // there, and a new installation may not have made them yet.
+  // The configured folders come first: the settings file and the engine's own log live there, and
+  // a new installation may not have made them yet. Each is made in its own right, since the folders
+  // above them are not the programs' and are not shared.
   FolderMake(Folders.install);
   if (!logFolder.empty()) FolderMake(logFolder);
+  FolderMake(Folders.project);
   FolderMake(Folders.tmp);
   platform::RunFolderEnsure();
   FolderMake(Folders.abcd);

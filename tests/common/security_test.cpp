@@ -39,6 +39,7 @@ mode_t ModeOf(const std::string& path) {
 }
 
 TEST(FolderCreateTest, ResultCodesAndCreatedLevels) {
+  const mode_t umaskBefore = ::umask(022);
   TempDir dir;
   const std::string root = dir.Path();
   WriteWholeFile(root + "/plain", "x");
@@ -74,15 +75,26 @@ TEST(FolderCreateTest, ResultCodesAndCreatedLevels) {
       EXPECT_FALSE(FileExists(root + c.notMade));
     }
   }
-  // Every level made carries the shared mode.
-  for (const char* made : {"/P", "/P/Q", "/P/Q/R", "/F", "/F/G"}) {
+  // A level made inside a shared folder is shared like it.
+  uint32_t err = 0;
+  ASSERT_EQ(FolderCreate(root + "/P/Q/R/S/T", kFolderCreateLevels, &err), 0);
+  // The folders asked for carry the shared mode, and so does a level inside one of them; the
+  // levels above them, in a folder that is not shared, are the creator's own, with the mode its
+  // umask gives (a user's ~/.local must never be handed to the group).
+  for (const char* made : {"/P/Q/R", "/F/G", "/new", "/H", "/P/Q/R/S", "/P/Q/R/S/T"}) {
     SCOPED_TRACE(made);
     EXPECT_EQ(ModeOf(root + made) & 0777, 0770u);
-    if (::geteuid() == 0) {
-      EXPECT_EQ(ModeOf(root + made), platform::kSharedFolderMode);
-    }
+    EXPECT_NE(ModeOf(root + made) & S_ISGID, 0u);
+  }
+  for (const char* above : {"/P", "/P/Q", "/F"}) {
+    SCOPED_TRACE(above);
+    EXPECT_EQ(ModeOf(root + above), 0755u);
+    struct stat st {};
+    ASSERT_EQ(::stat((root + above).c_str(), &st), 0);
+    EXPECT_EQ(st.st_gid, ::getegid());
   }
   EXPECT_EQ(ModeOf(root + "/old"), 0700u);
+  ::umask(umaskBefore);
 }
 
 TEST(FolderCreateTest, UnusablePathsAreRefused) {

@@ -87,6 +87,41 @@ TEST_F(InitInstanceTest, TheFoldersComeFromTheConfigurationOrTheStartStopsAtStep
   }
 }
 
+// The manager alone, first started on a fresh home whose configuration keeps everything under
+// ~/.local/state (where a user's defaults go): the programs' folders take the shared rule, the
+// folders above them stay the user's own, as mkdir -p would make them, so that no member of the
+// group may add to ~/.local (and, say, put a ~/.local/bin on the user's PATH).
+TEST_F(InitInstanceTest, OnAFreshHomeOnlyTheProgramsOwnFoldersAreShared) {
+  const mode_t umaskBefore = ::umask(022);
+  const std::string home = dir.File("home");
+  ASSERT_EQ(::mkdir(home.c_str(), 0755), 0);
+  const std::string state = home + "/.local/state/kestrin";
+  testing::WriteWholeFile(dir.File("kestrin.conf"),
+                          kPrimary + "InstallLocation = " + state + "/Install\nProjectLocation = " +
+                              state + "/Project\nApplicationLog = " + state + "/Log\n");
+  FakeManagerUi ui;
+  Manager manager(ui);
+  EXPECT_EQ(InitInstance(manager), 0);
+  CleanupInstance(manager);
+  ::umask(umaskBefore);
+
+  const auto status = [](const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    return st;
+  };
+  for (const char* above : {"/.local", "/.local/state", "/.local/state/kestrin"}) {
+    SCOPED_TRACE(above);
+    const struct stat st = status(home + above);
+    EXPECT_EQ(st.st_mode & 07777, 0755u);
+    EXPECT_EQ(st.st_gid, ::getegid());
+  }
+  for (const char* own : {"/Install", "/Project", "/Log", "/Project/Devs", "/Project/Node"}) {
+    SCOPED_TRACE(own);
+    EXPECT_EQ(status(state + own).st_mode & 07777, 02770u);
+  }
+}
+
 TEST_F(InitInstanceTest, TemporaryFilesOfKilledWritersAreRemovedAtStart) {
   testing::WriteWholeFile(dir.File("kestrin.conf"), kPrimary + Folders("a"));
   ASSERT_EQ(::mkdir(dir.File("a").c_str(), 0700), 0);
