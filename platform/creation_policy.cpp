@@ -1,5 +1,6 @@
 #include "platform/creation_policy.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
@@ -217,6 +218,49 @@ uint32_t PolicyMakeLevelsAbove(const std::string& path) {
     const uint32_t winError = LevelMake(level);
     if (winError != kErrorSuccess && winError != kErrorAlreadyExists) return winError;
   }
+  return kErrorSuccess;
+}
+
+uint32_t PolicyFolderRepair(const std::string& path, bool& repaired) {
+  repaired = false;
+  const std::optional<gid_t> shared = SharedGroup();
+  UniqueFd reached;
+  if (const uint32_t winError = SharedFolderOpen(path, reached); winError != kErrorSuccess) {
+    return winError;
+  }
+  // Changed through a descriptor of the very folder that was checked.
+  UniqueFd folder = SharedFolderForListing(reached.Get());
+  if (!folder) return SetLastErrorFromErrno(errno, path);
+  struct stat st {};
+  if (::fstat(folder.Get(), &st) != 0) return SetLastErrorFromErrno(errno, path);
+  SetLastError(kErrorSuccess);
+  if (!shared || IsSharedFolder(st)) return kErrorSuccess;
+  // Only a folder that a member of the group made for the programs is handed over: never one of
+  // root's, which may be a system folder named by mistake.
+  if (st.st_uid == 0 || !PolicyUserAllowed(st.st_uid, st.st_gid)) return kErrorSuccess;
+  if (::fchown(folder.Get(), static_cast<uid_t>(-1), *shared) != 0 ||
+      ::fchmod(folder.Get(), kSharedFolderMode) != 0) {
+    return SetLastErrorFromErrno(errno, path);
+  }
+  repaired = true;
+  // The files that this program wrote there before (its own regular files) take the group too, so
+  // that the members may read them.
+  UniqueFd listing(::dup(folder.Get()));
+  DIR* entries = listing ? ::fdopendir(listing.Get()) : nullptr;
+  if (entries == nullptr) return kErrorSuccess;
+  listing.Release();
+  while (const dirent* entry = ::readdir(entries)) {
+    UniqueFd file(::openat(folder.Get(), entry->d_name, O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat fileStatus {};
+    if (!file || ::fstat(file.Get(), &fileStatus) != 0 || !S_ISREG(fileStatus.st_mode) ||
+        fileStatus.st_nlink != 1 || fileStatus.st_uid != ::geteuid() ||
+        fileStatus.st_gid == *shared) {
+      continue;
+    }
+    ::fchownat(file.Get(), "", static_cast<uid_t>(-1), *shared, AT_EMPTY_PATH);
+  }
+  ::closedir(entries);
+  SetLastError(kErrorSuccess);
   return kErrorSuccess;
 }
 

@@ -57,6 +57,13 @@ uint32_t PolicyMakeFolder(const std::string& path);
 // group. Returns 0 or the Windows error of the level that could not be made.
 uint32_t PolicyMakeLevelsAbove(const std::string& path);
 
+// Hands the existing folder `path` to the shared rule when a member of the shared group made it
+// for the programs by hand (owned by such a member, not by root, and without the rule): it gets the
+// shared group and kSharedFolderMode, and the regular files this process made in it before get
+// the group. Nothing changes without a shared group. Returns 0 (with `repaired` telling whether
+// anything changed) or the Windows error.
+uint32_t PolicyFolderRepair(const std::string& path, bool& repaired);
+
 // Whether `path` names a folder (following links).
 bool IsFolder(const std::string& path);
 

@@ -29,6 +29,7 @@
 #include "engine/service/settings_load.h"
 #include "engine/service/worker_threads.h"
 #include "platform/codepage.h"
+#include "platform/creation_policy.h"
 #include "platform/run_folder.h"
 #include "platform/shared_path.h"
 #include "platform/unique_fd.h"
@@ -116,6 +117,31 @@ void FolderMake(const std::u16string& path) {
   FolderCreate(PathArg(path), kFolderCreateLevels, &error);
 }
 
+// A configured folder that a member of the group made by hand (mkdir, with its own group and
+// mode) would get the engine's files with root's group, which the manager could not open: it is
+// given to the group as the engine's own folders are, and the log says so.
+void ConfiguredFoldersRepair(const std::u16string& logFolder) {
+  for (const std::u16string* folder : std::initializer_list<const std::u16string*>{
+           &Folders.install, &Folders.project, &logFolder}) {
+    std::string utf8;
+    if (folder->empty() || !PathArg(*folder).ToUtf8(utf8)) continue;
+    bool repaired = false;
+    const uint32_t error = platform::PolicyFolderRepair(utf8, repaired);
+    if (error != platform::kErrorSuccess) {
+      EngineLogWrite(
+          kLogWarning, u"0002",
+          FormatWindows(u" Folder not given to the group %s: %s (%d)",
+                        platform::Utf8ToUtf16(platform::kSharedGroupName), *folder, error),
+          u"0018", u"Holdvane_Init");
+    } else if (repaired) {
+      EngineLogWrite(kLogWarning, u"0002",
+                     FormatWindows(u" Folder given to the group %s (2770): %s",
+                                   platform::Utf8ToUtf16(platform::kSharedGroupName), *folder),
+                     u"0018", u"Holdvane_Init");
+    }
+  }
+}
+
 // The chosen adapter's server addresses and this host's address and MAC.
 void LocalNetworkTake() {
   LocalNetwork = LocalNetworkValues{};
@@ -162,6 +188,7 @@ int Holdvane_Init(uint32_t /*osVersionCode*/) {
   FolderMake(Folders.install);
   if (!logFolder.empty()) FolderMake(logFolder);
   FolderMake(Folders.project);
+  ConfiguredFoldersRepair(logFolder);
   FolderMake(Folders.tmp);
   platform::RunFolderEnsure();
   FolderMake(Folders.abcd);

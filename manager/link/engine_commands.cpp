@@ -5,6 +5,7 @@
 #include "common/res_string.h"
 #include "common/service_control.h"
 #include "manager/link/engine_notice.h"
+#include "manager/link/engine_status.h"
 #include "manager/link/message_log.h"
 #include "manager/link/progress_dialog.h"
 #include "manager/manager.h"
@@ -26,7 +27,18 @@ bool SearchRefused(Manager& manager) {
   if ((status & kEngineSearching) != 0) return Refuse(manager, kMsgSearchAlreadyRunning);
   if (SearchWindowRefuses(manager)) return true;
   if ((status & kEnginePresent) == 0) return Refuse(manager, kMsgEngineNotStarted);
-  if ((status & kEngineReady) == 0) return Refuse(manager, kMsgEngineStarting);
+  if ((status & kEngineReady) == 0) {
+    // The engine may have finished starting without the manager hearing of it, or its sign may
+    // be there but closed to this user: say which, with the fix.
+    const std::u16string unreadable = EngineReadyRecheck(manager);
+    if (!unreadable.empty()) {
+      manager.ui.MessageBox(MessageKind::kWarning, unreadable);
+      return true;
+    }
+    if ((manager.link.engineStatus & kEngineReady) == 0) {
+      return Refuse(manager, kMsgEngineStarting);
+    }
+  }
   if ((status & kEnginePaused) != 0) return Refuse(manager, kMsgEnginePaused);
   return false;
 }

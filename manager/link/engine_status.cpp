@@ -62,7 +62,9 @@ void EngineStatusHandler(Manager& manager, int event) {
       ui.SetCommandEnabled(IDM_STOP_ENGINE, true);
       ui.SetCommandEnabled(IDM_START_ENGINE, false);
       status = (status & ~kEnginePaused) | kEnginePresent;
-      if (EngineSignalPresent(manager.folders.settings.install)) status |= kEngineReady;
+      if (const std::u16string unreadable = EngineReadyRecheck(manager); !unreadable.empty()) {
+        ui.AppendMessageLog(unreadable, kLogError);
+      }
       if (WhiteListApplicable(manager.folders.settings.install)) {
         ui.SetCommandEnabled(IDM_APPLY_WHITE_LIST, true);
       }
@@ -94,6 +96,24 @@ bool EngineSignalPresent(const std::u16string& installFolder) {
   uint32_t error = 0;
   const std::u16string name = platform::Utf8ToUtf16(kEngineSignalFileName);
   return FileCheck(PathArg(installFolder), PathArg(name), 0, &error) == 0;
+}
+
+std::u16string EngineReadyRecheck(Manager& manager) {
+  const std::u16string& install = manager.folders.settings.install;
+  if (install.empty()) return {};
+  const std::u16string path = SettingsFilePath(PathArg(install), kEngineSignalFileName);
+  uint32_t error = 0;
+  const int opened =
+      FileCheck(PathArg(install), PathArg(platform::Utf8ToUtf16(kEngineSignalFileName)), 0, &error);
+  if (opened == kLibSuccess) {
+    manager.link.engineStatus |= kEngineReady;
+    return {};
+  }
+  if (opened == kLibOpenFileNotFound || opened == kLibOpenPathNotFound) return {};
+  char16_t text[kResStringMaxChars];
+  FormatResString(text, kResStringMaxChars, kMsgEngineSignalUnreadable, path.c_str(),
+                  static_cast<int>(error), install.c_str(), install.c_str(), install.c_str());
+  return text;
 }
 
 }  // namespace kestrin

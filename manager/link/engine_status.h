@@ -30,4 +30,10 @@ bool WhiteListApplicable(const std::u16string& installFolder);
 // starting.
 bool EngineSignalPresent(const std::u16string& installFolder);
 
+// Why the engine, present but not known to be ready, counts as still starting: empty when
+// "EngSignal.ctl" can now be opened (Ready is then set) or does not exist yet; otherwise the text
+// that names the file, the error and the fix: the file exists, the engine has finished starting,
+// and this user may not open it (not in the group, or the folder is not the group's).
+std::u16string EngineReadyRecheck(Manager& manager);
+
 }  // namespace kestrin

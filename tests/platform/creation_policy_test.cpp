@@ -67,6 +67,57 @@ TEST(CreationPolicyTest, WithoutTheGroupTheCreatorsGroupStays) {
   EXPECT_EQ(StatOf(folder).st_mode & 0777, kSharedFolderMode & 0777);
 }
 
+// A member made the installation folder by hand (their own group, no set-group-id bit), and the
+// root engine already wrote a file there: the folder is handed to the group, so that what the
+// engine writes next takes the group, and the engine's file takes it too. A folder of root's, which
+// may be a system folder named by mistake, or another user's own, is left as it is.
+TEST(CreationPolicyTest, AFolderAMemberMadeByHandIsHandedToTheGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make folders of another user";
+  TempDir dir;
+  ::chmod(dir.Path().c_str(), 0755);
+  constexpr uid_t kMember = 65534;
+  constexpr gid_t kGroup = 65534;
+  SharedGroupGuard guard(kGroup);
+  const std::string install = dir.File("Install");
+  // As the member's mkdir made it: their own (here root's) group, no set-group-id bit.
+  ASSERT_EQ(::mkdir(install.c_str(), 0755), 0);
+  ASSERT_EQ(::chown(install.c_str(), kMember, 0), 0);
+  const std::string written = install + "/hist_dele.ctl";
+  testing::WriteWholeFile(written, "x");
+  ASSERT_EQ(::chown(written.c_str(), 0, 0), 0);
+  const std::string members = install + "/members.txt";
+  testing::WriteWholeFile(members, "y");
+  ASSERT_EQ(::chown(members.c_str(), kMember, 0), 0);
+  const std::string rootsOwn = dir.File("etc");
+  ASSERT_EQ(::mkdir(rootsOwn.c_str(), 0755), 0);
+
+  bool repaired = false;
+  EXPECT_EQ(PolicyFolderRepair(rootsOwn, repaired), 0u);
+  EXPECT_FALSE(repaired);
+  EXPECT_EQ(StatOf(rootsOwn).st_mode & 07777, 0755u);
+
+  // Not a member (its user is not in the group), so not handed over either.
+  SetSharedGroupForTest(kGroup - 1);
+  EXPECT_EQ(PolicyFolderRepair(install, repaired), 0u);
+  EXPECT_FALSE(repaired);
+  SetSharedGroupForTest(kGroup);
+
+  ASSERT_EQ(PolicyFolderRepair(install, repaired), 0u);
+  EXPECT_TRUE(repaired);
+  EXPECT_EQ(StatOf(install).st_mode & 07777, kSharedFolderMode);
+  EXPECT_EQ(StatOf(install).st_gid, kGroup);
+  EXPECT_EQ(StatOf(install).st_uid, kMember);
+  EXPECT_EQ(StatOf(written).st_gid, kGroup);
+  EXPECT_EQ(StatOf(members).st_gid, 0u);  // the member's own file is theirs to give
+  const std::string next = install + "/EngSignal.ctl";
+  testing::WriteWholeFile(next, "1");
+  EXPECT_EQ(StatOf(next).st_gid, kGroup);
+
+  // Once shared, it is left as it is.
+  EXPECT_EQ(PolicyFolderRepair(install, repaired), 0u);
+  EXPECT_FALSE(repaired);
+}
+
 TEST(CreationPolicyTest, RootTheOwnUserAndGroupMembersAreAllowed) {
   if (::geteuid() == 65534) GTEST_SKIP() << "the test takes nobody for another user";
   struct Case {

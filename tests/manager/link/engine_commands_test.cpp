@@ -5,16 +5,23 @@
 #include "manager/link/engine_commands.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "common/probe_faults.h"
 #include "common/service_control.h"
 #include "manager/link/engine_notice.h"
 #include "manager/link/progress_dialog.h"
 #include "manager/manager.h"
+#include "platform/codepage.h"
 #include "tests/manager/fake_manager_ui.h"
 #include "tests/support/scoped_env.h"
+#include "tests/support/temp_dir.h"
 
 namespace kestrin {
 namespace {
@@ -87,6 +94,61 @@ TEST_F(EngineCommandsTest, TheFirstFailingGuardOfTheSearchWins) {
     EXPECT_EQ(ui.dialogModes,
               c.dialog ? std::vector<int>{kProgressManualSearch} : std::vector<int>{});
   }
+}
+
+// The engine runs but the manager has not seen it ready: the search looks at the engine's sign of
+// a finished start again. Missing: the engine is still starting. There: the search starts. There
+// but closed to this user (as a folder not given to the group leaves it; a FIFO here, which
+// nobody may open): the box names the file, the error and the fix, instead of asking the user to
+// wait for ever.
+TEST_F(EngineCommandsTest, AnEngineReadyButForItsSignSaysWhyTheSearchCannotStart) {
+  testing::TempDir dir;
+  manager->folders.settings.install = platform::Utf8ToUtf16(dir.Path());
+  const std::string signal = dir.File("EngSignal.ctl");
+  const struct {
+    const char* name;
+    std::function<void()> place;
+    std::u16string boxStart;  // "" : the search starts
+  } cases[] = {
+      {"no sign yet", [] {},
+       u"検索エンジン側で起動処理を実行中です。\r\n起動処理が完了するまで、暫くお待ち下さい。"},
+      {"a sign this user may not open", [&] { ASSERT_EQ(::mkfifo(signal.c_str(), 0660), 0); },
+       u"検索エンジンは起動を終えていますが、起動完了を示すファイル " +
+           platform::Utf8ToUtf16(signal) + u" を開けません（5）。"},
+      {"the sign",
+       [&] {
+         ASSERT_EQ(::unlink(signal.c_str()), 0);
+         testing::WriteWholeFile(signal, "1");
+       },
+       u""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.place();
+    ui.boxes.clear();
+    ui.dialogModes.clear();
+    manager->link.engineStatus = kEnginePresent;
+    ManualSearchCommand(*manager, false);
+    if (c.boxStart.empty()) {
+      EXPECT_TRUE(ui.boxes.empty());
+      EXPECT_NE(manager->link.engineStatus & kEngineReady, 0u);
+      EXPECT_EQ(ui.dialogModes, std::vector<int>{kProgressManualSearch});
+      continue;
+    }
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].kind, MessageKind::kWarning);
+    EXPECT_EQ(ui.boxes[0].text.rfind(c.boxStart, 0), 0u) << platform::Utf16ToUtf8(ui.boxes[0].text);
+    EXPECT_TRUE(ui.dialogModes.empty());
+  }
+  // The fix of the closed sign names the folder.
+  manager->link.engineStatus = kEnginePresent;
+  ASSERT_EQ(::unlink(signal.c_str()), 0);
+  ASSERT_EQ(::mkfifo(signal.c_str(), 0660), 0);
+  ui.boxes.clear();
+  ManualSearchCommand(*manager, false);
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_NE(ui.boxes[0].text.find(u"sudo chmod 2770 " + platform::Utf8ToUtf16(dir.Path())),
+            std::u16string::npos);
 }
 
 TEST_F(EngineCommandsTest, ASearchThatEndsDoneShowsItsCounters) {
