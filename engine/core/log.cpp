@@ -11,6 +11,7 @@
 #include "common/stamp.h"
 #include "common/win_format.h"
 #include "engine/core/folders.h"
+#include "engine/core/log_flood.h"
 #include "platform/codepage.h"
 #include "platform/win_error.h"
 
@@ -169,6 +170,9 @@ void LineKeep(const EngineLogRecord& line) {
 
 void EngineLogWrite(char16_t level, std::u16string_view functionNumber, std::u16string_view text,
                     std::u16string_view messageNumber, std::u16string_view functionName) {
+  // A line that a request causes shares the request's limit (before the log lock: the gate may
+  // write its summary first).
+  if (LogFloodGate* gate = LogFloodScopeGate(); gate != nullptr && !gate->Admit(level)) return;
   const EngineLogRecord line = LineMake(level, functionNumber, text, messageNumber, functionName);
   std::lock_guard lock(logLock);
   uint32_t openError = 0;
@@ -181,6 +185,7 @@ void EngineLogWrite(char16_t level, std::u16string_view functionNumber, std::u16
 
 void EngineLogPost(char16_t level, std::u16string_view functionNumber, std::u16string_view text,
                    std::u16string_view messageNumber, std::u16string_view functionName) {
+  if (LogFloodGate* gate = LogFloodScopeGate(); gate != nullptr && !gate->Admit(level)) return;
   const EngineLogRecord line = LineMake(level, functionNumber, text, messageNumber, functionName);
   std::unique_lock lock(logLock, std::try_to_lock);
   if (lock.owns_lock() && LinesWriteLocked(&line, kPostRetry)) return;

@@ -63,10 +63,11 @@ static_assert(offsetof(EngineLogRecord, lineEnd) == 318);
 // Writes one line. The ApplicationLog folder is read from the configuration on first use; while
 // none is configured nothing is written. A line whose folder does not exist yet (at a first start
 // the folder is made after the first lines) waits like a posted one and is written first by the
-// next writer that opens the file; when the file cannot be written otherwise the line is lost. The
-// caller is never told. Waits for the log lock and, while another
-// writer holds the file, retries for up to about 3 s. Never logs a secret: callers pass no
-// community, password or key in `text`.
+// next writer that opens the file; when the file cannot be written otherwise the line is lost. A
+// line written while a LogFloodScope is alive on the thread (engine/core/log_flood.h) counts
+// against its gate, and is only counted once the gate's limit is reached. The caller is never
+// told. Waits for the log lock and, while another writer holds the file, retries for up to about
+// 3 s. Never logs a secret: callers pass no community, password or key in `text`.
 void EngineLogWrite(char16_t level, std::u16string_view functionNumber, std::u16string_view text,
                     std::u16string_view messageNumber, std::u16string_view functionName);
 

@@ -4,6 +4,31 @@
 #include "engine/core/log.h"
 
 namespace kestrin {
+namespace {
+
+// The gate of the innermost scope on this thread, and whether a gate writes its own line now (its
+// lines are never counted against a scope again).
+thread_local LogFloodGate* scopeGate = nullptr;
+thread_local bool gateWriting = false;
+
+// Writes one of a gate's own lines.
+void GateLineWrite(char16_t level, std::u16string_view functionNumber, std::u16string_view text,
+                   std::u16string_view messageNumber, std::u16string_view functionName) {
+  const bool outer = gateWriting;
+  gateWriting = true;
+  EngineLogWrite(level, functionNumber, text, messageNumber, functionName);
+  gateWriting = outer;
+}
+
+}  // namespace
+
+LogFloodScope::LogFloodScope(LogFloodGate* gate) : outer_(scopeGate) {
+  if (gate != nullptr) scopeGate = gate;
+}
+
+LogFloodScope::~LogFloodScope() { scopeGate = outer_; }
+
+LogFloodGate* LogFloodScopeGate() { return gateWriting ? nullptr : scopeGate; }
 
 LogFloodGate::LogFloodGate(std::u16string_view functionNumber, std::u16string_view messageNumber,
                            std::u16string_view functionName, std::u16string_view summaryFormat,
@@ -25,7 +50,18 @@ void LogFloodGate::Log(char16_t level, std::u16string_view text) {
   }
   // A line is due: the count of the events before it first, then this event.
   SummaryWriteLocked();
-  EngineLogWrite(level, functionNumber_, text, messageNumber_, functionName_);
+  GateLineWrite(level, functionNumber_, text, messageNumber_, functionName_);
+}
+
+bool LogFloodGate::Admit(char16_t level) {
+  std::lock_guard guard(lock_);
+  level_ = level;
+  if (!TakeLocked(Clock::now())) {
+    ++counted_;
+    return false;
+  }
+  SummaryWriteLocked();
+  return true;
 }
 
 void LogFloodGate::Flush(bool now) {
@@ -56,8 +92,8 @@ bool LogFloodGate::TakeLocked(Clock::time_point now) {
 
 void LogFloodGate::SummaryWriteLocked() {
   if (counted_ == 0) return;
-  EngineLogWrite(level_, functionNumber_, FormatWindows(summaryFormat_, counted_), messageNumber_,
-                 functionName_);
+  GateLineWrite(level_, functionNumber_, FormatWindows(summaryFormat_, counted_), messageNumber_,
+                functionName_);
   counted_ = 0;
 }
 

@@ -28,6 +28,10 @@ class LogFloodGate {
   // One event: `text` is logged at `level` now, or counted.
   void Log(char16_t level, std::u16string_view text);
 
+  // One line that somebody else writes (at `level`): true when it may be written now, after the
+  // summary of the counted lines when one is due; false when it is counted instead.
+  bool Admit(char16_t level);
+
   // Logs the summary of the counted events once a line is due again; with `now` true, at once
   // (at the end of the run, so that no count is lost).
   void Flush(bool now = false);
@@ -55,5 +59,24 @@ class LogFloodGate {
   uint32_t counted_ = 0;
   char16_t level_ = u'W';
 };
+
+// Every line that the thread writes while a scope is alive counts against the scope's gate, so
+// that the lines a request causes, wherever they are written, share the limit of the request's own
+// line: a flood of requests that each log a warning cannot push the earlier lines out either.
+// Scopes nest; a null gate sets no limit. The gate's own lines (its events and summaries) are
+// written as they always are.
+class LogFloodScope {
+ public:
+  explicit LogFloodScope(LogFloodGate* gate);
+  ~LogFloodScope();
+  LogFloodScope(const LogFloodScope&) = delete;
+  LogFloodScope& operator=(const LogFloodScope&) = delete;
+
+ private:
+  LogFloodGate* const outer_;
+};
+
+// The gate that the lines of this thread count against now, or null.
+LogFloodGate* LogFloodScopeGate();
 
 }  // namespace kestrin

@@ -116,7 +116,7 @@ DispatchResult SearchRequest(const MailslotMessage& request, const platform::Mai
       if (request.third == '1' || request.third == '2' ||
           (request.third >= 'A' && request.third <= 'I')) {
         if (!SenderAllowed(request, sender)) return DispatchResult::kRefused;
-        LockedRequestQueue(request);
+        LockedRequestQueue(request, sender);
       }
       return DispatchResult::kNoReply;
     default:
@@ -168,7 +168,7 @@ DispatchResult CommandDispatch(const MailslotMessage& request,
     case kRequestState:
       return StateRequest(request, reply);
     case kRequestHubPoll:
-      if (request.subCode == '1') LockedRequestQueue(request);
+      if (request.subCode == '1') LockedRequestQueue(request, sender);
       return DispatchResult::kNoReply;
     case kRequestEnd:
       if (!SenderAllowed(request, sender)) return DispatchResult::kRefused;

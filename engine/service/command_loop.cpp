@@ -37,7 +37,7 @@ std::u16string WithError(uint32_t stringId, uint32_t error) {
 void RequestLog(const MailslotMessage& request, const MailslotMessage& reply,
                 const platform::MailslotSender& sender) {
   const std::string code = RequestLetterText(request);
-  const uid_t uid = sender.known ? sender.uid : static_cast<uid_t>(-1);
+  const uid_t uid = RequestUser(sender);
   switch (request.letter) {
     case kRequestState:
     case kRequestHubPoll:
@@ -48,21 +48,18 @@ void RequestLog(const MailslotMessage& request, const MailslotMessage& reply,
           std::u16string(ResStringText(kRequestString)) +
               FormatWindows(u"([%.2s-%.1s][%.2s])", code,
                             RequestText(std::string_view(&request.third, 1)),
-                            RequestText(std::string_view(reply.result, sizeof reply.result))),
-          u"0007");
+                            RequestText(std::string_view(reply.result, sizeof reply.result))));
       return;
     case kRequestEnd:
     case kRequestR:
       RequestAcceptedLog(
           uid, code, kLogWarning,
-          std::u16string(ResStringText(kRequestString)) + FormatWindows(u"([%.2s])", code),
-          u"0008");
+          std::u16string(ResStringText(kRequestString)) + FormatWindows(u"([%.2s])", code));
       return;
     default:
       RequestAcceptedLog(uid, code, kLogWarning,
                          std::u16string(ResStringText(kUnknownRequestString)) +
-                             FormatWindows(u"????? ([%.2s])", code),
-                         u"0099");
+                             FormatWindows(u"????? ([%.2s])", code));
       return;
   }
 }
@@ -121,6 +118,9 @@ void CommandLoopRun(MailslotMessage& reply) {
       continue;
     }
 
+    // Every line the request causes here counts against its own line's limit.
+    const LogFloodScope requestLines(
+        RequestLogGate(RequestUser(sender), RequestLetterText(request)));
     const DispatchResult result = CommandDispatch(request, sender, reply);
     // A refused request has its own (flood-bounded) line.
     if (result == DispatchResult::kRefused) continue;

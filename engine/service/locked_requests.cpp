@@ -32,22 +32,26 @@ constexpr char16_t kFunctionName[] = u"LockedRequests";
 std::mutex queueLock;
 std::condition_variable queueSignal;  // a request came, or the worker is to end
 std::condition_variable endedSignal;  // the worker ended
-std::deque<MailslotMessage> queue;
+struct QueuedRequest {
+  MailslotMessage request;
+  uid_t senderUser;
+};
+std::deque<QueuedRequest> queue;
 bool stopping = false;
 bool running = false;
 std::thread worker;
 
 void WorkerLoop() {
   for (;;) {
-    MailslotMessage request;
+    QueuedRequest next;
     {
       std::unique_lock guard(queueLock);
       queueSignal.wait(guard, [] { return stopping || !queue.empty(); });
       if (queue.empty()) break;  // told to end, and nothing waits any more
-      request = queue.front();
+      next = queue.front();
       queue.pop_front();
     }
-    LockedRequestRun(request);
+    LockedRequestRun(next.request, next.senderUser);
   }
   {
     std::lock_guard guard(queueLock);
@@ -104,7 +108,9 @@ void HubPollRun(const MailslotMessage& request) {
 
 }  // namespace
 
-void LockedRequestRun(const MailslotMessage& request) {
+void LockedRequestRun(const MailslotMessage& request, uid_t senderUser) {
+  // What the request makes the engine log shares the limit of its sender's requests of its kind.
+  const LogFloodScope requestLines(RequestLogGate(senderUser, RequestLetterText(request)));
   if (request.letter == kRequestHubPoll && request.subCode == '1') {
     HubPollRun(request);
     return;
@@ -135,12 +141,13 @@ bool LockedRequestsStart() {
   return true;
 }
 
-void LockedRequestQueue(const MailslotMessage& request) {
+void LockedRequestQueue(const MailslotMessage& request, const platform::MailslotSender& sender) {
+  const uid_t senderUser = RequestUser(sender);
   {
     std::lock_guard guard(queueLock);
     if (running && !stopping) {
       if (queue.size() < kLockedRequestsCapacity) {
-        queue.push_back(request);
+        queue.push_back({request, senderUser});
         queueSignal.notify_one();
         return;
       }
@@ -151,7 +158,7 @@ void LockedRequestQueue(const MailslotMessage& request) {
     }
   }
   // No worker: the request runs here, in order with the others.
-  LockedRequestRun(request);
+  LockedRequestRun(request, senderUser);
 }
 
 bool LockedRequestsStop(std::chrono::milliseconds wait) {

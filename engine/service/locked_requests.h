@@ -4,9 +4,12 @@
 // they came, on one worker thread of their own; the command loop only queues them and goes on
 // reading, so that "S2", "I1" and "E" are answered while a search holds the lock.
 
+#include <sys/types.h>
+
 #include <chrono>
 
 #include "common/mailslot_message.h"
+#include "platform/mailslot.h"
 
 namespace kestrin {
 
@@ -17,8 +20,10 @@ inline constexpr size_t kLockedRequestsCapacity = 256;
 // thread. Returns whether the worker runs.
 bool LockedRequestsStart();
 
-// Queues one request ("S4x" or "A1") for the worker.
-void LockedRequestQueue(const MailslotMessage& request);
+// Queues one request ("S4x" or "A1") from `sender` for the worker. The lines that carrying it out
+// writes count against the limit of the sender's requests of its kind
+// (engine/service/request_flood.h).
+void LockedRequestQueue(const MailslotMessage& request, const platform::MailslotSender& sender);
 
 // Lets the worker finish the requests that wait and waits up to `wait` for it to end. Returns
 // true when it ended (or never ran); a worker that did not end is left running and
@@ -28,7 +33,7 @@ bool LockedRequestsStop(std::chrono::milliseconds wait);
 // Whether a worker is still running (after a stop that timed out: it may still use the tables).
 bool LockedRequestsRunning();
 
-// Runs one queued request on the calling thread (the worker's body).
-void LockedRequestRun(const MailslotMessage& request);
+// Runs one queued request of the user `senderUser` on the calling thread (the worker's body).
+void LockedRequestRun(const MailslotMessage& request, uid_t senderUser);
 
 }  // namespace kestrin

@@ -4,7 +4,8 @@
 // through one flood gate (engine/core/log_flood.h): the first at once, the rest as one count per
 // interval. Those it carries out are logged through a gate per kind of request and sending user:
 // a few at once, then one line with the count of the others every kAcceptedLogInterval, so that
-// no sender can push the earlier lines out of the ring log with requests it may send.
+// no sender can push the earlier lines out of the ring log with requests it may send. The lines
+// that carrying a request out writes count against the same gate.
 
 #include <sys/types.h>
 
@@ -13,6 +14,7 @@
 #include <string_view>
 
 #include "engine/core/log_flood.h"
+#include "platform/mailslot.h"
 
 namespace kestrin {
 
@@ -24,9 +26,18 @@ inline constexpr uint32_t kAcceptedLogBurst = 4;
 inline constexpr std::chrono::seconds kAcceptedLogInterval{15};
 
 // Logs one accepted request of `code` (its letter and sub-code) from the user `uid` at `level`
-// with `text`, or counts it.
-void RequestAcceptedLog(uid_t uid, std::string_view code, char16_t level, std::u16string_view text,
-                        std::u16string_view messageNumber);
+// with `text` (message number "0007" for the search family, "0008" for "E" and "R", "0099" for the
+// others), or counts it.
+void RequestAcceptedLog(uid_t uid, std::string_view code, char16_t level, std::u16string_view text);
+
+// The user whose limits a request from `sender` counts against: its user as the kernel names it,
+// or (uid_t)-1 for a sender it does not name.
+uid_t RequestUser(const platform::MailslotSender& sender);
+
+// The gate of the requests of `code` from the user `uid`: every line that such a request causes,
+// on the command loop or on the thread that carries it out, counts against it (a LogFloodScope),
+// so that the warnings of a flood of requests are bounded like their own lines.
+LogFloodGate* RequestLogGate(uid_t uid, std::string_view code);
 
 // Writes the counts whose interval is over (on the command loop's clock), or every count at
 // once with `now` (at the end of the run).

@@ -45,6 +45,7 @@
 #include "engine/service/request_flood.h"
 #include "engine/service/service_control.h"
 #include "engine/service/service_dispatch.h"
+#include "engine/store/stored_data_maintain.h"
 #include "platform/creation_policy.h"
 #include "platform/run_folder.h"
 #include "platform/service.h"
@@ -84,6 +85,23 @@ uint32_t EngineLogLines(const std::string& bytes) {
   if (bytes.size() < sizeof header) return 0;
   std::memcpy(&header, bytes.data(), sizeof header);
   return header.nextIndex;
+}
+
+// How often `what` stands in `log`.
+int Occurrences(const std::string& log, const std::string& what) {
+  int found = 0;
+  for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) ++found;
+  return found;
+}
+
+// The sum of the counts that the lines beginning with `countText` (a flood gate's summary, its
+// count right after it) give in `log`.
+int CountsIn(const std::string& log, const std::string& countText) {
+  int total = 0;
+  for (size_t at = log.find(countText); at != std::string::npos; at = log.find(countText, at + 1)) {
+    total += std::atoi(log.c_str() + at + countText.size());
+  }
+  return total;
 }
 
 std::string WorkCalls() {
@@ -530,16 +548,42 @@ TEST_F(CommandLoopTest, AFloodOfAcceptedRequestsLeavesTheEarlierLinesInTheLog) {
        {std::pair<std::string, std::string>{"Request([S4-3][])", " Requests accepted (S4): "},
         {"Request([S5-0][])", " Requests accepted (S): "}}) {
     SCOPED_TRACE(line);
-    int total = 0;
-    for (size_t at = after.find(line); at != std::string::npos; at = after.find(line, at + 1)) {
-      ++total;
-    }
-    EXPECT_EQ(total, 4);
-    for (size_t at = after.find(count); at != std::string::npos; at = after.find(count, at + 1)) {
-      total += std::atoi(after.c_str() + at + count.size());
-    }
-    EXPECT_EQ(total, kRequests / 2);
+    EXPECT_EQ(Occurrences(after, line), 4);
+    EXPECT_EQ(Occurrences(after, line) + CountsIn(after, count), kRequests / 2);
   }
+}
+
+// A flood of stored-data changes that the engine carries out and that each make it warn (hub
+// removals without a hub number, with no settings file to read again): the warnings count against
+// the same limit as the requests' own lines, so the lines before the flood are still there.
+TEST_F(CommandLoopTest, TheWarningsOfAFloodOfRequestsShareTheRequestsLimit) {
+  RequestAcceptedLogResetForTest();
+  EngineCommandWork.storedDataMaintain = StoredDataMaintain;
+  Start();
+  ASSERT_EQ(manager->NextCode(), "R1..00");
+  EXPECT_EQ(manager->UntilStateReply(), "");
+  EngineLogWrite(kLogWarning, u"0000", u" the last line before the flood", u"0000", u"Test");
+  const std::string before = Log();
+  const uint32_t linesBefore = EngineLogLines(before);
+
+  constexpr int kRequests = 3000;
+  for (int i = 0; i < kRequests; ++i) ASSERT_EQ(manager->Send("S4F0"), 0) << i;
+  EXPECT_EQ(manager->UntilStateReply(), "");  // every request has been read
+  Stop();                                     // and every one that waited has been carried out
+
+  const std::string after = Log();
+  EXPECT_EQ(after.substr(kEngineLogLineBytes, linesBefore * kEngineLogLineBytes),
+            before.substr(kEngineLogLineBytes, linesBefore * kEngineLogLineBytes));
+  // Four lines of the kind at once, then a line and a count every 15 s at most, a line and a
+  // count of the requests dropped while the queue was full, and the stop's own lines.
+  EXPECT_LE(EngineLogLines(after), linesBefore + 30);
+  // Every request's line is written or counted, and so are the warnings of those carried out:
+  // together more than one a request.
+  EXPECT_GT(Occurrences(after, "Request([S4-F][])") +
+                Occurrences(after, "Hub removal without a hub number ignored") +
+                Occurrences(after, "Settings not read again") +
+                CountsIn(after, " Requests accepted (S4): "),
+            kRequests);
 }
 
 // ---- The stop through "E", and DataLock -------------------------------------------------------
