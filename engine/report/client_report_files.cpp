@@ -21,49 +21,68 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The new folders of the current hour, of all senders and of each one. The hour starts with the
-// first folder made after the last one ended.
+// The new folders of the current hour: of all strangers and of each stranger's address, and of
+// each known client. The hour starts with the first folder made after the last one ended.
 class FolderBudget {
  public:
-  enum class Taken { kYes, kHourSpent, kSenderSpent };
+  enum class Taken { kYes, kHourSpent, kSenderSpent, kClientSpent };
 
-  Taken Take(uint32_t sender) {
+  Taken Take(const ClientStoreTerms& terms) {
     std::lock_guard hold(lock_);
     const Clock::time_point now = Clock::now();
-    if (made_ == 0 || now - hourStart_ >= std::chrono::hours(1)) {
+    if (now - hourStart_ >= std::chrono::hours(1)) {
       hourStart_ = now;
       made_ = 0;
       madeBySender_.clear();
+      madeByClient_.clear();
+    }
+    if (terms.origin.known) {
+      // A known client is in the map only once it made a folder; its own budget alone counts.
+      uint32_t& byClient = madeByClient_[terms.host];
+      if (byClient >= perKnown_) return Taken::kClientSpent;
+      ++byClient;
+      return Taken::kYes;
     }
     if (made_ >= perHour_) return Taken::kHourSpent;
     // A sender is in the map only once it made a folder, so it holds at most perHour_ senders.
-    uint32_t& bySender = madeBySender_[sender];
+    uint32_t& bySender = madeBySender_[terms.origin.address];
     if (bySender >= perSender_) return Taken::kSenderSpent;
     ++bySender;
     ++made_;
     return Taken::kYes;
   }
   // Gives back a folder that could not be made after all.
-  void Return(uint32_t sender) {
+  void Return(const ClientStoreTerms& terms) {
     std::lock_guard hold(lock_);
+    if (terms.origin.known) {
+      const auto found = madeByClient_.find(terms.host);
+      if (found != madeByClient_.end() && found->second > 0) --found->second;
+      return;
+    }
     if (made_ > 0) --made_;
-    const auto found = madeBySender_.find(sender);
+    const auto found = madeBySender_.find(terms.origin.address);
     if (found != madeBySender_.end() && found->second > 0) --found->second;
   }
-  void Reset(uint32_t perHour, uint32_t perSender) {
+  void Reset(uint32_t perHour, uint32_t perSender, uint32_t perKnown) {
     std::lock_guard hold(lock_);
     perHour_ = perHour;
     perSender_ = perSender;
+    perKnown_ = perKnown;
+    hourStart_ = Clock::now();
     made_ = 0;
     madeBySender_.clear();
+    madeByClient_.clear();
   }
-  uint32_t PerHour() {
+  uint32_t Limit(Taken taken) {
     std::lock_guard hold(lock_);
-    return perHour_;
-  }
-  uint32_t PerSender() {
-    std::lock_guard hold(lock_);
-    return perSender_;
+    switch (taken) {
+      case Taken::kHourSpent:
+        return perHour_;
+      case Taken::kSenderSpent:
+        return perSender_;
+      default:
+        return perKnown_;
+    }
   }
 
  private:
@@ -71,8 +90,10 @@ class FolderBudget {
   Clock::time_point hourStart_{};
   uint32_t made_ = 0;
   std::map<uint32_t, uint32_t> madeBySender_;
+  std::map<std::string, uint32_t> madeByClient_;
   uint32_t perHour_ = kClientFoldersPerHour;
   uint32_t perSender_ = kClientFoldersPerSenderHour;
+  uint32_t perKnown_ = kClientFoldersPerKnownClientHour;
 };
 
 FolderBudget folderBudget;
@@ -83,8 +104,8 @@ std::u16string SenderText(uint32_t sender) {
                        sender & 0xFF);
 }
 
-LogFloodGate FoldersRefusedLog(u"1003", u"0001", u"ClientReport",
-                               u" Client folders not made: %d more since the last line");
+LogFloodGate RefusalsLog(u"1003", u"0001", u"ClientReport",
+                         u" Client reports not stored whole: %d more since the last line");
 
 // Whether a history file's contents are past `maxBytes`; if so, cuts its oldest part so that at
 // most three quarters of the limit stay, beginning with a whole line (recordSize 0) or a whole
@@ -119,7 +140,7 @@ std::u16string ClientPathJoin(const std::u16string& folder, std::string_view nam
   return folder + u"/" + platform::Cp932ToUtf16(name);
 }
 
-bool ClientFolderMake(const std::u16string& folder, uint32_t sender) {
+bool ClientFolderMake(const std::u16string& folder, const ClientStoreTerms& terms) {
   // A folder that stands (also behind a link that the shared-folder walk follows) is used; a name
   // that it refuses is not.
   std::string utf8;
@@ -127,36 +148,43 @@ bool ClientFolderMake(const std::u16string& folder, uint32_t sender) {
   platform::UniqueFd standing;
   const uint32_t found = platform::SharedFolderOpen(utf8, standing);
   if (found == platform::kErrorSuccess) return true;
-  if (found != platform::kErrorPathNotFound) return false;
-  switch (folderBudget.Take(sender)) {
-    case FolderBudget::Taken::kYes:
-      break;
-    case FolderBudget::Taken::kHourSpent:
-      FoldersRefusedLog.Log(
-          kLogWarning, FormatWindows(u" Client folder not made: %d new folders an hour at most (",
-                                     static_cast<int>(folderBudget.PerHour())) +
-                           folder + u")");
-      return false;
-    case FolderBudget::Taken::kSenderSpent:
-      FoldersRefusedLog.Log(
-          kLogWarning,
-          FormatWindows(u" Client folder not made: %d new folders an hour at most from %s (",
-                        static_cast<int>(folderBudget.PerSender()), SenderText(sender)) +
-              folder + u")");
-      return false;
+  if (found != platform::kErrorPathNotFound || terms.atLimit) return false;
+  const FolderBudget::Taken taken = folderBudget.Take(terms);
+  if (taken != FolderBudget::Taken::kYes) {
+    const int limit = static_cast<int>(folderBudget.Limit(taken));
+    std::u16string text;
+    switch (taken) {
+      case FolderBudget::Taken::kHourSpent:
+        text = FormatWindows(u" Client folder not made: %d new folders an hour at most (", limit);
+        break;
+      case FolderBudget::Taken::kSenderSpent:
+        text = FormatWindows(u" Client folder not made: %d new folders an hour at most from %s (",
+                             limit, SenderText(terms.origin.address));
+        break;
+      default:
+        text = FormatWindows(
+            u" Client folder not made: %d new folders an hour at most for a "
+            u"known client (",
+            limit);
+        break;
+    }
+    RefusalsLog.Log(kLogWarning, text + folder + u")");
+    return false;
   }
   uint32_t error = 0;
   const int result = FolderCreate(PathArg(folder), 0, &error);
   if (result == kLibSuccess) return true;
-  folderBudget.Return(sender);
+  folderBudget.Return(terms);
   return result == kLibFolderExists && platform::SharedFolderOpen(utf8, standing) == 0;
 }
 
-void ClientFolderRefusalsFlush(bool now) { FoldersRefusedLog.Flush(now); }
+void ClientStoreRefusalLog(std::u16string_view text) { RefusalsLog.Log(kLogWarning, text); }
 
-void ClientFolderBudgetResetForTest(uint32_t perHour, uint32_t perSender) {
-  folderBudget.Reset(perHour, perSender);
-  FoldersRefusedLog.SetIntervalForTest(kLogFloodInterval);
+void ClientFolderRefusalsFlush(bool now) { RefusalsLog.Flush(now); }
+
+void ClientFolderBudgetResetForTest(uint32_t perHour, uint32_t perSender, uint32_t perKnown) {
+  folderBudget.Reset(perHour, perSender, perKnown);
+  RefusalsLog.SetIntervalForTest(kLogFloodInterval);
 }
 
 bool ClientFileReplace(const std::u16string& folder, std::string_view name,

@@ -10,15 +10,21 @@
 //
 // The reports come unauthenticated from anywhere the port is reachable, so what they leave on disk
 // is bounded: at most kClientFoldersPerHour new folders (of hosts and of drives) are made in an
-// hour, of which one sender (the address a report came from) may make kClientFoldersPerSenderHour,
-// so that no one sender can spend the hour's budget for everybody; a report that needs one more is
-// stored no further (logged once a minute); and every history file keeps only its newest lines or
-// records within its limit, the oldest going first.
+// hour for strangers, of which one sender (the address a report came from) may make
+// kClientFoldersPerSenderHour, so that no one sender can spend the hour's budget for everybody. A
+// known client (its MAC names a stored device, engine/report/known_clients.h) has a budget of
+// kClientFoldersPerKnownClientHour of its own instead, which no stranger can spend, from whatever
+// address. A report that needs one more is stored no further (logged once a minute); and every
+// history file keeps only its newest lines or records within its limit, the oldest going first.
+// Once the whole Smart folder is at its limit (engine/report/smart_folder_bound.h), no report
+// makes a folder or adds to a history at all.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "engine/report/known_clients.h"
 
 namespace kestrin {
 
@@ -26,6 +32,16 @@ namespace kestrin {
 // together and by one sender: room for two new clients of ten drives each.
 inline constexpr uint32_t kClientFoldersPerHour = 100;
 inline constexpr uint32_t kClientFoldersPerSenderHour = 22;
+// New folders of one known client in an hour: its host folder and ten drives, twice.
+inline constexpr uint32_t kClientFoldersPerKnownClientHour = 22;
+
+// What one report may add to the Smart folder: whose budget its new folders come from, and whether
+// the Smart folder is at its limit (no new folder and no new history then).
+struct ClientStoreTerms {
+  ClientOrigin origin;
+  std::string host;  // the report's MAC text: a known client's budget
+  bool atLimit = false;
+};
 
 // The history files' limits: a file that grows past its limit loses its oldest lines or records
 // until at most three quarters of the limit are left.
@@ -55,18 +71,24 @@ inline constexpr char kSmartUsageTextFile[] = "Smart_drive.char";
 // "<folder>/<name>", the name given in code page 932.
 std::u16string ClientPathJoin(const std::u16string& folder, std::string_view name);
 
-// Makes the folder when it is missing, within the hour's budget of new folders, of all senders and
-// of `sender` (IPv4 address, host order). True when the folder is there; false when it could not
-// be made, a budget is spent (logged once a minute), or something that is not a folder stands at
-// its name.
-bool ClientFolderMake(const std::u16string& folder, uint32_t sender);
+// Makes the folder when it is missing, within the hour's budget of new folders that `terms` names
+// (a known client's own, else that of all strangers and of the sender's address), unless the
+// Smart folder is at its limit. True when the folder is there; false when it could not be made,
+// a budget is spent (logged once a minute), the Smart folder is at its limit, or something that
+// is not a folder stands at its name.
+bool ClientFolderMake(const std::u16string& folder, const ClientStoreTerms& terms);
 
-// Logs the count of folders refused since the last line when a line is due, or at once with `now`.
+// Logs a report that was not stored whole (`text`), once a minute at most, counting the others.
+void ClientStoreRefusalLog(std::u16string_view text);
+
+// Logs the count of refusals since the last line when a line is due, or at once with `now`.
 void ClientFolderRefusalsFlush(bool now);
 
-// Tests only: a fresh hour, with `perHour` new folders allowed in it, `perSender` of one sender.
+// Tests only: a fresh hour, with `perHour` new folders allowed in it for strangers, `perSender` of
+// one sender, `perKnown` of one known client.
 void ClientFolderBudgetResetForTest(uint32_t perHour = kClientFoldersPerHour,
-                                    uint32_t perSender = kClientFoldersPerSenderHour);
+                                    uint32_t perSender = kClientFoldersPerSenderHour,
+                                    uint32_t perKnown = kClientFoldersPerKnownClientHour);
 
 // Replaces the whole file `name` in `folder` with `bytes`. False when it could not be written.
 bool ClientFileReplace(const std::u16string& folder, std::string_view name, std::string_view bytes);

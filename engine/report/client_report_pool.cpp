@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
 #include <system_error>
 
 #include "engine/report/client_report_datagram.h"
@@ -30,7 +31,7 @@ ClientReportPool::~ClientReportPool() {
 }
 
 bool ClientReportPool::Submit(std::vector<uint8_t> datagram, const StampRecordA& receivedAt,
-                              uint32_t sender) {
+                              const ClientOrigin& origin) {
   if (workers_.empty() || datagram.size() < kClientReportMacChars) return false;
   std::string hostKey(reinterpret_cast<const char*>(datagram.data()), kClientReportMacChars);
   // A report whose MAC text names no host would end unstored; checked here, it takes no place.
@@ -39,7 +40,8 @@ bool ClientReportPool::Submit(std::vector<uint8_t> datagram, const StampRecordA&
     std::lock_guard lock(mutex_);
     if (stopping_) return false;
     const auto waiting = std::find_if(waiting_.begin(), waiting_.end(), [&](const Job& job) {
-      return job.sender == sender && job.hostKey == hostKey;
+      if (job.hostKey != hostKey || job.origin.known != origin.known) return false;
+      return origin.known || job.origin.address == origin.address;
     });
     if (waiting != waiting_.end()) {
       // The place keeps the host's order and share; each of its reports is stored in turn.
@@ -47,11 +49,18 @@ bool ClientReportPool::Submit(std::vector<uint8_t> datagram, const StampRecordA&
       waiting->reports.push_back({std::move(datagram), receivedAt});
       return true;
     }
-    const auto held = std::count_if(waiting_.begin(), waiting_.end(),
-                                    [&](const Job& job) { return job.sender == sender; });
+    const auto held = std::count_if(waiting_.begin(), waiting_.end(), [&](const Job& job) {
+      return job.origin.address == origin.address;
+    });
     if (static_cast<size_t>(held) >= kClientReportPlacesPerSender) return false;
-    if (waiting_.size() >= capacity_) return false;
-    Job job{std::move(hostKey), sender, {}};
+    if (waiting_.size() >= capacity_) {
+      // A known client takes the place of the newest stranger's reports.
+      const auto stranger = std::find_if(waiting_.rbegin(), waiting_.rend(),
+                                         [](const Job& job) { return !job.origin.known; });
+      if (!origin.known || stranger == waiting_.rend()) return false;
+      waiting_.erase(std::next(stranger).base());
+    }
+    Job job{std::move(hostKey), origin, {}};
     job.reports.push_back({std::move(datagram), receivedAt});
     waiting_.push_back(std::move(job));
   }
@@ -62,12 +71,15 @@ bool ClientReportPool::Submit(std::vector<uint8_t> datagram, const StampRecordA&
 void ClientReportPool::WorkerLoop() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    // The oldest report whose host no other worker is storing now.
+    // The oldest report of a known client whose host no other worker is storing now, else the
+    // oldest stranger's.
     auto next = waiting_.end();
     wake_.wait(lock, [&] {
       if (stopping_) return true;
+      const auto free = [&](const Job& job) { return !busyHosts_.contains(job.hostKey); };
       next = std::find_if(waiting_.begin(), waiting_.end(),
-                          [&](const Job& job) { return !busyHosts_.contains(job.hostKey); });
+                          [&](const Job& job) { return job.origin.known && free(job); });
+      if (next == waiting_.end()) next = std::find_if(waiting_.begin(), waiting_.end(), free);
       return next != waiting_.end();
     });
     if (stopping_) return;
@@ -80,7 +92,7 @@ void ClientReportPool::WorkerLoop() {
     for (const Report& report : job.reports) {
       int code = kClientReportDropped;
       try {
-        code = store_(report.datagram, report.receivedAt, job.sender);
+        code = store_(report.datagram, report.receivedAt, job.origin);
       } catch (const std::exception&) {
       }
       if (finished_) finished_(job.hostKey, code);

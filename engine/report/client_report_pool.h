@@ -11,6 +11,12 @@
 // files. A sender holds at most kClientReportPlacesPerSender places, however many host texts it
 // makes up, and the others' reports go on in the rest. A report beyond these limits, or beyond a
 // full queue, is dropped.
+//
+// Addresses are forged at will, so these limits alone let many made-up senders fill the queue. A
+// known client (its MAC text names a stored device, engine/report/known_clients.h) therefore
+// keeps its place whatever strangers send: its reports share one place of its host, from whatever
+// address they come; a full queue gives it the place of the newest stranger's reports, which are
+// dropped; and the workers take known clients' reports first. Strangers share what is left.
 
 #include <condition_variable>
 #include <cstddef>
@@ -26,6 +32,7 @@
 #include <vector>
 
 #include "common/stamp.h"
+#include "engine/report/known_clients.h"
 
 namespace kestrin {
 
@@ -43,7 +50,8 @@ class ClientReportPool {
  public:
   // Stores one report from `sender` (its IPv4 address, host order) and returns its exit code
   // (ClientReport_Thread).
-  using Store = std::function<int(std::span<const uint8_t>, const StampRecordA&, uint32_t sender)>;
+  using Store =
+      std::function<int(std::span<const uint8_t>, const StampRecordA&, const ClientOrigin&)>;
   // Told of every stored report with its host key (the MAC text) and exit code.
   using Finished = std::function<void(std::string_view hostKey, int code)>;
 
@@ -56,21 +64,22 @@ class ClientReportPool {
   // The number of workers that started (a thread that cannot be made is left out).
   size_t Workers() const { return workers_.size(); }
 
-  // Queues a report from `sender` (IPv4 address, host order), after the waiting ones of the same
-  // sender and host in their place when there is one. False when it was dropped: its MAC text is
-  // malformed, its place is full, its sender holds all the places it may, the queue is full, or no
-  // worker runs.
-  bool Submit(std::vector<uint8_t> datagram, const StampRecordA& receivedAt, uint32_t sender);
+  // Queues a report from `origin`, after the waiting ones of its place when there is one. False
+  // when it was dropped: its MAC text is malformed, its place is full, its sender holds all the
+  // places it may, the queue is full (of known clients' reports, for a known client), or no worker
+  // runs.
+  bool Submit(std::vector<uint8_t> datagram, const StampRecordA& receivedAt,
+              const ClientOrigin& origin);
 
  private:
   struct Report {
     std::vector<uint8_t> datagram;
     StampRecordA receivedAt;
   };
-  // One place: the waiting reports of one sender and host, oldest first.
+  // One place: the waiting reports of one sender and host (of one known host), oldest first.
   struct Job {
     std::string hostKey;
-    uint32_t sender;
+    ClientOrigin origin;  // of its first report
     std::vector<Report> reports;
   };
 

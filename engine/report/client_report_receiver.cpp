@@ -8,6 +8,9 @@
 #include <string>
 
 #include "common/registry.h"
+#include "common/settings_files.h"
+#include "common/stored_data.h"
+#include "engine/core/folders.h"
 #include "engine/core/log.h"
 #include "engine/report/client_report_datagram.h"
 #include "engine/report/client_report_files.h"
@@ -84,6 +87,11 @@ uint32_t ClientReportReceiver::Open(uint16_t port) {
 size_t ClientReportReceiver::Receive() {
   if (!socket_ || !pool_) return 0;
   ClientFolderRefusalsFlush(false);
+  std::string listPath;
+  if (!Folders.install.empty() &&
+      PathArg(SettingsFilePath(PathArg(Folders.install), kDeviceListFileName)).ToUtf8(listPath)) {
+    known_.Refresh(listPath);
+  }
   size_t handed = 0;
   for (size_t turn = 0; turn < kClientReportBurst; ++turn) {
     // MSG_TRUNC gives the datagram's real size even when the buffer held only its start.
@@ -100,9 +108,13 @@ size_t ClientReportReceiver::Receive() {
     if (!ClientReportSizeAcceptable(std::span<const uint8_t>(buffer_), size)) continue;
     StampRecordA now{};
     StampNowA(&now);
+    const ClientOrigin origin{
+        ntohl(from.sin_addr.s_addr),
+        known_.Contains(std::string_view(reinterpret_cast<const char*>(buffer_.data()),
+                                         kClientReportMacChars))};
     try {
       if (pool_->Submit(std::vector<uint8_t>(buffer_.begin(), buffer_.begin() + size), now,
-                        ntohl(from.sin_addr.s_addr))) {
+                        origin)) {
         ++handed;
       }
     } catch (const std::bad_alloc&) {

@@ -5,7 +5,9 @@
 // A datagram is taken only when it is longer than 512 bytes, fits the 40,960-byte buffer and its
 // size (as the kernel reports it, so a datagram cut to the buffer is seen as too long) equals its
 // total-length field; anything else is dropped without a trace. The workers learn the address it
-// came from, which bounds what one sender may hold of the queue and of the new folders.
+// came from, which bounds what one sender may hold of the queue and of the new folders, and
+// whether its MAC text names a device of the engine's stored list (installation folder), which
+// keeps that client its place and its folders whatever others send.
 //
 // The port is the configuration's "ClientReportPort" value in the engine's section (1..65535),
 // 22601 without one; tests give a free port on loopback.
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "engine/report/client_report_pool.h"
+#include "engine/report/known_clients.h"
 #include "platform/unique_fd.h"
 
 namespace kestrin {
@@ -58,6 +61,7 @@ class ClientReportReceiver {
   platform::UniqueFd socket_;
   std::vector<uint8_t> buffer_;
   std::unique_ptr<ClientReportPool> pool_;
+  KnownClients known_;
 };
 
 // Opens `receiver` on the configured port for the report worker, logging why when it cannot.

@@ -1,10 +1,12 @@
 #include "engine/report/client_report_thread.h"
 
 #include "common/security.h"
+#include "common/win_format.h"
 #include "engine/core/folders.h"
 #include "engine/report/client_report_files.h"
 #include "engine/report/smart_folder_bound.h"
 #include "engine/report/smart_history.h"
+#include "platform/codepage.h"
 
 namespace kestrin {
 namespace {
@@ -32,7 +34,7 @@ std::string SmartPostInfoText(const ClientReport& report) {
 }  // namespace
 
 int ClientReport_Thread(std::span<const uint8_t> datagram, const StampRecordA& receivedAt,
-                        uint32_t sender) {
+                        const ClientOrigin& origin) {
   // Everything is checked before the first folder is made, so a refused datagram leaves nothing.
   ClientReport report;
   const int code = ClientReportParse(datagram, report);
@@ -41,9 +43,17 @@ int ClientReport_Thread(std::span<const uint8_t> datagram, const StampRecordA& r
 
   uint32_t error = 0;
   FolderCreate(PathArg(Folders.smart), 0, &error);
+  uint64_t total = 0;
+  const ClientStoreTerms terms{origin, report.macText, SmartFolderAtLimit(Folders.smart, &total)};
+  if (terms.atLimit) {
+    ClientStoreRefusalLog(FormatWindows(
+        u" Smart folder at its limit of %I64u KiB (%I64u KiB): no "
+        u"new client folder or history stored for %s",
+        SmartFolderLimit() >> 10, total >> 10, platform::Cp932ToUtf16(report.macText)));
+  }
   const std::u16string host = ClientPathJoin(Folders.smart, report.macText);
   // A host whose folder cannot be made (or may not be, this hour) leaves nothing.
-  if (!ClientFolderMake(host, sender)) return code;
+  if (!ClientFolderMake(host, terms)) return code;
 
   char time[kStampFormatChars] = {};
   StampFormatA(&receivedAt, time, kStampFormatDisplay);
@@ -57,7 +67,7 @@ int ClientReport_Thread(std::span<const uint8_t> datagram, const StampRecordA& r
     std::string text = drive.name;
     if (drive.section) {
       SmartHistoryStore(host, drive.section->statusLine, drive.section->usageLine,
-                        drive.section->smartBlock, text, sender);
+                        drive.section->smartBlock, text, terms);
     }
     driveList += text;
   }
@@ -66,7 +76,7 @@ int ClientReport_Thread(std::span<const uint8_t> datagram, const StampRecordA& r
     ClientFileReplace(host, kSmartPrinterFile, AsText(report.printerList));
   }
   if (!report.extraInfo.empty()) ClientFileReplace(host, kSmartExtraFile, AsText(report.extraInfo));
-  SmartFolderBound(Folders.smart, report.macText);
+  SmartFolderClientMeasured(Folders.smart, report.macText);
   return code;
 }
 

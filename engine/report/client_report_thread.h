@@ -7,15 +7,17 @@
 
 #include "common/stamp.h"
 #include "engine/report/client_report_datagram.h"
+#include "engine/report/known_clients.h"
 
 namespace kestrin {
 
-// Stores the report `datagram` received at `receivedAt` (local time) from `sender` (its IPv4
-// address, host order, which the budget of new folders is kept for) under the engine's Smart
-// folder. Returns a ClientReportCode: 0 stored, 4 stored without the host texts A and B, or the
-// fault that kept anything from being stored (1, 2, 3, 5). Files that cannot be written are left
-// as they were and do not change the code.
+// Stores the report `datagram` received at `receivedAt` (local time) from `origin` (whose budget
+// of new folders it spends) under the engine's Smart folder; with the Smart folder at its limit,
+// only into the folders that stand and without adding to any history (logged). Returns a
+// ClientReportCode: 0 stored, 4 stored without the host texts A and B, or the fault that kept
+// anything from being stored (1, 2, 3, 5). Files that cannot be written are left as they were and
+// do not change the code.
 int ClientReport_Thread(std::span<const uint8_t> datagram, const StampRecordA& receivedAt,
-                        uint32_t sender);
+                        const ClientOrigin& origin);
 
 }  // namespace kestrin

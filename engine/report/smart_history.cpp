@@ -149,27 +149,36 @@ std::string SmartUsageText(const std::vector<DriveUsage>& drives) {
 
 int SmartHistoryStore(const std::u16string& hostFolder, std::string_view statusLine,
                       std::string_view usageLine, std::span<const uint8_t, kSmartBlockBytes> block,
-                      std::string& driveName, uint32_t sender) {
+                      std::string& driveName, const ClientStoreTerms& terms) {
   const std::u16string folder = ClientPathJoin(hostFolder, driveName);
   const std::string statusText = std::string(statusLine) + "\r\n";
-  ClientFileAppend(hostFolder, kSmartStatusHistoryFile, statusText, kSmartStatusHistoryMaxBytes);
+  // At the Smart folder's limit nothing is added to a history; the latest values still replace
+  // the ones before.
+  const bool history = !terms.atLimit;
+  if (history) {
+    ClientFileAppend(hostFolder, kSmartStatusHistoryFile, statusText, kSmartStatusHistoryMaxBytes);
+  }
   driveName += " - ";
   driveName += SmartStateText(statusLine);
   driveName += "\r\n";
   // A drive whose folder cannot be made (or may not be, this hour) keeps only its host's lines.
-  if (!ClientFolderMake(folder, sender)) return 0;
+  if (!ClientFolderMake(folder, terms)) return 0;
 
   const std::string_view date = SmartDate(statusLine);
-  for (const SmartAttributeLine& attribute : SmartAttributeLines(date, block)) {
-    ClientFileAppend(folder, AttributeFileName(attribute.id), attribute.line,
-                     kSmartLineHistoryMaxBytes);
-  }
-  if (const std::optional<std::string> line = SmartTemperatureLine(date, block)) {
-    ClientFileAppend(folder, kSmartTemperatureFile, *line, kSmartLineHistoryMaxBytes);
+  if (history) {
+    for (const SmartAttributeLine& attribute : SmartAttributeLines(date, block)) {
+      ClientFileAppend(folder, AttributeFileName(attribute.id), attribute.line,
+                       kSmartLineHistoryMaxBytes);
+    }
+    if (const std::optional<std::string> line = SmartTemperatureLine(date, block)) {
+      ClientFileAppend(folder, kSmartTemperatureFile, *line, kSmartLineHistoryMaxBytes);
+    }
   }
   const SmartDataRecord data = SmartDataRecordMake(date, block);
   const std::string_view dataBytes(reinterpret_cast<const char*>(&data), sizeof data);
-  ClientRecordAppend(folder, kSmartDataHistoryFile, &data, sizeof data, kSmartRecordHistoryMax);
+  if (history) {
+    ClientRecordAppend(folder, kSmartDataHistoryFile, &data, sizeof data, kSmartRecordHistoryMax);
+  }
   ClientFileReplace(folder, kSmartDataLatestFile, dataBytes);
   ClientFileReplace(folder, kSmartStatusLatestFile, statusText);
 
@@ -177,7 +186,10 @@ int SmartHistoryStore(const std::u16string& hostFolder, std::string_view statusL
   const SmartUsageRecord usage = SmartUsageRecordMake(date, drives);
   ClientFileReplace(folder, kSmartUsageLatestFile,
                     std::string_view(reinterpret_cast<const char*>(&usage), sizeof usage));
-  ClientRecordAppend(folder, kSmartUsageHistoryFile, &usage, sizeof usage, kSmartRecordHistoryMax);
+  if (history) {
+    ClientRecordAppend(folder, kSmartUsageHistoryFile, &usage, sizeof usage,
+                       kSmartRecordHistoryMax);
+  }
   ClientFileReplace(folder, kSmartUsageTextFile, SmartUsageText(drives));
   return 0;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/report/client_report_datagram.h"
+#include "engine/report/client_report_files.h"
 
 namespace kestrin {
 
@@ -92,10 +93,11 @@ std::string SmartUsageText(const std::vector<DriveUsage>& drives);
 // Stores one drive section in the folder `driveName` inside `hostFolder`: appends the status line
 // to the host's status history, and writes the drive's files. Appends " - ", the state text and
 // CR LF to `driveName` for the host's drive list. The caller has checked that the name may be a
-// folder. A new drive folder is made within the budget of `sender` (the report's IPv4 address).
+// folder. A new drive folder is made within the budget that `terms` names; with the Smart folder
+// at its limit, no folder is made and no history is added to (the latest values are written).
 // Returns 0; a file that cannot be written is left as it was.
 int SmartHistoryStore(const std::u16string& hostFolder, std::string_view statusLine,
                       std::string_view usageLine, std::span<const uint8_t, kSmartBlockBytes> block,
-                      std::string& driveName, uint32_t sender);
+                      std::string& driveName, const ClientStoreTerms& terms);
 
 }  // namespace kestrin

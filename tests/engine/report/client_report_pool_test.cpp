@@ -62,8 +62,9 @@ std::vector<uint8_t> Report(const std::string& mac, const std::string& name) {
 
 using Names = std::vector<std::string>;
 
-constexpr uint32_t kSender = 0xC6120005;       // 198.18.0.5
-constexpr uint32_t kOtherSender = 0xC6120006;  // 198.18.0.6
+// Strangers: their MAC texts name no stored device.
+constexpr ClientOrigin kSender{0xC6120005, false};       // 198.18.0.5
+constexpr ClientOrigin kOtherSender{0xC6120006, false};  // 198.18.0.6
 
 // The MAC text of host number n.
 std::string Mac(int n) {
@@ -75,9 +76,10 @@ std::string Mac(int n) {
 TEST(ClientReportPoolTest, OneReportOfAHostAtATimeInTheOrderTheyCame) {
   HeldStore store;
   {
-    ClientReportPool pool(3, 8, [&](std::span<const uint8_t> d, const StampRecordA&, uint32_t) {
-      return store.Run(d);
-    });
+    ClientReportPool pool(
+        3, 8, [&](std::span<const uint8_t> d, const StampRecordA&, const ClientOrigin&) {
+          return store.Run(d);
+        });
     ASSERT_EQ(pool.Workers(), 3u);
     const std::string a = "00-00-00-00-00-0A";
     const std::string b = "00-00-00-00-00-0B";
@@ -105,9 +107,10 @@ TEST(ClientReportPoolTest, OneReportOfAHostAtATimeInTheOrderTheyCame) {
 TEST(ClientReportPoolTest, AHostsWaitingReportsShareOnePlaceAndAreAllStored) {
   HeldStore store;
   {
-    ClientReportPool pool(2, 8, [&](std::span<const uint8_t> d, const StampRecordA&, uint32_t) {
-      return store.Run(d);
-    });
+    ClientReportPool pool(
+        2, 8, [&](std::span<const uint8_t> d, const StampRecordA&, const ClientOrigin&) {
+          return store.Run(d);
+        });
     const std::string flood = "00-00-00-00-00-0F";
     const std::string other = "00-00-00-00-00-01";
     ASSERT_TRUE(pool.Submit(Report(flood, "f0"), {}, kSender));
@@ -132,9 +135,9 @@ TEST(ClientReportPoolTest, AHostsWaitingReportsShareOnePlaceAndAreAllStored) {
 TEST(ClientReportPoolTest, OneSenderCannotTakeEveryPlace) {
   HeldStore store;
   {
-    ClientReportPool pool(
-        1, kClientReportQueue,
-        [&](std::span<const uint8_t> d, const StampRecordA&, uint32_t) { return store.Run(d); });
+    ClientReportPool pool(1, kClientReportQueue,
+                          [&](std::span<const uint8_t> d, const StampRecordA&,
+                              const ClientOrigin&) { return store.Run(d); });
     ASSERT_TRUE(pool.Submit(Report(Mac(0), "busy"), {}, kSender));
     ASSERT_TRUE(store.WaitFor([](const Names& running, const Names&) { return !running.empty(); }));
     size_t taken = 0;
@@ -156,6 +159,54 @@ TEST(ClientReportPoolTest, OneSenderCannotTakeEveryPlace) {
   }
 }
 
+// Made-up clients from 80 forged addresses fill every waiting place. Then 20 clients whose MACs are
+// stored devices report once each, from addresses of their own: each takes the place of the
+// newest stranger's reports, a second report of one of them from another address joins its place,
+// and the worker stores all of them before the strangers that still wait.
+TEST(ClientReportPoolTest, KnownClientsKeepTheirPlacesWhateverStrangersSend) {
+  HeldStore store;
+  {
+    ClientReportPool pool(1, kClientReportQueue,
+                          [&](std::span<const uint8_t> d, const StampRecordA&,
+                              const ClientOrigin&) { return store.Run(d); });
+    ASSERT_TRUE(pool.Submit(Report(Mac(0), "busy"), {}, kSender));
+    ASSERT_TRUE(store.WaitFor([](const Names& running, const Names&) { return !running.empty(); }));
+    Names strangers;
+    for (uint32_t forged = 0; forged < 80; ++forged) {
+      for (int n = 0; n < 8; ++n) {
+        const std::string name = "stranger" + std::to_string(forged * 8 + uint32_t(n));
+        if (pool.Submit(Report(Mac(0x1000 + int(forged) * 8 + n), name), {},
+                        ClientOrigin{0xC6130000 + forged, false})) {
+          strangers.push_back(name);
+        }
+      }
+    }
+    ASSERT_EQ(strangers.size(), kClientReportQueue);
+    Names known;
+    for (int k = 0; k < 20; ++k) {
+      known.push_back("known" + std::to_string(k));
+      EXPECT_TRUE(pool.Submit(Report(Mac(0x2000 + k), known.back()), {},
+                              ClientOrigin{0xC6120100 + uint32_t(k), true}))
+          << k;
+    }
+    EXPECT_TRUE(
+        pool.Submit(Report(Mac(0x2000), "known0 again"), {}, ClientOrigin{0xC6120200, true}));
+    known.insert(known.begin() + 1, "known0 again");
+    // A stranger finds no place now.
+    EXPECT_FALSE(pool.Submit(Report(Mac(0x3000), "late stranger"), {}, kOtherSender));
+
+    store.Release("busy");
+    for (const std::string& name : known) store.Release(name);
+    ASSERT_TRUE(store.WaitFor(
+        [&](const Names&, const Names& done) { return done.size() == 1 + known.size(); }));
+    // The worker may have gone on to a stranger's report since.
+    const Names running = store.Running();
+    ASSERT_GE(running.size(), 1 + known.size());
+    EXPECT_EQ(Names(running.begin() + 1, running.begin() + 1 + std::ssize(known)), known);
+    for (const std::string& name : strangers) store.Release(name);
+  }
+}
+
 TEST(ClientReportPoolTest, AFullQueueDropsTheNewestReport) {
   HeldStore store;
   int stored = 0;
@@ -163,7 +214,9 @@ TEST(ClientReportPoolTest, AFullQueueDropsTheNewestReport) {
   {
     ClientReportPool pool(
         1, 2,
-        [&](std::span<const uint8_t> d, const StampRecordA&, uint32_t) { return store.Run(d); },
+        [&](std::span<const uint8_t> d, const StampRecordA&, const ClientOrigin&) {
+          return store.Run(d);
+        },
         [&](std::string_view, int) {
           std::lock_guard lock(storedMutex);
           ++stored;

@@ -4,20 +4,24 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "common/device_list_record.h"
 #include "engine/report/client_report_datagram.h"
 #include "engine/report/client_report_thread.h"
+#include "platform/codepage.h"
 #include "platform/socket_error.h"
 #include "tests/engine/report/client_report_builder.h"
 #include "tests/engine/report/client_report_fixture.h"
@@ -250,6 +254,52 @@ TEST_F(ClientReportReceiverTest, AFloodingClientLeavesTheOthersTheirTurn) {
   EXPECT_EQ(stored(), 20);
   EXPECT_GE(flooded, 200);
   EXPECT_TRUE(testing::FileExists(Host("DISK/Smart_Data.nows", "00-00-00-00-0F-0F")));
+}
+
+// The receiver tells known clients by the engine's stored device list. Strangers from five forged
+// addresses spend every new folder of the hour with two ten-drive reports each; then a new client
+// whose MAC is in the list is still stored with all its drives, and a new stranger is not.
+TEST_F(ClientReportReceiverTest, AClientOfTheStoredListIsStoredWhateverStrangersSent) {
+  ASSERT_EQ(::mkdir(dir.File("Install").c_str(), 0770), 0);
+  Folders.install = platform::Utf8ToUtf16(dir.File("Install"));
+  DeviceListRecord stored[2] = {};
+  const uint8_t macs[2][6] = {{0x00, 0x1C, 0x14, 0x00, 0x00, 0x07}, {0x00, 0x1C, 0x14, 0, 0, 8}};
+  for (int i = 0; i < 2; ++i) std::memcpy(stored[i].mac, macs[i], 6);
+  testing::WriteWholeFile(dir.File("Install/device_list.all"),
+                          std::string(reinterpret_cast<const char*>(stored), sizeof stored));
+  Open();
+  const auto report = [](const std::string& mac) {
+    const std::string block = testing::SmartBlock(1, 0, 30, {{0x05, 100, 100, 36, {1, 0, 0, 0}}});
+    std::string partOne, names;
+    for (int drive = 0; drive < 10; ++drive) {
+      if (drive > 0) partOne += testing::BoundaryLine();
+      partOne += testing::DriveSection("C:\\1,2,3", "PC[--]u",
+                                       testing::StatusLine("2024/05/06 07:08:09", "OK"), block);
+      names += "D" + std::to_string(drive) + "/////";
+    }
+    return ClientDatagram({partOne, "F0,F1", "G0", "H0:H1", names, "", ""}, mac);
+  };
+  size_t sent = 0;
+  const auto deliverFrom = [&](const std::string& mac, uint8_t source) {
+    const std::vector<uint8_t> datagram = report(mac);
+    ASSERT_EQ(testing::SendToLoopback(port_, datagram, source),
+              static_cast<ssize_t>(datagram.size()));
+    pollfd wait{receiver_.Fd(), POLLIN, 0};
+    ASSERT_EQ(::poll(&wait, 1, 10000), 1);
+    ASSERT_EQ(receiver_.Receive(), 1u);
+    ASSERT_EQ(finished_.Wait(sent++), kClientReportStored);  // one after the other
+  };
+  for (uint8_t forged = 0; forged < 5; ++forged) {
+    for (int i = 0; i < 2; ++i) {
+      char mac[18];
+      std::snprintf(mac, sizeof mac, "02-00-00-00-%02X-%02X", forged, i);
+      deliverFrom(mac, static_cast<uint8_t>(20 + forged));
+    }
+  }
+  deliverFrom("00-1C-14-00-00-07", 30);
+  deliverFrom("02-00-00-00-00-99", 31);
+  EXPECT_TRUE(testing::FileExists(Host("D9/Smart_Data.nows", "00-1C-14-00-00-07")));
+  EXPECT_FALSE(testing::FileExists(Smart("02-00-00-00-00-99")));
 }
 
 TEST_F(ClientReportReceiverTest, ThePortComesFromTheConfiguration) {

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "engine/report/client_report_files.h"
 #include "engine/report/client_report_pool.h"
 #include "engine/report/client_report_thread.h"
+#include "engine/report/known_clients.h"
+#include "engine/report/smart_folder_bound.h"
 #include "engine/report/smart_history.h"
 #include "tests/engine/report/client_report_builder.h"
 #include "tests/engine/report/client_report_fixture.h"
@@ -70,8 +73,9 @@ constexpr char kUsage[] = "C:\\12345678,2000000,999999/D:\\1000000,0,5/";
 
 constexpr uint32_t kTestSender = 0xC6120005;  // 198.18.0.5
 
-int Store(const std::vector<uint8_t>& datagram, uint32_t sender = kTestSender) {
-  return ClientReport_Thread(datagram, Received(), sender);
+// Stores a report from the address `sender`, of a stranger or (`known`) of a stored device.
+int Store(const std::vector<uint8_t>& datagram, uint32_t sender = kTestSender, bool known = false) {
+  return ClientReport_Thread(datagram, Received(), ClientOrigin{sender, known});
 }
 
 // A report of `mac` with `drives` drives named D0.. (each with one attribute), dated `date`.
@@ -319,7 +323,8 @@ TEST_F(ClientReportTest, NewFoldersAreMadeWithinTheHoursBudget) {
   EXPECT_NE(log.find(" Client folder not made: 3 new folders an hour at most (" +
                      Host("DISK", "00-00-00-00-00-02") + ")"),
             std::string::npos);
-  EXPECT_NE(log.find(" Client folders not made: 1 more since the last line"), std::string::npos);
+  EXPECT_NE(log.find(" Client reports not stored whole: 1 more since the last line"),
+            std::string::npos);
   EngineLogForgetFolder();
 }
 
@@ -348,6 +353,34 @@ TEST_F(ClientReportTest, OneSenderCannotSpendTheHoursFoldersForEverybody) {
   EXPECT_TRUE(testing::FileExists(Host("D1/Smart_Data.nows")));
 }
 
+// Forged senders spend every stranger's share of the hour: two ten-drive reports of made-up clients
+// from each of five addresses. A client whose MAC is a stored device keeps a budget of its own: a
+// new one is stored with all its drives, from whatever address, while a further stranger is not.
+TEST_F(ClientReportTest, AKnownClientKeepsItsFoldersWhateverStrangersSend) {
+  for (uint32_t sender = 0; sender < 5; ++sender) {
+    for (int i = 0; i < 2; ++i) {
+      char mac[18];
+      std::snprintf(mac, sizeof mac, "02-00-00-00-%02X-%02X", sender, i);
+      ASSERT_EQ(Store(DrivesReport(mac, 10), 0xC6120040 + sender), 0);
+    }
+  }
+  ASSERT_EQ(Store(DrivesReport("00-1C-14-AB-CD-EF", 10), 0xC6120001, true), 0);
+  for (int drive = 0; drive < 10; ++drive) {
+    EXPECT_TRUE(testing::FileExists(Host("D" + std::to_string(drive) + "/Smart_Data.nows")))
+        << drive;
+  }
+  ASSERT_EQ(Store(DrivesReport("02-00-00-00-00-77", 1), 0xC6120050), 0);
+  EXPECT_FALSE(testing::FileExists(Smart("02-00-00-00-00-77")));
+
+  // A known client's own budget is spent only by reports that name it.
+  ClientFolderBudgetResetForTest(kClientFoldersPerHour, kClientFoldersPerSenderHour, 3);
+  ASSERT_EQ(Store(DrivesReport("00-1C-14-00-00-01", 10), 0xC6120002, true), 0);
+  EXPECT_TRUE(IsFolder(Smart("00-1C-14-00-00-01/D1")));
+  EXPECT_FALSE(IsFolder(Smart("00-1C-14-00-00-01/D2")));
+  ASSERT_EQ(Store(DrivesReport("00-1C-14-00-00-02", 1), 0xC6120002, true), 0);
+  EXPECT_TRUE(IsFolder(Smart("00-1C-14-00-00-02/D0")));
+}
+
 // A report that waited while a newer one of its host came is stored as well, before it: its lines
 // reach the history files, and the files that are replaced hold the newer one.
 TEST_F(ClientReportTest, AnEarlierReportOfAHostAddsItsHistoryBeforeTheLaterOne) {
@@ -358,11 +391,11 @@ TEST_F(ClientReportTest, AnEarlierReportOfAHostAddsItsHistoryBeforeTheLaterOne) 
   {
     ClientReportPool pool(
         1, kClientReportQueue,
-        [&](std::span<const uint8_t> datagram, const StampRecordA& at, uint32_t sender) {
+        [&](std::span<const uint8_t> datagram, const StampRecordA& at, const ClientOrigin& origin) {
           std::unique_lock hold(gateLock);
           gateChanged.wait(hold, [&] { return open; });
           hold.unlock();
-          return ClientReport_Thread(datagram, at, sender);
+          return ClientReport_Thread(datagram, at, origin);
         },
         [&](std::string_view, int code) {
           std::lock_guard hold(gateLock);
@@ -371,11 +404,11 @@ TEST_F(ClientReportTest, AnEarlierReportOfAHostAddsItsHistoryBeforeTheLaterOne) 
         });
     // The first report is taken by the worker; the next two wait, the third behind the second.
     ASSERT_TRUE(pool.Submit(DrivesReport("00-1C-14-AB-CD-EF", 1, "2024/05/06 07:00:00"), Received(),
-                            kTestSender));
+                            ClientOrigin{kTestSender, false}));
     ASSERT_TRUE(pool.Submit(DrivesReport("00-1C-14-AB-CD-EF", 1, "2024/05/06 08:00:00"), Received(),
-                            kTestSender));
+                            ClientOrigin{kTestSender, false}));
     ASSERT_TRUE(pool.Submit(DrivesReport("00-1C-14-AB-CD-EF", 1, "2024/05/06 09:00:00"), Received(),
-                            kTestSender));
+                            ClientOrigin{kTestSender, false}));
     std::unique_lock hold(gateLock);
     open = true;
     gateChanged.notify_all();
@@ -402,63 +435,51 @@ TEST_F(ClientReportTest, AnEarlierReportOfAHostAddsItsHistoryBeforeTheLaterOne) 
             StatusLine("2024/05/06 09:00:00", "OK") + "\r\n");
 }
 
-// The Smart folder as a whole keeps within its limit: past it, the clients whose files were
-// written longest ago go first, whole, and the log names each.
-TEST_F(ClientReportTest, TheSmartFolderKeepsWithinItsLimitOldestClientFirst) {
+// The Smart folder at its limit: made-up clients from forged addresses get no folder, no real
+// client's folder is removed for them, and a real client's next report still replaces its latest
+// values but adds nothing to its histories; the log says so. Room made meanwhile (a client folder
+// emptied by hand) is seen within a minute.
+TEST_F(ClientReportTest, AtItsLimitTheSmartFolderTakesNothingNewAndRemovesNothing) {
   ASSERT_EQ(::mkdir(dir.File("Log").c_str(), 0770), 0);
   testing::EngineConfig config(dir.File("Install"), dir.File("Project"), dir.File("Log"));
   EngineLogForgetFolder();
   ClientFolderBudgetResetForTest(1000, 1000);
-  const auto total = [&] {
-    uint64_t bytes = 0;
-    for (const std::string& path : PathsUnder(Smart(""), "")) {
-      struct stat st {};
-      if (::lstat(Smart(path).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-        bytes += static_cast<uint64_t>(st.st_blocks) * 512;
-      }
-    }
-    return bytes;
-  };
-  const auto age = [&](const std::string& mac, time_t seconds) {
-    for (const std::string& path : PathsUnder(Smart(mac), "")) {
-      const timespec times[2] = {{seconds, 0}, {seconds, 0}};
-      ASSERT_EQ(::utimensat(AT_FDCWD, Smart(mac + "/" + path).c_str(), times, AT_SYMLINK_NOFOLLOW),
-                0);
-    }
-  };
-  std::vector<std::string> macs;
-  for (int i = 0; i < 12; ++i) {
+  std::vector<std::string> real;
+  for (int i = 0; i < 20; ++i) {
     char mac[18];
-    std::snprintf(mac, sizeof mac, "00-00-00-00-00-%02X", i);
-    macs.push_back(mac);
-    ASSERT_EQ(Store(DrivesReport(mac, 10), 0xC6120020 + static_cast<uint32_t>(i)), 0);
-    age(mac, 1700000000 + i * 60);
-    // Room for four and a half clients like the first.
-    if (i == 0) SmartFolderLimitSet(total() * 9 / 2);
+    std::snprintf(mac, sizeof mac, "00-1C-14-00-01-%02X", i);
+    real.push_back(mac);
+    ASSERT_EQ(Store(DrivesReport(mac, 2, "2024/05/06 07:00:00"), 0xC6120020 + uint32_t(i), true),
+              0);
   }
-  EXPECT_LE(total(), SmartFolderLimit());
-  EXPECT_FALSE(testing::FileExists(Smart(macs[0])));
-  EXPECT_TRUE(IsFolder(Smart(macs[11] + "/D9")));
+  const std::set<std::string> before = PathsUnder(Smart(""), "");
+  uint64_t total = 0;
+  ASSERT_FALSE(SmartFolderAtLimit(Folders.smart, &total));
+  SmartFolderLimitSet(total);  // reached
 
-  // Client 1 reports again: now the newest, it stays, and the oldest of the others goes.
-  ASSERT_TRUE(testing::FileExists(Smart(macs[8])));
-  ASSERT_EQ(Store(DrivesReport(macs[1], 10), 0xC6120021), 0);
-  EXPECT_LE(total(), SmartFolderLimit());
-  EXPECT_TRUE(IsFolder(Smart(macs[1] + "/D9")));
-  EXPECT_FALSE(testing::FileExists(Smart(macs[8])));
-  size_t kept = 0;
-  for (size_t i = 2; i < macs.size(); ++i) {
-    if (testing::FileExists(Smart(macs[i]))) {
-      ++kept;
-    } else {
-      EXPECT_EQ(kept, 0u) << macs[i] << " removed after a newer one was kept";
-    }
+  for (int i = 0; i < 50; ++i) {
+    char mac[18];
+    std::snprintf(mac, sizeof mac, "02-00-00-00-00-%02X", i);
+    ASSERT_EQ(Store(DrivesReport(mac, 10), 0xC6120060 + uint32_t(i % 5)), 0);
   }
-  EXPECT_EQ(kept, 3u);
+  EXPECT_EQ(PathsUnder(Smart(""), ""), before);
+
+  // A real client reports again: its latest values are replaced, its histories stay as they were.
+  const std::string history = ReadWholeFile(Host("Smart_Hist.list", real[3].c_str()));
+  const std::string attributes = ReadWholeFile(Host("D0/Attribute05.txt", real[3].c_str()));
+  ASSERT_EQ(Store(DrivesReport(real[3], 3, "2024/05/06 09:00:00"), 0xC6120023, true), 0);
+  EXPECT_EQ(PathsUnder(Smart(""), ""), before);  // no new drive folder D2 either
+  EXPECT_EQ(ReadWholeFile(Host("Smart_Hist.list", real[3].c_str())), history);
+  EXPECT_EQ(ReadWholeFile(Host("D0/Attribute05.txt", real[3].c_str())), attributes);
+  EXPECT_EQ(ReadWholeFile(Host("D0/Smart_Data.nows", real[3].c_str())),
+            StatusLine("2024/05/06 09:00:00", "OK") + "\r\n");
+
+  ClientFolderRefusalsFlush(true);
   const std::string log = ReadWholeFile(dir.File("Log/Holdvane.log"));
-  EXPECT_NE(log.find(" Smart folder over its limit of "), std::string::npos);
-  EXPECT_NE(log.find("client folder " + macs[0] + " removed, last written "), std::string::npos);
-  EXPECT_NE(log.find("client folder " + macs[8] + " removed, last written "), std::string::npos);
+  EXPECT_NE(log.find(" Smart folder at its limit of "), std::string::npos);
+  EXPECT_NE(log.find("no new client folder or history stored for 02-00-00-00-00-00"),
+            std::string::npos);
+  EXPECT_EQ(log.find(" removed"), std::string::npos);
   EngineLogForgetFolder();
 }
 
