@@ -32,6 +32,12 @@ void DeviceTableFree() {
   deviceStorage.reset();
 }
 
+int DeviceTableLiveCount() {
+  int live = 0;
+  for (int i = 0; i < DeviceCount; ++i) live += DeviceTable[static_cast<size_t>(i)].deleted ? 0 : 1;
+  return live;
+}
+
 DeviceEntry& DeviceEntryCreate(int index, uint32_t searchTime) {
   DeviceEntry& entry = DeviceTable[static_cast<size_t>(index)];
   entry = DeviceEntry{};

@@ -202,6 +202,10 @@ inline uint8_t& ProbeAnswerMark(DeviceEntry& device, DeviceProbe probe) {
 bool DeviceTableAllocate();
 void DeviceTableFree();
 
+// The entries of the table that are not marked deleted: the devices the search keeps (the hub
+// poll's overflow marks the entries past the capacity deleted, and no file gets them).
+int DeviceTableLiveCount();
+
 // Zeroes entry `index` (its text pool included) and gives it its device id and search time.
 DeviceEntry& DeviceEntryCreate(int index, uint32_t searchTime);
 

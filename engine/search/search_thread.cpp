@@ -237,7 +237,7 @@ void SearchEnd(SearchRun& run) {
 
   SearchCounts.registeredHubs = static_cast<uint32_t>(SwitchCount);
   SearchCounts.recognisedHubs = run.recognisedHubs;
-  SearchCounts.devices = static_cast<uint32_t>(DeviceCount);
+  SearchCounts.devices = static_cast<uint32_t>(DeviceTableLiveCount());
   if (run.lineRecord > 0) {
     StampRecordA end{};
     StampNowA(&end);

@@ -154,7 +154,9 @@ void AlertListBuild() {
 
   std::vector<AlertRecord> output;
   std::vector<AlertRecord> stored;
-  AlertListRead(stored, kDeviceListRecordBytes);
+  // A list that cannot be read whole keeps every alert device it holds: it is left as it is
+  // (AlertListRead logs why), and this search's alert devices are counted but not stored.
+  if (AlertListRead(stored, kDeviceListRecordBytes) == AlertListState::kRefused) return;
   for (AlertRecord& old : stored) {
     old.head.firstStoredNow = 0;
     old.head.createdNow = 0;

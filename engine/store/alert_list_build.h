@@ -3,7 +3,9 @@
 // applies the site's white list to them, marks the hubs on which new devices appeared, and
 // rewrites alert_dev.List from this search's alert devices merged with the alert records stored
 // earlier. Runs on the search thread under DataLock, after the classification and before the
-// device list is written.
+// device list is written. An alert list that exists but cannot be read whole (larger than the
+// engine reads, unreadable, cut short) is left as it is and the log says why: rewriting it from
+// this search's devices would lose every alert device it holds.
 
 #include <cstdint>
 #include <string_view>

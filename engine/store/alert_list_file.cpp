@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/lib_error.h"
 #include "common/record_file.h"
 #include "common/settings_files.h"
 #include "common/win_format.h"
@@ -12,19 +13,58 @@
 
 namespace kestrin {
 
-bool AlertListRead(std::vector<AlertRecord>& records, uint32_t minBytes) {
+namespace {
+
+constexpr char16_t kFunctionNumber[] = u"1115";
+
+void ListRefusedLog(const std::u16string& reason) {
+  EngineLogWrite(kLogWarning, kFunctionNumber,
+                 u" alert_dev.List is left as it is: " + reason +
+                     u"; the alert devices of this run are not stored in it",
+                 u"0002", u"AlertListRead");
+}
+
+}  // namespace
+
+AlertListState AlertListRead(std::vector<AlertRecord>& records, uint32_t minBytes) {
   records.clear();
   const std::u16string path = AlertListPath();
-  if (path.empty()) return false;
+  if (path.empty()) return AlertListState::kNone;
   uint32_t size = 0, attributes = 0, error = 0;
-  if (FileQueryInfo(PathArg(path), &size, &attributes, &error) != 0) return false;
-  if (size < minBytes || size > kAlertListMaxBytes) return false;
+  const int queried = FileQueryInfo(PathArg(path), &size, &attributes, &error);
+  if (queried == kLibOpenFileNotFound || queried == kLibOpenPathNotFound) {
+    return AlertListState::kNone;
+  }
+  if (queried != 0) {
+    ListRefusedLog(FormatWindows(u"it cannot be looked at (%d, %d)", queried, error));
+    return AlertListState::kRefused;
+  }
+  if (size < minBytes) return AlertListState::kNone;
+  if (size > kAlertListMaxBytes) {
+    ListRefusedLog(FormatWindows(u"it holds %u bytes, more than the engine reads (%u)", size,
+                                 kAlertListMaxBytes));
+    return AlertListState::kRefused;
+  }
   std::vector<uint8_t> bytes(size);
   const int got = RecordFileRead(PathArg(path), kWholeFile, 1, bytes.data(), size, &error);
-  if (got < static_cast<int>(minBytes)) return false;
+  if (got < 0) {
+    ListRefusedLog(FormatWindows(u"it cannot be read (%d, %d)", got, error));
+    return AlertListState::kRefused;
+  }
   bytes.resize(static_cast<size_t>(got));
   records = AlertListParse(bytes);
-  return true;
+  // The writers write whole records only: bytes that no record covers are a file cut short or
+  // damaged, and whatever follows them could not be read.
+  size_t covered = 0;
+  for (const AlertRecord& record : records) covered += record.head.alertLength;
+  if (covered != bytes.size()) {
+    ListRefusedLog(FormatWindows(u"its records end at byte %u of %u (a file cut short or damaged)",
+                                 static_cast<uint32_t>(covered),
+                                 static_cast<uint32_t>(bytes.size())));
+    records.clear();
+    return AlertListState::kRefused;
+  }
+  return AlertListState::kRead;
 }
 
 void AlertListWrite(const std::vector<AlertRecord>& records) {
@@ -51,7 +91,7 @@ void AlertListWrite(const std::vector<AlertRecord>& records) {
     }
   }
   if (leftOut > 0) {
-    EngineLogWrite(kLogWarning, u"1115",
+    EngineLogWrite(kLogWarning, kFunctionNumber,
                    FormatWindows(u" alert_dev.List is full (%u bytes): %d alert devices not "
                                  u"stored, the first %s",
                                  kAlertListMaxBytes, leftOut,

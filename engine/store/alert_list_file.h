@@ -8,9 +8,17 @@
 
 namespace kestrin {
 
-// Reads the records of the whole file. False when it is missing, shorter than `minBytes`, larger
-// than kAlertListMaxBytes or cannot be read.
-bool AlertListRead(std::vector<AlertRecord>& records, uint32_t minBytes);
+// What AlertListRead made of the file.
+enum class AlertListState {
+  kNone,     // missing, or shorter than the caller's least size: no record to keep
+  kRead,     // every byte of the file read as whole records
+  kRefused,  // larger than kAlertListMaxBytes, unreadable, or not whole records to its end
+};
+
+// Reads the records of the whole file. A list the engine refuses holds alert devices it could not
+// read: the callers leave it alone, since a rewrite from what was read would lose them, and the
+// log says why.
+AlertListState AlertListRead(std::vector<AlertRecord>& records, uint32_t minBytes);
 
 // Writes the records whose registration state is 0 (alert devices), with their time texts
 // formatted from their first-seen and last-alive times, as the whole file; deletes the file when

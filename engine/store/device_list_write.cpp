@@ -146,7 +146,9 @@ void DeviceListWrite() {
   // The list never grows past what the engine reads back: a longer one would be refused by every
   // later search, which would then lose the site's whole history. When it is full, the stored
   // devices keep their records and the new devices that do not fit are left out (and logged);
-  // they are offered again by every search until the history deletion makes room.
+  // they are offered again by every search until the history deletion makes room. A device left
+  // out gets no name file either: only a record would ever expire it, and a full list would
+  // otherwise fill the Devs folder by a file for every new device of every search.
   int leftOut = 0;
   const DeviceEntry* firstLeftOut = nullptr;
   for (int i = 0; i < DeviceCount; ++i) {
@@ -159,6 +161,7 @@ void DeviceListWrite() {
       byMac.Add(records.back(), records.size() - 1);
     } else {
       if (leftOut++ == 0) firstLeftOut = &device;
+      continue;
     }
     NameFileWrite(device);
   }

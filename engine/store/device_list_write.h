@@ -13,8 +13,8 @@ namespace kestrin {
 // and UPS histories of every printer and UPS of the table. Excluded and deleted devices write no
 // record (their stored records stay as they are), but their printer and UPS histories go on. A
 // list that exists but cannot be read is not rewritten. The list never grows past
-// kDeviceListMaxRecords: new devices that do not fit get no record (the first ones of the table
-// do), and the log says how many were left out.
+// kDeviceListMaxRecords: new devices that do not fit get no record and no ".name.dev" (the first
+// ones of the table do), and the log says how many were left out.
 void DeviceListWrite();
 
 // The names of the set service bits: "DHCP", "DNS" (either DNS bit), "Ftp", "Telnet", "SMTP",

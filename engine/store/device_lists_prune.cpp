@@ -63,7 +63,9 @@ Outcome RecordPrune(DeviceListRecord& record, const PruneRule& rule) {
 
 void AlertListPrune(const PruneRule& rule) {
   std::vector<AlertRecord> records;
-  if (!AlertListRead(records, kAlertListMinBytes) || records.empty()) return;
+  if (AlertListRead(records, kAlertListMinBytes) != AlertListState::kRead || records.empty()) {
+    return;
+  }
   bool changed = false;
   std::vector<AlertRecord> kept;
   kept.reserve(records.size());

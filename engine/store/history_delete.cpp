@@ -117,7 +117,9 @@ bool SameMac(const uint8_t* a, const uint8_t* b) { return std::memcmp(a, b, 6) =
 // The alert records of the removed devices go too.
 void AlertListExpire(const std::vector<DeleteHistoryRecord>& removals) {
   std::vector<AlertRecord> records;
-  if (!AlertListRead(records, kAlertListMinBytes) || records.empty()) return;
+  if (AlertListRead(records, kAlertListMinBytes) != AlertListState::kRead || records.empty()) {
+    return;
+  }
   const auto removed = [&removals](const AlertRecord& record) {
     return std::any_of(removals.begin(), removals.end(), [&record](const DeleteHistoryRecord& r) {
       return SameMac(r.mac, record.head.mac);

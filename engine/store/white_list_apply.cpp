@@ -87,7 +87,7 @@ void WhiteListApply() {
   if (lines.empty()) return;
 
   std::vector<AlertRecord> records;
-  if (!AlertListRead(records, kAlertListMinBytes)) return;
+  if (AlertListRead(records, kAlertListMinBytes) != AlertListState::kRead) return;
   std::vector<StoredAlert> alerts;
   alerts.reserve(records.size());
   for (AlertRecord& record : records) alerts.push_back({std::move(record), false});

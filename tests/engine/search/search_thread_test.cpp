@@ -61,8 +61,9 @@ std::string abortIn;              // the phase that sets SearchAbort, as "E" or 
 std::atomic<bool> holdIn{false};  // the netbios phase waits for an abort (a long phase)
 int discoveryResult = -2;         // -2: every hub recognised; else returned as it stands
 int devicesPolled = 2;
-int icmpResult = 0;     // what the ICMP phase returns
-int netbiosResult = 0;  // what the NetBIOS phase returns
+int devicesDeleted = 0;  // the last ones the poll found are marked deleted (the table's overflow)
+int icmpResult = 0;      // what the ICMP phase returns
+int netbiosResult = 0;   // what the NetBIOS phase returns
 
 void Called(const std::string& name) {
   {
@@ -98,6 +99,7 @@ int Poll(uint32_t scanTime, uint32_t noLink) {
     device.alive = 1;
     if (i == 0) device.tcpResults[1] = 1;
     if (i == 1) ProbeAnswerMark(device, kProbeSnmp) = 1;
+    if (i >= devicesPolled - devicesDeleted) device.deleted = 1;
     ++DeviceCount;
   }
   return 0;
@@ -228,6 +230,7 @@ class SearchThreadTest : public ::testing::Test {
     holdIn = false;
     discoveryResult = -2;
     devicesPolled = 2;
+    devicesDeleted = 0;
     icmpResult = 0;
     netbiosResult = 0;
     Calls();
@@ -446,6 +449,19 @@ TEST_F(SearchThreadTest, EndNoticeCarriesTheCountersAndTheFilesAreWritten) {
   EXPECT_EQ(ReadWholeFile(dir.File("Log/ScanNow.date")).size(), 20u);
   EXPECT_EQ(ReadWholeFile(dir.File("Project/ABCD/00004.swh")).substr(0, 1), "\x01");
   EXPECT_EQ(ReadWholeFile(dir.File("Project/ABCD/00009.swh")).size(), 248u);
+}
+
+// The hub poll found more devices than the table keeps and marked the rest deleted: the end notice
+// and the search log count the devices kept, as many as the device list can gain.
+TEST_F(SearchThreadTest, CountsLeaveOutTheDevicesTheTablesOverflowDeleted) {
+  HubAdd(4);
+  devicesPolled = 5;
+  devicesDeleted = 2;
+  Request(kWorkerManualSearch);
+  EXPECT_EQ(NoticesToEnd(), "S1M051 S1M05E S1M060 S5M060 ");
+  Settle();
+  EXPECT_EQ(last.body.searchEnd.counters[2], 3u);
+  EXPECT_EQ(LogLine().substr(66, 12), "000100010003");
 }
 
 // A phase whose socket could not be opened (an engine without root cannot open an ICMP socket)

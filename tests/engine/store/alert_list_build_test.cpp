@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -268,12 +270,80 @@ TEST_F(AlertListBuildTest, AFullListStaysReadableAndKeepsEveryStoredAlert) {
   AlertListBuild();
   // Read back as the next search reads it.
   std::vector<AlertRecord> records;
-  ASSERT_TRUE(AlertListRead(records, kAlertListMinBytes));
+  ASSERT_EQ(AlertListRead(records, kAlertListMinBytes), AlertListState::kRead);
   ASSERT_EQ(records.size(), storedCount + 1);
   EXPECT_EQ(records.front().head.mac[5], 0x21);
   EXPECT_EQ(records[storedCount - 1].head.mac[5], 0x21);
   EXPECT_EQ(records.back().head.mac[5], 0x41);
   EXPECT_NE(ReadWholeFile(dir.File("Log/Holdvane.log")).find(leftOut), std::string::npos);
+  EngineLogForgetFolder();
+}
+
+// A list the engine cannot read whole holds alert devices it could not read: a search leaves it
+// as it is, byte for byte, and the log says why, while the search still counts its devices. A
+// rewrite from what was read would replace every stored alert device with this search's own.
+TEST_F(AlertListBuildTest, AListThatCannotBeReadWholeIsLeftAlone) {
+  ASSERT_EQ(::mkdir(dir.File("Log").c_str(), 0770), 0);
+  testing::EngineConfig config(dir.File("Install"), dir.File("Project"), dir.File("Log"));
+  EngineLogForgetFolder();
+  std::string two;
+  for (uint8_t last : {0x21, 0x22}) {
+    const AlertRecord stored = StoredAlert(last, last, 0x40000200u + last);
+    ASSERT_TRUE(AlertRecordAppend(stored.head, stored.slots, two));
+  }
+  const size_t first = two.size() / 2;
+  const struct {
+    const char* name;
+    std::function<void()> make;
+    const char* logged;
+  } cases[] = {
+      {"larger than the engine reads",
+       [&] {
+         WriteWholeFile(Project("alert_dev.List"), two);
+         ASSERT_EQ(::truncate(Project("alert_dev.List").c_str(), off_t{kAlertListMaxBytes} + 1), 0);
+       },
+       "it holds 67108865 bytes, more than the engine reads (67108864)"},
+      {"cut short in its last record",
+       [&] { WriteWholeFile(Project("alert_dev.List"), two.substr(0, two.size() - 10)); },
+       "its records end at byte "},
+      {"a record whose length is damaged",
+       [&] {
+         std::string damaged = two;
+         damaged[first] = 0;
+         damaged[first + 1] = 0;
+         WriteWholeFile(Project("alert_dev.List"), damaged);
+       },
+       "its records end at byte "},
+      {"a link in its place",
+       [&] {
+         WriteWholeFile(dir.File("elsewhere"), two);
+         ASSERT_EQ(::symlink(dir.File("elsewhere").c_str(), Project("alert_dev.List").c_str()), 0);
+       },
+       "it cannot be"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ::unlink(Project("alert_dev.List").c_str());
+    c.make();
+    struct stat before {};
+    ASSERT_EQ(::lstat(Project("alert_dev.List").c_str(), &before), 0);
+    const std::string bytes = ReadWholeFile(Project("alert_dev.List"));
+    SearchCountersReset();
+    DeviceCount = 0;
+    AddDevice(0x41, 41);
+    AlertListBuild();
+    EXPECT_EQ(SearchCounts.newAlertDevices, 1u);
+    struct stat after {};
+    ASSERT_EQ(::lstat(Project("alert_dev.List").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_size, before.st_size);
+    EXPECT_EQ(ReadWholeFile(Project("alert_dev.List")), bytes);
+    const std::string log = ReadWholeFile(dir.File("Log/Holdvane.log"));
+    EXPECT_NE(log.find(std::string(" alert_dev.List is left as it is: ") + c.logged),
+              std::string::npos)
+        << log;
+  }
+  ::unlink(Project("alert_dev.List").c_str());
   EngineLogForgetFolder();
 }
 

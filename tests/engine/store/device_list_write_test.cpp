@@ -196,7 +196,8 @@ TEST_F(DeviceListWriteTest, StoredRecordsAreUpdatedKeptAndSortedByAddress) {
 
 // A list one record short of what the engine reads back: the stored devices keep their records,
 // the first new device of the table takes the last place, and the others are left out and logged,
-// so that the list stays readable for the next search, which finds it the same way.
+// so that the list stays readable for the next search, which finds it the same way. A device left
+// out gets no name file: nothing would ever expire it.
 TEST_F(DeviceListWriteTest, AFullListStaysReadableAndKeepsEveryStoredDevice) {
   ASSERT_EQ(::mkdir(dir.File("Log").c_str(), 0770), 0);
   testing::EngineConfig config(dir.File("Install"), dir.File("Project"), dir.File("Log"));
@@ -243,6 +244,10 @@ TEST_F(DeviceListWriteTest, AFullListStaysReadableAndKeepsEveryStoredDevice) {
     size_t lines = 0;
     for (size_t at = 0; (at = log.find(leftOut, at)) != std::string::npos; ++at) ++lines;
     EXPECT_EQ(lines, search);
+    EXPECT_TRUE(FileExists(Devs(MacName(0x31, ".name.dev"))));
+    EXPECT_TRUE(FileExists(Devs(MacName(0x41, ".name.dev"))));
+    EXPECT_FALSE(FileExists(Devs(MacName(0x42, ".name.dev"))));
+    EXPECT_FALSE(FileExists(Devs(MacName(0x43, ".name.dev"))));
   }
   EngineLogForgetFolder();
 }

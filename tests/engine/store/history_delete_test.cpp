@@ -278,8 +278,9 @@ TEST_F(HistoryDeleteTest, ShortDeviceListAndDamagedAlertListAreLeftAlone) {
   HistoryDeleteAt(now);
   EXPECT_EQ(ReadWholeFile(Install("device_list.all")), std::string(300, '\1'));
 
-  // An alert list whose second record claims a length below a record head: the walk ends there
-  // instead of looping, and the first record is still judged.
+  // An alert list whose third record claims a length below a record head: the walk ends there
+  // instead of looping, and the list, which cannot be read whole, is left as it is (a rewrite from
+  // what was read would lose what follows); the device list still loses its old device.
   DeviceListRecord old = StoredRecord(0x41, 65, 1), recent = StoredRecord(0x42, 66, 2);
   old.lastAlive = now - 91 * kDay;
   recent.lastAlive = now;
@@ -293,7 +294,7 @@ TEST_F(HistoryDeleteTest, ShortDeviceListAndDamagedAlertListAreLeftAlone) {
 
   HistoryDeleteAt(now);
 
-  EXPECT_EQ(AlertMacs(), std::vector<uint8_t>{0x42});
+  EXPECT_EQ(ReadWholeFile(Project("alert_dev.List")), alerts);
   EXPECT_EQ(ReadDeviceList().size(), 1u);
 }
 

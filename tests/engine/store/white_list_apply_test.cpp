@@ -95,7 +95,10 @@ TEST_F(WhiteListApplyTest, LastAlertWhiteListedDeletesTheFile) {
   EXPECT_FALSE(FileExists(Project("alert_dev.List")));
 }
 
-TEST_F(WhiteListApplyTest, BadRecordLengthEndsTheWalkWithoutLosingTheRecordsBefore) {
+// A record whose length is damaged ends the walk (a zero length would otherwise never move on), and
+// the list, which cannot be read whole, is left as it is: a rewrite from what was read would lose
+// every record after the damage. Nothing is marked in the device list either.
+TEST_F(WhiteListApplyTest, BadRecordLengthLeavesTheListAsItIs) {
   for (uint16_t length : {uint16_t{0}, uint16_t{0xFFFF}}) {
     SCOPED_TRACE(length);
     std::string file;
@@ -110,10 +113,10 @@ TEST_F(WhiteListApplyTest, BadRecordLengthEndsTheWalkWithoutLosingTheRecordsBefo
     file += std::string(60, 'x');
     WriteWholeFile(Project("alert_dev.List"), file);
     RegisterWhiteList("1020000000031\r\n");
-    WhiteListApply();  // returns: a zero length would otherwise never move on
-    const std::vector<AlertRecord> alerts = ReadAlerts();
-    ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_EQ(alerts[0].head.deviceId, 0x40000332u);
+    const std::string devices = ReadWholeFile(Install("device_list.all"));
+    WhiteListApply();
+    EXPECT_EQ(ReadWholeFile(Project("alert_dev.List")), file);
+    EXPECT_EQ(ReadWholeFile(Install("device_list.all")), devices);
   }
 }
 
