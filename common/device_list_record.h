@@ -66,7 +66,7 @@ struct DeviceListRecord {
   uint8_t carried[3];      // kept as stored
   uint8_t virtualNic;      // 1 = virtual network adapter
   uint32_t registeredAt;   // search time at which the device was first stored
-  uint32_t deviceId;
+  uint32_t deviceId;       // given once, unique among the stored devices (StoredDeviceKey)
   uint32_t firstSeen;
   uint32_t lastAlive;
   uint32_t whiteListedAt;
@@ -144,5 +144,23 @@ static_assert(offsetof(DeviceListRecord, hostResourcesAnswered) == 224);
 static_assert(offsetof(DeviceListRecord, firstSeenText) == 256);
 static_assert(offsetof(DeviceListRecord, lastAliveText) == 276);
 static_assert(offsetof(DeviceListRecord, zero296) == 296);
+
+// What tells one stored device from another when records of the two lists, or a record and a
+// selected row, are paired: its id and its MAC. The engine gives a new device an id that no
+// stored device holds, but lists written before it checked the stored ids may give one id to
+// several devices, and the MAC keeps them apart.
+struct StoredDeviceKey {
+  uint32_t deviceId = 0;
+  uint8_t mac[6] = {};
+
+  bool operator==(const StoredDeviceKey&) const = default;
+};
+
+inline StoredDeviceKey StoredDeviceKeyOf(const DeviceListRecord& record) {
+  StoredDeviceKey key;
+  key.deviceId = record.deviceId;
+  for (size_t i = 0; i < sizeof key.mac; ++i) key.mac[i] = record.mac[i];
+  return key;
+}
 
 }  // namespace kestrin

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "common/scan_log_record.h"
 #include "common/sjis_text.h"
@@ -98,26 +97,6 @@ void DeviceSearchTimesSet(uint32_t startTime) {
     device.firstSeen = startTime;
     device.lastSeen = startTime;
     device.deviceId = static_cast<uint32_t>(d) + startTime + kDeviceIdBase;
-  }
-}
-
-void DeviceIdsMakeUnique() {
-  std::vector<uint32_t> held;
-  uint32_t highest = 0;
-  for (int d = 0; d < DeviceCount; ++d) {
-    const DeviceEntry& device = DeviceTable[static_cast<size_t>(d)];
-    highest = std::max(highest, device.deviceId);
-    if (device.storedState != kStoredNew) held.push_back(device.deviceId);
-  }
-  if (held.empty()) return;
-  std::sort(held.begin(), held.end());
-  for (int d = 0; d < DeviceCount; ++d) {
-    DeviceEntry& device = DeviceTable[static_cast<size_t>(d)];
-    if (device.storedState != kStoredNew ||
-        !std::binary_search(held.begin(), held.end(), device.deviceId)) {
-      continue;
-    }
-    device.deviceId = ++highest;
   }
 }
 

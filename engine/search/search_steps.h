@@ -26,11 +26,6 @@ void StoredPingAnswersCopy();
 // and the device id (index + start time + kDeviceIdBase).
 void DeviceSearchTimesSet(uint32_t startTime);
 
-// After the stored devices were merged in: a device new in this search whose id is already held
-// by another device gets a fresh id above every id in the table, so that no two devices of the
-// stored list ever share one.
-void DeviceIdsMakeUnique();
-
 // The hub alert summary of this search (kSummary* bits): a recognised hub with health (traffic)
 // monitoring on and a health (traffic) alert. `mailSummary` keeps the bits whose mail is on.
 void HubAlertSummary(uint8_t* summary, uint8_t* mailSummary);

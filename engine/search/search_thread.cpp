@@ -301,7 +301,6 @@ int Search_Thread(int mode) {
     if (DeviceCount > 0) {
       DeviceSearchTimesSet(run.startSeconds);
       SearchPhaseTable.storedListMerge(run.startSeconds);
-      DeviceIdsMakeUnique();
       if (DeviceCount > 0) SearchPhaseTable.vendorNamesFill();
     }
     HubAlertSummary(&run.alertSummary, &run.mailSummary);

@@ -161,9 +161,12 @@ void AlertListBuild() {
     old.head.firstStoredNow = 0;
     old.head.createdNow = 0;
     old.head.mergeMark = 0;
+    // The same device: its id and its MAC. An id alone may stand for two devices in a list
+    // written before new ids were checked against the stored devices.
+    const StoredDeviceKey device = StoredDeviceKeyOf(old.head);
     Working* match = nullptr;
     for (Working& w : working) {
-      if (!w.used && w.record.head.deviceId == old.head.deviceId) {
+      if (!w.used && StoredDeviceKeyOf(w.record.head) == device) {
         match = &w;
         break;
       }

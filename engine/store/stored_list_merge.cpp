@@ -12,6 +12,7 @@
 #include "engine/core/device_table.h"
 #include "engine/core/switch_table.h"
 #include "engine/store/device_fields.h"
+#include "engine/store/device_ids.h"
 
 namespace kestrin {
 namespace {
@@ -233,6 +234,7 @@ void StoredListMerge(uint32_t searchTime) {
     }
   }
   MarkHubMacs();
+  NewDeviceIdsMakeUnique(records);
 }
 
 }  // namespace kestrin

@@ -11,7 +11,8 @@ namespace kestrin {
 // table's capacity (none when the hub poll overflowed the table); address changes and addresses
 // now held by another device are marked; every device that is a registered hub's own MAC is
 // excluded, and classified as network hardware when its hub answered. Each device's ".mail.srv",
-// when there is one, gets the address the device has now. Nothing happens when the table is
+// when there is one, gets the address the device has now. A new device whose id a stored device
+// holds gets one that none holds (NewDeviceIdsMakeUnique). Nothing happens when the table is
 // empty.
 void StoredListMerge(uint32_t searchTime);
 

@@ -65,9 +65,10 @@ void DeviceListMark(const std::vector<StoredAlert>& alerts, uint32_t now) {
   if (!DeviceListLoad(records) || records.empty()) return;
   std::vector<bool> used(alerts.size(), false);
   for (DeviceListRecord& record : records) {
+    const StoredDeviceKey device = StoredDeviceKeyOf(record);
     for (size_t a = 0; a < alerts.size(); ++a) {
       const DeviceListRecord& head = alerts[a].record.head;
-      if (used[a] || head.deviceId != record.deviceId) continue;
+      if (used[a] || !(StoredDeviceKeyOf(head) == device)) continue;
       used[a] = true;
       if (head.registration == kRegistrationApplied) record.whiteListedAt = now;
       record.registration = head.registration;

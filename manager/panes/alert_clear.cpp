@@ -18,25 +18,28 @@ uint16_t LengthAt(const std::string& bytes, size_t at) {
   return length;
 }
 
-uint32_t KeyAt(const std::string& bytes, size_t at) {
-  uint32_t key;
-  std::memcpy(&key, bytes.data() + at + offsetof(DeviceListRecord, deviceId), sizeof key);
+// The device of a record: its id and its MAC (the alert list's head and the device list's record
+// share the layout).
+StoredDeviceKey KeyAt(const char* record) {
+  StoredDeviceKey key;
+  std::memcpy(&key.deviceId, record + offsetof(DeviceListRecord, deviceId), sizeof key.deviceId);
+  std::memcpy(key.mac, record + offsetof(DeviceListRecord, mac), sizeof key.mac);
   return key;
 }
 
-bool Contains(std::span<const uint32_t> keys, uint32_t key) {
+bool Contains(std::span<const StoredDeviceKey> keys, const StoredDeviceKey& key) {
   return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
 // The alert records of `bytes` without those of `keys`; the keys dropped go to `dropped`.
-std::string WithoutKeys(const std::string& bytes, std::span<const uint32_t> keys,
-                        std::vector<uint32_t>& dropped) {
+std::string WithoutKeys(const std::string& bytes, std::span<const StoredDeviceKey> keys,
+                        std::vector<StoredDeviceKey>& dropped) {
   std::string kept;
   size_t at = 0;
   while (bytes.size() - at >= kAlertHeadBytes) {
     const uint16_t length = LengthAt(bytes, at);
     if (length < kAlertHeadBytes || length > bytes.size() - at) break;
-    const uint32_t key = KeyAt(bytes, at);
+    const StoredDeviceKey key = KeyAt(bytes.data() + at);
     if (Contains(keys, key)) {
       dropped.push_back(key);
     } else {
@@ -49,13 +52,11 @@ std::string WithoutKeys(const std::string& bytes, std::span<const uint32_t> keys
   return kept;
 }
 
-void MarkRegular(std::string& devices, std::span<const uint32_t> keys, uint32_t now) {
+void MarkRegular(std::string& devices, std::span<const StoredDeviceKey> keys, uint32_t now) {
   const size_t count = devices.size() / kDeviceListRecordBytes;
   for (size_t i = 0; i < count; ++i) {
     char* record = devices.data() + i * kDeviceListRecordBytes;
-    uint32_t key;
-    std::memcpy(&key, record + offsetof(DeviceListRecord, deviceId), sizeof key);
-    if (!Contains(keys, key)) continue;
+    if (!Contains(keys, KeyAt(record))) continue;
     record[offsetof(DeviceListRecord, registration)] = static_cast<char>(kRegistrationRegular);
     std::memcpy(record + offsetof(DeviceListRecord, whiteListedAt), &now, sizeof now);
   }
@@ -63,8 +64,8 @@ void MarkRegular(std::string& devices, std::span<const uint32_t> keys, uint32_t 
 
 }  // namespace
 
-int AlertDevicesClear(const AlertClearFiles& files, std::span<const uint32_t> keys, uint32_t now,
-                      uint32_t* errOut, bool* deviceListFailed) {
+int AlertDevicesClear(const AlertClearFiles& files, std::span<const StoredDeviceKey> keys,
+                      uint32_t now, uint32_t* errOut, bool* deviceListFailed) {
   ErrOutStore(errOut, 0);
   if (deviceListFailed != nullptr) *deviceListFailed = false;
   if (keys.empty()) return 0;
@@ -76,7 +77,7 @@ int AlertDevicesClear(const AlertClearFiles& files, std::span<const uint32_t> ke
       PathArg(files.alertList), kAlertListMaxBytes,
       [&](std::string& alerts) {
         if (alerts.size() < kAlertClearMinBytes) return RecordUpdate::kKeep;
-        std::vector<uint32_t> droppedKeys;
+        std::vector<StoredDeviceKey> droppedKeys;
         std::string kept = WithoutKeys(alerts, keys, droppedKeys);
         if (droppedKeys.empty()) return RecordUpdate::kKeep;
         deviceListResult = RecordFileUpdate(

@@ -53,9 +53,9 @@ void AlertListReloadLater(Manager& manager) {
 }
 
 void ListPaneCore::ClearAlertDevices() {
-  std::vector<uint32_t> keys;
+  std::vector<StoredDeviceKey> keys;
   for (const int row : view_.ListSelectedRows(kListTabAlerts)) {
-    if (static_cast<size_t>(row) < alerts_.size()) keys.push_back(alerts_[row].deviceKey);
+    if (static_cast<size_t>(row) < alerts_.size()) keys.push_back(alerts_[row].storedKey);
   }
   if (keys.empty()) return;
   const ManagerFolders& folders = manager_.folders;

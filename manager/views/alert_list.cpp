@@ -74,6 +74,7 @@ AlertListRow AlertListRowOf(const AlertTableRow& record) {
   const OsNameIcon os = AlertOsName(head.type, head.subtype);
   AlertListRow row;
   row.deviceKey = head.deviceId;
+  row.storedKey = StoredDeviceKeyOf(head);
   row.osIconId = os.iconId;
   row.scanIconId = head.createdNow != 0 ? kIconNeverSearched : kIconNewDevices;
   row.newDevice = head.firstStoredNow != 0;

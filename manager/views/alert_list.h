@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/control_record.h"
+#include "common/device_list_record.h"
 #include "manager/views/alert_table.h"
 
 namespace kestrin {
@@ -25,6 +26,7 @@ enum AlertListColumn : int {
 
 struct AlertListRow {
   uint32_t deviceKey = 0;
+  StoredDeviceKey storedKey;  // the device the row stands for: its id and its MAC
   int osIconId = 0;
   int scanIconId = 0;
   bool newDevice = false;  // new to the list in the latest search

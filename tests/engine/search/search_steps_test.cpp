@@ -119,27 +119,13 @@ TEST_F(SearchStepsTest, StoredAddressAnswersGoToOneDeviceEach) {
   EXPECT_EQ(ProbeSentMark(quiet, kProbeIcmp), 0);
 }
 
-TEST_F(SearchStepsTest, NewDeviceIdsNeverRepeatAStoredOne) {
+TEST_F(SearchStepsTest, EveryDeviceIsOfThisSearch) {
   constexpr uint32_t kStart = 5000;
   for (int i = 0; i < 3; ++i) DeviceAdd();
   DeviceSearchTimesSet(kStart);
   EXPECT_EQ(DeviceTable[2].deviceId, kStart + 2 + kDeviceIdBase);
   EXPECT_EQ(DeviceTable[2].firstSeen, kStart);
   EXPECT_EQ(DeviceTable[2].lastSeen, kStart);
-  // The merge brings back a stored device whose id an earlier search gave out, and which this
-  // search's numbering gives to the new device at index 1.
-  DeviceEntry& stored = DeviceAdd();
-  stored.storedState = kStoredSeen;
-  stored.deviceId = kStart + 1 + kDeviceIdBase;
-  DeviceEntry& older = DeviceAdd();
-  older.storedState = kStoredNotSeen;
-  older.deviceId = kStart + 40 + kDeviceIdBase;
-
-  DeviceIdsMakeUnique();
-  EXPECT_EQ(DeviceTable[0].deviceId, kStart + kDeviceIdBase);
-  EXPECT_EQ(DeviceTable[1].deviceId, kStart + 41 + kDeviceIdBase);
-  EXPECT_EQ(DeviceTable[2].deviceId, kStart + 2 + kDeviceIdBase);
-  EXPECT_EQ(stored.deviceId, kStart + 1 + kDeviceIdBase);
 }
 
 TEST_F(SearchStepsTest, AlertSummaryCountsRecognisedMonitoredHubsOnly) {

@@ -19,6 +19,7 @@
 #include "engine/core/log.h"
 #include "engine/store/alert_list_file.h"
 #include "engine/store/device_list_write.h"
+#include "engine/store/stored_list_merge.h"
 #include "tests/engine/store/store_fixture.h"
 #include "tests/support/engine_config.h"
 
@@ -172,6 +173,61 @@ TEST_F(AlertListBuildTest, MergeWithStoredRecords) {
   EXPECT_STREQ(alerts[2].head.addressText, "198.18.0.30");
 
   EXPECT_EQ(alerts[3].head.mac[5], 0x23);  // this search's new alert device comes last
+}
+
+// A stranger new to the stored list whom this search's numbering gives the id of a stored alert
+// device (an earlier search a few minutes before gave it out): the merge gives the stranger an id
+// of its own, and the stored alert device keeps its record and its names.
+TEST_F(AlertListBuildTest, AStrangerNeverTakesTheIdOfAStoredAlertDevice) {
+  const uint32_t takenId = testing::kSearchTime + kDeviceIdBase;  // what table index 0 gets
+  WriteDeviceList({StoredRecord(0x21, 21, takenId)});
+  AlertRecord known = StoredAlert(0x21, 21, takenId);
+  known.slots[kSlotDnsName] = "known.lab";
+  WriteAlerts({known});
+  DeviceEntry& stranger = AddDevice(0x23, 23);
+  std::strcpy(stranger.dnsName, "stranger.lab");
+  ASSERT_EQ(stranger.deviceId, takenId);
+
+  StoredListMerge(testing::kSearchTime);
+  EXPECT_NE(stranger.deviceId, takenId);
+  AlertListBuild();
+  const std::vector<AlertRecord> alerts = ReadAlerts();
+  ASSERT_EQ(alerts.size(), 2u);
+  EXPECT_EQ(alerts[0].head.mac[5], 0x21);
+  EXPECT_EQ(alerts[0].head.deviceId, takenId);
+  EXPECT_EQ(alerts[0].slots[kSlotDnsName], "known.lab");
+  EXPECT_EQ(alerts[1].head.mac[5], 0x23);
+  EXPECT_EQ(alerts[1].head.deviceId, stranger.deviceId);
+  EXPECT_EQ(alerts[1].slots[kSlotDnsName], "stranger.lab");
+}
+
+// Lists written before new ids were checked against the stored devices may hold two devices of
+// one id: each stored record pairs with this search's record of the same device (its id and its
+// MAC), whatever the order of the table, so no device takes another's record or names.
+TEST_F(AlertListBuildTest, RecordsOfOneIdPairByTheirMac) {
+  constexpr uint32_t kShared = 0x40000201;
+  AlertRecord known = StoredAlert(0x21, 21, kShared);
+  known.slots[kSlotDnsName] = "known.lab";
+  AlertRecord older = StoredAlert(0x22, 22, kShared);
+  older.slots[kSlotDnsName] = "older.lab";
+  WriteAlerts({known, older});
+  DeviceEntry& stranger = AddDevice(0x23, 23);  // first in the table
+  stranger.deviceId = kShared;
+  stranger.storedState = kStoredSeen;
+  DeviceEntry& seen = AddDevice(0x21, 21);
+  seen.deviceId = kShared;
+  seen.storedState = kStoredSeen;
+  AlertListBuild();
+
+  const std::vector<AlertRecord> alerts = ReadAlerts();
+  ASSERT_EQ(alerts.size(), 3u);
+  EXPECT_EQ(alerts[0].head.mac[5], 0x21);
+  EXPECT_EQ(alerts[0].slots[kSlotDnsName], "known.lab");
+  EXPECT_EQ(alerts[0].head.lastAlive, testing::kSearchTime);  // merged with its own record
+  EXPECT_EQ(alerts[1].head.mac[5], 0x22);
+  EXPECT_EQ(alerts[1].slots[kSlotDnsName], "older.lab");
+  EXPECT_EQ(alerts[2].head.mac[5], 0x23);
+  EXPECT_EQ(alerts[2].slots[kSlotDnsName], "");
 }
 
 TEST_F(AlertListBuildTest, SeenDeviceTakesThisSearchsValues) {

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "common/mail_settings.h"
 #include "common/os_class.h"
@@ -160,6 +162,53 @@ TEST_F(StoredListMergeTest, FullTableTakesNoMoreThanItsCapacity) {
   StoredListMerge(kSearchTime);
   ASSERT_EQ(DeviceCount, kDeviceTableCapacity);
   EXPECT_EQ(DeviceTable[kDeviceTableCapacity - 1].mac[5], 0x01);  // the first record not seen
+}
+
+// A stored list longer than the table, whose ids (given by earlier searches minutes apart) cover
+// every id this search's numbering gives: each new device gets an id that no stored device holds,
+// and no two devices of the table share one, while a known device keeps its stored id. A list in
+// which someone stored the highest id there is leaves no id above it: the new ids are then the
+// lowest free ones of the usual range.
+TEST_F(StoredListMergeTest, NewDeviceIdsNeverRepeatAStoredOne) {
+  constexpr uint32_t kFirstOfSearch = kSearchTime + kDeviceIdBase;
+  const struct {
+    const char* name;
+    uint32_t lastStoredId;  // the id of the last of the 5,000 stored records
+    uint32_t newIds[3];     // what the three new devices get
+  } cases[] = {
+      {"ids of earlier searches",
+       kFirstOfSearch + 4999,
+       {kFirstOfSearch + 5000, kFirstOfSearch + 5001, kFirstOfSearch + 5002}},
+      {"the highest id held", 0xFFFFFFFF, {kDeviceIdBase, kDeviceIdBase + 1, kDeviceIdBase + 2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DeviceCount = 0;
+    std::vector<DeviceListRecord> stored;
+    std::set<uint32_t> storedIds;
+    for (uint32_t i = 0; i < 5000; ++i) {
+      DeviceListRecord record = StoredRecord(0, 0, i == 4999 ? c.lastStoredId : kFirstOfSearch + i);
+      record.mac[3] = static_cast<uint8_t>(0x10 + (i >> 8));
+      record.mac[4] = static_cast<uint8_t>(i);
+      stored.push_back(record);
+      storedIds.insert(record.deviceId);
+    }
+    WriteDeviceList(stored);
+    // Three devices new to the list, numbered as the search numbers them, and one known device.
+    for (uint8_t last : {0x41, 0x42, 0x43}) AddDevice(last, 0);
+    DeviceEntry& known = AddDevice(0x44, 0);
+    std::memcpy(known.mac, stored[10].mac, sizeof known.mac);
+    ASSERT_EQ(DeviceTable[0].deviceId, kFirstOfSearch);
+
+    StoredListMerge(kSearchTime);
+    ASSERT_EQ(DeviceCount, kDeviceTableCapacity);
+    EXPECT_EQ(known.deviceId, kFirstOfSearch + 10);
+    for (int d = 0; d < 3; ++d) {
+      EXPECT_EQ(DeviceTable[static_cast<size_t>(d)].storedState, kStoredNew);
+      EXPECT_EQ(DeviceTable[static_cast<size_t>(d)].deviceId, c.newIds[d]) << d;
+      EXPECT_EQ(storedIds.count(c.newIds[d]), 0u);
+    }
+  }
 }
 
 TEST_F(StoredListMergeTest, MailSettingsGetTheAddressOfThisSearch) {

@@ -80,6 +80,26 @@ TEST_F(WhiteListApplyTest, NamedAlertDevicesLeaveTheListAndAreMarked) {
   EXPECT_FALSE(FileExists(Devs(MacName(0x32, ".name.dev"))));
 }
 
+// A device list written before new ids were checked against the stored devices may give one id
+// to two devices: the device the white list names is marked, by its id and its MAC, and the other
+// device of its id stays an alert device.
+TEST_F(WhiteListApplyTest, AnIdOfTwoDevicesMarksOnlyTheNamedOne) {
+  DeviceListRecord earlier = StoredRecord(0x35, 35, 0x40000332);  // 0x32's id, first in the list
+  std::vector<DeviceListRecord> list = ReadDeviceList();
+  list.insert(list.begin(), earlier);
+  WriteDeviceList(list);
+  RegisterWhiteList("1020000000032\r\n");
+  WhiteListApply();
+
+  const std::vector<DeviceListRecord> devices = ReadDeviceList();
+  ASSERT_EQ(devices.size(), 5u);
+  EXPECT_EQ(devices[0].mac[5], 0x35);
+  EXPECT_EQ(devices[0].registration, kRegistrationAlert);
+  EXPECT_EQ(devices[0].whiteListedAt, 0u);
+  EXPECT_EQ(devices[2].mac[5], 0x32);
+  EXPECT_EQ(devices[2].registration, kRegistrationApplied);
+}
+
 TEST_F(WhiteListApplyTest, NothingNamedChangesNoFile) {
   const std::string alerts = ReadWholeFile(Project("alert_dev.List"));
   const std::string list = ReadWholeFile(Install("device_list.all"));

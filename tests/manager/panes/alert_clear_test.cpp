@@ -10,7 +10,9 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
+#include <initializer_list>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -32,9 +34,10 @@ using testing::WriteWholeFile;
 
 constexpr uint32_t kNow = 850640400;
 
-std::string Alert(uint32_t key, const std::string& name) {
+std::string Alert(uint32_t key, const std::string& name, uint8_t macLast = 0) {
   AlertFields a;
   a.key = key;
+  a.mac[5] = macLast;
   a.address = "198.18.0." + std::to_string(key);
   a.text = "$1,$" + name +
            "$2,$--------$3,$--------$4,$--------$5,$--------$6,$--------"
@@ -42,9 +45,10 @@ std::string Alert(uint32_t key, const std::string& name) {
   return AlertFieldsRecord(a);
 }
 
-std::string Device(uint32_t key, uint8_t registration) {
+std::string Device(uint32_t key, uint8_t registration, uint8_t macLast = 0) {
   DeviceFields d;
   d.key = key;
+  d.mac[5] = macLast;
   d.registration = registration;
   return DeviceFieldsRecord(d);
 }
@@ -64,9 +68,15 @@ class AlertClearTest : public ::testing::Test {
   static std::u16string Utf16(const std::string& path) {
     return std::u16string(path.begin(), path.end());
   }
-  int Clear(std::vector<uint32_t> keys, uint32_t* err = nullptr) {
+  // Keys of devices whose MAC is all zero, as the records above make them.
+  static std::vector<StoredDeviceKey> Keys(std::initializer_list<uint32_t> ids) {
+    std::vector<StoredDeviceKey> keys;
+    for (const uint32_t id : ids) keys.push_back({id, {}});
+    return keys;
+  }
+  int Clear(std::initializer_list<uint32_t> ids, uint32_t* err = nullptr) {
     uint32_t error = 0;
-    return AlertDevicesClear(Files(), keys, kNow, err != nullptr ? err : &error);
+    return AlertDevicesClear(Files(), Keys(ids), kNow, err != nullptr ? err : &error);
   }
   std::string AlertList() const { return ReadWholeFile(dir.File("alert_dev.List")); }
   std::string DeviceList() const { return ReadWholeFile(dir.File("device_list.all")); }
@@ -97,6 +107,26 @@ TEST_F(AlertClearTest, TwoOfThreeLeaveTheListAndBecomeRegular) {
     EXPECT_EQ(static_cast<uint8_t>(devices[at + 10]), expected[i].registration);
     EXPECT_EQ(Get32(devices, at + 32), expected[i].whiteListedAt);
   }
+}
+
+// Lists written before new ids were checked against the stored devices may give one id to two
+// devices: only the device selected (its id and its MAC) leaves the alert list and becomes regular.
+TEST_F(AlertClearTest, AnIdOfTwoDevicesMakesOnlyTheSelectedOneRegular) {
+  WriteLists(Alert(7, "stranger", 0x23) + Alert(7, "known", 0x21),
+             Device(7, 0, 0x21) + Device(7, 0, 0x23));
+  uint32_t error = 0;
+  const StoredDeviceKey selected{7, {0, 0, 0, 0, 0, 0x23}};
+  EXPECT_EQ(AlertDevicesClear(Files(), std::span(&selected, 1), kNow, &error), 1);
+  EXPECT_EQ(AlertList(), Alert(7, "known", 0x21));
+  EXPECT_EQ(
+      DeviceList(), Device(7, 0, 0x21) + [] {
+        DeviceFields d;
+        d.key = 7;
+        d.registration = 2;
+        d.whiteListedAt = kNow;
+        d.mac[5] = 0x23;
+        return DeviceFieldsRecord(d);
+      }());
 }
 
 TEST_F(AlertClearTest, TheLastTwoDeleteTheList) {
@@ -171,8 +201,7 @@ TEST_F(AlertClearTest, ADeviceListAsLongAsTheEngineReadsItIsMarked) {
     }
     uint32_t err = 0;
     bool deviceListFailed = false;
-    const int rc =
-        AlertDevicesClear(Files(), std::vector<uint32_t>{5}, kNow, &err, &deviceListFailed);
+    const int rc = AlertDevicesClear(Files(), Keys({5}), kNow, &err, &deviceListFailed);
     const std::string devices = DeviceList();
     ASSERT_EQ(devices.size(), size_t{c.records} * 340);
     const size_t at = devices.size() - 340;
