@@ -9,7 +9,7 @@
 namespace kestrin::platform {
 namespace {
 
-enum class Input { kSjis, kUtf8, kUtf16 };
+enum class Input { kSjis, kUtf8, kUtf16, kEucJp };
 
 // Bytes of the input character at p, so that a character that does not convert becomes one '?'.
 size_t CharacterLength(Input input, const char* p, size_t left) {
@@ -17,6 +17,8 @@ size_t CharacterLength(Input input, const char* p, size_t left) {
   switch (input) {
     case Input::kSjis:
       return IsSjisLeadByte(b) && left >= 2 ? 2 : 1;
+    case Input::kEucJp:
+      return b == 0x8F ? std::min<size_t>(3, left) : b >= 0x80 ? std::min<size_t>(2, left) : 1;
     case Input::kUtf8: {
       const size_t n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
       // Count only continuation bytes, so that a broken sequence never eats a good character.
@@ -124,6 +126,11 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
 std::u16string Utf8ToUtf16(std::string_view utf8) {
   thread_local Converter conv("UTF-16LE", "UTF-8");
   return BytesToU16(conv.Run(utf8.data(), utf8.size(), Input::kUtf8, kQuestion16));
+}
+
+std::u16string EucJpToUtf16(std::string_view eucJp) {
+  thread_local Converter conv("UTF-16LE", "EUC-JP");
+  return BytesToU16(conv.Run(eucJp.data(), eucJp.size(), Input::kEucJp, kQuestion16));
 }
 
 std::u16string Utf16BytesToUtf16(std::string_view bytes, bool bigEndian) {

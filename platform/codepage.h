@@ -14,6 +14,8 @@ std::u16string Cp932ToUtf16(std::string_view cp932);
 std::string Utf16ToCp932(std::u16string_view utf16);
 std::string Utf16ToUtf8(std::u16string_view utf16);
 std::u16string Utf8ToUtf16(std::string_view utf8);
+// An EUC-JP text (a text file written by older Unix tools) in UTF-16.
+std::u16string EucJpToUtf16(std::string_view eucJp);
 // The UTF-16 code units of raw bytes in either byte order (a file's text after its byte order
 // mark); an odd last byte is dropped.
 std::u16string Utf16BytesToUtf16(std::string_view bytes, bool bigEndian);

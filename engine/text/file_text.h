@@ -8,12 +8,10 @@
 
 namespace kestrin {
 
-// The file's text in Shift_JIS. A byte order mark decides (UTF-8, UTF-16 of either order) and is
-// dropped; otherwise a text of plain ASCII, or one whose encoding is not told apart, is returned
-// as it is, and the encoding the bytes show (TextEncodingDetect, without the allowance for a few
-// UTF-8 sequences that agents' texts get) is converted: UTF-8, UTF-16 and EUC-JP. A character
-// that Shift_JIS cannot hold becomes "?"; an EUC-JP text that does not convert is returned as it
-// is.
+// The file's text in Shift_JIS, from the encoding that TextFileEncodingOf (common/) decides, as
+// the manager decides it too: a byte order mark is dropped; UTF-8, UTF-16 and EUC-JP are
+// converted; Shift_JIS (and plain ASCII) is returned as it is. A character that Shift_JIS cannot
+// hold becomes "?"; an EUC-JP text that does not convert is returned as it is.
 std::string FileTextToSjis(std::string_view bytes);
 
 }  // namespace kestrin

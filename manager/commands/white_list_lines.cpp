@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "common/res_string.h"
+#include "common/text_file_encoding.h"
 #include "common/white_list_file.h"
 #include "manager/manager.h"
 #include "manager/manager_texts.h"
@@ -12,20 +13,31 @@
 namespace kestrin {
 namespace {
 
-// The list's text as lines can be read from it: UTF-16 with its mark is turned into UTF-8, every
-// other text stays as written. *utf8 says whether the text reads as UTF-8.
-std::string ReadableText(std::string_view fileText, bool* utf8) {
-  const bool little = fileText.starts_with("\xFF\xFE");
-  if (little || fileText.starts_with("\xFE\xFF")) {
-    *utf8 = true;
-    return platform::Utf16ToUtf8(platform::Utf16BytesToUtf16(fileText.substr(2), !little));
+// The list's text as lines can be read from it, in the encoding the engine reads it in
+// (TextFileEncodingOf): UTF-16 is turned into UTF-8, every other text stays as written without its
+// byte order mark. `encoding` says how a line of it is shown.
+std::string ReadableText(std::string_view fileText, TextFileEncoding* encoding) {
+  const TextFileEncodingChoice choice = TextFileEncodingOf(fileText);
+  const std::string_view text = fileText.substr(choice.markBytes);
+  *encoding = choice.encoding;
+  if (choice.encoding == TextFileEncoding::kUtf16Le ||
+      choice.encoding == TextFileEncoding::kUtf16Be) {
+    *encoding = TextFileEncoding::kUtf8;
+    return platform::Utf16ToUtf8(
+        platform::Utf16BytesToUtf16(text, choice.encoding == TextFileEncoding::kUtf16Be));
   }
-  std::string_view text = fileText;
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-  // Valid UTF-8 comes back unchanged from a round trip; Shift_JIS with any double-byte character
-  // does not.
-  *utf8 = platform::Utf16ToUtf8(platform::Utf8ToUtf16(text)) == text;
   return std::string(text);
+}
+
+std::u16string LineShown(std::string_view line, TextFileEncoding encoding) {
+  switch (encoding) {
+    case TextFileEncoding::kUtf8:
+      return platform::Utf8ToUtf16(line);
+    case TextFileEncoding::kEucJp:
+      return platform::EucJpToUtf16(line);
+    default:
+      return platform::Cp932ToUtf16(line);
+  }
 }
 
 // The 1-based number of the line that starts at `at`: CR, LF and CR LF each end one line.
@@ -42,8 +54,8 @@ size_t LineNumber(std::string_view text, size_t at, size_t& from, size_t& number
 }  // namespace
 
 std::vector<std::u16string> WhiteListUnusableLines(std::string_view fileText) {
-  bool utf8 = false;
-  const std::string text = ReadableText(fileText, &utf8);
+  TextFileEncoding encoding = TextFileEncoding::kShiftJis;
+  const std::string text = ReadableText(fileText, &encoding);
   std::vector<std::u16string> log;
   size_t unusable = 0, from = 0, number = 1;
   std::vector<std::u16string> named;
@@ -52,7 +64,7 @@ std::vector<std::u16string> WhiteListUnusableLines(std::string_view fileText) {
     ++unusable;
     if (named.size() >= kWhiteListLinesNamed) continue;
     const size_t at = static_cast<size_t>(line.data() - text.data());
-    std::u16string shown = utf8 ? platform::Utf8ToUtf16(line) : platform::Cp932ToUtf16(line);
+    std::u16string shown = LineShown(line, encoding);
     if (shown.size() > kWhiteListLineShownChars) {
       shown.resize(kWhiteListLineShownChars);
       shown += u"…";

@@ -20,7 +20,7 @@ inline constexpr size_t kWhiteListLineShownChars = 80;
 // The message-log lines for the white list's text as read from its file: empty when every line can
 // match; else the count (message 2153), one line per named line ("%d 行目: %s") and, when more were
 // left unnamed, how many ("ほか %d 行"). The list's lines are shown in the encoding they were
-// written in: UTF-16 with a byte order mark, UTF-8, else Shift_JIS.
+// written in, as the engine decides it (common/text_file_encoding.h).
 std::vector<std::u16string> WhiteListUnusableLines(std::string_view fileText);
 
 // Appends those lines to the message log as errors.

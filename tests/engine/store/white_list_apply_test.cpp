@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/alert_device_record.h"
@@ -192,6 +193,32 @@ TEST_F(WhiteListApplyTest, AdministratorNamesAreRightInEveryEncodingTheListTakes
     names.replace(224, 40, yamadaTaro + std::string(40 - yamadaTaro.size(), '\0'));
     EXPECT_EQ(ReadWholeFile(Devs(MacName(0x31, ".name.dev"))), names);
     EXPECT_EQ(ReadDeviceList()[0].registration, kRegistrationApplied);
+  }
+}
+
+// Half-width katakana of a Shift_JIS list read as UTF-8 or as EUC-JP would become other letters
+// (and "?" in Shift_JIS): a list that reads as Shift_JIS as well as the others is Shift_JIS,
+// however many such names it holds.
+TEST_F(WhiteListApplyTest, HalfWidthKatakanaNamesOfAShiftJisListAreKept) {
+  const std::string yuki = "\xD5\xB7", takahashi = "\xC0\xB6\xCA\xBC";  // ﾕｷ, ﾀｶﾊｼ
+  const std::string two = "1020000000031,3" + yuki + "\r\n1020000000032,3" + takahashi + "\r\n";
+  std::string more;
+  for (int i = 0; i < 12; ++i) more += "2198.18.1." + std::to_string(i) + ",3" + takahashi + "\r\n";
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {{"two names", two}, {"many names", two + more}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    WriteWholeFile(Devs(MacName(0x32, ".name.dev")), std::string(600, '\x5A'));
+    RegisterWhiteList(c.bytes);
+    WhiteListApply();
+    for (const auto& [mac, name] : {std::pair{0x31, yuki}, std::pair{0x32, takahashi}}) {
+      std::string names(600, '\x5A');
+      names.replace(224, 40, name + std::string(40 - name.size(), '\0'));
+      EXPECT_EQ(ReadWholeFile(Devs(MacName(static_cast<uint8_t>(mac), ".name.dev"))), names);
+    }
   }
 }
 

@@ -233,6 +233,10 @@ TEST(WhiteListLinesTest, UnusableLinesAreNamedBoundedAndReadable) {
       {"Shift_JIS",
        "1001C14ABCDEF,3\x8E\x52\x93\x63\n1xx,3\x8E\x52\x93\x63\n",
        {u"　2 行目: 1xx,3山田"}},
+      {"Shift_JIS half-width katakana that read as UTF-8 too",
+       "1001C14ABCDEF,3\xD5\xB7\n1xx,3\xD5\xB7\n",
+       {u"　2 行目: 1xx,3ﾕｷ"}},
+      {"EUC-JP", "1001C14ABCDEF\n1xx,3\xB7\xD0\xCD\xFD\xC9\xF4\n", {u"　2 行目: 1xx,3経理部"}},
       {"UTF-16LE with its mark",
        std::string("\xFF\xFE"
                    "1\0x\0,\0"
