@@ -4,10 +4,12 @@
 #include <cstdio>
 
 #include "common/file_query.h"
+#include "common/lib_error.h"
 #include "common/record_file.h"
 #include "common/settings_files.h"
 #include "common/sjis_text.h"
 #include "common/white_list_path.h"
+#include "platform/win_error.h"
 
 namespace kestrin {
 namespace {
@@ -122,18 +124,34 @@ bool WhiteListLineUsable(std::string_view line) {
   return usable;
 }
 
-std::string WhiteListTextRead(const std::u16string& installFolder) {
+std::string WhiteListTextRead(const std::u16string& installFolder, WhiteListFault* fault) {
+  if (fault != nullptr) *fault = WhiteListFault{};
   if (installFolder.empty()) return {};
   std::string listPath;
   uint32_t error = 0;
   const std::u16string pathFile = SettingsFilePath(PathArg(installFolder), kWhiteListPathFileName);
   if (WhiteListPathRead(PathArg(pathFile), listPath, &error) != 0 || listPath.empty()) return {};
 
+  // A registered list that is not there, or cannot be read, is told: every device would else
+  // become an alert device without a word.
+  const auto failed = [&](int code, uint32_t winError) {
+    if (fault != nullptr) {
+      fault->path = listPath;
+      fault->code = code;
+      fault->error = winError;
+      fault->err = platform::GetLastErrno();
+    }
+    return std::string();
+  };
   uint32_t size = 0, attributes = 0;
-  if (FileQueryInfo(PathArg(listPath), &size, &attributes, &error) != 0) return {};
-  if (size < kWhiteListMinBytes || size > kWhiteListMaxBytes) return {};
+  if (const int rc = FileQueryInfo(PathArg(listPath), &size, &attributes, &error); rc != 0) {
+    return failed(rc, error);
+  }
+  if (size > kWhiteListMaxBytes) return failed(kLibBadArgument, platform::kErrorInsufficientBuffer);
+  if (size < kWhiteListMinBytes) return {};
   std::string text(size, '\0');
   const int got = RecordFileRead(PathArg(listPath), kWholeFile, 1, text.data(), size, &error);
+  if (got < 0) return failed(got, error);
   if (got < static_cast<int>(kWhiteListMinBytes)) return {};
   text.resize(static_cast<size_t>(got));
   return text;

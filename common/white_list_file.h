@@ -54,9 +54,20 @@ WhiteListLineResult WhiteListLineMatch(std::string_view line, const WhiteListDev
 // hexadecimal digits, or a "2" field that is an address as devices show theirs ("%d.%d.%d.%d").
 bool WhiteListLineUsable(std::string_view line);
 
+// Why a registered white-list file is not used: it cannot be looked at or read (missing, out of
+// the reader's sight, no regular file), or it is larger than kWhiteListMaxBytes. code 0: nothing
+// is wrong (a list is in use, none is registered, or the file is too short to count).
+struct WhiteListFault {
+  std::string path;    // the registered path
+  int code = 0;        // the query's or read's negative code; kLibBadArgument when too large
+  uint32_t error = 0;  // its Windows error
+  int err = 0;         // the errno behind it, 0 when none
+};
+
 // The white-list text of an installation: "white.list" in `installFolder` names the file, which
 // is used when it is a regular file of more than kWhiteListMinBytes - 1 and at most
-// kWhiteListMaxBytes bytes. Empty when no white list is in use.
-std::string WhiteListTextRead(const std::u16string& installFolder);
+// kWhiteListMaxBytes bytes. Empty when no white list is in use; `fault`, when given, says why a
+// registered file is not.
+std::string WhiteListTextRead(const std::u16string& installFolder, WhiteListFault* fault = nullptr);
 
 }  // namespace kestrin

@@ -56,6 +56,7 @@ enum ManagerStringId : uint32_t {
   kMsgSearchPhasesFailed = 2462,   // the search ended, but these phases could not run: %s
   kMsgEngineUnprivileged = 2463,   // the engine starts without root: start it anyway?
   kMsgEngineRightsMissing = 2464,  // the engine lacks the rights of these probes: %s
+  kMsgWhiteListUnreadable = 2465,  // the engine could not read the white list (error %s)
   kMsgPhaseHubPoll = 2470,         // the names of the phases
   kMsgPhaseIcmp = 2471,
   kMsgPhaseNetbios = 2472,

@@ -34,23 +34,25 @@ inline constexpr char kResultSearchAccepted[] = "50";  // S1: the search will st
 
 // Notices the engine sends on its own (code, result). Search progress codes are the results of
 // "S1M0" during a manual search.
-inline constexpr char kNoticeReady[] = "R1";              // "00": started
-inline constexpr char kNoticeTimerSearching[] = "I1T0";   // "02": a timer search runs
-inline constexpr char kNoticeStopping[] = "C1";           // "01"
-inline constexpr char kNoticePaused[] = "C2";             // "01"
-inline constexpr char kNoticeContinued[] = "C3";          // "00"
-inline constexpr char kNoticeManualProgress[] = "S1M0";   // "51".."5E", "60"; "91" not started
-inline constexpr char kNoticeManualEnd[] = "S5M0";        // "60", "92" failed
-inline constexpr char kNoticeTimerEnd[] = "S5T0";         // "60", "92" failed
-inline constexpr char kNoticeManualAborted[] = "S2M0";    // "60"
-inline constexpr char kNoticeTimerAborted[] = "S2T0";     // "60"
-inline constexpr char kNoticeTimerNotStarted[] = "S3T0";  // "91", to the engine's own slot
-inline constexpr char kNoticeTimerDue[] = "S1T0";         // to the engine's own slot
-inline constexpr char kNoticeSettingsChanged[] = "S410";  // "00", to the outside slot
-inline constexpr char kNoticeEngineEnd[] = "E1";          // "00", to the outside slot
+inline constexpr char kNoticeReady[] = "R1";               // "00": started
+inline constexpr char kNoticeTimerSearching[] = "I1T0";    // "02": a timer search runs
+inline constexpr char kNoticeStopping[] = "C1";            // "01"
+inline constexpr char kNoticePaused[] = "C2";              // "01"
+inline constexpr char kNoticeContinued[] = "C3";           // "00"
+inline constexpr char kNoticeManualProgress[] = "S1M0";    // "51".."5E", "60"; "91" not started
+inline constexpr char kNoticeManualEnd[] = "S5M0";         // "60", "92" failed
+inline constexpr char kNoticeTimerEnd[] = "S5T0";          // "60", "92" failed
+inline constexpr char kNoticeManualAborted[] = "S2M0";     // "60"
+inline constexpr char kNoticeTimerAborted[] = "S2T0";      // "60"
+inline constexpr char kNoticeTimerNotStarted[] = "S3T0";   // "91", to the engine's own slot
+inline constexpr char kNoticeTimerDue[] = "S1T0";          // to the engine's own slot
+inline constexpr char kNoticeSettingsChanged[] = "S410";   // "00", to the outside slot
+inline constexpr char kNoticeWhiteListApplied[] = "S420";  // "00"; "93" the list cannot be read
+inline constexpr char kNoticeEngineEnd[] = "E1";           // "00", to the outside slot
 inline constexpr char kResultNotStarted[] = "91";
 inline constexpr char kResultSearchFailed[] = "92";
 inline constexpr char kResultSearchEnded[] = "60";
+inline constexpr char kResultWhiteListUnreadable[] = "93";  // error at byte 42 as "%04d"
 
 // Whether the manager runs: some process holds its single-instance mutex.
 bool ManagerPresent();

@@ -15,8 +15,9 @@ struct CommandWork {
   // StoredDataMaintain (mode kMaintainSettings or kMaintainRegistration, request): takes DataLock
   // itself.
   void (*storedDataMaintain)(int mode, const MailslotMessage& request);
-  // WhiteListApply (): holds DataLock throughout.
-  void (*whiteListApply)();
+  // WhiteListApply (errOut): holds DataLock throughout; 0, or the code of a white list that cannot
+  // be read.
+  int (*whiteListApply)(uint32_t* errOut);
   // SwitchPollScan (scan time in seconds since 2000, no-link flag) -> 0, or 1 when the SNMP
   // session cannot be opened. Called with DataLock held. The default runs the search's hub poll
   // (SearchPhaseTable.switchPollScan, engine/search/search_phases.h): the poll plugs in there.

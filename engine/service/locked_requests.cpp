@@ -106,6 +106,20 @@ void HubPollRun(const MailslotMessage& request) {
   }
 }
 
+// "S42": apply the white list, and tell the manager how it went: a list the engine cannot read
+// (one in a folder the service does not see) would else leave every device an alert device while
+// the manager, which reads the list itself, sees nothing wrong.
+void WhiteListApplyRun() {
+  uint32_t error = 0;
+  const int applied = EngineCommandWork.whiteListApply(&error);
+  if (!ManagerPresent()) return;
+  MailslotMessage notice{};
+  MailslotCodeSet(notice, kNoticeWhiteListApplied,
+                  applied == 0 ? std::string_view("00") : kResultWhiteListUnreadable);
+  if (applied != 0) MailslotErrorSet(notice, error);
+  EngineMessageSend(notice, kManagerSlotName);
+}
+
 }  // namespace
 
 void LockedRequestRun(const MailslotMessage& request, uid_t senderUser) {
@@ -121,7 +135,7 @@ void LockedRequestRun(const MailslotMessage& request, uid_t senderUser) {
     EngineCommandWork.storedDataMaintain(kMaintainSettings, request);
     EngineNoticeSend(kNoticeSettingsChanged, "00", kOutsideSlotName);
   } else if (item == '2') {
-    if (!SearchRequestedOrRunning()) EngineCommandWork.whiteListApply();
+    if (!SearchRequestedOrRunning()) WhiteListApplyRun();
   } else if (item >= 'A' && item <= 'I') {
     EngineCommandWork.storedDataMaintain(kMaintainRegistration, request);
   }

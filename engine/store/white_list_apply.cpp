@@ -80,26 +80,33 @@ void DeviceListMark(const std::vector<StoredAlert>& alerts, uint32_t now) {
 
 }  // namespace
 
-void WhiteListApply() {
+int WhiteListApply(uint32_t* errOut) {
+  if (errOut != nullptr) *errOut = 0;
   std::lock_guard<std::mutex> guard(DataLock);
-  const std::string whiteList = WhiteListText();
+  WhiteListFault fault;
+  const std::string whiteList = WhiteListText(&fault);
+  if (fault.code != 0) {
+    if (errOut != nullptr) *errOut = fault.error;
+    return fault.code;
+  }
   const uint32_t now = StampNowSeconds();
   const std::vector<std::string_view> lines = WhiteListLines(whiteList);
-  if (lines.empty()) return;
+  if (lines.empty()) return 0;
 
   std::vector<AlertRecord> records;
-  if (AlertListRead(records, kAlertListMinBytes) != AlertListState::kRead) return;
+  if (AlertListRead(records, kAlertListMinBytes) != AlertListState::kRead) return 0;
   std::vector<StoredAlert> alerts;
   alerts.reserve(records.size());
   for (AlertRecord& record : records) alerts.push_back({std::move(record), false});
 
-  if (!ApplyLines(lines, alerts)) return;
+  if (!ApplyLines(lines, alerts)) return 0;
   DeviceListMark(alerts, now);
 
   std::vector<AlertRecord> remaining;
   remaining.reserve(alerts.size());
   for (StoredAlert& alert : alerts) remaining.push_back(std::move(alert.record));
   AlertListWrite(remaining);
+  return 0;
 }
 
 }  // namespace kestrin

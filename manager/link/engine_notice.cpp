@@ -107,6 +107,10 @@ class NoticeReader {
         }
         break;
       case 'S':
+        if (n_.subCode == '4') {
+          WhiteListNotice();
+          return e_;
+        }
         SearchNotice();
         break;
       default:
@@ -169,6 +173,13 @@ class NoticeReader {
                          ErrorField()));
       Failed();
     }
+  }
+
+  // The engine's answer to "apply the white list": a list it could not read applied nothing.
+  void WhiteListNotice() {
+    if (n_.third != '2' || code_ != "93") return;
+    e_.errorLog.push_back(TimedLogText(
+        FormatWindows(ResStringText(kMsgWhiteListUnreadable), ErrorField()), timeText_));
   }
 
   // The ready notice and the answer to the state question name the rights the engine lacks.

@@ -50,6 +50,7 @@
 #include "platform/run_folder.h"
 #include "platform/service.h"
 #include "platform/unique_fd.h"
+#include "platform/win_error.h"
 #include "tests/engine/service/test_manager.h"
 #include "tests/support/engine_config.h"
 #include "tests/support/scoped_env.h"
@@ -122,7 +123,14 @@ void MaintainRecorded(int mode, const MailslotMessage& request) {
   Note("maintain " + std::to_string(mode) + " " + CodeOf(request).substr(0, 4));
 }
 
-void WhiteListRecorded() { Note("white list"); }
+// A white list that the engine cannot read: the read's code and its error.
+std::atomic<int> whiteListResult{0};
+
+int WhiteListRecorded(uint32_t* errOut) {
+  Note("white list");
+  *errOut = whiteListResult != 0 ? platform::kErrorAccessDenied : 0;
+  return whiteListResult;
+}
 
 std::atomic<uint32_t> lastScanTime{0};
 
@@ -168,6 +176,7 @@ class CommandLoopTest : public ::testing::Test {
   void TearDown() override {
     Stop();
     EngineCommandWork = CommandWorkDefaults();
+    whiteListResult = 0;
     manager.reset();
     EngineSlot.Close();
     EngineStopEvent.Close();
@@ -309,7 +318,9 @@ TEST_F(CommandLoopTest, EveryRequestGetsItsReplyFlagsAndWork) {
       {"relay of a timer start failure", false, 0, 0, "S3T091", "S3T091", 0, 0, "", ""},
       {"relay while paused", true, 0, 0, "S3T091", "S3T001", 0, 0, "", ""},
       {"search conditions saved", false, 0, 0, "S410", "", 0, 0, "maintain 0 S410", "S41000"},
-      {"white list", false, 0, 0, "S420", "", 0, 0, "white list", ""},
+      // Applying the white list is answered once it is done; one the engine cannot read is told.
+      {"white list", false, 0, 0, "S420", "S42000", 0, 0, "white list", ""},
+      {"white list the engine cannot read", false, 0, 0, "S420", "S42093", 0, 0, "white list", ""},
       {"white list during a search", false, kWorkerManualSearch, 0, "S420", "", kWorkerManualSearch,
        0, "", ""},
       {"S43 does nothing", false, 0, 0, "S430", "", 0, 0, "", ""},
@@ -346,6 +357,7 @@ TEST_F(CommandLoopTest, EveryRequestGetsItsReplyFlagsAndWork) {
     ThreadControlWord[kNetworkScannerWord] = kWorkerRunning | c.scannerBits;
     SearchAbort = c.abortBefore;
 
+    whiteListResult = std::string_view(c.name) == "white list the engine cannot read" ? -43 : 0;
     MailslotMessage request = Request(c.request);
     MailslotErrorSet(request, 5);
     ASSERT_EQ(manager->Send(request), 0);
@@ -354,8 +366,10 @@ TEST_F(CommandLoopTest, EveryRequestGetsItsReplyFlagsAndWork) {
       ASSERT_TRUE(reply.has_value());
       EXPECT_EQ(CodeOf(*reply), c.reply);
       EXPECT_EQ(std::string(reply->sender), "Holdvane");
-      // Only the relay carries the request's error code on.
-      EXPECT_EQ(std::string(reply->errorCode), c.request[1] == '3' ? "0005" : "");
+      // Only the relay carries the request's error code on; a white list that cannot be read
+      // gives the read's error.
+      const bool carries = c.request[1] == '3' || CodeOf(*reply) == "S42093";
+      EXPECT_EQ(std::string(reply->errorCode), carries ? "0005" : "");
     }
     EXPECT_EQ(manager->UntilStateReply(), "");  // nothing else, and no reply where none is due
     WorkerFence();

@@ -3,8 +3,11 @@
 #include "engine/store/white_list_apply.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,9 +15,12 @@
 #include "common/alert_device_record.h"
 #include "common/stamp.h"
 #include "common/white_list_path.h"
+#include "engine/core/log.h"
 #include "engine/service/command_work.h"
+#include "engine/store/alert_list_build.h"
 #include "platform/codepage.h"
 #include "tests/engine/store/store_fixture.h"
+#include "tests/support/engine_config.h"
 
 namespace kestrin {
 namespace {
@@ -141,6 +147,50 @@ TEST_F(WhiteListApplyTest, BadRecordLengthLeavesTheListAsItIs) {
   }
 }
 
+// A registered list the engine cannot read (under the service's unit, one in a home folder or in
+// /tmp is out of its sight; here a file that is gone or a link) white-lists nothing, and says so:
+// the log names the list and the error, at every search and every application, and the
+// application's result carries the read's code for the manager.
+TEST_F(WhiteListApplyTest, AWhiteListThatCannotBeReadIsTold) {
+  ASSERT_EQ(::mkdir(dir.File("Log").c_str(), 0770), 0);
+  testing::EngineConfig config(dir.File("Install"), dir.File("Project"), dir.File("Log"));
+  EngineLogForgetFolder();
+  const struct {
+    const char* name;
+    std::function<void()> make;
+  } cases[] = {
+      {"gone", [&] { ::unlink(dir.File("white.txt").c_str()); }},
+      {"a link",
+       [&] {
+         ::unlink(dir.File("white.txt").c_str());
+         WriteWholeFile(dir.File("elsewhere.txt"), "1020000000031\r\n1020000000032\r\n");
+         ASSERT_EQ(::symlink(dir.File("elsewhere.txt").c_str(), dir.File("white.txt").c_str()), 0);
+       }},
+  };
+  const std::string told = " The white list " + dir.File("white.txt") + " cannot be read (";
+  int logged = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RegisterWhiteList("1020000000031\r\n1020000000032\r\n");
+    c.make();
+    const std::string alerts = ReadWholeFile(Project("alert_dev.List"));
+    uint32_t error = 0;
+    EXPECT_LT(WhiteListApply(&error), 0);
+    EXPECT_NE(error, 0u);
+    EXPECT_EQ(ReadWholeFile(Project("alert_dev.List")), alerts);
+
+    DeviceCount = 0;
+    AddDevice(0x31, 31);
+    AlertListBuild();
+    EXPECT_EQ(SearchCounts.newlyWhiteListed, 0u);
+    const std::string log = ReadWholeFile(dir.File("Log/Holdvane.log"));
+    size_t lines = 0;
+    for (size_t at = 0; (at = log.find(told, at)) != std::string::npos; ++at) ++lines;
+    EXPECT_EQ(lines, static_cast<size_t>(logged += 2)) << log;
+  }
+  EngineLogForgetFolder();
+}
+
 TEST_F(WhiteListApplyTest, NoWhiteListRegisteredDoesNothing) {
   const std::string alerts = ReadWholeFile(Project("alert_dev.List"));
   WhiteListApply();
@@ -149,7 +199,7 @@ TEST_F(WhiteListApplyTest, NoWhiteListRegisteredDoesNothing) {
 
 TEST_F(WhiteListApplyTest, TheEngineCommandRunsIt) {
   RegisterWhiteList("1020000000031\r\n1020000000032\r\n1020000000033\r\n");
-  CommandWorkDefaults().whiteListApply();
+  CommandWorkDefaults().whiteListApply(nullptr);
   EXPECT_FALSE(FileExists(Project("alert_dev.List")));
 }
 

@@ -344,6 +344,34 @@ TEST(EngineNoticeTest, MissingRightsAndFailedPhasesReachTheLog) {
   }
 }
 
+// The engine's answer to "apply the white list": a list it could not read (one in a folder its
+// service does not see) reaches the message log as an error; neither answer touches the search's
+// state or a waiting progress dialog.
+TEST(EngineNoticeTest, AWhiteListTheEngineCannotReadReachesTheLog) {
+  EngineLinkState waiting;
+  waiting.searchWaitState = kWaitSearching;
+  waiting.searchDoneEvent.exists = true;
+  for (const EngineLinkState& state : {EngineLinkState{}, waiting}) {
+    NoticeEffects e = EngineNoticeHandler(Notice("S420", "93", 5), state, kTime);
+    ASSERT_EQ(e.errorLog.size(), 1u);
+    EXPECT_EQ(
+        e.errorLog[0].rfind(u"検索エンジンはホワイトリストのファイルを読めなかったため、ホワイ"
+                            u"トリストを適用していません（エラー 0005）。",
+                            0),
+        0u);
+    EXPECT_TRUE(e.log.empty());
+    EXPECT_FALSE(e.setWaitState);
+    EXPECT_FALSE(e.setDoneEvent);
+    EXPECT_FALSE(e.setSharedText);
+
+    e = EngineNoticeHandler(Notice("S420", "00"), state, kTime);
+    EXPECT_TRUE(e.errorLog.empty());
+    EXPECT_TRUE(e.log.empty());
+    EXPECT_FALSE(e.setWaitState);
+    EXPECT_FALSE(e.setDoneEvent);
+  }
+}
+
 TEST(EngineNoticeTest, AnErrorCodeFieldWithoutTerminatorStaysInsideItsFourCharacters) {
   MailslotMessage notice = Notice("S1M0", "91");
   std::memcpy(notice.errorCode, "98765", 5);  // no terminator in the field
