@@ -10,9 +10,15 @@
 
 namespace kestrin::platform {
 
+std::string RunFolderRefusedSetting() {
+  const char* forced = std::getenv(kRunFolderEnvVar);
+  if (forced == nullptr || forced[0] == '\0' || forced[0] == '/') return {};
+  return forced;
+}
+
 std::string RunFolderPath() {
-  if (const char* forced = std::getenv(kRunFolderEnvVar); forced != nullptr && forced[0] == '/') {
-    return forced;
+  if (const char* forced = std::getenv(kRunFolderEnvVar); forced != nullptr && forced[0] != '\0') {
+    return forced[0] == '/' ? forced : std::string();
   }
   // A manager run by a user must meet the engine service where it runs, not in a folder of its
   // own; a user who may not enter it is told so when creating an object there.
@@ -26,6 +32,10 @@ std::string RunFolderPath() {
 
 uint32_t RunFolderEnsure() {
   const std::string folder = RunFolderPath();
+  if (folder.empty()) {
+    SetLastError(kErrorInvalidName);
+    return kErrorInvalidName;
+  }
   if (!IsFolder(folder)) {
     uint32_t winError = PolicyMakeLevelsAbove(folder);
     if (winError == kErrorSuccess) winError = PolicyMakeFolder(folder);
@@ -44,7 +54,9 @@ std::string RunObjectPath(std::string_view name) {
       name.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos) {
     return {};
   }
-  return RunFolderPath() + "/" + std::string(name);
+  const std::string folder = RunFolderPath();
+  if (folder.empty()) return {};
+  return folder + "/" + std::string(name);
 }
 
 }  // namespace kestrin::platform

@@ -25,6 +25,7 @@
 #include "engine/core/switch_table.h"
 #include "engine/host/local_network.h"
 #include "engine/host/resolver_files.h"
+#include "engine/service/data_folder.h"
 #include "engine/service/process_objects.h"
 #include "engine/service/settings_load.h"
 #include "engine/service/worker_threads.h"
@@ -44,10 +45,12 @@ namespace {
 constexpr uint32_t kInitStepStrings = 2005;
 constexpr uint32_t kResetFailedString = 2021;
 constexpr uint32_t kLeftoversRemovedString = 2023;
+constexpr uint32_t kDataFolderUnmadeString = 2024;
 constexpr uint32_t kAlreadyRunningString = 2042;
 
 uint32_t StepString(int step) {
   if (step == kInitReset) return kResetFailedString;
+  if (step == kInitDataFolder) return kDataFolderUnmadeString;
   return kInitStepStrings + static_cast<uint32_t>(step);
 }
 
@@ -61,15 +64,6 @@ int InitFail(int step, const char16_t* operation, int code, uint32_t error, int 
   EventLogReport(kEventError, kEventIdStartFailure, u"( %s - %d ) %s failed: %d - %08X",
                  u"Func_Init", step, operation, error, error);
   return step + kInitStepOffset;
-}
-
-// Whether `path` is a folder of its own: a link in its place counts as missing, so that the reset
-// that follows meets it (and refuses it) instead of the engine running on a folder elsewhere.
-bool IsFolder(const std::u16string& path) {
-  std::string utf8;
-  platform::UniqueFd fd;
-  return PathArg(path).ToUtf8(utf8) &&
-         platform::SharedFolderOpenNoLink(utf8, fd) == platform::kErrorSuccess;
 }
 
 // A writer killed in the middle of a whole-file replace left its temporary file beside the file
@@ -161,6 +155,19 @@ int Holdvane_Init(uint32_t /*osVersionCode*/) {
   const uint32_t now = StampNowSeconds();
   std::memset(&EngineSettings, 0, sizeof EngineSettings);
 
+  // The run folder holds the single-instance lock and the sockets the manager meets the engine
+  // by: one named by a relative path would be wherever the engine happened to start, so such a
+  // setting ends the start, as any bad setting does.
+  if (const std::string refused = platform::RunFolderRefusedSetting(); !refused.empty()) {
+    const std::u16string text = FormatWindows(
+        u" %s=%s is no absolute path: name the run folder from / or leave the "
+        u"setting out",
+        platform::Utf8ToUtf16(platform::kRunFolderEnvVar), platform::Utf8ToUtf16(refused));
+    EventLogReportText(kEventError, kEventIdStartFailure, text);
+    EngineLogWrite(kLogFailure, u"0002", text, u"0001", u"Holdvane_Init");
+    return InitFail(kInitMutex, u"CreateMutex", 0, platform::kErrorInvalidName);
+  }
+
   // One engine per machine. A second one leaves without touching the first one's files.
   uint32_t error = InstanceMutexCreate(kEngineMutexName, EngineMutex);
   if (error == platform::kErrorAlreadyExists) {
@@ -191,10 +198,14 @@ int Holdvane_Init(uint32_t /*osVersionCode*/) {
   ConfiguredFoldersRepair(logFolder);
   FolderMake(Folders.tmp);
   platform::RunFolderEnsure();
+  // Whether the data folder is new is seen before the data folders are made in it.
+  const bool dataFolderNew = DataFolderIsNew();
   FolderMake(Folders.abcd);
-  const bool devsExisted = IsFolder(Folders.devs);
+  DevsFolderFound devs = DevsFolderFound::kPresent;
+  if (const int made = DevsFolderPrepare(dataFolderNew, &devs, &error); made != 0) {
+    return InitFail(kInitDataFolder, u"CreateDirectory", made, error);
+  }
   FolderMake(Folders.base);
-  FolderMake(Folders.devs);
   FolderMake(Folders.smart);
   LeftoversRemove(logFolder);
 
@@ -236,7 +247,7 @@ int Holdvane_Init(uint32_t /*osVersionCode*/) {
   }
 
   bool resetFailed = false;
-  result = EngineSettingsLoad(now, devsExisted, &error, &resetFailed);
+  result = EngineSettingsLoad(now, devs, &error, &resetFailed);
   if (resetFailed) return InitFail(kInitReset, u"DataReset", result, error);
   if (result != 0) return InitFail(kInitSettings, u"ReadFile", result, error);
 

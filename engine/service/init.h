@@ -3,7 +3,7 @@
 // order, and EngineCleanup gives it back.
 //
 // Exit statuses of holdvane (also listed in the README): 0 after a normal run; 1..5 a failed
-// preparation step of main; 6..18 a failed step of Holdvane_Init (step + 5); kExitAlreadyRunning
+// preparation step of main; 6..19 a failed step of Holdvane_Init (step + 5); kExitAlreadyRunning
 // when another engine runs.
 
 #include <cstdint>
@@ -30,8 +30,9 @@ enum InitStep : int {
   kInitRemoteConnect,
   kInitTimerScanner,
   kInitScannerOrReports,
-  kInitSettings,  // the settings file exists but cannot be read
-  kInitReset,     // the stored data could not be reset (or the new settings not written)
+  kInitSettings,    // the settings file exists but cannot be read
+  kInitReset,       // the stored data could not be reset (or the new settings not written)
+  kInitDataFolder,  // the Devs data folder is missing and cannot be made
 };
 inline constexpr int kInitStepOffset = 5;
 

@@ -20,6 +20,7 @@ namespace {
 constexpr uint32_t kSettingsMissingString = 2018;
 constexpr uint32_t kDevsMissingString = 2019;
 constexpr uint32_t kSettingsDamagedString = 2020;
+constexpr uint32_t kDevsMadeAnewString = 2025;
 
 // A reset deletes stored data: say so in the engine's log and in the system log.
 void ResetAnnounce(uint32_t stringId, char16_t level, const char16_t* messageNumber) {
@@ -31,7 +32,7 @@ void ResetAnnounce(uint32_t stringId, char16_t level, const char16_t* messageNum
 
 }  // namespace
 
-int EngineSettingsLoad(uint32_t now, bool devsExisted, uint32_t* errOut, bool* resetFailed) {
+int EngineSettingsLoad(uint32_t now, DevsFolderFound devs, uint32_t* errOut, bool* resetFailed) {
   if (resetFailed != nullptr) *resetFailed = false;
   const std::u16string path = SettingsFilePath(PathArg(Folders.install), kControlFileName);
   const int loaded = ControlFileLoad(PathArg(path), EngineSettings, errOut);
@@ -46,9 +47,15 @@ int EngineSettingsLoad(uint32_t now, bool devsExisted, uint32_t* errOut, bool* r
       reset = ManagementDataReset(now, kResetSettingsMissing, errOut);
       break;
     case kControlFileLoaded:
-      if (!devsExisted) {
+      // A new data folder holds nothing of what the settings record names: the stored data
+      // starts anew with it. A Devs folder lost from a data folder that still holds the rest
+      // costs the devices' names and settings, but is no reason to throw the rest away.
+      if (devs == DevsFolderFound::kNewDataFolder) {
         ResetAnnounce(kDevsMissingString, kLogFailure, u"0015");
         reset = ManagementDataReset(now, kResetDevsMissing, errOut);
+      } else if (devs == DevsFolderFound::kMissing) {
+        EngineLogWrite(kLogWarning, u"0002", ResStringText(kDevsMadeAnewString), u"0019",
+                       u"Holdvane_Init");
       }
       break;
     default:

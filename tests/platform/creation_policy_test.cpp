@@ -231,6 +231,23 @@ TEST_F(RunFolderTest, EnvironmentNamesTheFolderAndEnsureMakesItsLevels) {
   EXPECT_EQ(RunFolderEnsure(), kErrorAccessDenied);
 }
 
+// A run folder named by a relative path would depend on where the program was started: it names
+// no folder, and nothing falls back to the machine's own run folder in its place.
+TEST_F(RunFolderTest, ARelativeSettingNamesNoFolder) {
+  ::setenv(kRunFolderEnvVar, "run", 1);
+  EXPECT_EQ(RunFolderRefusedSetting(), "run");
+  EXPECT_EQ(RunFolderPath(), "");
+  EXPECT_EQ(RunFolderEnsure(), kErrorInvalidName);
+  EXPECT_EQ(RunObjectPath("Kestrin_engine"), "");
+
+  for (const char* fine : {"/r", ""}) {
+    SCOPED_TRACE(fine);
+    ::setenv(kRunFolderEnvVar, fine, 1);
+    EXPECT_EQ(RunFolderRefusedSetting(), "");
+    EXPECT_NE(RunFolderPath(), "");
+  }
+}
+
 TEST_F(RunFolderTest, RootWithoutEnvironmentUsesTheSystemFolder) {
   if (::geteuid() != 0) GTEST_SKIP() << "the system folder is root's";
   ::unsetenv(kRunFolderEnvVar);

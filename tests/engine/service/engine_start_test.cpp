@@ -2,8 +2,9 @@
 // temporary file of a writer killed before its rename is gone once the engine is ready, a FIFO
 // named like the settings file ends the start with status 17 and the reason in the log instead of
 // hanging it, a reset of stored data that cannot finish ends the start with status 18 without
-// touching anything outside, and a configured folder whose way breaks the rule for links is named
-// with the link.
+// touching anything outside, a data folder that cannot be made ends it with status 19 and resets
+// nothing, a relative run folder ends it with status 6, and a configured folder whose way breaks
+// the rule for links is named with the link.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -195,17 +196,84 @@ TEST_F(EngineStartTest, AFifoNamedLikeTheSettingsFileEndsTheStartWithItsReason) 
 }
 
 TEST_F(EngineStartTest, AResetThatCannotFinishEndsTheStart) {
-  // A first start, but the Devs folder that the reset must empty is a link to a folder outside.
+  // A first start, but the Smart folder that the reset must empty is a link to a folder outside.
   ::mkdir(dir.File("outside").c_str(), 0700);
   WriteWholeFile(dir.File("outside/keep"), "precious");
-  ASSERT_EQ(::symlink(dir.File("outside").c_str(), dir.File("Project/Devs").c_str()), 0);
+  ASSERT_EQ(::symlink(dir.File("outside").c_str(), dir.File("Project/Smart").c_str()), 0);
   const int status = StartAndWait();
   if (NoAdapter(status)) GTEST_SKIP() << "no network adapter here (status " << status << ")";
   EXPECT_EQ(status, 18);
   EXPECT_EQ(ReadWholeFile(dir.File("outside/keep")), "precious");
   EXPECT_NE(Log().find("Resetting the stored data failed"), std::string::npos) << Log();
-  EXPECT_NE(Log().find("Refused " + dir.File("Project/Devs") + ": it is a symbolic link"),
+  EXPECT_NE(Log().find("Refused " + dir.File("Project/Smart") + ": it is a symbolic link"),
             std::string::npos);
+}
+
+// The data folder moved to where the engine cannot make its Devs folder (the service may not write
+// there, a file or a link stands in the way): the start ends with the folder and the reason in the
+// log, and the installation's settings, mail settings and device list are all kept. Only a data
+// folder that could be made and held nothing resets the stored data that goes with it.
+TEST_F(EngineStartTest, ADataFolderThatCannotBeMadeResetsNothing) {
+  const std::string settings = dir.File("Install/KestrinBase.ctl");
+  const std::string mail = dir.File("Install/alert_env.ctl");
+  const std::string devices = dir.File("Install/device_list.all");
+  const std::string kept[3] = {"a settings record", "the mail settings", "the device list"};
+  const auto writeKept = [&] {
+    WriteWholeFile(settings, kept[0]);
+    WriteWholeFile(mail, kept[1]);
+    WriteWholeFile(devices, kept[2]);
+  };
+  const auto expectKept = [&] {
+    EXPECT_EQ(ReadWholeFile(settings), kept[0]);
+    EXPECT_EQ(ReadWholeFile(mail), kept[1]);
+    EXPECT_EQ(ReadWholeFile(devices), kept[2]);
+  };
+  const std::string cannot = "The Devs data folder cannot be made; no stored data was reset";
+
+  {
+    SCOPED_TRACE("a file where the new data folder's parent should be");
+    writeKept();
+    WriteWholeFile(dir.File("moved"), "a file");
+    EngineConfig moved(dir.File("Install"), dir.File("moved/Project"), dir.File("Log"));
+    const int status = StartAndWait();
+    EXPECT_EQ(status, 19) << Log();
+    expectKept();
+    EXPECT_NE(Log().find(cannot), std::string::npos) << Log();
+    EXPECT_NE(Log().find(" " + dir.File("moved/Project/Devs") + " cannot be made ("),
+              std::string::npos)
+        << Log();
+  }
+
+  if (::geteuid() == 0 && FileExists("/usr/bin/unshare")) {
+    SCOPED_TRACE("a data folder on a read-only file system, as the unit's ProtectSystem= makes it");
+    writeKept();
+    ASSERT_EQ(::mkdir(dir.File("readonly").c_str(), 02770), 0);
+    EngineConfig moved(dir.File("Install"), dir.File("readonly/Project"), dir.File("Log"));
+    const int status = StartAndWait(
+        {"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh", "-c",
+         "mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\" && exec \"$1\"",
+         dir.File("readonly")});
+    EXPECT_EQ(status, 19) << Log();
+    expectKept();
+    EXPECT_NE(Log().find(" " + dir.File("readonly/Project/Devs") +
+                         " cannot be made (-128, 5): read-only file system: add a "
+                         "ReadWritePaths= drop-in"),
+              std::string::npos)
+        << Log();
+  }
+}
+
+// A run folder named by a relative path ends the start with its reason, before the engine takes
+// its lock or makes anything in the folder the path would name.
+TEST_F(EngineStartTest, ARelativeRunFolderIsRefused) {
+  ScopedEnv relative(platform::kRunFolderEnvVar, "run");
+  const int status = StartAndWait();
+  EXPECT_EQ(status, 6) << Log();
+  EXPECT_NE(Log().find(" KESTRIN_RUN_DIR=run is no absolute path: name the run folder from /"),
+            std::string::npos)
+      << Log();
+  EXPECT_FALSE(FileExists("run"));
+  EXPECT_FALSE(FileExists(dir.File("Install/KestrinBase.ctl")));
 }
 
 // The configured folders are reached by the same rule as every shared file: a ProjectLocation
@@ -219,8 +287,8 @@ TEST_F(EngineStartTest, AConfiguredFolderWhoseWayBreaksTheLinkRuleIsNamed) {
   EngineConfig linked(dir.File("Install"), dir.File("member/Project"), dir.File("Log"));
   const int status = StartAndWait();
   if (NoAdapter(status)) GTEST_SKIP() << "no network adapter here (status " << status << ")";
-  // The start goes on as for a missing folder, and ends where the stored data cannot be reset.
-  EXPECT_EQ(status, 18);
+  // The start goes on as for a missing folder, and ends where its Devs folder cannot be made.
+  EXPECT_EQ(status, 19);
   EXPECT_NE(Log().find(" ProjectLocation " + dir.File("member/Project") +
                        " cannot be used: the link " + dir.File("member/Project") +
                        ": it is a symbolic link in a folder that another user owns"),

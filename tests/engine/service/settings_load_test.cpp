@@ -158,7 +158,7 @@ TEST_F(StoredDataTest, AResetReturnsItsFirstFailure) {
   WriteWholeFile(dir.File("Install/KestrinBase.ctl.bad/x"), "x");
   WriteWholeFile(dir.File("Install/KestrinBase.ctl"), "damaged");
   bool resetFailed = false;
-  EXPECT_LT(EngineSettingsLoad(kNow, true, &error, &resetFailed), 0);
+  EXPECT_LT(EngineSettingsLoad(kNow, DevsFolderFound::kPresent, &error, &resetFailed), 0);
   EXPECT_FALSE(resetFailed);  // the damaged file could not be moved aside: nothing was reset
 
   // A first start whose Devs folder is a link that a group member put there.
@@ -166,7 +166,8 @@ TEST_F(StoredDataTest, AResetReturnsItsFirstFailure) {
   ASSERT_EQ(::chmod(dir.File("Project").c_str(), 02770), 0);
   ::rename(dir.File("Project/Devs").c_str(), dir.File("Devs.old").c_str());
   ASSERT_EQ(::symlink(dir.File("Devs.old").c_str(), dir.File("Project/Devs").c_str()), 0);
-  EXPECT_EQ(EngineSettingsLoad(kNow, true, &error, &resetFailed), kLibNullArgument);
+  EXPECT_EQ(EngineSettingsLoad(kNow, DevsFolderFound::kPresent, &error, &resetFailed),
+            kLibNullArgument);
   EXPECT_TRUE(resetFailed);
   EXPECT_EQ(error, platform::kErrorAccessDenied);
 }
@@ -181,22 +182,25 @@ TEST_F(StoredDataTest, LoadResetsOnlyForAReason) {
   }();
   const std::string storedBytes(reinterpret_cast<const char*>(&stored), sizeof stored);
   const std::string settingsPath = dir.File("Install/KestrinBase.ctl");
+  constexpr DevsFolderFound kPresent = DevsFolderFound::kPresent;
   struct Case {
     const char* name;
     std::string file;  // "" no file; "<dir>" a folder in its place
-    bool devsExisted;
+    DevsFolderFound devs;
     bool loaded;   // the load succeeds
     bool reset;    // stored data was reset
     bool keptBad;  // the old file lies at .bad
   };
   const Case cases[] = {
-      {"a sound file", storedBytes, true, true, false, false},
-      {"no settings file: a first start", "", true, true, true, false},
-      {"the Devs folder missing", storedBytes, false, true, true, false},
-      {"a damaged file is kept", storedBytes.substr(1), true, true, true, true},
-      {"a file that cannot be read resets nothing", "<dir>", true, false, false, false},
-      {"a FIFO at the name resets nothing", "<fifo>", true, false, false, false},
-      {"a link at the name resets nothing", "<link>", true, false, false, false},
+      {"a sound file", storedBytes, kPresent, true, false, false},
+      {"no settings file: a first start", "", kPresent, true, true, false},
+      {"a new data folder", storedBytes, DevsFolderFound::kNewDataFolder, true, true, false},
+      {"the Devs folder lost beside other data resets nothing", storedBytes,
+       DevsFolderFound::kMissing, true, false, false},
+      {"a damaged file is kept", storedBytes.substr(1), kPresent, true, true, true},
+      {"a file that cannot be read resets nothing", "<dir>", kPresent, false, false, false},
+      {"a FIFO at the name resets nothing", "<fifo>", kPresent, false, false, false},
+      {"a link at the name resets nothing", "<link>", kPresent, false, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -217,7 +221,7 @@ TEST_F(StoredDataTest, LoadResetsOnlyForAReason) {
     std::memset(&EngineSettings, 0, sizeof EngineSettings);
 
     uint32_t error = 0;
-    const int result = EngineSettingsLoad(kNow, c.devsExisted, &error);
+    const int result = EngineSettingsLoad(kNow, c.devs, &error);
     EXPECT_EQ(result == 0, c.loaded) << result;
     EXPECT_EQ(FileExists(dir.File("Project/Devs/02-00-00-00-00-01.name.dev")), !c.reset);
     EXPECT_EQ(FileExists(settingsPath + ".bad"), c.keptBad);
@@ -243,7 +247,7 @@ TEST_F(StoredDataTest, AnEmptySiteNameIsRepairedAndSealed) {
   SealControlRecordCrc(stored);
   WriteWholeFile(dir.File("Install/KestrinBase.ctl"),
                  std::string(reinterpret_cast<const char*>(&stored), sizeof stored));
-  ASSERT_EQ(EngineSettingsLoad(kNow, true, nullptr), 0);
+  ASSERT_EQ(EngineSettingsLoad(kNow, DevsFolderFound::kPresent, nullptr), 0);
   const ControlRecord written = RecordOf(ReadWholeFile(dir.File("Install/KestrinBase.ctl")));
   EXPECT_EQ(std::string(written.siteName, sizeof written.siteName),
             std::string("Local Kestrin") + std::string(27, '\0'));
