@@ -25,28 +25,42 @@ uint32_t AgeLimit(uint32_t now, uint32_t previousReport, const ReportScheduleRec
 
 }  // namespace
 
+void DeviceReportMailerWatch(DeviceReportRun& run, uint32_t now) {
+  if (run.mailer == -1) return;
+  // A clock set back counts as no time passed.
+  if (now < run.startedAt || now - run.startedAt < kReportMailerLimitSeconds) return;
+  // One that ended meanwhile is left to the report's turn, which reads its status.
+  if (!MailStop(run.mailer)) return;
+  run.mailer = -1;
+  run.mailerStopped = true;
+  DeviceReportLog(FormatWindows(u" device report not sent: the mailer had not ended after %d "
+                                u"minutes and was stopped; the report stays due and is tried "
+                                u"again in %d minutes",
+                                static_cast<int>(kReportMailerLimitSeconds / 60),
+                                static_cast<int>(kReportRetryInterval.count())),
+                  kMessageMailerStopped);
+}
+
+bool DeviceReportWorkerTurn(ReportScheduleState& state, DeviceReportRun& run,
+                            const std::u16string& schedulePath, const ReportClock& clock) {
+  const bool done = ReportScheduleTurn(state, schedulePath, clock,
+                                       [&run](uint32_t now, const ReportScheduleRecord& schedule) {
+                                         return DeviceReportTurn(run, now, schedule);
+                                       });
+  DeviceReportMailerWatch(run, clock.wallSeconds());
+  return done;
+}
+
 ReportOutcome DeviceReportTurn(DeviceReportRun& run, uint32_t now,
                                const ReportScheduleRecord& schedule) {
-  if (run.mailer != -1) {
+  DeviceReportMailerWatch(run, now);
+  if (run.mailerStopped) {
+    run.mailerStopped = false;
+    // The report it carried did not go out; a report due later than that one is written now.
+    if (run.startedAt >= schedule.nextReportAt) return ReportOutcome::kFailed;
+  } else if (run.mailer != -1) {
     int status = 0;
-    if (!MailEnded(run.mailer, status)) {
-      // A clock set back counts as no time passed.
-      if (now < run.startedAt || now - run.startedAt < kReportMailerLimitSeconds) {
-        return ReportOutcome::kUnderWay;
-      }
-      if (MailStop(run.mailer)) {
-        run.mailer = -1;
-        DeviceReportLog(FormatWindows(u" device report not sent: the mailer had not ended after %d "
-                                      u"minutes and was stopped; the report stays due and is tried "
-                                      u"again in %d minutes",
-                                      static_cast<int>(kReportMailerLimitSeconds / 60),
-                                      static_cast<int>(kReportRetryInterval.count())),
-                        kMessageMailerStopped);
-        return ReportOutcome::kFailed;
-      }
-      // It ended just now: its status says what became of the mail.
-      MailEnded(run.mailer, status);
-    }
+    if (!MailEnded(run.mailer, status)) return ReportOutcome::kUnderWay;
     run.mailer = -1;
     if (status == 0) {
       run.previousReport = run.startedAt;

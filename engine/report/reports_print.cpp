@@ -52,10 +52,7 @@ void Reports_Print() {
   if (receiving) waits.push_back({clientReports.Fd(), POLLIN, 0});
 
   while (!EngineIsStopping()) {
-    ReportScheduleTurn(state, schedulePath, clock,
-                       [&run](uint32_t now, const ReportScheduleRecord& schedule) {
-                         return DeviceReportTurn(run, now, schedule);
-                       });
+    DeviceReportWorkerTurn(state, run, schedulePath, clock);
     MailChildrenReap();
     for (pollfd& wait : waits) wait.revents = 0;
     if (platform::PollFor(waits.data(), waits.size(), kTurnMs) < 0) break;

@@ -571,11 +571,9 @@ class DeviceReportRunTest : public DeviceReportTest {
     EXPECT_FALSE(Turn());
     clock_.steady += kReportRereadInterval;
   }
+  // One turn of the report worker, as Reports_Print runs it.
   bool Turn() {
-    return ReportScheduleTurn(state_, platform::Utf8ToUtf16(path_), clock_.Clock(),
-                              [this](uint32_t now, const ReportScheduleRecord& schedule) {
-                                return DeviceReportTurn(run_, now, schedule);
-                              });
+    return DeviceReportWorkerTurn(state_, run_, platform::Utf8ToUtf16(path_), clock_.Clock());
   }
   uint32_t NextReportAt() {
     ReportScheduleRecord after{};
@@ -595,6 +593,14 @@ class DeviceReportRunTest : public DeviceReportTest {
     WriteWholeFile(dir_.File("mailer"), "#!/bin/sh\necho \"$@\" >> " + dir_.File("starts") +
                                             "\nexit $(cat " + dir_.File("status") + ")\n");
   }
+
+  // A mailer that notes its start and never ends.
+  void UseMailerThatNeverEnds() {
+    WriteWholeFile(dir_.File("mailer"),
+                   "#!/bin/sh\necho \"$@\" >> " + dir_.File("starts") + "\nexec sleep 300\n");
+  }
+  static constexpr char kMailerStopped[] =
+      "device report not sent: the mailer had not ended after 30 minutes";
 
   std::string path_ = dir_.File("Install/report_post.env");
   TestClock clock_;
@@ -687,8 +693,7 @@ TEST_F(DeviceReportRunTest, AReportIsDoneOnlyWhenItsMailerSentIt) {
 // A mailer that never ends does not hold the report for ever: half an hour after the report was
 // written it is ended, the log says so, and the report stays due and is tried again.
 TEST_F(DeviceReportRunTest, AMailerThatNeverEndsIsStoppedAndTheReportStaysDue) {
-  WriteWholeFile(dir_.File("mailer"),
-                 "#!/bin/sh\necho \"$@\" >> " + dir_.File("starts") + "\nexec sleep 300\n");
+  UseMailerThatNeverEnds();
   Due(At("20240501090000"));
   EXPECT_FALSE(Turn()) << "under way while the mailer runs";
   const pid_t mailer = run_.mailer;
@@ -696,7 +701,7 @@ TEST_F(DeviceReportRunTest, AMailerThatNeverEndsIsStoppedAndTheReportStaysDue) {
   clock_.wall = At("20240501092959");
   EXPECT_FALSE(Turn());
   EXPECT_EQ(::kill(mailer, 0), 0) << "still running within the half hour";
-  const std::string stopped = "device report not sent: the mailer had not ended after 30 minutes";
+  const std::string stopped = kMailerStopped;
   EXPECT_EQ(LinesSaying(stopped), 0);
 
   clock_.wall = At("20240501093000");
@@ -714,6 +719,45 @@ TEST_F(DeviceReportRunTest, AMailerThatNeverEndsIsStoppedAndTheReportStaysDue) {
   EXPECT_TRUE(Turn());
   EXPECT_EQ(NextReportAt(), At("20240502090000"));
   EXPECT_EQ(LinesSaying(stopped), 1);
+}
+
+// A mailer that never ends is stopped half an hour after its report was written whatever the
+// schedule says meanwhile: a report switched off, or moved later, has no turn of its own that
+// would ask after it. A report moved later is written and sent when its time comes.
+TEST_F(DeviceReportRunTest, AMailerThatNeverEndsIsStoppedWhenTheScheduleChanged) {
+  const struct {
+    const char* name;
+    uint8_t mode;
+  } cases[] = {{"switched off", 0}, {"moved later", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    UseMailerThatNeverEnds();
+    Due(At("20240501090000"));
+    EXPECT_FALSE(Turn()) << "under way while the mailer runs";
+    const pid_t mailer = run_.mailer;
+    ASSERT_GT(mailer, 0);
+    ASSERT_EQ(ReportScheduleWrite(path_, Schedule(c.mode, 12, 0, At("20240501120000")), nullptr),
+              0);
+    clock_.wall = At("20240501090100");
+    clock_.steady += kReportRereadInterval;
+    EXPECT_FALSE(Turn());
+    const int before = LinesSaying(kMailerStopped);
+
+    clock_.wall = At("20240501093000");
+    EXPECT_FALSE(Turn());
+    EXPECT_EQ(::kill(mailer, 0), -1) << "ended and reaped";
+    EXPECT_EQ(LinesSaying(kMailerStopped), before + 1) << Log();
+
+    // The stopped mailer may have been ended before it noted its start.
+    ::unlink(dir_.File("starts").c_str());
+    UseMailerEndingWith(0);
+    clock_.wall = At("20240501120000");
+    EXPECT_FALSE(Turn());
+    MailChildrenWait();
+    EXPECT_EQ(Turn(), c.mode != 0);
+    const std::string starts = Starts();
+    EXPECT_EQ(std::count(starts.begin(), starts.end(), '\n'), c.mode == 0 ? 0 : 1) << starts;
+  }
 }
 
 // A schedule saved anew while a report's mail is with the mailer: the mail, once it went out,
