@@ -257,7 +257,9 @@ uint32_t PolicyFolderRepair(const std::string& path, bool& repaired) {
         fileStatus.st_gid == *shared) {
       continue;
     }
-    ::fchownat(file.Get(), "", static_cast<uid_t>(-1), *shared, AT_EMPTY_PATH);
+    // A file whose group cannot be changed stays as it was; the engine rewrites its own shared
+    // files at each start, and a rewritten file takes the folder's group.
+    if (::fchownat(file.Get(), "", static_cast<uid_t>(-1), *shared, AT_EMPTY_PATH) != 0) continue;
   }
   ::closedir(entries);
   SetLastError(kErrorSuccess);
