@@ -1,9 +1,10 @@
-// The manager's view tables at the system's limits: 100 registered hubs with their state files,
-// 20,000 devices stored in the device list over the years (it keeps every device ever seen; the
-// engine's table holds 4,000 at a time) with their name files, 4,000 alert devices. Each table
-// built from its files and sorted, all of them together as a refresh after a search does (the
-// target: under 100 ms), and the alert table sorted by the exchange sort the tables were first
-// specified with, beside the stable sort it uses.
+// The manager's view tables at two sizes of site. The hub site: 100 registered hubs with their
+// state files, 24,000 stored devices with their name files, 20,000 of them on one hub (a core
+// switch), 4,000 alert devices; a refresh after a search there (the switch and alert tables, the
+// selected hub's devices and the rows the lists show) should take under 100 ms. The list site:
+// the engine's device list at its bound, 200,000 devices, 100,000 of them on one hub; there no
+// step the window waits for may take more than a second. Also the alert table sorted by the
+// exchange sort the tables were first specified with, beside the stable sort it uses.
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 
@@ -11,7 +12,10 @@
 #include <string>
 #include <utility>
 
+#include "common/record_file.h"
+#include "manager/views/alert_list.h"
 #include "manager/views/alert_table.h"
+#include "manager/views/linked_device_list.h"
 #include "manager/views/linked_device_view.h"
 #include "manager/views/switch_status_table.h"
 #include "manager/views/view_sorts.h"
@@ -24,28 +28,26 @@ namespace {
 using namespace testing;
 
 constexpr int kHubs = 100;
-constexpr int kDevices = 20000;
 constexpr int kAlertDevices = 4000;
-// The hub of the devices with the highest addresses: the last records of the device list, far past
-// its first 4 MB.
-constexpr int kLastHub = 100;
-constexpr int kLastHubDevices = 400;
+// The hub that carries the big share of each site's devices.
+constexpr int kBigHub = 1;
 
 std::u16string Utf16(const std::string& path) { return {path.begin(), path.end()}; }
 
-// The files of a site at its limits, made once.
+// The files of a site, made once: `devices` stored devices, the first `bigHubDevices` of them on
+// hub kBigHub and the rest spread over the other hubs, each with its name file.
 struct Site {
   TempDir dir;
   ControlRecord record{};
   std::u16string install, project, devs;
 
-  Site() {
-    for (const char* folder : {"install", "project", "project/ABCD", "devs"}) {
+  Site(int devices, int bigHubDevices) {
+    for (const char* folder : {"install", "project", "project/ABCD", "project/Devs"}) {
       ::mkdir(dir.File(folder).c_str(), 0770);
     }
     install = Utf16(dir.File("install"));
     project = Utf16(dir.File("project"));
-    devs = Utf16(dir.File("devs"));
+    devs = Utf16(dir.File("project/Devs"));
     record.nameCompare = '1';
     record.listDate = '0';
     record.showLostDevices = kOptionOn;
@@ -73,8 +75,6 @@ struct Site {
       }
     }
 
-    // Devices: hub 1 carries 1,000 (a core switch), hub 100 the 400 with the highest addresses,
-    // hubs 2..99 the rest.
     std::string deviceList;
     std::string alerts;
     const std::string texts[7] = {"host.example.lab",
@@ -84,12 +84,10 @@ struct Site {
                                   "Example Inc.",
                                   "--------",
                                   "Linux host 6.1.0-13-amd64 #1 SMP PREEMPT_DYNAMIC"};
-    for (int i = 0; i < kDevices; ++i) {
+    for (int i = 0; i < devices; ++i) {
       DeviceBytes device;
       device.switchNumber =
-          static_cast<uint16_t>(i < 1000                          ? 1
-                                : i >= kDevices - kLastHubDevices ? kLastHub
-                                                                  : 2 + (i - 1000) / 40 % 98);
+          static_cast<uint16_t>(i < bigHubDevices ? kBigHub : 2 + (i - bigHubDevices) % 99);
       device.addressHost = Address(10, 1 + i / 65536, (i / 256) % 256, i % 256);
       const uint8_t mac[6] = {0x02,
                               0x00,
@@ -106,8 +104,8 @@ struct Site {
       device.lastAlive = 800000000 - i;
       deviceList += DeviceRecord(device);
       char name[64];
-      std::snprintf(name, sizeof name, "devs/%02X-%02X-%02X-%02X-%02X-%02X.name.dev", mac[0],
-                    mac[1], mac[2], mac[3], mac[4], mac[5]);
+      std::snprintf(name, sizeof name, "project/Devs/%02X-%02X-%02X-%02X-%02X-%02X.name.dev",
+                    mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
       WriteWholeFile(dir.File(name), NameRecord({.services = "DHCP,DNS,Http",
                                                  .dns = "host.example.lab",
                                                  .netbios = "HOST",
@@ -127,13 +125,20 @@ struct Site {
   }
 };
 
-Site& TheSite() {
-  static Site site;
+// 24,000 stored devices, 20,000 of them on the big hub.
+Site& HubSite() {
+  static Site site(24000, 20000);
+  return site;
+}
+
+// The engine's device list at its bound: 200,000 devices, 100,000 of them on the big hub.
+Site& ListSite() {
+  static Site site(200000, 100000);
   return site;
 }
 
 void BM_SwitchStatusTable(benchmark::State& state) {
-  Site& site = TheSite();
+  Site& site = HubSite();
   SwitchStatusTable table;
   for (auto _ : state) {
     SwitchStatusTableBuild(site.record, site.project, table);
@@ -145,7 +150,7 @@ void BM_SwitchStatusTable(benchmark::State& state) {
 BENCHMARK(BM_SwitchStatusTable)->Unit(benchmark::kMillisecond);
 
 void BM_AlertTable(benchmark::State& state) {
-  Site& site = TheSite();
+  Site& site = HubSite();
   AlertTable table;
   for (auto _ : state) {
     AlertTableLoad(site.project, table);
@@ -156,40 +161,28 @@ void BM_AlertTable(benchmark::State& state) {
 }
 BENCHMARK(BM_AlertTable)->Unit(benchmark::kMillisecond);
 
-// The hub with 1,000 devices: a name file read per device.
-void BM_LinkedDeviceView(benchmark::State& state) {
-  Site& site = TheSite();
+// The big hub's devices as a hub selection reads them: the device list, a name file per device,
+// the sort and the list's rows.
+void LinkedDevices(Site& site, benchmark::State& state) {
   SwitchStatusTable switches;
   SwitchStatusTableBuild(site.record, site.project, switches);
   LinkedDeviceView view;
   for (auto _ : state) {
-    LinkedDeviceViewBuild(site.record, switches, 1, {site.install, site.devs}, view);
+    LinkedDeviceViewBuild(site.record, switches, kBigHub, {site.install, site.devs}, view);
     SortLinkedDeviceView(view, {.column = 3, .foldCase = true});
-    benchmark::DoNotOptimize(view.rows.data());
+    benchmark::DoNotOptimize(LinkedListRows(view, site.record).data());
   }
   state.counters["devices"] = static_cast<double>(view.rows.size());
 }
-BENCHMARK(BM_LinkedDeviceView)->Unit(benchmark::kMillisecond);
+void BM_HubOf20000(benchmark::State& state) { LinkedDevices(HubSite(), state); }
+BENCHMARK(BM_HubOf20000)->Unit(benchmark::kMillisecond);
+void BM_HubOf100000In200000(benchmark::State& state) { LinkedDevices(ListSite(), state); }
+BENCHMARK(BM_HubOf100000In200000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The hub whose 400 devices are the last records of the device list.
-void BM_LinkedDeviceViewLastHub(benchmark::State& state) {
-  Site& site = TheSite();
-  SwitchStatusTable switches;
-  SwitchStatusTableBuild(site.record, site.project, switches);
-  LinkedDeviceView view;
-  for (auto _ : state) {
-    LinkedDeviceViewBuild(site.record, switches, kLastHub, {site.install, site.devs}, view);
-    SortLinkedDeviceView(view, {.column = 1});
-    benchmark::DoNotOptimize(view.rows.data());
-  }
-  state.counters["devices"] = static_cast<double>(view.rows.size());
-}
-BENCHMARK(BM_LinkedDeviceViewLastHub)->Unit(benchmark::kMillisecond);
-
-// What a refresh after a search rebuilds: the switch and alert tables, then the linked devices of
-// the selected hub.
+// What a refresh after a search rebuilds at the hub site: the switch and alert tables with the
+// alert list's rows, then the devices of the selected big hub with their rows.
 void BM_RefreshAfterASearch(benchmark::State& state) {
-  Site& site = TheSite();
+  Site& site = HubSite();
   SwitchStatusTable switches;
   AlertTable alerts;
   LinkedDeviceView view;
@@ -198,17 +191,42 @@ void BM_RefreshAfterASearch(benchmark::State& state) {
     SortSwitchStatusTable(switches, {.column = 2});
     AlertTableLoad(site.project, alerts);
     SortAlertTable(alerts, {.column = 0});
-    LinkedDeviceViewBuild(site.record, switches, 1, {site.install, site.devs}, view);
+    benchmark::DoNotOptimize(AlertListRows(alerts).data());
+    LinkedDeviceViewBuild(site.record, switches, kBigHub, {site.install, site.devs}, view);
     SortLinkedDeviceView(view, {.column = 1});
-    benchmark::DoNotOptimize(view.rows.data());
+    benchmark::DoNotOptimize(LinkedListRows(view, site.record).data());
   }
 }
 BENCHMARK(BM_RefreshAfterASearch)->Unit(benchmark::kMillisecond);
 
+// A click on a column of the 100,000 devices' list: sorted again and its rows made anew.
+void BM_ColumnClickOn100000(benchmark::State& state) {
+  Site& site = ListSite();
+  SwitchStatusTable switches;
+  SwitchStatusTableBuild(site.record, site.project, switches);
+  LinkedDeviceView view;
+  LinkedDeviceViewBuild(site.record, switches, kBigHub, {site.install, site.devs}, view);
+  bool descending = false;
+  for (auto _ : state) {
+    descending = !descending;
+    SortLinkedDeviceView(view, {.column = 5, .descending = descending});
+    benchmark::DoNotOptimize(LinkedListRows(view, site.record).data());
+  }
+}
+BENCHMARK(BM_ColumnClickOn100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The start's search for the temporary files of killed writers in the data folder, whose Devs
+// folder holds 200,000 name files.
+void BM_LeftoverSearch200000(benchmark::State& state) {
+  Site& site = ListSite();
+  for (auto _ : state) benchmark::DoNotOptimize(RecordFileLeftoversRemove(PathArg(site.project)));
+}
+BENCHMARK(BM_LeftoverSearch200000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // Sorting the 4,000 alert devices by OS text and back by address.
 void BM_AlertSortStable(benchmark::State& state) {
   AlertTable table;
-  AlertTableLoad(TheSite().project, table);
+  AlertTableLoad(HubSite().project, table);
   for (auto _ : state) {
     SortAlertTable(table, {.column = 3, .descending = true});
     SortAlertTable(table, {.column = 0});
@@ -231,7 +249,7 @@ void ExchangeSort(AlertTable& table, bool descending,
 }
 void BM_AlertSortExchange(benchmark::State& state) {
   AlertTable table;
-  AlertTableLoad(TheSite().project, table);
+  AlertTableLoad(HubSite().project, table);
   for (auto _ : state) {
     ExchangeSort(table, true, [](const AlertTableRow& a, const AlertTableRow& b) {
       return std::lexicographical_compare(a.head.mac, a.head.mac + 8, b.head.mac, b.head.mac + 8);

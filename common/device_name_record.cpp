@@ -1,10 +1,16 @@
 #include "common/device_name_record.h"
 
+#include <fcntl.h>
+
 #include <cstring>
 #include <mutex>
 
 #include "common/lib_error.h"
 #include "common/record_file.h"
+#include "common/stored_data.h"
+#include "platform/file.h"
+#include "platform/shared_path.h"
+#include "platform/win_error.h"
 
 namespace kestrin {
 namespace {
@@ -13,17 +19,10 @@ namespace {
 // step, so two threads never both start from the same old record.
 std::mutex nameFileLock;
 
-// DeviceNameRead, also telling whether the file held the whole record.
-int RecordRead(const PathArg& path, DeviceNameRecord& record, bool& whole, uint32_t* errOut) {
-  std::memset(&record, 0, sizeof record);
-  whole = false;
-  std::string utf8;
-  if (!path.ToUtf8(utf8)) return kLibOpenPathLength;
-  UniqueFd fd;
-  int rc = FileOpenForReading(utf8, fd, errOut);
-  if (rc != kLibSuccess) return rc;
+// Reads the record from an open file, telling whether the file held the whole record.
+int OpenedRecordRead(int fd, DeviceNameRecord& record, bool& whole, uint32_t* errOut) {
   uint32_t got = 0;
-  rc = FileReadExact(fd.Get(), &record, sizeof record, &got, errOut);
+  const int rc = FileReadExact(fd, &record, sizeof record, &got, errOut);
   if (rc == kLibShortRead) {
     if (errOut != nullptr) *errOut = 0;
     return kLibSuccess;
@@ -33,17 +32,61 @@ int RecordRead(const PathArg& path, DeviceNameRecord& record, bool& whole, uint3
   return rc;
 }
 
+// DeviceNameRead, also telling whether the file held the whole record.
+int RecordRead(const PathArg& path, DeviceNameRecord& record, bool& whole, uint32_t* errOut) {
+  std::memset(&record, 0, sizeof record);
+  whole = false;
+  std::string utf8;
+  if (!path.ToUtf8(utf8)) return kLibOpenPathLength;
+  UniqueFd fd;
+  const int rc = FileOpenForReading(utf8, fd, errOut);
+  if (rc != kLibSuccess) return rc;
+  return OpenedRecordRead(fd.Get(), record, whole, errOut);
+}
+
+// A short file as the reader asked it to be taken.
+int ShortTaken(int rc, bool whole, DeviceNameShort shortFile, DeviceNameRecord& record) {
+  if (rc == kLibSuccess && !whole && shortFile == DeviceNameShort::kFail) {
+    std::memset(&record, 0, sizeof record);
+    return kLibShortRead;
+  }
+  return rc;
+}
+
 }  // namespace
 
 int DeviceNameRead(const PathArg& path, DeviceNameRecord& record, uint32_t* errOut,
                    DeviceNameShort shortFile) {
   bool whole = false;
   const int rc = RecordRead(path, record, whole, errOut);
-  if (rc == kLibSuccess && !whole && shortFile == DeviceNameShort::kFail) {
-    std::memset(&record, 0, sizeof record);
-    return kLibShortRead;
-  }
-  return rc;
+  return ShortTaken(rc, whole, shortFile, record);
+}
+
+int DeviceNameFolder::Open(const PathArg& folder, uint32_t* errOut) {
+  fd_.Reset();
+  path_.clear();
+  if (!folder.ToUtf8(path_)) return kLibOpenPathLength;
+  const uint32_t winError = platform::SharedFolderOpen(path_, fd_);
+  ErrOutStore(errOut, winError);
+  return winError == platform::kErrorSuccess ? kLibSuccess
+                                             : FileOpenCode(winError, platform::kOpenExisting);
+}
+
+int DeviceNameFolder::Read(const unsigned char (&mac)[6], DeviceNameRecord& record,
+                           uint32_t* errOut, DeviceNameShort shortFile) const {
+  std::memset(&record, 0, sizeof record);
+  if (!fd_) return kLibOpenPathNotFound;
+  const std::string name = DeviceFileName(mac, kDeviceNameSuffix);
+  UniqueFd fd;
+  // Readers never wait for a writer: a writer replaces the file whole, so the name always
+  // holds either record.
+  const uint32_t winError =
+      platform::FileOpenAt(fd_.Get(), name, O_RDONLY, 0, path_ + "/" + name, fd);
+  ErrOutStore(errOut, winError);
+  if (winError != platform::kErrorSuccess) return FileOpenCode(winError, platform::kOpenExisting);
+  bool whole = false;
+  const int rc = OpenedRecordRead(fd.Get(), record, whole, errOut);
+  return ShortTaken(rc, whole, shortFile, record);
 }
 
 int DeviceNameUpdate(const PathArg& path, DeviceNameMissing missing,

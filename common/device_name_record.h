@@ -14,8 +14,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "common/path_arg.h"
+#include "platform/unique_fd.h"
 
 namespace kestrin {
 
@@ -172,6 +174,25 @@ enum class DeviceNameShort : int {
 // the file is missing). A file shorter than the record is taken as `shortFile` says.
 int DeviceNameRead(const PathArg& path, DeviceNameRecord& record, uint32_t* errOut,
                    DeviceNameShort shortFile = DeviceNameShort::kZeroFill);
+
+// The Devs folder held open for reading the name files of many devices, as the manager's device
+// lists do for a hub of thousands: the folder is reached once by the shared-folder walk
+// (platform/shared_path.h), each file is opened relative to it and, like every shared file, only
+// read when it is a regular file with a single name.
+class DeviceNameFolder {
+ public:
+  // Opens the folder. Returns 0, or the open's negative code (-45 when it is missing).
+  int Open(const PathArg& folder, uint32_t* errOut);
+  bool IsOpen() const { return fd_.Valid(); }
+
+  // Reads the name file of the device with this MAC as DeviceNameRead reads it.
+  int Read(const unsigned char (&mac)[6], DeviceNameRecord& record, uint32_t* errOut,
+           DeviceNameShort shortFile = DeviceNameShort::kZeroFill) const;
+
+ private:
+  platform::UniqueFd fd_;
+  std::string path_;  // UTF-8, for the reports of refused names
+};
 
 // What DeviceNameUpdate does when the file is missing.
 enum DeviceNameMissing : int {

@@ -152,6 +152,12 @@ size_t LeftoversRemoveIn(int folderFd, int depth) {
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
+    // A data folder holds a file or more per device ever seen, hundreds of thousands after some
+    // years: the entry's name and type decide first, and only a folder, or an entry whose type
+    // the file system does not tell, costs a look at its status.
+    pid_t pid = 0;
+    const bool tempName = IsReplaceTempName(name, &pid);
+    if (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN && !tempName) continue;
     struct stat st {};
     if (::fstatat(folderFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (S_ISDIR(st.st_mode)) {
@@ -161,8 +167,7 @@ size_t LeftoversRemoveIn(int folderFd, int depth) {
       if (sub) removed += LeftoversRemoveIn(sub.Get(), depth + 1);
       continue;
     }
-    pid_t pid = 0;
-    if (!S_ISREG(st.st_mode) || !IsReplaceTempName(name, &pid) || !WriterGone(pid)) continue;
+    if (!S_ISREG(st.st_mode) || !tempName || !WriterGone(pid)) continue;
     // A writer holds its temporary file locked while it fills it.
     UniqueFd file;
     if (FileOpenAt(folderFd, entry->d_name, O_RDONLY, 0, entry->d_name, file) != kErrorSuccess ||

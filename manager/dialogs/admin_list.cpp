@@ -100,6 +100,10 @@ AdminList AdminListOpen(const Manager& manager, const DialogParams& params) {
   if (ViewFileRead(listPath, kDeviceListMaxBytes, bytes) != 0) return list;
   list.canSave = list.editable;
   const size_t count = bytes.size() / kDeviceListRecordBytes;
+  uint32_t error = 0;
+  // The folder is reached once for the name files of the hub's many devices.
+  DeviceNameFolder devs;
+  devs.Open(PathArg(manager.folders.devs), &error);
   DeviceListRecord device;
   DeviceNameRecord names;
   for (size_t i = 0; i < count; ++i) {
@@ -107,10 +111,8 @@ AdminList AdminListOpen(const Manager& manager, const DialogParams& params) {
     if (!filter.Takes(device)) continue;
     AdminListRow row;
     std::memcpy(row.mac, device.mac, sizeof row.mac);
-    uint32_t error = 0;
     // A record cut short cannot be read: the device is left out, as one without a record.
-    if (DeviceNameRead(PathArg(NameDevPath(manager, row.mac)), names, &error,
-                       DeviceNameShort::kFail) != 0 ||
+    if (devs.Read(row.mac, names, &error, DeviceNameShort::kFail) != 0 ||
         names.serverInfoState == 0) {
       continue;
     }

@@ -226,14 +226,15 @@ int DevicesCsvBuild(const ControlRecord& record, const DevicesCsvSources& source
   std::vector<uint8_t> bytes;
   const int result = DeviceListRead(sources.installFolder, bytes, errOut);
   if (result != 0) return result;
+  // The folder is reached once for the thousands of name files. A record that cannot be read
+  // (the folder's too) is all zero: its four fields stay empty.
+  uint32_t error = 0;
+  DeviceNameFolder devs;
+  devs.Open(PathArg(sources.devsFolder), &error);
   DevicesCsvText(
       record, bytes, switchId,
-      [&sources](const unsigned char(&mac)[6], DeviceNameRecord& names) {
-        const std::u16string path =
-            SettingsFilePath(PathArg(sources.devsFolder), DeviceFileName(mac, kDeviceNameSuffix));
-        // A record that cannot be read is all zero: its four fields stay empty.
-        uint32_t error = 0;
-        DeviceNameRead(PathArg(path), names, &error);
+      [&devs, &error](const unsigned char(&mac)[6], DeviceNameRecord& names) {
+        devs.Read(mac, names, &error);
       },
       text);
   return 0;

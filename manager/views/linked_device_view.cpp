@@ -119,6 +119,10 @@ bool LinkedDeviceViewBuild(const ControlRecord& record, const SwitchStatusTable&
   view.rows.clear();
   const size_t count = bytes.size() / kDeviceListRecordBytes;
   uint32_t error = 0;
+  // A hub may hold tens of thousands of devices: the folder is reached once, each name file
+  // relative to it. Without the folder no device has its names, and none is listed.
+  DeviceNameFolder devs;
+  if (devs.Open(PathArg(sources.devsFolder), &error) != 0) return true;
   DeviceListRecord device;
   DeviceNameRecord names;
   for (size_t i = 0; i < count; ++i) {
@@ -126,9 +130,7 @@ bool LinkedDeviceViewBuild(const ControlRecord& record, const SwitchStatusTable&
     if (device.switchNumber != selectedSwitchId) continue;
     unsigned char mac[6];
     std::memcpy(mac, device.mac, sizeof mac);
-    const std::u16string namePath =
-        SettingsFilePath(PathArg(sources.devsFolder), DeviceFileName(mac, kDeviceNameSuffix));
-    if (DeviceNameRead(PathArg(namePath), names, &error, DeviceNameShort::kFail) != 0) continue;
+    if (devs.Read(mac, names, &error, DeviceNameShort::kFail) != 0) continue;
     LinkedDeviceRowFill(record, device, names, view.rows.emplace_back());
   }
   return true;

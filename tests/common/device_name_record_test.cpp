@@ -154,6 +154,52 @@ TEST(DeviceNameRecordTest, LinksAndFifosAreNotWrittenThrough) {
   EXPECT_LT(DeviceNameRead(fifo, read, nullptr), 0);
 }
 
+TEST(DeviceNameRecordTest, FolderReadsAsThePathReadDoes) {
+  // The manager's lists read thousands of name files through one open folder: each as the read by
+  // path takes it, and nothing but a regular file with one name is read.
+  TempDir dir;
+  const std::string devs = dir.File("Devs");
+  ASSERT_EQ(::mkdir(devs.c_str(), 0770), 0);
+  const unsigned char whole[6] = {0x00, 0x1C, 0x14, 0xAB, 0xCD, 0xEF};
+  const unsigned char cut[6] = {0x00, 0x1C, 0x14, 0xAB, 0xCD, 0x01};
+  const unsigned char linked[6] = {0x00, 0x1C, 0x14, 0xAB, 0xCD, 0x02};
+  const unsigned char fifo[6] = {0x00, 0x1C, 0x14, 0xAB, 0xCD, 0x03};
+  const unsigned char twoNames[6] = {0x00, 0x1C, 0x14, 0xAB, 0xCD, 0x04};
+  const unsigned char missing[6] = {0x00, 0x1C, 0x14, 0xAB, 0xCD, 0x05};
+  std::string record(600, '\0');
+  record[offsetof(DeviceNameRecord, serverInfoState)] = 7;
+  WriteWholeFile(devs + "/" + kName, record);
+  WriteWholeFile(devs + "/00-1C-14-AB-CD-01.name.dev", record.substr(0, 300));
+  WriteWholeFile(dir.File("elsewhere"), record);
+  ASSERT_EQ(
+      ::symlink(dir.File("elsewhere").c_str(), (devs + "/00-1C-14-AB-CD-02.name.dev").c_str()), 0);
+  ASSERT_EQ(::mkfifo((devs + "/00-1C-14-AB-CD-03.name.dev").c_str(), 0600), 0);
+  ASSERT_EQ(::link(dir.File("elsewhere").c_str(), (devs + "/00-1C-14-AB-CD-04.name.dev").c_str()),
+            0);
+
+  DeviceNameFolder folder;
+  ASSERT_EQ(folder.Open(devs, nullptr), 0);
+  // The folder stays the one opened: its names are read relative to it, not walked to again.
+  ASSERT_EQ(::rename(devs.c_str(), dir.File("Moved").c_str()), 0);
+  DeviceNameRecord read{};
+  EXPECT_EQ(folder.Read(whole, read, nullptr, DeviceNameShort::kFail), 0);
+  EXPECT_EQ(read.serverInfoState, 7);
+  EXPECT_EQ(folder.Read(cut, read, nullptr, DeviceNameShort::kZeroFill), 0);
+  EXPECT_EQ(read.serverInfoState, 7);
+  EXPECT_EQ(folder.Read(cut, read, nullptr, DeviceNameShort::kFail), kLibShortRead);
+  EXPECT_EQ(read.serverInfoState, 0);
+  EXPECT_EQ(folder.Read(missing, read, nullptr), kLibOpenFileNotFound);
+  for (const auto* refused : {&linked, &fifo, &twoNames}) {
+    std::memset(&read, 0x77, sizeof read);
+    EXPECT_LT(folder.Read(*refused, read, nullptr), 0);
+    EXPECT_EQ(read.serverInfoState, 0);
+  }
+
+  DeviceNameFolder gone;
+  EXPECT_EQ(gone.Open(devs, nullptr), kLibOpenPathNotFound);
+  EXPECT_EQ(gone.Read(whole, read, nullptr), kLibOpenPathNotFound);
+}
+
 TEST(DeviceNameRecordTest, ConcurrentWritersLoseNoField) {
   // The search, the server monitors and white-list application each rewrite the whole record
   // for their own fields; none may undo another's change.
