@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "common/record_file.h"
+#include "manager/panes/devices_csv.h"
 #include "manager/views/alert_list.h"
 #include "manager/views/alert_table.h"
 #include "manager/views/linked_device_list.h"
@@ -161,59 +162,75 @@ void BM_AlertTable(benchmark::State& state) {
 }
 BENCHMARK(BM_AlertTable)->Unit(benchmark::kMillisecond);
 
-// The big hub's devices as a hub selection reads them: the device list, a name file per device,
-// the sort and the list's rows.
-void LinkedDevices(Site& site, benchmark::State& state) {
-  SwitchStatusTable switches;
-  SwitchStatusTableBuild(site.record, site.project, switches);
+// The big hub's devices read as a hub selection or a refresh reads them, off the GUI thread: the
+// device list and a name file per device. The window does not wait for this; its list fills once
+// the reading is done.
+void HubRead(Site& site, benchmark::State& state) {
   LinkedDeviceView view;
   for (auto _ : state) {
-    LinkedDeviceViewBuild(site.record, switches, kBigHub, {site.install, site.devs}, view);
-    SortLinkedDeviceView(view, {.column = 3, .foldCase = true});
+    LinkedDeviceViewBuild(site.record, kBigHub, {site.install, site.devs}, view);
+    benchmark::DoNotOptimize(view.rows.data());
+  }
+  state.counters["devices"] = static_cast<double>(view.rows.size());
+}
+void BM_HubOf20000Read(benchmark::State& state) { HubRead(HubSite(), state); }
+BENCHMARK(BM_HubOf20000Read)->Unit(benchmark::kMillisecond);
+void BM_HubOf100000In200000Read(benchmark::State& state) { HubRead(ListSite(), state); }
+BENCHMARK(BM_HubOf100000In200000Read)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// What the GUI thread does with the big hub's devices once they are read, and again on a click on
+// a column of the list: the view sorted (by a text, then by the MAC) and the list's rows made.
+void HubShown(Site& site, benchmark::State& state) {
+  LinkedDeviceView view;
+  LinkedDeviceViewBuild(site.record, kBigHub, {site.install, site.devs}, view);
+  bool byMac = false;
+  for (auto _ : state) {
+    byMac = !byMac;
+    SortLinkedDeviceView(view, byMac ? SortOrder{.column = 5, .descending = true}
+                                     : SortOrder{.column = 3, .foldCase = true});
     benchmark::DoNotOptimize(LinkedListRows(view, site.record).data());
   }
   state.counters["devices"] = static_cast<double>(view.rows.size());
 }
-void BM_HubOf20000(benchmark::State& state) { LinkedDevices(HubSite(), state); }
-BENCHMARK(BM_HubOf20000)->Unit(benchmark::kMillisecond);
-void BM_HubOf100000In200000(benchmark::State& state) { LinkedDevices(ListSite(), state); }
-BENCHMARK(BM_HubOf100000In200000)->Unit(benchmark::kMillisecond)->Iterations(3);
+void BM_HubOf20000Shown(benchmark::State& state) { HubShown(HubSite(), state); }
+BENCHMARK(BM_HubOf20000Shown)->Unit(benchmark::kMillisecond);
+void BM_HubOf100000In200000Shown(benchmark::State& state) { HubShown(ListSite(), state); }
+BENCHMARK(BM_HubOf100000In200000Shown)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// What a refresh after a search rebuilds at the hub site: the switch and alert tables with the
-// alert list's rows, then the devices of the selected big hub with their rows.
+// The GUI thread's part of a refresh after a search at the hub site (the target: under 100 ms):
+// the switch and alert tables with the alert list's rows, and the 20,000 devices of the selected
+// hub sorted and made rows once they are read.
 void BM_RefreshAfterASearch(benchmark::State& state) {
   Site& site = HubSite();
   SwitchStatusTable switches;
   AlertTable alerts;
-  LinkedDeviceView view;
+  LinkedDeviceView read;
+  LinkedDeviceViewBuild(site.record, kBigHub, {site.install, site.devs}, read);
   for (auto _ : state) {
     SwitchStatusTableBuild(site.record, site.project, switches);
     SortSwitchStatusTable(switches, {.column = 2});
     AlertTableLoad(site.project, alerts);
     SortAlertTable(alerts, {.column = 0});
     benchmark::DoNotOptimize(AlertListRows(alerts).data());
-    LinkedDeviceViewBuild(site.record, switches, kBigHub, {site.install, site.devs}, view);
+    LinkedDeviceView view = read;  // the reading's view, handed over
     SortLinkedDeviceView(view, {.column = 1});
     benchmark::DoNotOptimize(LinkedListRows(view, site.record).data());
   }
 }
 BENCHMARK(BM_RefreshAfterASearch)->Unit(benchmark::kMillisecond);
 
-// A click on a column of the 100,000 devices' list: sorted again and its rows made anew.
-void BM_ColumnClickOn100000(benchmark::State& state) {
+// The export of all 200,000 devices (file menu): the text of every device with its names.
+void BM_CsvOfAll200000(benchmark::State& state) {
   Site& site = ListSite();
-  SwitchStatusTable switches;
-  SwitchStatusTableBuild(site.record, site.project, switches);
-  LinkedDeviceView view;
-  LinkedDeviceViewBuild(site.record, switches, kBigHub, {site.install, site.devs}, view);
-  bool descending = false;
+  std::string text;
+  uint32_t error = 0;
   for (auto _ : state) {
-    descending = !descending;
-    SortLinkedDeviceView(view, {.column = 5, .descending = descending});
-    benchmark::DoNotOptimize(LinkedListRows(view, site.record).data());
+    DevicesCsvBuild(site.record, {site.install, site.devs}, kAllSwitches, text, &error);
+    benchmark::DoNotOptimize(text.data());
   }
+  state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
 }
-BENCHMARK(BM_ColumnClickOn100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CsvOfAll200000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The start's search for the temporary files of killed writers in the data folder, whose Devs
 // folder holds 200,000 name files.

@@ -50,6 +50,8 @@ struct Manager {
   platform::MailslotReceiver slot;        // "Kestrin_gui"
   std::jthread reader;                    // manager/link/engine_reader.h
   std::jthread engineStart;               // manager/link/engine_start.h
+  LinkedDeviceBuild linkedBuild;          // manager/view_tables.h
+  std::jthread csvExport;                 // manager/panes/devices_csv.h
 };
 
 }  // namespace kestrin

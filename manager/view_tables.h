@@ -4,7 +4,12 @@
 // (manager/views/alert_table.h) and the linked-device view of the selected hub
 // (manager/views/linked_device_view.h). The manager never asks the engine for data; it rebuilds
 // these from the files at start, after a search, on the refresh command and after registrations
-// change. GUI thread.
+// change. GUI thread, but for the reading of the linked-device view, which runs on a thread of
+// its own.
+
+#include <cstdint>
+#include <functional>
+#include <thread>
 
 #include "manager/views/alert_table.h"
 #include "manager/views/linked_device_view.h"
@@ -13,6 +18,14 @@
 namespace kestrin {
 
 struct Manager;
+
+// The reading of the linked-device view: the thread that reads, the number of the newest reading
+// asked for and of the newest one whose end the GUI thread has taken.
+struct LinkedDeviceBuild {
+  std::jthread thread;
+  uint32_t asked = 0;
+  uint32_t taken = 0;
+};
 
 // Room for the registered hubs: ten groups of ten.
 inline constexpr int kMaxSwitches = kMaxGroups * kMaxSwitchesPerGroup;
@@ -27,10 +40,20 @@ struct ViewTables {
 // it by the view state's sort column and direction.
 void BuildSwitchStatusTable(Manager& manager);
 void LoadAlertTable(Manager& manager);
-// For the hub selected in the switch list (the view state's selected switch id); leaves the view
-// as it was and returns false when there is none or the device list cannot be read. Unsorted:
-// the linked-device list sorts it before it fills.
-bool BuildLinkedDeviceView(Manager& manager);
+// Reads the linked-device view of the hub selected in the switch list (the view state's selected
+// switch id) anew, on a thread of its own (Manager::linkedBuild): a hub may carry tens of
+// thousands of devices, each with a name file to read, and the window must not wait for them.
+// Once read, on the GUI thread, the view replaces manager.tables.linked (unsorted: the
+// linked-device list sorts it before it fills) and `built` runs with true; when the device list
+// cannot be read the view stays as it was and `built` runs with false. Only the newest reading
+// counts: one asked for while another runs stops that one, and a reading whose hub is no longer
+// the selected one when it ends is dropped (`built` does not run). Returns false, starting
+// nothing, when no hub is selected or the hub is not in the switch status table.
+bool BuildLinkedDeviceView(Manager& manager, std::function<void(bool replaced)> built);
+// Whether a reading was asked for whose end the GUI thread has not taken yet.
+bool LinkedDeviceBuildPending(const Manager& manager);
+// Stops the reading that runs, waits for its thread to end, and drops what it read.
+void LinkedDeviceBuildStop(Manager& manager);
 
 // The switch status table and the alert table, as after a search or on a refresh.
 void ViewTablesRebuild(Manager& manager);

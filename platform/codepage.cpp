@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <type_traits>
 
 namespace kestrin::platform {
 namespace {
@@ -94,6 +95,15 @@ std::u16string BytesToU16(const std::string& bytes) {
   return out;
 }
 
+// Code page 932, UTF-8 and UTF-16 agree on the 128 ASCII characters: a text of nothing else, as
+// most names, addresses and dates are, is copied without the converter, which costs far more.
+template <class Unit>
+bool AllAscii(std::basic_string_view<Unit> text) {
+  return std::all_of(text.begin(), text.end(), [](Unit unit) {
+    return static_cast<std::make_unsigned_t<Unit>>(unit) < 0x80;
+  });
+}
+
 }  // namespace
 
 std::string Cp932ToUtf8(std::string_view cp932) {
@@ -107,11 +117,13 @@ std::string Utf8ToCp932(std::string_view utf8) {
 }
 
 std::u16string Cp932ToUtf16(std::string_view cp932) {
+  if (AllAscii(cp932)) return std::u16string(cp932.begin(), cp932.end());
   thread_local Converter conv("UTF-16LE", "CP932");
   return BytesToU16(conv.Run(cp932.data(), cp932.size(), Input::kSjis, kQuestion16));
 }
 
 std::string Utf16ToCp932(std::u16string_view utf16) {
+  if (AllAscii(utf16)) return std::string(utf16.begin(), utf16.end());
   thread_local Converter conv("CP932", "UTF-16LE");
   return conv.Run(reinterpret_cast<const char*>(utf16.data()), utf16.size() * 2, Input::kUtf16,
                   kQuestion8);

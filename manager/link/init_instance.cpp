@@ -96,6 +96,9 @@ int InitInstance(Manager& manager) {
 void CleanupInstance(Manager& manager) {
   EngineReaderStop(manager);
   EngineStartJoin(manager.engineStart);
+  LinkedDeviceBuildStop(manager);
+  // An export the user asked for is finished, not cut off.
+  if (manager.csvExport.joinable()) manager.csvExport.join();
   manager.slot.Close();
   manager.activation.Close();
   manager.instanceMutex.Release();

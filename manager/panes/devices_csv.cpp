@@ -12,6 +12,7 @@
 #include "common/stored_data.h"
 #include "common/text_field.h"
 #include "common/win_format.h"
+#include "manager/aside_work.h"
 #include "manager/manager.h"
 #include "manager/manager_texts.h"
 #include "platform/codepage.h"
@@ -169,11 +170,14 @@ void AppendLine(std::string& text, const FixedTexts& fixed, const DeviceListReco
   text += "\r\n";
 }
 
-int ExportWrite(const Manager& manager, int switchId, const std::u16string& path,
-                uint32_t* errOut) {
-  const DevicesCsvSources sources{manager.folders.settings.install, manager.folders.devs};
+DevicesCsvSources SourcesOf(const Manager& manager) {
+  return {manager.folders.settings.install, manager.folders.devs};
+}
+
+int ExportWrite(const ControlRecord& record, const DevicesCsvSources& sources, int switchId,
+                const std::u16string& path, uint32_t* errOut) {
   std::string text;
-  int result = DevicesCsvBuild(manager.record, sources, switchId, text, errOut);
+  int result = DevicesCsvBuild(record, sources, switchId, text, errOut);
   if (result != 0) return result;
   result = RecordFileReplace(PathArg(path), text.data(), static_cast<uint32_t>(text.size()), false,
                              errOut);
@@ -242,11 +246,11 @@ int DevicesCsvBuild(const ControlRecord& record, const DevicesCsvSources& source
 
 int ExportSwitchDevicesCsv(const Manager& manager, int switchId, const std::u16string& path,
                            uint32_t* errOut) {
-  return ExportWrite(manager, switchId, path, errOut);
+  return ExportWrite(manager.record, SourcesOf(manager), switchId, path, errOut);
 }
 
 int ExportAllDevicesCsv(const Manager& manager, const std::u16string& path, uint32_t* errOut) {
-  return ExportWrite(manager, kAllSwitches, path, errOut);
+  return ExportWrite(manager.record, SourcesOf(manager), kAllSwitches, path, errOut);
 }
 
 void DevicesCsvSaveCommand(Manager& manager, int switchId) {
@@ -255,12 +259,20 @@ void DevicesCsvSaveCommand(Manager& manager, int switchId) {
   if (manager.ui.RunSaveDialog(request, path) != 1) return;
   const size_t slash = path.find_last_of(u'/');
   if (slash != std::u16string::npos) manager.exportFolder = path.substr(0, slash == 0 ? 1 : slash);
-  uint32_t error = 0;
-  const int result = ExportWrite(manager, switchId, path, &error);
-  if (result == 0) return;
-  char16_t text[kResStringMaxChars];
-  FormatResString(text, kResStringMaxChars, kMsgExportFailed, result, error, path);
-  manager.ui.MessageBox(MessageKind::kError, text);
+  // The devices of a site after some years take seconds to read and write out: the export runs
+  // aside (after any export still running), and a failure is told once it has ended.
+  AsideWorkStart(
+      manager.csvExport, [&manager, record = manager.record, sources = SourcesOf(manager), switchId,
+                          path](std::stop_token) {
+        uint32_t error = 0;
+        const int result = ExportWrite(record, sources, switchId, path, &error);
+        if (result == 0) return;
+        manager.ui.Post([&manager, result, error, path] {
+          char16_t text[kResStringMaxChars];
+          FormatResString(text, kResStringMaxChars, kMsgExportFailed, result, error, path);
+          manager.ui.MessageBox(MessageKind::kError, text);
+        });
+      });
 }
 
 }  // namespace kestrin

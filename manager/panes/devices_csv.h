@@ -67,8 +67,9 @@ int ExportSwitchDevicesCsv(const Manager& manager, int switchId, const std::u16s
 int ExportAllDevicesCsv(const Manager& manager, const std::u16string& path, uint32_t* errOut);
 
 // The save commands of the file menu (kAllSwitches) and of the switch list's context menu (a
-// hub): ask for the file, starting in the folder of the last export, remember its folder, export,
-// and tell the user when the export failed.
+// hub): ask for the file, starting in the folder of the last export, remember its folder, export
+// on a thread of its own (Manager::csvExport; an export asked for while another runs follows it),
+// and tell the user, on the GUI thread, when the export failed.
 void DevicesCsvSaveCommand(Manager& manager, int switchId);
 
 }  // namespace kestrin

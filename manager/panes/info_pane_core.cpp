@@ -55,8 +55,11 @@ void InfoPaneCore::Create() {
 void InfoPaneCore::Refresh(int what, int64_t param) {
   switch (what) {
     case kInfoRefreshLinkedDevices:
-      if (param == kInfoRebuild) BuildLinkedDeviceView(manager_);
-      FillLinkedDeviceList();
+      if (param == kInfoRebuild) {
+        LinkedDevicesReload(false);
+      } else {
+        FillLinkedDeviceList();
+      }
       break;
     case kInfoRefreshSwitchHistory:
       FillSwitchHistory();
@@ -66,10 +69,10 @@ void InfoPaneCore::Refresh(int what, int64_t param) {
       break;
     case kInfoRefreshAll:
       if (param == kInfoRebuild) {
-        manager_.tables.linked.rows.clear();
-        BuildLinkedDeviceView(manager_);
+        LinkedDevicesReload(false);
+      } else {
+        FillLinkedDeviceList();
       }
-      FillLinkedDeviceList();
       FillSwitchHistory();
       FillScanDetail();
       FillAlertDetail();
@@ -97,6 +100,17 @@ void InfoPaneCore::Empty(int window) {
       return;
   }
   view_.ListReset(window);
+}
+
+void InfoPaneCore::LinkedDevicesReload(bool newHub) {
+  const bool started = BuildLinkedDeviceView(manager_, [this](bool replaced) {
+    if (replaced) FillLinkedDeviceList();
+  });
+  // The rows of another hub, or of no hub that could be read, go at once.
+  if (newHub || !started) {
+    manager_.tables.linked.rows.clear();
+    FillLinkedDeviceList();
+  }
 }
 
 void InfoPaneCore::FillLinkedDeviceList() {

@@ -52,9 +52,8 @@ void ListPaneCore::OnSwitchSelect(int row) {
   view.selectedSwitchId = switches_[static_cast<size_t>(row)].switchId;
   manager_.ui.SetCommandEnabled(IDM_DEVICE_ADMINS, true);
   view.selectedLinkedKey = -1;
-  BuildLinkedDeviceView(manager_);
   if (info_ != nullptr) {
-    info_->FillLinkedDeviceList();
+    info_->LinkedDevicesReload(true);
     info_->FillSwitchHistory();
   }
 }

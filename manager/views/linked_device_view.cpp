@@ -102,10 +102,10 @@ void LinkedDeviceRowFill(const ControlRecord& record, const DeviceListRecord& de
   row.lastUpdatedText = DateText(row.lastUpdated);
 }
 
-bool LinkedDeviceViewBuild(const ControlRecord& record, const SwitchStatusTable& switches,
-                           int selectedSwitchId, const LinkedDeviceSources& sources,
-                           LinkedDeviceView& view) {
-  if (selectedSwitchId < 0 || switches.Find(selectedSwitchId) == nullptr) return false;
+bool LinkedDeviceViewBuild(const ControlRecord& record, int switchId,
+                           const LinkedDeviceSources& sources, LinkedDeviceView& view,
+                           std::stop_token stop) {
+  if (switchId < 0) return false;
 
   // Read as long as the file is, not into a buffer of the bound: a refresh stays quick.
   std::vector<uint8_t> bytes;
@@ -125,9 +125,9 @@ bool LinkedDeviceViewBuild(const ControlRecord& record, const SwitchStatusTable&
   if (devs.Open(PathArg(sources.devsFolder), &error) != 0) return true;
   DeviceListRecord device;
   DeviceNameRecord names;
-  for (size_t i = 0; i < count; ++i) {
+  for (size_t i = 0; i < count && !stop.stop_requested(); ++i) {
     std::memcpy(&device, bytes.data() + i * kDeviceListRecordBytes, sizeof device);
-    if (device.switchNumber != selectedSwitchId) continue;
+    if (device.switchNumber != switchId) continue;
     unsigned char mac[6];
     std::memcpy(mac, device.mac, sizeof mac);
     if (devs.Read(mac, names, &error, DeviceNameShort::kFail) != 0) continue;

@@ -2,18 +2,19 @@
 // The linked-device view: the devices that "device_list.all" (installation folder) places on the
 // hub selected in the switch list, each with its names and settings from its "<MAC>.name.dev" in
 // the Devs folder, and the icons and texts the linked-device list shows. The detail dialogs find
-// a device in it by its device key. Built on the GUI thread when the switch-list selection
-// changes and on the info pane's refreshes; the linked-device list sorts it before it fills.
+// a device in it by its device key. Built off the GUI thread (manager/view_tables.h) when the
+// switch-list selection changes and on the info pane's refreshes, and then handed to the GUI
+// thread whole; the linked-device list sorts it before it fills.
 
 #include <array>
 #include <cstdint>
+#include <stop_token>
 #include <string>
 #include <vector>
 
 #include "common/control_record.h"
 #include "common/device_list_record.h"
 #include "common/device_name_record.h"
-#include "manager/views/switch_status_table.h"
 
 namespace kestrin {
 
@@ -88,13 +89,15 @@ struct LinkedDeviceSources {
 void LinkedDeviceRowFill(const ControlRecord& record, const DeviceListRecord& device,
                          const DeviceNameRecord& names, LinkedDeviceRow& row);
 
-// Rebuilds `view` with the devices of the hub whose switch number is `selectedSwitchId`, in the
-// order of "device_list.all" (unsorted). Leaves the view as it was and returns false when no hub
-// is selected (-1), the hub is not in `switches`, or the device list cannot be read or holds no
-// whole record. A device without a readable ".name.dev" (one shorter than its record included) is
-// left out. The caller checks that the switch list still shows the selected hub.
-bool LinkedDeviceViewBuild(const ControlRecord& record, const SwitchStatusTable& switches,
-                           int selectedSwitchId, const LinkedDeviceSources& sources,
-                           LinkedDeviceView& view);
+// Rebuilds `view` with the devices of the hub whose switch number is `switchId`, in the order of
+// "device_list.all" (unsorted). Leaves the view as it was and returns false when no hub is given
+// (-1), or the device list cannot be read or holds no whole record. A device without a readable
+// ".name.dev" (one shorter than its record included) is left out. A stop asked through `stop`
+// ends the reading at the next device (the view then holds part of the hub; the caller drops
+// it). The caller checks that the hub is registered and still the one the switch list shows.
+// Reads nothing but its arguments and the files: it may run on any thread.
+bool LinkedDeviceViewBuild(const ControlRecord& record, int switchId,
+                           const LinkedDeviceSources& sources, LinkedDeviceView& view,
+                           std::stop_token stop = {});
 
 }  // namespace kestrin

@@ -32,7 +32,16 @@ std::u16string DisplayTimeText(uint32_t seconds) {
 std::u16string HexIdText(uint32_t id) { return FormatWindows(u"%08X", id); }
 
 std::u16string AddressText(const uint8_t (&octets)[4]) {
-  return FormatWindows(u"%d.%d.%d.%d", octets[0], octets[1], octets[2], octets[3]);
+  // Written out by hand: the lists make one for each of up to hundreds of thousands of devices.
+  std::u16string text;
+  for (int i = 0; i < 4; ++i) {
+    if (i != 0) text += u'.';
+    const unsigned value = octets[i];
+    if (value >= 100) text += static_cast<char16_t>(u'0' + value / 100);
+    if (value >= 10) text += static_cast<char16_t>(u'0' + value / 10 % 10);
+    text += static_cast<char16_t>(u'0' + value % 10);
+  }
+  return text;
 }
 
 }  // namespace kestrin

@@ -1,7 +1,6 @@
 #include "manager/views/view_sorts.h"
 
 #include <algorithm>
-#include <functional>
 #include <utility>
 
 #include "common/text_field.h"
@@ -137,42 +136,58 @@ void SortAlertTable(AlertTable& table, const SortOrder& order) {
   });
 }
 
-void SortLinkedDeviceView(LinkedDeviceView& view, const SortOrder& order) {
-  auto text = [&order](const LinkedDeviceRow& a, const LinkedDeviceRow& b, LinkedText which) {
-    return SortTextCompare(a.texts[which], b.texts[which], order.foldCase);
-  };
-  std::function<int(const LinkedDeviceRow&, const LinkedDeviceRow&)> key;
-  switch (order.column) {
-    case 1:
-      key = [](const auto& a, const auto& b) { return Compare(a.addressHost, b.addressHost); };
-      break;
-    case 2:
-      key = [&](const auto& a, const auto& b) { return text(a, b, kTextOs); };
-      break;
-    case 3:
-      key = [&](const auto& a, const auto& b) { return text(a, b, kTextDnsName); };
-      break;
-    case 5:
-      key = [](const auto& a, const auto& b) { return Compare(MacKey(a.mac), MacKey(b.mac)); };
-      break;
-    case 7:
-      key = [&](const auto& a, const auto& b) { return text(a, b, kTextNetbiosName); };
-      break;
-    case 8:
-      key = [&](const auto& a, const auto& b) { return text(a, b, kTextDomain); };
-      break;
-    case 9:
-      key = [](const auto& a, const auto& b) { return Compare(a.shownDate, b.shownDate); };
-      break;
-    default:
-      return;
-  }
+namespace {
+
+// Ties by scan id, but for the MAC, which has none.
+template <class Key>
+void SortLinkedBy(LinkedDeviceView& view, const SortOrder& order, const Key& key) {
   StableSort<LinkedDeviceRow>(view.rows, order.descending,
                               [&](const LinkedDeviceRow& a, const LinkedDeviceRow& b) {
                                 const int byKey = key(a, b);
                                 if (byKey != 0 || order.column == 5) return byKey;
                                 return Compare(a.scanId, b.scanId);
                               });
+}
+
+}  // namespace
+
+void SortLinkedDeviceView(LinkedDeviceView& view, const SortOrder& order) {
+  auto text = [&order](LinkedText which) {
+    return [&order, which](const LinkedDeviceRow& a, const LinkedDeviceRow& b) {
+      return SortTextCompare(a.texts[which], b.texts[which], order.foldCase);
+    };
+  };
+  switch (order.column) {
+    case 1:
+      SortLinkedBy(view, order, [](const LinkedDeviceRow& a, const LinkedDeviceRow& b) {
+        return Compare(a.addressHost, b.addressHost);
+      });
+      break;
+    case 2:
+      SortLinkedBy(view, order, text(kTextOs));
+      break;
+    case 3:
+      SortLinkedBy(view, order, text(kTextDnsName));
+      break;
+    case 5:
+      SortLinkedBy(view, order, [](const LinkedDeviceRow& a, const LinkedDeviceRow& b) {
+        return Compare(MacKey(a.mac), MacKey(b.mac));
+      });
+      break;
+    case 7:
+      SortLinkedBy(view, order, text(kTextNetbiosName));
+      break;
+    case 8:
+      SortLinkedBy(view, order, text(kTextDomain));
+      break;
+    case 9:
+      SortLinkedBy(view, order, [](const LinkedDeviceRow& a, const LinkedDeviceRow& b) {
+        return Compare(a.shownDate, b.shownDate);
+      });
+      break;
+    default:
+      break;
+  }
 }
 
 }  // namespace kestrin

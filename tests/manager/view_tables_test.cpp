@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 
 #include "common/text_field.h"
@@ -256,6 +257,16 @@ class LinkedDeviceViewTest : public ViewTablesTest {
   void Names(const char* mac, const NameBytes& names) {
     WriteWholeFile(dir.File(std::string("devs/") + mac + ".name.dev"), NameRecord(names));
   }
+  // Has the selected hub's devices read as the panes do and runs the GUI thread's part until the
+  // reading has ended: kNotStarted, kKept (the device list could not be read) or kReplaced.
+  enum Reading { kNotStarted, kKept, kReplaced };
+  Reading Read() {
+    std::optional<bool> replaced;
+    if (!BuildLinkedDeviceView(manager, [&replaced](bool r) { replaced = r; })) return kNotStarted;
+    EXPECT_TRUE(ui.RunUntil([&] { return !LinkedDeviceBuildPending(manager); }));
+    EXPECT_TRUE(replaced.has_value());
+    return replaced.value_or(false) ? kReplaced : kKept;
+  }
 };
 
 TEST_F(LinkedDeviceViewTest, DevicesOfTheSelectedHubWithTheirNames) {
@@ -289,7 +300,7 @@ TEST_F(LinkedDeviceViewTest, DevicesOfTheSelectedHubWithTheirNames) {
   Names("00-1C-14-01-02-06", {});
   manager.view.selectedSwitchId = 5;
 
-  ASSERT_TRUE(BuildLinkedDeviceView(manager));
+  ASSERT_EQ(Read(), kReplaced);
   const auto& rows = manager.tables.linked.rows;
   ASSERT_EQ(rows.size(), 2u);
   const LinkedDeviceRow& nas = rows[0];
@@ -336,7 +347,7 @@ TEST_F(LinkedDeviceViewTest, DevicesOfTheSelectedHubWithTheirNames) {
   EXPECT_EQ(excluded.texts[kTextOs], "-----");
 
   manager.record.listDate = '1';
-  ASSERT_TRUE(BuildLinkedDeviceView(manager));
+  ASSERT_EQ(Read(), kReplaced);
   EXPECT_EQ(manager.tables.linked.rows[0].shownDate, 86401u);
 }
 
@@ -346,7 +357,7 @@ TEST_F(LinkedDeviceViewTest, ServicesTextsAreCutToTheirSlot) {
   Names("02-00-00-00-00-01", {.services = std::string(47, 'S')});
   Names("02-00-00-00-00-02", {});
   manager.view.selectedSwitchId = 5;
-  ASSERT_TRUE(BuildLinkedDeviceView(manager));
+  ASSERT_EQ(Read(), kReplaced);
   EXPECT_EQ(manager.tables.linked.rows[0].texts[kTextServices], std::string(47, 'S'));
   EXPECT_EQ(manager.tables.linked.rows[1].texts[kTextServices], "Snmp");
 }
@@ -374,7 +385,7 @@ TEST_F(LinkedDeviceViewTest, DevicesPastTheFirstFourMegabytesOfTheListAreShown) 
   Names("02-00-00-00-00-01", {.dns = "last-but-one"});
   Names("02-00-00-00-00-02", {.dns = "last"});
   manager.view.selectedSwitchId = 5;
-  ASSERT_TRUE(BuildLinkedDeviceView(manager));
+  ASSERT_EQ(Read(), kReplaced);
   const auto& rows = manager.tables.linked.rows;
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].deviceKey, 50001u);
@@ -385,7 +396,7 @@ TEST_F(LinkedDeviceViewTest, TheViewStaysAsItWasWhenItCannotBeBuilt) {
   Devices({{.switchNumber = 5, .mac = {2, 0, 0, 0, 0, 1}}});
   Names("02-00-00-00-00-01", {});
   manager.view.selectedSwitchId = 5;
-  ASSERT_TRUE(BuildLinkedDeviceView(manager));
+  ASSERT_EQ(Read(), kReplaced);
   ASSERT_EQ(manager.tables.linked.rows.size(), 1u);
 
   const struct Case {
@@ -402,12 +413,52 @@ TEST_F(LinkedDeviceViewTest, TheViewStaysAsItWasWhenItCannotBeBuilt) {
     SCOPED_TRACE(c.name);
     manager.view.selectedSwitchId = c.selected;
     WriteWholeFile(dir.File("install/device_list.all"), c.deviceList);
-    EXPECT_FALSE(BuildLinkedDeviceView(manager));
+    EXPECT_EQ(Read(), c.selected == 5 ? kKept : kNotStarted);
     EXPECT_EQ(manager.tables.linked.rows.size(), 1u);
   }
   ::unlink(dir.File("install/device_list.all").c_str());
   manager.view.selectedSwitchId = 5;
-  EXPECT_FALSE(BuildLinkedDeviceView(manager));
+  EXPECT_EQ(Read(), kKept);
+  EXPECT_EQ(manager.tables.linked.rows.size(), 1u);
+}
+
+// A hub of tens of thousands of devices takes seconds to read: the reading runs on a thread of
+// its own, and the view changes only when the GUI thread takes what was read. Only the newest
+// reading of the hub still selected is taken.
+TEST_F(LinkedDeviceViewTest, TheViewIsReadAsideAndOnlyTheNewestReadingCounts) {
+  AddGroup(manager.record, 2, "Lab", {{{10, 0, 0, 2}, 6, "lab"}});
+  BuildSwitchStatusTable(manager);
+  Devices({{.switchNumber = 5, .mac = {2, 0, 0, 0, 0, 1}, .key = 51},
+           {.switchNumber = 6, .mac = {2, 0, 0, 0, 0, 2}, .key = 61}});
+  Names("02-00-00-00-00-01", {});
+  Names("02-00-00-00-00-02", {});
+  manager.tables.linked.rows.resize(3);
+
+  int firstTaken = 0;
+  manager.view.selectedSwitchId = 5;
+  ASSERT_TRUE(BuildLinkedDeviceView(manager, [&firstTaken](bool) { ++firstTaken; }));
+  EXPECT_TRUE(LinkedDeviceBuildPending(manager));
+  // The hub's reading has not touched the view the window shows.
+  EXPECT_EQ(manager.tables.linked.rows.size(), 3u);
+  // Another hub chosen meanwhile: its reading overtakes the first, whatever became of that one.
+  manager.view.selectedSwitchId = 6;
+  EXPECT_EQ(Read(), kReplaced);
+  ui.RunPosted(true);
+  EXPECT_EQ(firstTaken, 0);
+  ASSERT_EQ(manager.tables.linked.rows.size(), 1u);
+  EXPECT_EQ(manager.tables.linked.rows[0].deviceKey, 61u);
+
+  // A reading whose hub is no longer selected when it ends is dropped, as is one stopped.
+  int taken = 0;
+  ASSERT_TRUE(BuildLinkedDeviceView(manager, [&taken](bool) { ++taken; }));
+  manager.view.selectedSwitchId = 5;
+  ASSERT_TRUE(ui.RunUntil([&] { return !LinkedDeviceBuildPending(manager); }));
+  ASSERT_TRUE(BuildLinkedDeviceView(manager, [&taken](bool) { ++taken; }));
+  LinkedDeviceBuildStop(manager);
+  EXPECT_FALSE(LinkedDeviceBuildPending(manager));
+  ui.RunPosted(true);
+  EXPECT_EQ(taken, 0);
+  EXPECT_EQ(manager.tables.linked.rows[0].deviceKey, 61u);
 }
 
 TEST_F(LinkedDeviceViewTest, ADeviceWhoseNameFileIsCutShortIsNotListed) {
@@ -417,7 +468,7 @@ TEST_F(LinkedDeviceViewTest, ADeviceWhoseNameFileIsCutShortIsNotListed) {
   WriteWholeFile(dir.File("devs/02-00-00-00-00-02.name.dev"),
                  NameRecord({.dns = "cut"}).substr(0, 599));
   manager.view.selectedSwitchId = 5;
-  ASSERT_TRUE(BuildLinkedDeviceView(manager));
+  ASSERT_EQ(Read(), kReplaced);
   ASSERT_EQ(manager.tables.linked.rows.size(), 1u);
   EXPECT_EQ(manager.tables.linked.rows[0].texts[kTextDnsName], "whole");
 }
@@ -429,7 +480,7 @@ TEST_F(LinkedDeviceViewTest, ANameFileThatIsALinkIsNotRead) {
       ::symlink(dir.File("elsewhere").c_str(), dir.File("devs/02-00-00-00-00-01.name.dev").c_str()),
       0);
   manager.view.selectedSwitchId = 5;
-  ASSERT_TRUE(BuildLinkedDeviceView(manager));
+  ASSERT_EQ(Read(), kReplaced);
   EXPECT_TRUE(manager.tables.linked.rows.empty());
 }
 

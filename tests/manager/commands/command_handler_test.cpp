@@ -612,15 +612,23 @@ TEST_F(CommandHandlerTest, SavingTheDeviceListRemembersItsFolderAndReportsFailur
   EXPECT_EQ(ui.saveRequests[0].defaultExtension, u"csv");
   EXPECT_TRUE(ui.saveRequests[0].startFolder.empty());
 
+  // The export runs aside; a failure is told on this thread once it has ended.
+  auto exported = [this] {
+    if (manager.csvExport.joinable()) manager.csvExport.join();
+    ui.RunPosted();
+  };
   ASSERT_EQ(::mkdir(dir.File("out").c_str(), 0700), 0);
   ui.saveFile = platform::Utf8ToUtf16(dir.File("out/devices.csv"));
   MainCommandHandler(manager, IDM_SAVE_REPORT, 0);
+  exported();
   EXPECT_TRUE(testing::FileExists(dir.File("out/devices.csv")));
   EXPECT_TRUE(ui.boxes.empty());
 
   // The next save starts where the last one went; a folder that has gone is reported.
   ui.saveFile = platform::Utf8ToUtf16(dir.File("gone/devices.csv"));
   MainCommandHandler(manager, IDM_SAVE_REPORT, 0);
+  EXPECT_TRUE(ui.boxes.empty());
+  exported();
   EXPECT_EQ(ui.saveRequests[2].startFolder, platform::Utf8ToUtf16(dir.File("out")));
   ASSERT_EQ(ui.boxes.size(), 1u);
   EXPECT_EQ(ui.boxes[0].kind, MessageKind::kError);

@@ -8,7 +8,9 @@
 #include <set>
 
 #include "common/alert_device_record.h"
+#include "common/device_name_record.h"
 #include "common/res_string.h"
+#include "common/stored_data.h"
 #include "manager/command_ids.h"
 #include "manager/commands/command_handler.h"
 #include "manager/manager_texts.h"
@@ -121,6 +123,8 @@ class PaneCoreTest : public testing::CommandTest {
       if (list.Switches()[row].switchId != switchId) continue;
       lists.ListSelect(kListTabSwitches, static_cast<int>(row));
       list.RowChosen(kListTabSwitches, static_cast<int>(row));
+      // The hub's devices are read aside; the list fills once the GUI thread takes them.
+      ASSERT_TRUE(ui.RunUntil([this] { return !LinkedDeviceBuildPending(manager); }));
       return;
     }
     FAIL() << "hub " << switchId << " is not listed";
@@ -161,6 +165,50 @@ TEST_F(PaneCoreTest, TheSwitchListShowsTheViewAndKeepsItsSelectionAcrossRefills)
   EXPECT_EQ(ListedSwitches(), std::vector<uint16_t>{hubD});
   EXPECT_EQ(manager.view.selectedSwitchId, -1);
   EXPECT_EQ(ui.enabled[IDM_DEVICE_ADMINS], false);
+}
+
+// A hub's devices are read off the GUI thread. Choosing another hub empties the device list at
+// once (nothing of the last hub shows under the new one) and fills it once read; reading the same
+// hub again keeps its rows, and the chosen device, until the new ones are read.
+TEST_F(PaneCoreTest, TheDeviceListFillsOnceTheHubsDevicesAreRead) {
+  std::string devices;
+  const uint8_t macs[3][6] = {{2, 0, 0, 0, 0, 1}, {2, 0, 0, 0, 0, 2}, {2, 0, 0, 0, 0, 3}};
+  const uint16_t hubs[3] = {hubA, hubB, hubB};
+  for (int d = 0; d < 3; ++d) {
+    DeviceFields device;
+    device.key = static_cast<uint32_t>(101 + d);
+    device.switchNumber = hubs[d];
+    std::memcpy(device.mac, macs[d], 6);
+    devices += DeviceFieldsRecord(device);
+    testing::WriteWholeFile(dir.File("Devs/" + DeviceFileName(macs[d], kDeviceNameSuffix)),
+                            std::string(sizeof(DeviceNameRecord), '\0'));
+  }
+  testing::WriteWholeFile(dir.File("Install/device_list.all"), devices);
+  auto keys = [this] {
+    std::vector<uint32_t> shown;
+    for (const LinkedListRow& row : info.Linked()) shown.push_back(row.deviceKey);
+    return shown;
+  };
+  list.Refresh(kListRefreshView, 0);
+  ChooseSwitch(hubA);
+  EXPECT_EQ(keys(), std::vector<uint32_t>{101});
+
+  for (size_t row = 0; row < list.Switches().size(); ++row) {
+    if (list.Switches()[row].switchId != hubB) continue;
+    lists.ListSelect(kListTabSwitches, static_cast<int>(row));
+    list.RowChosen(kListTabSwitches, static_cast<int>(row));
+  }
+  EXPECT_TRUE(keys().empty());
+  ASSERT_TRUE(ui.RunUntil([this] { return !LinkedDeviceBuildPending(manager); }));
+  EXPECT_EQ(keys(), (std::vector<uint32_t>{102, 103}));
+
+  info.LinkedSelected(1);
+  info.Refresh(kInfoRefreshLinkedDevices, kInfoRebuild);
+  EXPECT_EQ(keys(), (std::vector<uint32_t>{102, 103}));
+  ASSERT_TRUE(ui.RunUntil([this] { return !LinkedDeviceBuildPending(manager); }));
+  EXPECT_EQ(keys(), (std::vector<uint32_t>{102, 103}));
+  EXPECT_EQ(manager.view.selectedLinkedKey, 103);
+  EXPECT_EQ(lists.focused[RecordingLists::kInfo + kInfoLinkedDevices], 1);
 }
 
 TEST_F(PaneCoreTest, DeletingAHubSendsS4FAndReloadsTheAlertsLater) {

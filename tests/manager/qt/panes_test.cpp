@@ -32,6 +32,7 @@
 #include "tests/manager/pane_file_bytes.h"
 #include "tests/manager/qt/qt_test_environment.h"
 #include "tests/manager/qt/started_manager.h"
+#include "tests/support/eventually.h"
 
 namespace kestrin {
 namespace {
@@ -195,6 +196,11 @@ class PanesTest : public testing::StartedManagerTest {
     list->setCurrentIndex(list->model()->index(row, 0));
     Lists().Core().RowChosen(tab, row);
     QApplication::processEvents();
+    // A hub's devices are read aside; the list fills once the window takes them.
+    EXPECT_TRUE(testing::Eventually([this] {
+      QApplication::processEvents();
+      return !LinkedDeviceBuildPending(*manager);
+    }));
   }
 
   void Shot(const char* name) {

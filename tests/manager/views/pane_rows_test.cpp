@@ -9,6 +9,7 @@
 #include "manager/views/alert_detail.h"
 #include "manager/views/alert_list.h"
 #include "manager/views/history_list.h"
+#include "manager/views/linked_device_list.h"
 #include "manager/views/switch_list.h"
 #include "tests/manager/pane_file_bytes.h"
 
@@ -358,6 +359,25 @@ TEST(AlertDetailRows, GroupNoLongerRegisteredLeavesTheHubLinesEmpty) {
   EXPECT_TRUE(rows[2].detail.empty());
   EXPECT_TRUE(rows[3].detail.empty());
   EXPECT_EQ(rows[5].detail, u"ハブのポート情報   : ");
+}
+
+TEST(LinkedListRows, AddressTexts) {
+  const struct Case {
+    uint8_t octets[4];
+    const char16_t* text;
+  } cases[] = {
+      {{198, 18, 0, 7}, u"198.18.0.7"},
+      {{10, 100, 255, 0}, u"10.100.255.0"},
+      {{9, 99, 109, 250}, u"9.99.109.250"},
+  };
+  ControlRecord record{};
+  for (const Case& c : cases) {
+    LinkedDeviceRow device;
+    std::memcpy(device.octets, c.octets, 4);
+    device.addressHost = static_cast<uint32_t>(c.octets[0]) << 24 | c.octets[1] << 16 |
+                         c.octets[2] << 8 | c.octets[3];
+    EXPECT_EQ(LinkedListRowOf(device, record).texts[kLinkedColumnAddress], c.text);
+  }
 }
 
 }  // namespace
