@@ -64,10 +64,10 @@ PortChangeEnd PortMapStateChange(ManagerUi& ui, uint32_t engineStatus, PortMapSt
 // The read to make of the open hub's first port of unknown state, if it has one.
 std::optional<PortStateRequest> PortMapUnknownNext(const PortMapState& state);
 
-// The hub answered the read of `request`'s port with `adminState`: the port leaves
-// PortsOfUnknownState, the engine is asked to poll the hub (`runWait` with a poll request alone,
-// while the engine is ready, not paused and not searching) and the tables are reloaded; the port
-// shows the state the hub answered.
+// The hub answered the reads of `request`'s port (PortStatesSettled) with `adminState`: the port
+// leaves PortsOfUnknownState, the engine is asked to poll the hub (`runWait` with a poll request
+// alone, while the engine is ready, not paused and not searching) and the tables are reloaded;
+// the port shows the state the hub answered.
 void PortMapUnknownAnswered(PortMapState& state, uint32_t engineStatus,
                             const PortStateRequest& request, uint8_t adminState,
                             const std::string& markerFolder,

@@ -67,6 +67,18 @@ bool PauseStopped(const platform::StopEvent* stop, int pauseMs) {
   return false;
 }
 
+// The port's two states in one GET, or nothing when the hub does not answer it.
+std::optional<PortStates> PortStatesRead(const PortStateRequest& request) {
+  const PortOids oids(request.ifIndex);
+  const char* const asked[] = {oids.admin, oids.oper};
+  int32_t values[2] = {};
+  if (SnmpGetIntegers(asked, {request.agentAddress, request.community, 0, request.agentPort},
+                      values) != kSnmpSetDone) {
+    return std::nullopt;
+  }
+  return PortStates{PortStateOfSnmp(values[0]), PortStateOfSnmp(values[1])};
+}
+
 uint32_t FreshToken() {
   std::random_device random;
   return static_cast<uint32_t>(random());
@@ -166,27 +178,35 @@ bool PortStatesShowChange(uint32_t newState, uint8_t admin, uint8_t oper, uint8_
 
 PortConfirmOutcome PortStateConfirm(const PortStateRequest& request,
                                     const platform::StopEvent* stop) {
-  const PortOids oids(request.ifIndex);
-  const char* const asked[] = {oids.admin, oids.oper};
   PortConfirmOutcome outcome;
   for (int read = 0; read < request.confirmReads; ++read) {
     if ((read > 0 && PauseStopped(stop, request.confirmPauseMs)) || Stopped(stop)) {
       outcome.stopped = true;
       return outcome;
     }
-    int32_t values[2] = {};
-    if (SnmpGetIntegers(asked, {request.agentAddress, request.community, 0, request.agentPort},
-                        values) != kSnmpSetDone) {
+    const std::optional<PortStates> states = PortStatesRead(request);
+    if (!states) {
       outcome.unanswered = true;
       return outcome;
     }
     ++outcome.reads;
-    const uint8_t admin = PortStateOfSnmp(values[0]);
-    const uint8_t oper = PortStateOfSnmp(values[1]);
-    outcome.shown = PortStatesShowChange(request.newState, admin, oper, request.operBefore);
+    outcome.shown =
+        PortStatesShowChange(request.newState, states->admin, states->oper, request.operBefore);
     if (outcome.shown) return outcome;
   }
   return outcome;
+}
+
+std::optional<PortStates> PortStatesSettled(const PortStateRequest& request) {
+  std::optional<PortStates> last = PortStatesRead(request);
+  for (int read = 1; last && read < request.confirmReads; ++read) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(request.confirmPauseMs));
+    const std::optional<PortStates> next = PortStatesRead(request);
+    if (!next) return std::nullopt;
+    if (*next == *last) break;
+    last = next;
+  }
+  return last;
 }
 
 std::u16string PortSetErrorText(const PortSetOutcome& outcome) {
@@ -212,16 +232,6 @@ PortSetReport PortSetReportOf(uint32_t entry, const PortSetOutcome& outcome) {
     report.text = PortSetFailureText(entry, outcome);
   }
   return report;
-}
-
-std::optional<uint8_t> PortAdminRead(const PortStateRequest& request) {
-  const PortOids oids(request.ifIndex);
-  int32_t value = 0;
-  if (SnmpGetInteger(oids.admin, {request.agentAddress, request.community, 0, request.agentPort},
-                     &value) != kSnmpSetDone) {
-    return std::nullopt;
-  }
-  return PortStateOfSnmp(value);
 }
 
 bool PortMarkerTaken(const std::string& markerPath) {

@@ -93,8 +93,8 @@ struct PortStateRequest {
   int confirmPauseMs = kPortConfirmPauseMs;
 };
 
-// How often the open port map reads a port of unknown state again (PortAdminRead), until the hub
-// answers.
+// How often the open port map reads a port of unknown state again (PortStatesSettled), until the
+// hub answers.
 inline constexpr int kPortRecheckMs = 5000;
 
 // The request of a poll of the hub of `request` alone: no SET, a fresh token and marker.
@@ -193,11 +193,21 @@ enum PortChangeEnd : int {
   kPortChangeUnknown = 2,   // the SET went unanswered: the port's state is not known
 };
 
-// The port's ifAdminStatus read from the hub with the request's agent and community (a GET as
-// the SET makes it first) as the port tables hold it (kPortStateUp for 1, else kPortStateDown),
-// or nothing when the hub does not answer or the object is no INTEGER. Blocks up to the GET's
-// time-out and retries: run it off the GUI thread.
-std::optional<uint8_t> PortAdminRead(const PortStateRequest& request);
+// A port's ifAdminStatus and ifOperStatus as the port tables hold them (kPortStateUp for 1, else
+// kPortStateDown).
+struct PortStates {
+  uint8_t admin = 0;
+  uint8_t oper = 0;
+  bool operator==(const PortStates&) const = default;
+};
+
+// The states of a port of unknown state, once the hub answers again: both read in one GET with
+// the request's agent and community, again (request.confirmPauseMs apart, at most
+// request.confirmReads reads) until two answers in a row agree, since an agent whose port has
+// just come back may still give the states it had while the port was down. The last answer when
+// none agree within the limit; nothing when the hub does not answer a read or an object is no
+// INTEGER. Blocks up to the reads' time-outs and pauses: run it off the GUI thread.
+std::optional<PortStates> PortStatesSettled(const PortStateRequest& request);
 
 // The whole change as the port-state menu starts it: the checks against the engine's state and
 // the hub (each failing one shows its warning), the question when a port with devices is to be

@@ -89,23 +89,23 @@ void PortMapPortsView::Recheck() {
   }
   readInFlight_ = true;
   QPointer<QWidget> dialog(parts_.dialog);
-  PortWorkerStart([this, dialog, request = *next, read = readAdmin] {
-    const std::optional<uint8_t> adminState = read(request);
+  PortWorkerStart([this, dialog, request = *next, read = readStates] {
+    const std::optional<PortStates> states = read(request);
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [this, dialog, request, adminState] {
-          if (dialog) RecheckDone(request, adminState);
+        [this, dialog, request, states] {
+          if (dialog) RecheckDone(request, states);
         },
         Qt::QueuedConnection);
   });
 }
 
 void PortMapPortsView::RecheckDone(const PortStateRequest& request,
-                                   std::optional<uint8_t> adminState) {
+                                   std::optional<PortStates> states) {
   readInFlight_ = false;
-  if (!adminState) return;  // still no answer: the timer asks again
+  if (!states) return;  // still no answer: the timer asks again
   const std::string markers = platform::Utf16ToUtf8(manager_.folders.temp);
-  PortMapUnknownAnswered(state_, manager_.link.engineStatus, request, *adminState, markers,
+  PortMapUnknownAnswered(state_, manager_.link.engineStatus, request, states->admin, markers,
                          runWait);
   Reshow();
   if (!PortMapUnknownNext(state_)) recheckTimer_->stop();

@@ -48,7 +48,7 @@ class PortMapPortsView {
   PortMenuRunner menuRunner = PortMenuExec;
   std::function<int(const PortStateRequest&)> runWait;
   std::function<std::vector<platform::MacAddress>()> ownStations = platform::LocalStationMacs;
-  std::function<std::optional<uint8_t>(const PortStateRequest&)> readAdmin = PortAdminRead;
+  std::function<std::optional<PortStates>(const PortStateRequest&)> readStates = PortStatesSettled;
 
   // The commands, as the clicks and menus run them.
   void Select(uint32_t kind, uint32_t index);
@@ -62,7 +62,7 @@ class PortMapPortsView {
  private:
   void Show(const PortInfo& info);
   void Reshow();
-  void RecheckDone(const PortStateRequest& request, std::optional<uint8_t> adminState);
+  void RecheckDone(const PortStateRequest& request, std::optional<PortStates> states);
 
   Manager& manager_;
   PortMapState& state_;

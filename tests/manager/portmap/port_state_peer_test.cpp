@@ -35,7 +35,8 @@ class PortStateAgentTest : public ::testing::Test {
         "rocommunity kestrin-ro 127.0.0.1\n"
         "override -rw .1.3.6.1.2.1.2.2.1.7.4242 integer 1\n"
         "override .1.3.6.1.2.1.2.2.1.8.4242 integer 1\n"
-        "override .1.3.6.1.2.1.2.2.1.7.4243 integer 3\n",
+        "override .1.3.6.1.2.1.2.2.1.7.4243 integer 3\n"
+        "override .1.3.6.1.2.1.2.2.1.8.4243 integer 7\n",
         "kestrin-ro");
   }
   static void TearDownTestSuite() { snmpd_.reset(); }
@@ -73,14 +74,16 @@ class PortStateAgentTest : public ::testing::Test {
 
 std::unique_ptr<testing::SnmpdAgent> PortStateAgentTest::snmpd_;
 
-// The read of a port of unknown state gives the port tables' states, as the reads after a SET do:
-// ifAdminStatus testing(3) is not up (and no traffic alert); a port the agent lacks gives nothing.
-TEST_F(PortStateAgentTest, AdminReadGivesTheTablesStates) {
+// The reads of a port of unknown state give the port tables' states, as the reads after a SET do:
+// ifAdminStatus testing(3) and ifOperStatus lowerLayerDown(7) are not up (and no traffic alert);
+// a port the agent lacks gives nothing.
+TEST_F(PortStateAgentTest, SettledReadsGiveTheTablesStates) {
   PortStateRequest request = Request("kestrin-ro", kPortEnable);
+  EXPECT_EQ(PortStatesSettled(request), (PortStates{kPortStateUp, kPortStateUp}));
   request.ifIndex = 4243;
-  EXPECT_EQ(PortAdminRead(request), std::optional<uint8_t>(kPortStateDown));
+  EXPECT_EQ(PortStatesSettled(request), (PortStates{kPortStateDown, kPortStateDown}));
   request.ifIndex = 4244;
-  EXPECT_EQ(PortAdminRead(request), std::nullopt);
+  EXPECT_EQ(PortStatesSettled(request), std::nullopt);
 }
 
 // The engine's slot played by the test.

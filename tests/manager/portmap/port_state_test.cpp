@@ -381,6 +381,57 @@ TEST_F(PortReadsTest, LeavingTheWaitStopsTheReadsAndStillAsksForThePoll) {
   }
 }
 
+// A port of unknown state whose hub answers again (the port this machine hangs on, switched on
+// again at the hub's console): the agent's first answers may still hold the states the port had
+// while it was down, so the port is read until two answers in a row agree, and that is what the
+// port map shows and the engine's poll finds. Nothing when a read fails (here the agent answers
+// it with an error, as quick a failure as a test can wait for).
+TEST_F(PortReadsTest, APortComingBackIsReadUntilTwoAnswersAgree) {
+  constexpr int kNone = 0;  // that read fails
+  const struct Case {
+    const char* name;
+    std::vector<int> answers;  // per read: the port's state (1 up, 2 down), or kNone
+    size_t reads;
+    std::optional<PortStates> settled;
+  } cases[] = {
+      {"a stale first answer", {2, 1, 1}, 3, PortStates{kPortStateUp, kPortStateUp}},
+      {"steady from the first", {1, 1}, 2, PortStates{kPortStateUp, kPortStateUp}},
+      {"never two alike: the last", {1, 2, 1, 2}, 4, PortStates{kPortStateDown, kPortStateDown}},
+      {"still no answer", {kNone}, 1, std::nullopt},
+      {"gone again after one answer", {2, kNone}, 2, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::FakeSnmpAgent agent;
+    size_t reads = 0;
+    agent.SetResponder([&](testing::FakeSnmpAgent& a, const platform::SnmpMessage& request,
+                           const sockaddr_in& from) {
+      const int state = reads < c.answers.size() ? c.answers[reads] : kNone;
+      ++reads;
+      a.SetObject(kAdmin, platform::SnmpIntegerValue(state));
+      a.SetObject(kOper, platform::SnmpIntegerValue(state));
+      platform::SnmpMessage answer = a.Answer(request);
+      if (state == kNone) answer.pdu.errorStatus = 5;  // genErr
+      a.Reply(answer, from);
+    });
+    PortStateRequest request =
+        PortStateRequestOf(AnsweredHub(), Port(kPortDisable, 0), "", dir.File("run"));
+    request.agentAddress = "127.0.0.1";
+    request.agentPort = agent.Port();
+    request.confirmReads = 4;
+    request.confirmPauseMs = 0;
+    EXPECT_EQ(PortStatesSettled(request), c.settled);
+    // Each read is one GET of both states.
+    EXPECT_EQ(reads, c.reads);
+    for (const auto& datagram : agent.Received()) {
+      platform::SnmpMessage m;
+      ASSERT_TRUE(platform::SnmpDecodeMessage(datagram, m));
+      EXPECT_EQ(m.pdu.type, platform::SnmpPduType::kGet);
+      EXPECT_EQ(m.pdu.varbinds.size(), 2u);
+    }
+  }
+}
+
 TEST_F(PortStateTest, TheEngineAcceptsTheMarkerPath) {
   testing::ScopedEnv run(platform::kRunFolderEnvVar, dir.File("run"));
   const PortStateRequest request =

@@ -184,11 +184,11 @@ TEST_F(PortMapPortsViewTest, AnUnansweredSetIsReadAgainUntilTheHubAnswers) {
   };
   std::atomic<int> reads{0};
   std::atomic<bool> hubAnswers{false};
-  ports.readAdmin = [&](const PortStateRequest& request) -> std::optional<uint8_t> {
+  ports.readStates = [&](const PortStateRequest& request) -> std::optional<PortStates> {
     EXPECT_EQ(request.ifIndex, 12);
     ++reads;
     if (!hubAnswers) return std::nullopt;
-    return kPortStateUp;
+    return PortStates{kPortStateUp, kPortStateUp};
   };
   Click(ports.Labels().Label(kPortPhysical, 1));
   ports.StateChange(kPortEnable);
