@@ -17,6 +17,7 @@
 #include "manager/portmap/port_map_data.h"
 #include "platform/codepage.h"
 #include "platform/file.h"
+#include "platform/snmp/snmp_types.h"
 #include "platform/win_error.h"
 
 namespace kestrin {
@@ -213,9 +214,44 @@ std::u16string PortSetErrorText(const PortSetOutcome& outcome) {
   return FormatWindows(u"(%d, %d)", outcome.step, outcome.lastError);
 }
 
+std::u16string PortSetCauseText(const PortSetOutcome& outcome) {
+  const uint32_t error = outcome.lastError;
+  // The step codes of an error status carry it as their last error.
+  const auto status = [error](uint32_t messageId) {
+    const int32_t value = static_cast<int32_t>(error);
+    return FormatWindows(ResStringText(messageId), value,
+                         platform::Utf8ToUtf16(platform::SnmpErrorStatusName(value)));
+  };
+  switch (outcome.step) {
+    case kSnmpSetAgentNotOpened:
+      return FormatWindows(ResStringText(kMsgPortCauseNotOpened), error);
+    case kSnmpSetGetFailed:
+    case kSnmpSetSendFailed:
+      // SNMPv1 agents drop a request with a community they do not know without a word: to the
+      // manager it looks like a hub that cannot be reached.
+      if (error == platform::kErrorTimeout)
+        return std::u16string(ResStringText(kMsgPortCauseNoAnswer));
+      return FormatWindows(ResStringText(kMsgPortCauseNotSent), error);
+    case kSnmpSetGetErrorStatus:
+      return status(kMsgPortCauseReadRefused);
+    case kSnmpSetErrorStatus:
+      return status(kMsgPortCauseSetRefused);
+    case kSnmpSetNotInteger:
+      return std::u16string(ResStringText(kMsgPortCauseNotInteger));
+    case kPortMarkerPathTooLong:
+      return std::u16string(ResStringText(kMsgPortCauseMarkerTooLong));
+    default:
+      return {};
+  }
+}
+
 std::u16string PortSetFailureText(uint32_t entry, const PortSetOutcome& outcome) {
-  return FormatWindows(u"ポート番号 (%d) の更新でエラーが発生しました。\r\n  エラー情報 : %s",
-                       entry + 1, PortSetErrorText(outcome));
+  std::u16string text =
+      FormatWindows(u"ポート番号 (%d) の更新でエラーが発生しました。\r\n  エラー情報 : %s",
+                    entry + 1, PortSetErrorText(outcome));
+  const std::u16string cause = PortSetCauseText(outcome);
+  if (!cause.empty()) text += u"\r\n  " + cause;
+  return text;
 }
 
 bool PortSetUnanswered(const PortSetOutcome& outcome) {

@@ -33,6 +33,14 @@ enum PortStateMessageId : uint32_t {
   kMsgPortChangeHubUnknown = 2082,  // the hub did not answer the last search
   kMsgPortChangeOwnStation = 2171,  // this machine hangs on port %d (MAC %s): disable it anyway?
   kMsgPortChangeUnanswered = 2172,  // the SET to port %d went out but no answer came
+  // What a failure's codes mean, after them in the error box.
+  kMsgPortCauseNoAnswer = 2173,       // no answer with the write community
+  kMsgPortCauseNotSent = 2174,        // the request could not be sent (system error %d)
+  kMsgPortCauseReadRefused = 2175,    // the hub refused the read (SNMP error %d: %s)
+  kMsgPortCauseSetRefused = 2176,     // the hub refused the change (SNMP error %d: %s)
+  kMsgPortCauseNotInteger = 2177,     // the port's state is no INTEGER
+  kMsgPortCauseNotOpened = 2178,      // the address or community cannot be used (error %d)
+  kMsgPortCauseMarkerTooLong = 2179,  // the temporary folder's path is too long for the request
 };
 
 // The configuration value (primary section, common/registry.h) of the fallback write community.
@@ -162,7 +170,11 @@ PortSetOutcome PortAdminSetRun(const PortStateRequest& request,
 
 // "(%d, %d)" of the step and the last error.
 std::u16string PortSetErrorText(const PortSetOutcome& outcome);
-// The error box's text: "ポート番号 (%d) の更新でエラーが発生しました。..." of entry + 1.
+// What the step and the last error mean and what to check, or "" when the codes are all there is
+// to tell (a step that cannot fail with this request).
+std::u16string PortSetCauseText(const PortSetOutcome& outcome);
+// The error box's text: "ポート番号 (%d) の更新でエラーが発生しました。\r\n  エラー情報 : (%d, %d)"
+// of entry + 1, followed on a line of its own by what the codes mean.
 std::u16string PortSetFailureText(uint32_t entry, const PortSetOutcome& outcome);
 
 // True when the engine's marker is there; it is deleted then.

@@ -1,5 +1,7 @@
 #include "platform/snmp/snmp_types.h"
 
+#include <iterator>
+
 namespace kestrin::platform {
 
 SnmpValueKind SnmpValueKindOf(SnmpSyntax syntax) {
@@ -39,6 +41,32 @@ bool SnmpValueEqual(const SnmpValue& a, const SnmpValue& b) {
       return true;
   }
   return false;
+}
+
+std::string_view SnmpErrorStatusName(int32_t status) {
+  static constexpr std::string_view kNames[] = {
+      "noError",
+      "tooBig",
+      "noSuchName",
+      "badValue",
+      "readOnly",
+      "genErr",
+      "noAccess",
+      "wrongType",
+      "wrongLength",
+      "wrongEncoding",
+      "wrongValue",
+      "noCreation",
+      "inconsistentValue",
+      "resourceUnavailable",
+      "commitFailed",
+      "undoFailed",
+      "authorizationError",
+      "notWritable",
+      "inconsistentName",
+  };
+  if (status < 0 || static_cast<size_t>(status) >= std::size(kNames)) return {};
+  return kNames[status];
 }
 
 bool SnmpMessageEqual(const SnmpMessage& a, const SnmpMessage& b) {

@@ -86,6 +86,10 @@ struct SnmpVarBind {
   SnmpValue value;
 };
 
+// The name of a PDU's error status (RFC 3416: noError, tooBig, noSuchName, ... inconsistentName),
+// or "" for a value no RFC names.
+std::string_view SnmpErrorStatusName(int32_t status);
+
 struct SnmpPdu {
   SnmpPduType type = SnmpPduType::kGet;
   uint32_t requestId = 0;  // an Integer32 on the wire; ids above 2^31 travel as negatives

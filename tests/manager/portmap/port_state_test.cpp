@@ -500,7 +500,53 @@ TEST_F(PortStateTest, TheFailureTextNamesThePortFromOne) {
   outcome.step = 6;
   outcome.lastError = 1460;
   EXPECT_EQ(PortSetFailureText(24, outcome),
-            u"ポート番号 (25) の更新でエラーが発生しました。\r\n  エラー情報 : (6, 1460)");
+            u"ポート番号 (25) の更新でエラーが発生しました。\r\n  エラー情報 : (6, 1460)\r\n  "
+            u"書き込み用のコミュニティ名で問い合わせましたが、スイッチングハブから応答がありません"
+            u"でした。\r\n  コミュニティ名が正しいか、このコンピューターからスイッチングハブに届く"
+            u"か（ネットワークの接続、電源）を確かめて下さい。");
+}
+
+// A wrong write community and a hub out of reach both leave the read unanswered (a v1 agent drops
+// a request with a community it does not know); every code says what it means and what to check.
+TEST_F(PortStateTest, TheFailureTextSaysWhatTheCodesMean) {
+  const struct Case {
+    uint32_t step, lastError;
+    const char16_t* cause;  // "" when the codes are all there is
+  } cases[] = {
+      {6, 1460,
+       u"書き込み用のコミュニティ名で問い合わせましたが、スイッチングハブから応答がありませんでし"
+       u"た。"},
+      {6, 1231, u"スイッチングハブに問い合わせを送れませんでした（システムのエラー 1231）。"},
+      {11, 10051, u"スイッチングハブに問い合わせを送れませんでした（システムのエラー 10051）。"},
+      {5, 87,
+       u"スイッチングハブのアドレスまたはコミュニティ名が使えません（システムのエラー 87）。"},
+      {7, 2,
+       u"スイッチングハブは、このポートの状態の読み取りを拒否しました（SNMPのエラー 2: "
+       u"noSuchName）。"},
+      {12, 2,
+       u"スイッチングハブは、ポートの状態の変更を拒否しました（SNMPのエラー 2: noSuchName）。"},
+      {12, 17,
+       u"スイッチングハブは、ポートの状態の変更を拒否しました（SNMPのエラー 17: notWritable）。"},
+      {12, 99, u"スイッチングハブは、ポートの状態の変更を拒否しました（SNMPのエラー 99: ）。"},
+      {999, 0, u"スイッチングハブの答えたポートの状態が整数ではありません。"},
+      {1000, 123, u"一時フォルダーのパスが長すぎるため、検索エンジンに更新を依頼できません。"},
+      {3, 0, u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.step << ", " << c.lastError);
+    PortSetOutcome outcome;
+    outcome.step = c.step;
+    outcome.lastError = c.lastError;
+    const std::u16string cause = PortSetCauseText(outcome);
+    EXPECT_EQ(cause.substr(0, std::u16string_view(c.cause).size()), c.cause);
+    EXPECT_EQ(cause.empty(), c.cause[0] == u'\0');
+    // The codes stay, with the meaning on the lines after them.
+    const std::u16string text = PortSetFailureText(0, outcome);
+    const std::u16string codes = u"エラー情報 : " + PortSetErrorText(outcome);
+    ASSERT_NE(text.find(codes), std::u16string::npos);
+    EXPECT_EQ(text.substr(text.find(codes) + codes.size()),
+              cause.empty() ? u"" : u"\r\n  " + cause);
+  }
 }
 
 // Only a SET that went out and got no answer leaves the port's state open: the box then says the
@@ -519,11 +565,13 @@ TEST_F(PortStateTest, ASetWithoutAnAnswerSaysThePortMayHaveChanged) {
        u"ブ"
        u"が応答したときに読み直します。"},
       {11, 101, MessageKind::kError, kPortWaitEnded,
-       u"ポート番号 (2) の更新でエラーが発生しました。\r\n  エラー情報 : (11, 101)"},
-      {6, 1460, MessageKind::kError, kPortWaitEnded,
-       u"ポート番号 (2) の更新でエラーが発生しました。\r\n  エラー情報 : (6, 1460)"},
+       u"ポート番号 (2) の更新でエラーが発生しました。\r\n  エラー情報 : (11, 101)\r\n  "
+       u"スイッチングハブに問い合わせを送れませんでした（システムのエラー 101）。\r\n  "
+       u"このコンピューターのネットワークの設定を確かめて下さい。"},
       {12, 2, MessageKind::kError, kPortWaitEnded,
-       u"ポート番号 (2) の更新でエラーが発生しました。\r\n  エラー情報 : (12, 2)"},
+       u"ポート番号 (2) の更新でエラーが発生しました。\r\n  エラー情報 : (12, 2)\r\n  "
+       u"スイッチングハブは、ポートの状態の変更を拒否しました（SNMPのエラー 2: noSuchName）。"
+       u"\r\n  書き込み用のコミュニティ名に書き込みの権限があるかを確かめて下さい。"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.step);

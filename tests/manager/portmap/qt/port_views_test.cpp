@@ -261,8 +261,11 @@ TEST_F(PortStateDialogTest, AFailedSetShowsItsStepAndEnds) {
   EXPECT_EQ(dialog.Run(), kPortWaitEnded);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].first, MessageKind::kError);
-  EXPECT_EQ(boxes[0].second,
-            u"ポート番号 (25) の更新でエラーが発生しました。\r\n  エラー情報 : (6, 1460)");
+  EXPECT_EQ(boxes[0].second.rfind(
+                u"ポート番号 (25) の更新でエラーが発生しました。\r\n  エラー情報 : (6, 1460)\r\n  "
+                u"書き込み用のコミュニティ名で問い合わせましたが、",
+                0),
+            0u);
 }
 
 TEST_F(PortStateDialogTest, ASetWithoutAnAnswerWarnsThatThePortMayHaveChanged) {
