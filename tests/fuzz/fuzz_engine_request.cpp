@@ -23,7 +23,7 @@ namespace {
 using namespace kestrin;
 
 void NoMaintain(int, const MailslotMessage&) {}
-void NoWhiteList() {}
+int NoWhiteList(uint32_t*) { return 0; }
 int NoPoll(uint32_t, uint32_t) { return 0; }
 
 // A folder of its own for the configuration, the log and the run folder.
