@@ -45,13 +45,13 @@ void StopSearchCommand(Manager& manager) {
   EngineRequestSend("S2", &error);
 }
 
-// The engine takes the devices the white list names out of the alert list on "S42"; the list is
-// read again once it had the time to. Lines no device could ever match (a MAC written with
-// separators, for one) would be passed over without a word: the message log counts and names them.
+// The engine takes the devices the white list names out of the alert list on "S42" and answers
+// once it has (manager/link/engine_notice.h reads the lists again then). Lines no device could
+// ever match (a MAC written with separators, for one) would be passed over without a word: the
+// message log counts and names them.
 void ApplyWhiteListCommand(Manager& manager) {
   uint32_t error = 0;
   if (EngineRequestSend("S420", &error) != 0) return;
-  AlertListReloadLater(manager);
   WhiteListUnusableLog(manager);
 }
 

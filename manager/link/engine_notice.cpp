@@ -175,11 +175,16 @@ class NoticeReader {
     }
   }
 
-  // The engine's answer to "apply the white list": a list it could not read applied nothing.
+  // The engine's answer to "apply the white list": the devices it named left the alert list and
+  // carry their registration and administrator now; a list it could not read applied nothing.
   void WhiteListNotice() {
-    if (n_.third != '2' || code_ != "93") return;
-    e_.errorLog.push_back(TimedLogText(
-        FormatWindows(ResStringText(kMsgWhiteListUnreadable), ErrorField()), timeText_));
+    if (n_.third != '2') return;
+    if (code_ == "00") {
+      e_.whiteListApplied = true;
+    } else if (code_ == "93") {
+      e_.errorLog.push_back(TimedLogText(
+          FormatWindows(ResStringText(kMsgWhiteListUnreadable), ErrorField()), timeText_));
+    }
   }
 
   // The ready notice and the answer to the state question name the rights the engine lacks.
@@ -299,6 +304,11 @@ void NoticeEffectsApply(Manager& manager, const NoticeEffects& effects) {
   }
   if (effects.listRefresh != 0) {
     ui.RefreshPane(Pane::kList, effects.listRefresh, effects.listRefreshParam);
+  }
+  if (effects.whiteListApplied) {
+    LoadAlertTable(manager);
+    ui.RefreshPane(Pane::kList, kListRefreshAlerts, 0);
+    ui.RefreshPane(Pane::kInfo, kInfoRefreshLinkedDevices, kInfoRebuild);
   }
   if (effects.updateMenus) ui.UpdateMenus(kMenuUpdateNow);
   if (effects.setDoneEvent) link.searchDoneEvent.Set();

@@ -20,6 +20,8 @@
 //                    stop); S1 "60", the search's work done, only keeps a waiting dialog in the
 //                    last phase
 //   S "01" "91" "92" paused; the search could not start; the search failed
+//   S420 "00" / "93" the white list was applied: the alert list and the selected hub's devices
+//                    are read again / the engine could not read the list (the message log says so)
 
 #include <cstdint>
 #include <string>
@@ -69,6 +71,7 @@ struct NoticeEffects {
   int lamp = kLampUnchanged;
   bool watchSearch = false;  // open the progress dialog on the manual search that runs
   int watchSearchDelayMs = 0;
+  bool whiteListApplied = false;  // read the alert table and the selected hub's devices again
 
   // Lines for the message log as errors, put there before the normal lines.
   std::vector<std::u16string> errorLog;

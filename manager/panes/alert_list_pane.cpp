@@ -39,9 +39,9 @@ void ListPaneCore::OnAlertSelect(int row) {
   if (info_ != nullptr) info_->FillAlertDetail();
 }
 
-// The engine takes the devices out of the alert list on its own ("S4F", "S42"); the list is read
-// again once it had the time to. The reload runs on the GUI thread like every other build of the
-// tables, so nothing reads the alert table while it is rebuilt.
+// The engine takes a deleted hub's devices out of the alert list on its own ("S4F"); the list is
+// read again once it had the time to. The reload runs on the GUI thread like every other build of
+// the tables, so nothing reads the alert table while it is rebuilt.
 void AlertListReloadLater(Manager& manager) {
   manager.ui.Post(
       [&manager] {

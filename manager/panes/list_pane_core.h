@@ -50,8 +50,8 @@ class ListPaneView {
 inline constexpr int kFillKeep = 0;
 inline constexpr int kFillClear = -1;
 
-// The delay after a hub's deletion, or after the white list was applied, before the alert list is
-// read again: the engine's time to take the devices out of it.
+// The delay after a hub's deletion before the alert list is read again: the engine's time to take
+// the hub's devices out of it.
 inline constexpr int kAlertReloadDelayMs = 2500;
 
 // Reads the alert list again once the engine had that time, on the GUI thread, and has the list

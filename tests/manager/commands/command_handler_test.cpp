@@ -9,6 +9,7 @@
 #include "common/white_list_path.h"
 #include "manager/command_ids.h"
 #include "manager/commands/white_list_lines.h"
+#include "manager/link/engine_notice.h"
 #include "manager/pane_focus.h"
 #include "manager/pane_refresh.h"
 #include "manager/panes/tree_pane.h"
@@ -162,9 +163,9 @@ TEST_F(CommandHandlerTest, StoppingASearchAsksFirstAndNoSendsNothing) {
   EXPECT_EQ(Code(requests[0]), "S2");
 }
 
-// Applying the white list asks the engine ("S42"), reads the alert list again once the engine
-// had its time to change it, and says in the message log how many lines of the list no device can
-// match.
+// Applying the white list asks the engine ("S42"), reads the alert list and the hub's devices again
+// once the engine answers that it applied the list, and says in the message log how many lines of
+// the list no device can match.
 TEST_F(CommandHandlerTest, ApplyingTheWhiteListReloadsTheAlertListAndCountsUnusableLines) {
   const std::string list = dir.File("white.txt");
   testing::WriteWholeFile(list,
@@ -196,14 +197,17 @@ TEST_F(CommandHandlerTest, ApplyingTheWhiteListReloadsTheAlertListAndCountsUnusa
   EXPECT_EQ(ui.log[1].first, u"　2 行目: 100:1c:14:ab:cd:ef");
   EXPECT_EQ(ui.log[2].first, u"　3 行目: 2198.018.0.5");
 
-  // The engine takes device 12 out; nothing is read before its time has passed.
+  // Nothing is read before the engine answers that it applied the list; then the alert list and
+  // the selected hub's devices (their white-list marks and administrators) are read again.
   testing::WriteWholeFile(dir.File("Project/alert_dev.List"), alert(11));
-  EXPECT_EQ(ui.RunPosted(), 0);
+  EXPECT_EQ(ui.RunPosted(true), 0);
   EXPECT_EQ(manager.tables.alerts.rows.size(), 2u);
-  EXPECT_EQ(ui.RunPosted(true), 1);
+  MailslotMessage applied{};
+  MailslotCodeSet(applied, "S420", "00");
+  EngineNoticeApply(manager, applied);
   ASSERT_EQ(manager.tables.alerts.rows.size(), 1u);
-  EXPECT_EQ(manager.view.selectedAlertKey, -1);
-  EXPECT_EQ(ui.refreshes, (std::vector<Refresh>{{Pane::kList, kListRefreshAlerts, -1}}));
+  EXPECT_EQ(ui.refreshes, (std::vector<Refresh>{{Pane::kList, kListRefreshAlerts, 0},
+                                                {Pane::kInfo, kInfoRefreshLinkedDevices, 1}}));
 
   // A list every line of which some device can match adds no line to the log.
   testing::WriteWholeFile(list, "1001C14ABCDEF,3Sato\r\n2198.18.0.21\r\n");

@@ -345,8 +345,8 @@ TEST(EngineNoticeTest, MissingRightsAndFailedPhasesReachTheLog) {
 }
 
 // The engine's answer to "apply the white list": a list it could not read (one in a folder its
-// service does not see) reaches the message log as an error; neither answer touches the search's
-// state or a waiting progress dialog.
+// service does not see) reaches the message log as an error, a list applied has the lists read
+// again; neither answer touches the search's state or a waiting progress dialog.
 TEST(EngineNoticeTest, AWhiteListTheEngineCannotReadReachesTheLog) {
   EngineLinkState waiting;
   waiting.searchWaitState = kWaitSearching;
@@ -363,12 +363,15 @@ TEST(EngineNoticeTest, AWhiteListTheEngineCannotReadReachesTheLog) {
     EXPECT_FALSE(e.setWaitState);
     EXPECT_FALSE(e.setDoneEvent);
     EXPECT_FALSE(e.setSharedText);
+    EXPECT_FALSE(e.whiteListApplied);
 
+    // Applied: the lists are read again, now that the engine has changed the files.
     e = EngineNoticeHandler(Notice("S420", "00"), state, kTime);
     EXPECT_TRUE(e.errorLog.empty());
     EXPECT_TRUE(e.log.empty());
     EXPECT_FALSE(e.setWaitState);
     EXPECT_FALSE(e.setDoneEvent);
+    EXPECT_TRUE(e.whiteListApplied);
   }
 }
 
