@@ -186,7 +186,9 @@ void SegmentViewSwitch(Manager& manager, bool on) {
 }
 
 void TreeChanged(Manager& manager) {
-  BuildGroupTree(manager, TreeBuild::kFull, true);
+  // The tree keeps the nodes the user opened: a group or hub just registered shows where they
+  // look, rather than behind a root closed again.
+  BuildGroupTree(manager, TreeBuild::kFull, false);
   manager.ui.Post([&manager] { TreePaneRefresh(manager, kTreeRefreshReselect, kRefreshQuiet); });
 }
 
@@ -265,7 +267,7 @@ void GroupDelete(Manager& manager, uint16_t groupId) {
     SwitchSelectionClear(manager);
     manager.ui.RefreshPane(Pane::kList, kListRefreshEmpty, 0);
   }
-  BuildGroupTree(manager, TreeBuild::kFull, true);
+  BuildGroupTree(manager, TreeBuild::kFull, false);
   manager.ui.Post([&manager] { TreePaneRefresh(manager, kTreeRefreshReselect, 0); });
   StoredChangeSend(kChangeGroupDeleted, groupId, 0);
   BuildSwitchStatusTable(manager);

@@ -83,7 +83,8 @@ void TreeSegmentView(Manager& manager, bool on);
 // value at once, and the tree follows (TreeSegmentView) once the running command has returned.
 void SegmentViewSwitch(Manager& manager, bool on);
 
-// A group or hub was added (tree changes 1 and 2): rebuild the tree and choose the view again.
+// A group or hub was added (tree changes 1 and 2): rebuild the tree, keeping the nodes the user
+// opened open, and choose the view again.
 void TreeChanged(Manager& manager);
 
 // The site's name changed: the root shows it after 100 ms.

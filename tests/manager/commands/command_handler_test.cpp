@@ -64,10 +64,10 @@ TEST_F(CommandHandlerTest, NewGroupRefusesTheEleventhAndTellsTheEngineOfANewOne)
   EXPECT_EQ(Code(requests[0]), "S4A");
   EXPECT_EQ(Word(requests[0], 48), newId);
   EXPECT_EQ(Word(requests[0], 50), 0);
-  // The tree is rebuilt once the command has returned.
+  // The tree is rebuilt once the command has returned, keeping what the user opened.
   EXPECT_TRUE(ui.treeRebuilds.empty());
   ui.RunPosted(true);
-  ASSERT_FALSE(ui.treeRebuilds.empty());
+  EXPECT_EQ(ui.treeRebuilds, (std::vector<std::pair<bool, bool>>{{false, false}}));
   EXPECT_EQ(manager.tree.groups.back().text, u"Name [Sales]");
 }
 

@@ -192,7 +192,7 @@ TEST_F(TreePaneTest, RegisteringAHubFromTheGroupMenuShowsThatGroup) {
   ui.treeSelections.clear();
   ui.activatedPanes.clear();
   ui.RunPosted(true);
-  EXPECT_EQ(ui.treeRebuilds.back(), std::make_pair(true, false));
+  EXPECT_EQ(ui.treeRebuilds.back(), std::make_pair(false, false));
   EXPECT_EQ(ui.treeSelections, std::vector<uint32_t>{kTreeGroupsData + 2});
   EXPECT_TRUE(ui.activatedPanes.empty());
   EXPECT_EQ(manager.tree.currentItemData, kTreeGroupsData + 2);

@@ -116,6 +116,24 @@ TEST_F(TreePaneQtTest, TheSiteHoldsItsGroupsAndTheSegmentViewFollowsTheMenu) {
   EXPECT_TRUE(segmentView->text().endsWith("ON"));
 }
 
+// A group registered while the user has the groups open shows among them; the tree is not closed.
+TEST_F(TreePaneQtTest, ARegisteredGroupShowsInTheTreeAsTheUserOpenedIt) {
+  QTreeWidgetItem* root = tree->topLevelItem(0);
+  root->setExpanded(true);
+  Child(root, u"Group Tree")->setExpanded(true);
+  GroupRecord& added = manager->record.groups[manager->record.groupCount++];
+  added.groupId = manager->record.nextGroupId++;
+  std::strcpy(added.name, "Sales");
+  TreeChanged(*manager);
+  Settle();
+  root = tree->topLevelItem(0);
+  EXPECT_TRUE(root->isExpanded());
+  QTreeWidgetItem* groups = Child(root, u"Group Tree");
+  ASSERT_NE(groups, nullptr);
+  EXPECT_TRUE(groups->isExpanded());
+  EXPECT_NE(Child(groups, u"Name [Sales]"), nullptr);
+}
+
 TEST_F(TreePaneQtTest, RowsStandFourPixelsTallerThanAPlainTree) {
   QTreeWidget plain;
   plain.setFont(tree->font());
