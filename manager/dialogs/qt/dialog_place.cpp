@@ -4,6 +4,8 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "manager/dialogs/qt/dialog_frame.h"
+
 namespace kestrin {
 namespace {
 
@@ -29,8 +31,10 @@ QPoint DialogPlaceWithin(const QRect& frame, const QRect& available) {
 }
 
 void DialogPlace(QWidget& dialog, const QWidget* owner, int topFromOwnerClient, int shiftLeft) {
-  if (owner == nullptr) return;
   if (!dialog.testAttribute(Qt::WA_Resized)) dialog.adjustSize();
+  // A dialog of few controls would get its title cut by its title bar.
+  DialogTitleFit(dialog);
+  if (owner == nullptr) return;
   const QPoint origin = owner->mapToGlobal(QPoint(0, 0));
   // A top-level window is placed by its frame's corner.
   QPoint place(origin.x() + (owner->width() - dialog.width()) / 2 - shiftLeft,

@@ -1,7 +1,8 @@
 #pragma once
 // Where the manager's dialogs open: centred horizontally on their owner (the main window, or the
 // dialog that opened them), their top a given distance below the top of the owner's client area
-// (negative: above it). The dialog keeps its size, and its frame always lies within the available
+// (negative: above it). The dialog keeps its size (widened, when needed, so that its title fits its
+// title bar: manager/dialogs/qt/dialog_frame.h), and its frame always lies within the available
 // area of the owner's screen: a dialog that would reach past an edge is moved back inside, so that
 // a main window near the top or the bottom of the screen never puts a dialog's title bar out of
 // reach.

@@ -48,6 +48,8 @@ QComboBox* ListRow(QDialog& dialog, QGridLayout& grid, int row, DialogControls& 
                    int labelId, const QString& label, int listId) {
   auto* text = new QLabel(label, &dialog);
   auto* list = new QComboBox(&dialog);
+  // The lists are refilled as the choices change: the box keeps fitting its longest item.
+  list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   text->setBuddy(list);
   grid.addWidget(text, row, 0);
   grid.addWidget(list, row, 1);

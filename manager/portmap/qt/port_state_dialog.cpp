@@ -11,7 +11,6 @@
 #include <thread>
 
 #include "manager/dialogs/qt/dialog_controls.h"
-#include "manager/dialogs/qt/dialog_frame.h"
 #include "manager/dialogs/qt/dialog_place.h"
 
 namespace kestrin {
@@ -66,7 +65,6 @@ PortStateDialog::PortStateDialog(ManagerUi& ui, QWidget* owner, const QWidget* p
                  ~(Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint));
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(new QLabel(DialogText(kPortStateWaitText), this));
-  DialogTitleFit(*this);
   timer_.setInterval(kPortMarkerCheckMs);
   connect(&timer_, &QTimer::timeout, this, [this] { MarkerCheck(); });
 }

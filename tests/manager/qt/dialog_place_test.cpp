@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QScreen>
 #include <QTimer>
@@ -14,6 +15,7 @@
 #include <map>
 
 #include "common/control_record.h"
+#include "manager/dialogs/qt/switch_alert_dialog.h"
 #include "manager/view_tables.h"
 #include "tests/manager/qt/started_manager.h"
 
@@ -128,6 +130,53 @@ TEST_F(DialogPlaceTest, EveryDialogLiesWithinTheScreenWhereverTheMainWindowStand
       EXPECT_TRUE(area.contains(frame))
           << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
     }
+  }
+}
+
+// Every dialog leaves room in its title bar for its whole title, which the window manager draws in
+// a larger bold face beside the window's icon and buttons, and every list box is wide enough for
+// its longest item: the hub's health warning levels, a dialog of three rows, had its title cut.
+TEST_F(DialogPlaceTest, TitlesAndListItemsAreNotCut) {
+  auto fits = [](QDialog& shown) {
+    QFont title = shown.font();
+    title.setBold(true);
+    title.setPointSizeF(title.pointSizeF() * 1.25);
+    const QFontMetrics metrics(title);
+    EXPECT_GE(shown.width(), metrics.horizontalAdvance(shown.windowTitle()) + 4 * metrics.height())
+        << shown.windowTitle().toStdString();
+    for (const QComboBox* list : shown.findChildren<QComboBox*>()) {
+      for (int i = 0; i < list->count(); ++i) {
+        EXPECT_GE(list->width(), list->fontMetrics().horizontalAdvance(list->itemText(i)))
+            << list->itemText(i).toStdString();
+      }
+    }
+  };
+  SwitchEditBuffer buffer{};
+  for (const AlertKind kind : {AlertKind::kHealth, AlertKind::kTraffic}) {
+    SwitchAlertDialog levels(kind, buffer, window);
+    DialogPlace(levels, window, kDialogTopBelowOwner);
+    levels.show();
+    QApplication::processEvents();
+    fits(levels);
+  }
+  const int32_t groupId = manager->record.groups[0].groupId;
+  for (const auto& [dialog, params] :
+       std::map<DialogId, DialogParams>{{DialogId::kRenameGroup, {groupId}},
+                                        {DialogId::kMoveSwitch, {0, switchId}},
+                                        {DialogId::kReportSchedule, {}},
+                                        {DialogId::kHistoryDeletion, {}}}) {
+    SCOPED_TRACE(static_cast<int>(dialog));
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      auto* shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (shown == nullptr) return;
+      fits(*shown);
+      shown->reject();
+    });
+    watch.start();
+    DialogParams open = params;
+    ui.RunDialog(*manager, dialog, open);
   }
 }
 

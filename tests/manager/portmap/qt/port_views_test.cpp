@@ -20,6 +20,7 @@
 #include "manager/manager.h"
 #include "manager/portmap/qt/port_info_view.h"
 #include "manager/portmap/qt/port_labels_view.h"
+#include "manager/dialogs/qt/dialog_place.h"
 #include "manager/portmap/qt/port_state_dialog.h"
 #include "manager/qt/qt_manager_ui.h"
 #include "tests/manager/qt/qt_test_environment.h"
@@ -241,7 +242,7 @@ TEST_F(PortStateDialogTest, TheTitleFitsTheTitleBar) {
   PortStateDialog dialog(
       ui, &mainWindow, &mainWindow, Request(),
       [](const PortStateRequest&, const platform::StopEvent*) { return PortSetOutcome{}; });
-  dialog.adjustSize();
+  DialogPlace(dialog, &mainWindow, kDialogTopBelowOwner);  // as the wait opens
   QFont bold = dialog.font();
   bold.setBold(true);
   const QFontMetrics metrics(bold);
