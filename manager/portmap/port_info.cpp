@@ -142,9 +142,10 @@ std::vector<PortDeviceRow> PortDeviceRows(std::span<const uint8_t> forwarding, u
 }  // namespace
 
 std::u16string MediaSpeedText(int64_t speed) {
+  // A port's speed counts bits a second: "kb/s" and "Mb/s", never bytes.
   if (speed < 0) return FormatWindows(u"%d", static_cast<int32_t>(speed));
-  if (speed < 1000000) return FormatWindows(u"%d KB", static_cast<int32_t>(speed / 1000));
-  return FormatWindows(u"%d MB", static_cast<int32_t>(speed / 1000000));
+  if (speed < 1000000) return FormatWindows(u"%d kb/s", static_cast<int32_t>(speed / 1000));
+  return FormatWindows(u"%d Mb/s", static_cast<int32_t>(speed / 1000000));
 }
 
 PortInfo ShowPortInfo(const PortInfoHub& hub, uint32_t line, uint32_t counterMode) {

@@ -109,7 +109,7 @@ struct TextRange {
 };
 std::vector<TextRange> PortAlertRanges(std::u16string_view text, const PortAlertMarks& marks);
 
-// "%d" of a negative speed, "%d KB" below 1,000,000 bit/s, else "%d MB" (truncated).
+// "%d" of a negative speed, "%d kb/s" below 1,000,000 bit/s, else "%d Mb/s" (truncated).
 std::u16string MediaSpeedText(int64_t speed);
 
 }  // namespace kestrin

@@ -92,7 +92,7 @@ TEST_F(PortInfoTest, TotalsOfAPortWithItsLinkedDevices) {
   const PortInfo info = ShowPortInfo(hub, 0, kCounterTotals);
   const std::u16string expected =
       u"\n  InterfaceName:Port 1\n      MediaType:ethernetCsmacd(6)\n        MtuSize:1500\n"
-      u"     MediaSpeed:100 MB\n   AdminsStatus:Enable\n     OperStatus:up\n\n"
+      u"     MediaSpeed:100 Mb/s\n   AdminsStatus:Enable\n     OperStatus:up\n\n"
       u"   ConnectCount:  3\n       InOctets:        1,234,567\n"
       u"      OutOctets:        7,654,321\n    InUcastPkts:               10\n"
       u"   InNUcastPkts:               20\n   OutUcastPkts:               30\n"
@@ -125,14 +125,14 @@ TEST_F(PortInfoTest, StatesTypesAndSpeedsOfOtherLines) {
   WriteInterfaces(kLine0 + kLine1 + kLine2);
   const PortInfo second = ShowPortInfo(hub, 1, kCounterTotals);
   EXPECT_NE(second.text.find(u"      MediaType:gigabitEthernet(117)\n"), std::u16string::npos);
-  EXPECT_NE(second.text.find(u"     MediaSpeed:10 MB\n"), std::u16string::npos);
+  EXPECT_NE(second.text.find(u"     MediaSpeed:10 Mb/s\n"), std::u16string::npos);
   EXPECT_NE(second.text.find(u"   AdminsStatus:Disable\n     OperStatus:down\n"),
             std::u16string::npos);
   EXPECT_NE(second.text.find(u"       InOctets:" + Right17(u"0") + u"\n"), std::u16string::npos);
   EXPECT_NE(second.text.find(u"   ConnectCount:  0\n"), std::u16string::npos);
   const PortInfo third = ShowPortInfo(hub, 2, kCounterTotals);
   EXPECT_NE(third.text.find(u"      MediaType:?????\n"), std::u16string::npos);
-  EXPECT_NE(third.text.find(u"     MediaSpeed:999 KB\n"), std::u16string::npos);
+  EXPECT_NE(third.text.find(u"     MediaSpeed:999 kb/s\n"), std::u16string::npos);
   EXPECT_NE(third.text.find(u"   AdminsStatus:testing\n     OperStatus:testing\n"),
             std::u16string::npos);
 }
@@ -159,14 +159,14 @@ TEST(MediaSpeedTextTest, KilobitsBelowAMillionElseMegabits) {
   const struct {
     int64_t speed;
     const char16_t* text;
-  } cases[] = {{100000000, u"100 MB"},
-               {10000000, u"10 MB"},
-               {999999, u"999 KB"},
-               {0, u"0 KB"},
+  } cases[] = {{100000000, u"100 Mb/s"},
+               {10000000, u"10 Mb/s"},
+               {999999, u"999 kb/s"},
+               {0, u"0 kb/s"},
                {-5, u"-5"},
-               {1000000, u"1 MB"},
+               {1000000, u"1 Mb/s"},
                // The highest speed a 32-bit gauge reports is no negative number.
-               {4294967295, u"4294 MB"}};
+               {4294967295, u"4294 Mb/s"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.speed);
     EXPECT_EQ(MediaSpeedText(c.speed), c.text);
@@ -235,7 +235,7 @@ TEST_F(PortInfoTest, AWideIndexPortMatchesNoFreePlace) {
 
 TEST(PortAlertRangesTest, UnderlinesTheMarkedLines) {
   const std::u16string text =
-      u"\n  InterfaceName:P\n      MediaType:x\n        MtuSize:1\n     MediaSpeed:1 MB\n"
+      u"\n  InterfaceName:P\n      MediaType:x\n        MtuSize:1\n     MediaSpeed:1 Mb/s\n"
       u"   AdminsStatus:Enable\n     OperStatus:up\n\n   ConnectCount:  0\n"
       u"       InOctets:1\n      OutOctets:22\n    InUcastPkts:0\n   InNUcastPkts:0\n"
       u"   OutUcastPkts:0\n  OutNUcastPkts:0\n      CheckPkts:(0,0,0)(0,0)\n";

@@ -149,7 +149,7 @@ TEST_F(PortViewsTest, TheTextUnderlinesOnlyTheMarkedLines) {
   PortTextSetUp(edit);
   EXPECT_TRUE(edit.isReadOnly());
   const std::u16string text =
-      u"\n  InterfaceName:P\n      MediaType:x\n        MtuSize:1\n     MediaSpeed:1 MB\n"
+      u"\n  InterfaceName:P\n      MediaType:x\n        MtuSize:1\n     MediaSpeed:1 Mb/s\n"
       u"   AdminsStatus:Enable\n     OperStatus:up\n\n   ConnectCount:  0\n"
       u"       InOctets:1\n      OutOctets:22\n    InUcastPkts:0\n   InNUcastPkts:0\n"
       u"   OutUcastPkts:0\n  OutNUcastPkts:0\n      CheckPkts:(0,0,0)(0,0)\n";
