@@ -33,12 +33,9 @@ struct AlertListRow {
   std::array<std::u16string, kAlertColumnTotal> texts;
 };
 
-// The OS of a device by its class type and sub-type, as the alert list names it.
-struct OsNameIcon {
-  const char16_t* text;
-  int iconId;
-};
-OsNameIcon AlertOsName(uint8_t type, uint8_t subtype);
+// The picture of a device's OS by its class type and sub-type. The OS's text is the one every
+// device list shows (OsShownText, manager/views/list_texts.h).
+int AlertOsIcon(uint8_t type, uint8_t subtype);
 
 AlertListRow AlertListRowOf(const AlertTableRow& record);
 std::vector<AlertListRow> AlertListRows(const AlertTable& table);

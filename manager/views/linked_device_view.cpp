@@ -13,6 +13,7 @@
 #include "common/text_field.h"
 #include "manager/views/device_icons.h"
 #include "manager/views/file_bytes.h"
+#include "manager/views/list_texts.h"
 
 namespace kestrin {
 namespace {
@@ -87,7 +88,8 @@ void LinkedDeviceRowFill(const ControlRecord& record, const DeviceListRecord& de
   row.texts[kTextWriteCommunity] = Kept(FieldText(names.writeCommunity), kTextWriteCommunity);
   row.texts[kTextAdministrator] = Kept(FieldText(names.administratorName), kTextAdministrator);
   row.texts[kTextDnsName] = Kept(FieldText(names.dnsName), kTextDnsName);
-  row.texts[kTextOs] = Kept(FieldText(names.osText), kTextOs);
+  row.texts[kTextOs] =
+      Kept(OsShownText(FieldText(names.osText), device.type, device.subtype, device.role), kTextOs);
   row.texts[kTextNetbiosName] = Kept(FieldText(names.netbiosName), kTextNetbiosName);
   row.texts[kTextDomain] = Kept(FieldText(names.workgroup), kTextDomain);
   row.texts[kTextVendor] = Kept(FieldText(names.vendor), kTextVendor);

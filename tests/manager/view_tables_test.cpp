@@ -344,7 +344,8 @@ TEST_F(LinkedDeviceViewTest, DevicesOfTheSelectedHubWithTheirNames) {
   EXPECT_EQ(excluded.stateIconId, kIconExcludedDevice);
   EXPECT_EQ(excluded.whiteListIconId, 182);
   EXPECT_EQ(excluded.texts[kTextServices], "-----");
-  EXPECT_EQ(excluded.texts[kTextOs], "-----");
+  // Not classified, without an OS text: "未確認", as the alert list names it.
+  EXPECT_EQ(excluded.texts[kTextOs], "\x96\xA2\x8A\x6D\x94\x46");
 
   manager.record.listDate = '1';
   ASSERT_EQ(Read(), kReplaced);

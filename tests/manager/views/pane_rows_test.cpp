@@ -6,11 +6,13 @@
 #include <cstring>
 
 #include "common/stamp.h"
+#include "common/text_field.h"
 #include "manager/views/alert_detail.h"
 #include "manager/views/alert_list.h"
 #include "manager/views/history_list.h"
 #include "manager/views/linked_device_list.h"
 #include "manager/views/switch_list.h"
+#include "platform/codepage.h"
 #include "tests/manager/pane_file_bytes.h"
 
 namespace kestrin {
@@ -171,41 +173,57 @@ TEST(HistoryListRows, DayBeforeEverySearchOrAShortLogShowsNothing) {
   EXPECT_TRUE(HistoryListRows(Bytes(DecemberLog().substr(0, 87)), Day(2026, 12, 31)).empty());
 }
 
-TEST(AlertListRows, OsTextAndPictureByClass) {
+TEST(AlertListRows, OsPictureByClass) {
   struct Case {
     uint8_t type, subtype;
-    const char16_t* text;
     int icon;
   } cases[] = {
-      {0, 0, u"未確認", 131},
-      {1, 1, u"Windows 95", 134},
-      {3, 3, u"Windows 98SE2", 135},
-      {5, 6, u"Windows NT4.0", 137},
-      {2, 9, u"Windows 2003 Server", 146},
-      {4, 13, u"Windows Server 2008R2", 147},
-      {1, 18, u"Windows 10", 143},
-      {1, 31, u"Windows Samba", 150},
-      {1, 20, u"Windows 端末", 133},
-      {1, 0, u"Windows 端末", 133},
-      {10, 0, u"UNIX Machine", 155},
-      {10, 4, u"Linux", 151},
-      {10, 9, u"UNKNOWN UNIX", 155},
-      {11, 3, u"Mac 端末", 132},
-      {12, 1, u"AS/400", 156},
-      {12, 5, u"HITAC HOST", 156},
-      {12, 8, u"UNKNOWN HOST", 156},
-      {13, 0, u"VMS Machine", 156},
-      {14, 0, u"Print 機器", 162},
-      {15, 0, u"Network H/W", 160},
-      {16, 0, u"UPS", 163},
-      {6, 0, u"UNKNOWN", 131},
-      {255, 0, u"UNKNOWN", 131},
+      {0, 0, 131},  {1, 1, 134},  {3, 3, 135},  {5, 6, 137},  {2, 9, 146},   {4, 13, 147},
+      {1, 18, 143}, {1, 31, 150}, {1, 20, 133}, {1, 0, 133},  {10, 0, 155},  {10, 4, 151},
+      {10, 9, 155}, {11, 3, 132}, {12, 1, 156}, {12, 5, 156}, {12, 8, 156},  {13, 0, 156},
+      {14, 0, 162}, {15, 0, 160}, {16, 0, 163}, {6, 0, 131},  {255, 0, 131},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << int(c.type) << "/" << int(c.subtype));
-    const OsNameIcon os = AlertOsName(c.type, c.subtype);
-    EXPECT_EQ(std::u16string(os.text), c.text);
-    EXPECT_EQ(os.iconId, c.icon);
+    EXPECT_EQ(AlertOsIcon(c.type, c.subtype), c.icon);
+  }
+}
+
+// A device's OS reads the same in the hub's device list and in the alert list: the text the engine
+// wrote for it, else its class's name as the engine names it, else "未確認".
+TEST(AlertListRows, TheOsReadsAsInTheDeviceList) {
+  struct Case {
+    const char* osText;  // UTF-8; the alert record's and the name file's
+    uint8_t type, subtype, role;
+    const char16_t* shown;
+  } cases[] = {
+      {"Mac Machine", 11, 3, 0, u"Mac Machine"},
+      {"", 11, 3, 0, u"Mac Machine"},
+      {"", 0, 0, 0, u"未確認"},
+      {"Linux nas 6.1.0", 10, 4, 0, u"Linux nas 6.1.0"},
+      {"", 1, 7, 1, u"Windows 2000"},
+      {"Print 機器", 14, 0, 0, u"Print 機器"},
+  };
+  ControlRecord record{};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.osText);
+    const std::string sjis = platform::Utf8ToCp932(c.osText);
+    AlertTableRow alert;
+    alert.head.type = c.type;
+    alert.head.subtype = c.subtype;
+    alert.head.role = c.role;
+    alert.slots[kSlotOsText] = sjis.empty() ? std::string(kAlertEmptySlot) : sjis;
+    EXPECT_EQ(AlertListRowOf(alert).texts[kAlertColumnOs], c.shown);
+
+    DeviceListRecord device{};
+    device.type = c.type;
+    device.subtype = c.subtype;
+    device.role = c.role;
+    DeviceNameRecord names{};
+    SetFieldText(names.osText, sjis);
+    LinkedDeviceRow row;
+    LinkedDeviceRowFill(record, device, names, row);
+    EXPECT_EQ(LinkedListRowOf(row, record).texts[kLinkedColumnOs], c.shown);
   }
 }
 
