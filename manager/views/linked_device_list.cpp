@@ -17,7 +17,8 @@ LinkedListRow LinkedListRowOf(const LinkedDeviceRow& device, const ControlRecord
   row.diskReports = device.clientReports != 0;
   row.printerOrUps = IsPrinterOrUps(device.osType);
   auto& texts = row.texts;
-  texts[kLinkedColumnAddress] = AddressText(device.octets);
+  // A device whose address is not known has none, as in the alert list and the exports.
+  if (device.addressHost != 0) texts[kLinkedColumnAddress] = AddressText(device.octets);
   texts[kLinkedColumnOs] = ListText(device.texts[kTextOs]);
   texts[kLinkedColumnHostName] = ListText(device.texts[kTextDnsName]);
   texts[kLinkedColumnAdministrator] = ListText(device.texts[kTextAdministrator]);

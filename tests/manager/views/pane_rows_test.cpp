@@ -387,6 +387,8 @@ TEST(LinkedListRows, AddressTexts) {
       {{198, 18, 0, 7}, u"198.18.0.7"},
       {{10, 100, 255, 0}, u"10.100.255.0"},
       {{9, 99, 109, 250}, u"9.99.109.250"},
+      // Not known: empty, as the alert list and the CSV exports leave it.
+      {{0, 0, 0, 0}, u""},
   };
   ControlRecord record{};
   for (const Case& c : cases) {
