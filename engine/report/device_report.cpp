@@ -218,6 +218,8 @@ int DeviceReportWrite(const StampRecordW& now, uint32_t ageLimit,
   std::vector<std::string> hubPaths;
   std::set<std::string> used;
   for (const Hub& hub : hubs) {
+    // A hub without devices has nothing to report: no empty file goes out for it.
+    if (hub.lines.empty()) continue;
     std::string path;
     if (!CsvWrite(HubReportFileName(hub.name, now, hub.switchNumber, used), hub.lines, path)) {
       return kDeviceReportNotWritten;

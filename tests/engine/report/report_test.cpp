@@ -426,11 +426,10 @@ TEST_F(DeviceReportTest, AllDevicesAndEachHubsDevicesGoOut) {
   schedule.contents = 2;
   DeviceReportWrite(now_, At("20240501090000"), schedule);
 
+  // Hubs 7 and 8 have no devices: no file goes out for them, rather than an empty one.
   const std::string tmp = dir_.File("Tmp/");
   EXPECT_EQ(Attachments(), (std::vector<std::string>{tmp + "device_all.csv",
-                                                     tmp + Sjis("本館ハブ.202405011000.csv"),
-                                                     tmp + Sjis("別館_ハブ.202405011000.csv"),
-                                                     tmp + Sjis("本館ハブ_8.202405011000.csv")}));
+                                                     tmp + Sjis("本館ハブ.202405011000.csv")}));
   const std::string line1 =
       Sjis(",稼働中,既存,アラート,4,2024/05/01 08:00:00,2024/05/01 10:00:00,") +
       "198.18.0.20,00:1A:2B:3C:4D:01,,pc1.example.jp,,PC1\r\n";
@@ -444,7 +443,8 @@ TEST_F(DeviceReportTest, AllDevicesAndEachHubsDevicesGoOut) {
             Sjis("本館ハブ") + line1 + "-----" + line2 + Sjis("本館ハブ") + line3);
   // The device of the deleted hub is in no hub's file.
   EXPECT_EQ(TmpFile("本館ハブ.202405011000.csv"), line1.substr(1) + line3.substr(1));
-  EXPECT_EQ(TmpFile("別館_ハブ.202405011000.csv"), "");
+  EXPECT_FALSE(testing::FileExists(dir_.File("Tmp/別館_ハブ.202405011000.csv")));
+  EXPECT_FALSE(testing::FileExists(dir_.File("Tmp/本館ハブ_8.202405011000.csv")));
   EXPECT_EQ(Starts(), "-CD " + dir_.File("Tmp/d1-00000099-1.ini") + "\n");
 }
 
@@ -453,7 +453,7 @@ TEST_F(DeviceReportTest, ContentsChooseTheAttachments) {
   schedule.contents = 3;
   DeviceReportWrite(now_, At("20240501090000"), schedule);
   const std::vector<std::string> hubsOnly = Attachments();
-  ASSERT_EQ(hubsOnly.size(), 3u);
+  ASSERT_EQ(hubsOnly.size(), 1u);
   EXPECT_EQ(hubsOnly[0].find("device_all.csv"), std::string::npos);
 
   ::unlink(dir_.File("Tmp/d1-00000099-1.ini").c_str());
@@ -492,14 +492,14 @@ TEST_F(DeviceReportTest, AListLongerThanTheDeviceTableIsReportedWhole) {
       "198.18.19.136,00:1A:2B:3C:13:88,,,,\r\n";
   EXPECT_EQ(all.substr(all.size() - last.size()), last);
   EXPECT_EQ(lines(TmpFile("本館ハブ.202405011000.csv")), 5001u);
-  EXPECT_EQ(Attachments().size(), 4u);
+  EXPECT_EQ(Attachments().size(), 2u);
 }
 
 TEST_F(DeviceReportTest, ACsvThatCannotBeWrittenEndsTheReportWithoutMail) {
   ReportScheduleRecord schedule = Schedule(1, 9, 0, 0);
   schedule.contents = 2;
-  // A folder where the file should be: the report file itself, and the second hub's file.
-  for (const char* name : {"device_all.csv", "別館_ハブ.202405011000.csv"}) {
+  // A folder where the file should be: the report file itself, and the first hub's file.
+  for (const char* name : {"device_all.csv", "本館ハブ.202405011000.csv"}) {
     SCOPED_TRACE(name);
     const std::string path = dir_.File(std::string("Tmp/") + name);
     ASSERT_EQ(::mkdir(path.c_str(), 0770), 0);
