@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
 
 #include "platform/snmp/snmp_codec.h"
@@ -55,6 +56,19 @@ FakeSnmpAgent::~FakeSnmpAgent() {
 }
 
 platform::SnmpEndpoint FakeSnmpAgent::Endpoint() const { return {INADDR_LOOPBACK, port_}; }
+
+void FakeSnmpAgent::SetFaults(const Faults& faults) {
+  std::lock_guard lock(mutex_);
+  faults_ = faults;
+  loss_.seed(faults.lossSeed);
+  lost_ = 0;
+  heard_ = 0;
+}
+
+uint32_t FakeSnmpAgent::Lost() {
+  std::lock_guard lock(mutex_);
+  return lost_;
+}
 
 void FakeSnmpAgent::SetResponder(Responder responder) {
   std::lock_guard lock(mutex_);
@@ -165,8 +179,29 @@ SnmpMessage FakeSnmpAgent::BulkAnswer(const SnmpMessage& request) {
 }
 
 void FakeSnmpAgent::Reply(const SnmpMessage& message, const sockaddr_in& to) {
+  Faults faults;
+  bool lost = false;
+  {
+    std::lock_guard lock(mutex_);
+    faults = faults_;
+    if (faults.lossOneIn != 0 && loss_() % faults.lossOneIn == 0) {
+      lost = true;
+      ++lost_;
+    }
+  }
+  const uint32_t holdMs =
+      faults.delayMs + faults.delayPerRowMs * static_cast<uint32_t>(message.pdu.varbinds.size());
+  if (holdMs != 0) std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
   std::vector<uint8_t> bytes;
-  if (platform::SnmpEncodeMessage(message, bytes)) SendTo(socket_.Get(), bytes, to);
+  if (!platform::SnmpEncodeMessage(message, bytes)) return;
+  if (faults.tooBigAbove != 0 && bytes.size() > faults.tooBigAbove) {
+    SnmpMessage tooBig = message;
+    tooBig.pdu.errorStatus = platform::kSnmpTooBig;
+    tooBig.pdu.errorIndex = 0;
+    tooBig.pdu.varbinds.clear();
+    if (!platform::SnmpEncodeMessage(tooBig, bytes)) return;
+  }
+  if (!lost) SendTo(socket_.Get(), bytes, to);
 }
 
 void FakeSnmpAgent::ReplyFromOtherPort(const SnmpMessage& message, const sockaddr_in& to) {
@@ -199,6 +234,8 @@ void FakeSnmpAgent::Run() {
       std::lock_guard lock(mutex_);
       received_.emplace_back(buffer.begin(), buffer.begin() + n);
       responder = responder_;
+      // Fallen silent: the request is heard and never answered.
+      if (faults_.silentAfter != 0 && ++heard_ > faults_.silentAfter) continue;
     }
     if (!platform::SnmpDecodeMessage({buffer.data(), static_cast<size_t>(n)}, request)) continue;
     responder(*this, request, from);

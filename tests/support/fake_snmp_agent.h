@@ -1,7 +1,9 @@
 #pragma once
 // An SNMP agent on a loopback port, built on our own codec, for what real agents cannot be made
 // to do: answer twice, answer from another port, answer with another community, send bytes that
-// do not decode, answer late by an exact amount, or not answer at all.
+// do not decode, answer late by an exact amount, or not answer at all; and what a real network
+// and real agents do that the lab does not (Faults): lose answers, fall silent partway, refuse
+// answers above a size, take a fixed time and a time per row for each answer.
 
 #include <netinet/in.h>
 
@@ -9,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,6 +36,26 @@ class FakeSnmpAgent {
   platform::SnmpEndpoint Endpoint() const;  // 127.0.0.1 and the agent's port
   uint16_t Port() const { return port_; }
 
+  // What every answer sent with Reply meets. Answers are sent one at a time, as a real agent
+  // works: a slow answer holds the ones after it.
+  struct Faults {
+    // One answer in lossOneIn is lost, chosen by a generator seeded with lossSeed, so that a run
+    // loses the same answers every time (0: none is lost).
+    uint32_t lossOneIn = 0;
+    uint32_t lossSeed = 1;
+    // The agent answers so many requests from the faults' setting on, then none (0: it never
+    // falls silent).
+    uint32_t silentAfter = 0;
+    // An answer whose message is larger than this many bytes becomes tooBig (0: any size).
+    size_t tooBigAbove = 0;
+    // Each answer is held delayMs, and delayPerRowMs more for each of its variables.
+    uint32_t delayMs = 0;
+    uint32_t delayPerRowMs = 0;
+  };
+  void SetFaults(const Faults& faults);
+  // The answers the faults dropped so far.
+  uint32_t Lost();
+
   void SetResponder(Responder responder);
   void SetObject(const std::string& oidText, const platform::SnmpValue& value);
 
@@ -55,10 +78,14 @@ class FakeSnmpAgent {
   platform::UniqueFd otherSocket_;
   uint16_t port_ = 0;
   std::atomic<bool> stopping_{false};
-  std::mutex mutex_;  // guards responder_, objects_, received_
+  std::mutex mutex_;  // guards responder_, objects_, received_, faults_, loss_, lost_, heard_
   Responder responder_;
   std::map<platform::SnmpOid, platform::SnmpValue> objects_;
   std::vector<std::vector<uint8_t>> received_;
+  Faults faults_;
+  std::mt19937 loss_{1};
+  uint32_t lost_ = 0;
+  uint32_t heard_ = 0;  // requests since the faults were set
   std::thread thread_;
 };
 

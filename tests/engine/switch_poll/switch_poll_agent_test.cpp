@@ -17,6 +17,7 @@
 #include "platform/codepage.h"
 #include "platform/snmp/snmp_codec.h"
 #include "tests/engine/switch_poll/switch_agents.h"
+#include "tests/engine/switch_poll/switch_hubs.h"
 #include "tests/engine/switch_poll/switch_peer_fixture.h"
 #include "tests/support/fake_snmp_agent.h"
 
@@ -30,17 +31,6 @@ using platform::SnmpSyntax;
 using platform::SnmpVersion;
 
 constexpr char kAgent[] = "127.0.0.1";
-
-// A 4-port hub with three hosts on bridge ports 1 to 3 (ifIndex 101..104), two of them in its ARP
-// table.
-SimHub SmallHub() {
-  SimHub hub;
-  for (uint32_t i = 1; i <= 4; ++i) hub.ports.push_back({100 + i, i, 6, "", 0, 0, 0});
-  hub.hosts = {{"00:1b:21:00:00:01", 1, "198.18.9.11", 101},
-               {"00:1b:21:00:00:02", 2, "", 101},
-               {"00:1b:21:00:00:03", 3, "198.18.9.13", 101}};
-  return hub;
-}
 
 SnmpMessage ErrorAnswer(const SnmpMessage& request, int32_t status) {
   SnmpMessage answer = request;

@@ -16,6 +16,7 @@
 #include "engine/switch_poll/switch_poll_scan.h"
 #include "platform/codepage.h"
 #include "tests/engine/switch_poll/switch_agents.h"
+#include "tests/engine/switch_poll/switch_hubs.h"
 #include "tests/engine/switch_poll/switch_peer_fixture.h"
 #include "tests/support/snmp_agents.h"
 
@@ -44,33 +45,6 @@ constexpr const char* kSilent = "127.0.0.99";     // nothing answers there
 std::map<std::string, std::string> Public(const std::string& text) { return {{"public", text}}; }
 
 std::string DescriptionOnly(const std::string& line) { return SortedSnmprec({line}); }
-
-SimHub HubA() {
-  SimHub hub;
-  hub.ports = {{1, 1, 6, "ge1", 5000000000ull, 7, 0},
-               {2, 2, 6, "ge2", 100, 200, 0},
-               {3, 3, 6, "ge3", 0, 0, 0},
-               {1001, 0, 53, "vlan1", 0, 0, 0}};
-  hub.hosts = {{"00:1b:21:00:00:01", 1, "198.18.5.11", 1},
-               {"00:1b:21:00:00:02", 2, "", 1},
-               {"00:1b:21:00:00:03", 3, "198.18.5.13", 1}};
-  return hub;
-}
-
-SimHub HubB() {
-  SimHub hub = HubA();
-  hub.highCapacity = false;
-  hub.hosts = {{"00:1b:21:00:01:01", 1, "198.18.6.11", 1}};
-  return hub;
-}
-
-SimHub HubC() {
-  SimHub hub;
-  for (uint32_t i = 1; i <= 6; ++i) hub.ports.push_back({i, i, 6, "", 0, 0, 0});
-  hub.missing = {std::string(oid::kIfType) + ".5"};
-  hub.hosts = {{"00:1b:21:00:02:01", 2, "198.18.7.12", 1}, {"00:1b:21:00:02:06", 6, "", 1}};
-  return hub;
-}
 
 SimHub YamahaHub() {
   SimHub hub;
