@@ -10,14 +10,13 @@
 namespace kestrin {
 
 enum SnmpRequestCode : uint32_t {
-  kSnmpIdle = 0,                // set when a session or slot opens
-  kSnmpNotSent = 1,             // building or sending the request failed
-  kSnmpPending = 2,             // handed to the transport
-  kSnmpTransportError = 3,      // no answer within the time-out and retries
-  kSnmpReceiveFailed = 4,       // the answer could not be received
-  kSnmpErrorStatus = 5,         // error status, or an unusable answer
-  kSnmpPrinterErrorStatus = 6,  // error status on a printer query after the first
-  kSnmpAnswered = 7,            // answer accepted and handed to a parser
+  kSnmpIdle = 0,            // set when a session or slot opens
+  kSnmpNotSent = 1,         // building or sending the request failed
+  kSnmpPending = 2,         // handed to the transport
+  kSnmpTransportError = 3,  // no answer within the time-out and retries
+  kSnmpReceiveFailed = 4,   // the answer could not be received
+  kSnmpErrorStatus = 5,     // error status, or an unusable answer
+  kSnmpAnswered = 7,        // answer accepted and handed to a parser
 };
 
 // Whether an agent answers GETBULK: not known until it answered one or left two unanswered that
@@ -28,18 +27,37 @@ enum SnmpBulkUse : uint8_t {
   kBulkRefused = 2,  // walked with GETNEXT
 };
 
+// How big a GETBULK the agent takes: what its answers taught the walks of the search. The rules
+// that read and change it are in engine/snmp/snmp_pace.h.
+struct SnmpPace {
+  // The rows one request may ask so that the answer comes within the time-out; 0 until the
+  // agent was found slow.
+  uint16_t rowsInTime = 0;
+  // The largest answer the agent sends, in bytes, as its tooBig answers taught it; 0 until one
+  // came.
+  uint16_t answerBytes = 0;
+  // The last two answers that came at the first try with different numbers of rows: their rows
+  // and the milliseconds each took. The line through them is the agent's time for any answer
+  // and its time for each row.
+  uint16_t seenRows[2] = {0, 0};
+  uint32_t seenMs[2] = {0, 0};
+};
+
 // What the request layer learnt of a record's agent, kept for the search: the sweep that asks a
 // hub or a device first starts it anew, a session's opening leaves it. Every walk of the record
 // starts from it, so that a slow agent's time-out is paid once and not at every column.
 struct SnmpAgentProfile {
-  // The agent answered only SNMPv1 when it was first asked in this search: every later request
-  // goes out as v1.
+  // The agent answers only SNMPv1: it answered in v1 to a question asked in v2c, or a question
+  // in v2c went unanswered where the same asked in v1 was answered, twice (in the sweep and in
+  // the poll). Every later request goes out as v1.
   bool v1Only = false;
+  // The sweep's description went unanswered in v2c and was answered in v1: the agent's first
+  // question in v2c that goes unanswered is asked in v1 once more. Silence alone never makes an
+  // agent v1-only: a lost datagram looks the same.
+  bool v1Answers = false;
   uint8_t bulk = kBulkUnknown;  // SnmpBulkUse
   uint8_t bulkSilences = 0;     // GETBULKs left unanswered while bulk was unknown
-  // The rows one answer brings within half the request's time-out, from the time the agent took
-  // over its last answers; 0 until one came.
-  uint16_t rowsInTime = 0;
+  SnmpPace pace;
 };
 
 struct SnmpPollBudget;  // engine/snmp/snmp_request.h

@@ -8,6 +8,7 @@
 #include "engine/device_poll/device_sysdescr.h"
 #include "engine/snmp/shared_session.h"
 #include "engine/snmp/snmp_callbacks.h"
+#include "engine/snmp/snmp_request.h"
 #include "engine/snmp/snmp_values.h"
 #include "platform/snmp/snmp_oid.h"
 
@@ -34,7 +35,7 @@ enum class Store {
 };
 
 struct Query {
-  uint32_t code;  // the query code the dispatcher reads
+  uint32_t code;  // the query's number, as the poll's tables give it
   const char* oid;
   Store store;
 };
@@ -68,13 +69,6 @@ constexpr Query kUpsMibQueries[] = {
     {8, "1.3.6.1.2.1.33.1.2.7.0", Store::kByte1},        // upsBatteryTemperature
     {9, "1.3.6.1.2.1.33.1.4.1.0", Store::kByte2},        // upsOutputSource
 };
-
-const Query* FindQuery(std::span<const Query> queries, uint32_t code) {
-  for (const Query& q : queries) {
-    if (q.code == code) return &q;
-  }
-  return nullptr;
-}
 
 void PutU32(uint8_t* at, uint32_t v) {
   at[0] = static_cast<uint8_t>(v);
@@ -155,96 +149,71 @@ bool AnswerMatches(const Query& query, const platform::SnmpVarBind& varbind) {
          platform::SnmpOidStartsWith(varbind.name, own);
 }
 
-// Shared by both dispatchers: the device, its request state, then the parser of the query in
-// flight. Returns the query that matched, or null.
-const Query* Dispatch(const SnmpAnswer& answer, std::span<const Query> queries, uint32_t code,
-                      bool printer, DeviceEntry*& device) {
-  device = DeviceOfRequest(answer.request);
-  if (device == nullptr || device->snmpRequest.requestId != answer.requestId) return nullptr;
-  device->snmpRequest.requestId = 0;
-  const platform::SnmpPdu& pdu = *answer.pdu;
-  if (pdu.errorStatus != 0 || pdu.varbinds.empty()) {
-    // A printer missing an object after the first still is a printer: its other queries go on.
-    device->snmpRequest.state =
-        printer && pdu.errorStatus != 0 && code >= 2 ? kSnmpPrinterErrorStatus : kSnmpErrorStatus;
-    answer.event->Set();
-    return nullptr;
-  }
-  device->snmpRequest.state = kSnmpAnswered;
-  const Query* query = FindQuery(queries, code);
-  const bool matched = query != nullptr && AnswerMatches(*query, pdu.varbinds[0]);
-  if (matched) StoreValue(*device, query->store, pdu.varbinds[0].value);
-  answer.event->Set();
-  return matched ? query : nullptr;
+void MarkPrinter(DeviceEntry& device) {
+  device.type = kTypePrinter;
+  device.subtype |= 1;
+  device.classCode = kClassPrinter;
+  device.flags = kDeviceSnmpPrinterOrUps;
 }
 
-// One GET and its wait. 0 when the device's queries go on, else the cause (1..4).
-int AskOne(DeviceEntry& device, std::string_view community, const Query& query,
-           std::atomic<uint32_t>& queryCode) {
-  queryCode = query.code;
-  const SnmpTarget target{&device.snmpRequest, device.addressText, nullptr};
-  if (SnmpDeviceRequest(target, community, query.oid, kSnmpPduGet) != kSnmpSent) return 0;
-  if (SnmpWaitAnswer() != kSnmpWaitSignalled) {
-    SnmpCancelRequest(device.snmpRequest);
-    return 1;
-  }
-  return SnmpRequestFailureCause(device.snmpRequest.state);
+void MarkUps(DeviceEntry& device, bool enterprise318) {
+  device.type = kTypeUps;
+  device.subtype = enterprise318 ? kUpsSubtypeEnterprise318 : kUpsSubtypeUpsMib;
+  device.classCode = kClassUps;
+  device.flags = kDeviceSnmpPrinterOrUps;
 }
 
-// Runs queries in order; the first failure ends them with 4 x step + cause.
+// The queries of one poll in order, each one GET on the shared session with the device's time-out
+// and retries, its answer stored when it names the query's object. `mark` makes the device a
+// printer or a UPS once one matched. The first failure ends them with 4 x step + cause, except
+// that a printer missing an object after the first still is a printer (its other queries go on),
+// and that a request that cannot be sent is skipped.
 int AskAll(DeviceEntry& device, std::string_view community, std::span<const Query> queries,
-           std::atomic<uint32_t>& queryCode) {
+           bool printer, void (*mark)(DeviceEntry&, bool), bool enterprise318) {
+  SnmpExchange exchange;
+  exchange.target = {&device.snmpRequest, device.addressText, nullptr};
+  exchange.community = community;
+  exchange.pduType = kSnmpPduGet;
+  exchange.waitMs = kSnmpAnswerWaitMs;
+  if (device.snmpTimeout != 0) exchange.timeoutCs = device.snmpTimeout;
+  exchange.retries = device.snmpRetries;
   for (size_t step = 0; step < queries.size(); ++step) {
-    const int cause = AskOne(device, community, queries[step], queryCode);
-    if (cause != 0) return static_cast<int>(4 * step) + cause;
+    const Query& query = queries[step];
+    exchange.oidText = query.oid;
+    bool matched = false;
+    const SnmpExchangeResult ended =
+        SnmpSharedExchange(exchange, [&](const platform::SnmpVarBind& vb) {
+          matched = AnswerMatches(query, vb);
+          if (matched) StoreValue(device, query.store, vb.value);
+          return false;
+        });
+    if (matched) mark(device, enterprise318);
+    if (ended.end == SnmpExchangeEnd::kNotSent) continue;
+    const uint32_t cause = SnmpStepCause(ended);
+    if (cause == kStepErrorStatus && printer && step > 0) continue;
+    if (cause != 0) return static_cast<int>(4 * step + cause);
   }
   return 0;
 }
 
 }  // namespace
 
-void PrinterResponseDispatch(const SnmpAnswer& answer) {
-  DeviceEntry* device = nullptr;
-  if (Dispatch(answer, kPrinterQueries, SnmpSharedSession.printerQueryCode, true, device)) {
-    device->type = kTypePrinter;
-    device->subtype |= 1;
-    device->classCode = kClassPrinter;
-    device->flags = kDeviceSnmpPrinterOrUps;
-  }
-}
-
-void UpsResponseDispatch(const SnmpAnswer& answer) {
-  const uint32_t code = SnmpSharedSession.upsQueryCode;
-  const bool enterprise318 = code >= kEnterprise318Queries[0].code;
-  DeviceEntry* device = nullptr;
-  if (Dispatch(answer,
-               enterprise318 ? std::span<const Query>(kEnterprise318Queries)
-                             : std::span<const Query>(kUpsMibQueries),
-               code, false, device)) {
-    device->type = kTypeUps;
-    device->subtype = enterprise318 ? kUpsSubtypeEnterprise318 : kUpsSubtypeUpsMib;
-    device->classCode = kClassUps;
-    device->flags = kDeviceSnmpPrinterOrUps;
-  }
-}
-
 int PrinterQueries(DeviceEntry& device, std::string_view community) {
-  return AskAll(device, community, kPrinterQueries, SnmpSharedSession.printerQueryCode);
+  return AskAll(
+      device, community, kPrinterQueries, true, [](DeviceEntry& d, bool) { MarkPrinter(d); },
+      false);
 }
 
 int UpsQueries(DeviceEntry& device, std::string_view community) {
-  if (AskAll(device, community, kEnterprise318Queries, SnmpSharedSession.upsQueryCode) == 0) {
-    return 0;
-  }
-  return AskAll(device, community, kUpsMibQueries, SnmpSharedSession.upsQueryCode);
+  if (AskAll(device, community, kEnterprise318Queries, false, MarkUps, true) == 0) return 0;
+  return AskAll(device, community, kUpsMibQueries, false, MarkUps, false);
 }
 
-int PrinterUpsScan(SnmpResponseHandler handler, int selector) {
+int PrinterUpsScan(int selector) {
   if (SnmpSessionOpen(SnmpApiCallback6) != 0) {
     SnmpSessionClose();
     return 1;
   }
-  SnmpSharedSession.responseHandler = handler;
   SnmpSharedSession.lastRequestId = 1000;
   for (int i = 0; i < DeviceCount && SearchAbort.load() == 0; ++i) {
     DeviceEntry& device = DeviceTable[static_cast<size_t>(i)];

@@ -9,7 +9,8 @@
 // prtMarkerLifeCount, u32 at 4 prtMarkerPowerOnCount, byte 8 hrDeviceStatus, byte 9
 // hrPrinterStatus, byte 10 hrPrinterDetectedErrorState; UPS bytes 0..4 and u32 at 8.
 //
-// Runs on the search thread under DataLock; answers are handled on the SNMP reactor thread.
+// Runs on the search thread under DataLock: every query is one exchange, asked and answered
+// there.
 
 #include <cstdint>
 #include <string_view>
@@ -31,15 +32,11 @@ inline constexpr int kPollUpses = 3;
 
 // Opens the shared session and runs PrinterQueries (selector 1) or UpsQueries for every device
 // with the SNMP poll mark, until the search is aborted. 0, or 1 when the session cannot be opened.
-int PrinterUpsScan(SnmpResponseHandler handler, int selector);
+int PrinterUpsScan(int selector);
 
 // The queries of one device: 0 when all went through, else 4 x step (from 0) + cause (1 the wait
 // failed, 2 not sent, 3 error status, 4 no answer).
 int PrinterQueries(DeviceEntry& device, std::string_view community);
 int UpsQueries(DeviceEntry& device, std::string_view community);
-
-// The two polls' response handlers.
-void PrinterResponseDispatch(const SnmpAnswer& answer);
-void UpsResponseDispatch(const SnmpAnswer& answer);
 
 }  // namespace kestrin

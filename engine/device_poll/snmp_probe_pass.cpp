@@ -54,8 +54,8 @@ int SnmpProbePass() {
     polled += answered ? 1 : 0;
   }
   if (polled > 0) {
-    PrinterUpsScan(PrinterResponseDispatch, kPollPrinters);
-    PrinterUpsScan(UpsResponseDispatch, kPollUpses);
+    PrinterUpsScan(kPollPrinters);
+    PrinterUpsScan(kPollUpses);
   }
   return 0;
 }

@@ -22,8 +22,6 @@ struct SnmpSharedSessionRecord {
   std::atomic<SnmpResponseHandler> responseHandler{nullptr};
   std::atomic<uint32_t> lastRequestId{0};    // the polls that walk set it to 1000 after opening
   std::atomic<int32_t> outstandingCount{0};  // requests of a sysDescr sweep not yet answered
-  std::atomic<uint32_t> printerQueryCode{0};
-  std::atomic<uint32_t> upsQueryCode{0};
 };
 
 extern SnmpSharedSessionRecord SnmpSharedSession;
@@ -34,7 +32,7 @@ extern SnmpSharedSessionRecord SnmpSharedSession;
 int SnmpSessionOpen(SnmpSessionCallback callback);
 
 // Drops every request in flight (no callback comes for them), waits for a callback that runs,
-// and clears the record (the printer and UPS query codes keep their values).
+// and clears the record.
 void SnmpSessionClose();
 
 // A GET or GETNEXT for a hub or a device, whose answer reaches the response handler: next id of

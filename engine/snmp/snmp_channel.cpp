@@ -34,9 +34,15 @@ void SnmpExceptionsToErrorStatus(platform::SnmpPdu& pdu) {
   }
 }
 
-void NoteVersion(SnmpAgentProfile& profile, platform::SnmpVersion answered) {
-  if (answered == SnmpVersion::kV1 && SnmpGetLayerSettings().version != answered) {
+void NoteVersion(SnmpAgentProfile& profile, platform::SnmpVersion asked,
+                 platform::SnmpVersion answered, bool confirmed) {
+  if (SnmpGetLayerSettings().version == SnmpVersion::kV1) return;
+  if (answered != SnmpVersion::kV1) {
+    profile.v1Answers = false;
+  } else if (asked != SnmpVersion::kV1 || confirmed) {
     profile.v1Only = true;
+  } else {
+    profile.v1Answers = true;
   }
 }
 
@@ -211,6 +217,7 @@ void SnmpChannel::OnReply(const platform::SnmpReply& reply, void* context) {
     handed.outcome = reply.outcome;
     handed.version = reply.version;
     handed.sentAt = ticket.sentAt;
+    handed.resent = reply.resends != 0;
     handed.pdu = reply.answer != nullptr ? std::move(reply.answer->pdu) : platform::SnmpPdu{};
     channel.event_.Set();
     return;
@@ -240,8 +247,9 @@ void SnmpChannel::OnReply(const platform::SnmpReply& reply, void* context) {
 
 void SnmpChannel::OnAnswer(SnmpTicket& ticket, const platform::SnmpReply& reply) {
   platform::SnmpPdu& pdu = reply.answer->pdu;
-  if (ticket.request->requestId == reply.requestId)
-    NoteVersion(ticket.request->profile, reply.version);
+  if (ticket.request->requestId == reply.requestId) {
+    NoteVersion(ticket.request->profile, ticket.version, reply.version, false);
+  }
   if (ticket.type == SnmpPduType::kGet) SnmpExceptionsToErrorStatus(pdu);
 
   SnmpCallbackArgs args;

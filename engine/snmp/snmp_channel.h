@@ -15,19 +15,25 @@
 // rows.
 //
 // What a walk learns of the agent lives in the record's SnmpAgentProfile and outlasts the walk:
-// whether the agent answers GETBULK, and how many rows fit in one answer within the time-out.
-// An agent that answers a GETBULK with tooBig is asked for half the rows. One that leaves a
-// GETBULK unanswered is asked with GETNEXT while it is not known to answer GETBULK (a second
-// GETBULK left unanswered around an answered GETNEXT marks it as one that does not), else for an
-// eighth of the rows; an error status other than tooBig is asked again with GETNEXT. Once a
-// GETBULK went unanswered, the time each answer takes sets the rows of the next request, so a
-// slow agent pays one time-out per search and a lost datagram costs one request, not the rows of
-// the rest of the walk.
+// whether the agent answers GETBULK, and its pace (snmp_pace.h): the size of answer it sends and
+// the rows it answers within the time-out. An agent that answers a GETBULK with tooBig is asked
+// for half the rows, and every later walk within the size it sends. One that leaves a GETBULK
+// unanswered is asked with GETNEXT while it is not known to answer GETBULK (a second GETBULK
+// left unanswered around an answered GETNEXT marks it as one that does not), else for the rows
+// its pace gives; an error status other than tooBig is asked again with GETNEXT. The time each
+// answer takes sets the rows of the next request, so a slow agent pays one time-out per search
+// and a lost datagram costs one request, not the rows of the rest of the walk.
 //
-// SNMPv1. A sweep's request that a v2c agent leaves unanswered is asked once more in v1; a
-// record whose agent answered in v1 is asked in v1 from then on (SnmpAgentProfile::v1Only). A
-// v1 agent answers the first GETNEXT of an empty column at the end of its MIB with noSuchName:
-// for a walk that is an empty column.
+// SNMPv1. A sweep's request that a v2c agent leaves unanswered is asked once more in v1. An agent
+// that answers only that is not yet taken for a v1 agent (two lost datagrams look the same): its
+// first exchange in v2c that goes unanswered is asked in v1 too, and only an answer there makes
+// it one (SnmpAgentProfile::v1Only), asked in v1 from then on. A v1 agent answers the first
+// GETNEXT of an empty column at the end of its MIB with noSuchName: for a walk that is an empty
+// column.
+//
+// Retries. An exchange's requests go with the record's time-out and retries. A request that goes
+// unanswered through them is asked once more; two in a row end the record's poll (its budget says
+// kBudgetSilent).
 //
 // Budgets. A record may carry an SnmpPollBudget: every request sent for it counts, and once the
 // requests or the time are spent, or a stop is asked for, its exchange ends where it stands.
@@ -112,6 +118,7 @@ class SnmpChannel {
     platform::SnmpOutcome outcome = platform::SnmpOutcome::kTimeout;
     platform::SnmpVersion version = platform::SnmpVersion::kV2c;
     std::chrono::steady_clock::time_point sentAt;
+    bool resent = false;  // a retry of the request had gone out before the reply came
     platform::SnmpPdu pdu;
   };
 
@@ -149,9 +156,12 @@ class SnmpChannel {
 // A v2c exception in a GET's answer stands for the variable: it counts as an error status, as
 // noSuchName does in v1.
 void SnmpExceptionsToErrorStatus(platform::SnmpPdu& pdu);
-// An agent that answered in v1 while the layer asks in v2c speaks v1 only: it is asked so from
-// then on.
-void NoteVersion(SnmpAgentProfile& profile, platform::SnmpVersion answered);
+// What an answer tells of the agent's versions, where the layer asks in v2c: one that answers a
+// v2c question in v1, or a v1 question asked because the same in v2c went unanswered after the
+// sweep's had too (`confirmed`), speaks v1 only and is asked so from then on; one that answered
+// only the sweep's v1 question may; one that answers in v2c speaks v2c.
+void NoteVersion(SnmpAgentProfile& profile, platform::SnmpVersion asked,
+                 platform::SnmpVersion answered, bool confirmed);
 // Whether a request may go out for the record under its poll's budget (and counts it).
 bool SnmpBudgetAllows(SnmpRequestState& record);
 

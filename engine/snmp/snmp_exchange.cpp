@@ -2,6 +2,7 @@
 
 #include "engine/snmp/snmp_channel.h"
 #include "engine/snmp/snmp_layer.h"
+#include "engine/snmp/snmp_pace.h"
 #include "platform/snmp/snmp_oid.h"
 
 // The exchanges of a channel: a GET, a GETNEXT or the walk of a column, asked and waited for on
@@ -53,37 +54,12 @@ size_t RowBytes(const platform::SnmpVarBind& vb) {
   return OidBytes(vb.name) + value + 8;
 }
 
-int32_t RepetitionsFor(size_t rowBytes) {
-  const size_t rows = kSnmpBulkAnswerBytes / std::max<size_t>(rowBytes, 1);
-  return static_cast<int32_t>(
-      std::clamp<size_t>(rows, 1, static_cast<size_t>(kSnmpBulkMaxRepetitions)));
-}
-
-// Before the first answer, a row is taken to be the column's OID with a MAC's worth of index and
-// a short text.
-int32_t FirstRepetitions(const platform::SnmpOid& column) {
-  return RepetitionsFor(OidBytes(column) + 12 + 16 + 8);
-}
-
-// The rows asked of an agent: no more than its profile says fit in time, one at least.
-int32_t WithinProfile(int32_t rows, const SnmpAgentProfile& profile) {
-  if (profile.rowsInTime != 0) rows = std::min<int32_t>(rows, profile.rowsInTime);
-  return std::max<int32_t>(rows, 1);
-}
-
-// Once an agent left a GETBULK unanswered, the time each answer takes says how many rows fit: as
-// many as it brings in half the time-out. One slow answer lowers it at once; quick ones raise it
-// again, doubling at most at each answer, so that one quick row does not promise many.
-void LearnPace(SnmpAgentProfile& profile, Clock::time_point sentAt, uint32_t timeoutMs,
-               size_t rows) {
-  if (profile.rowsInTime == 0 || rows == 0) return;
-  const int64_t took =
-      std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - sentAt).count();
-  const uint64_t halfTimeoutUs = uint64_t{timeoutMs} * 500;
-  const uint64_t fit = rows * halfTimeoutUs / static_cast<uint64_t>(std::max<int64_t>(took, 1));
-  const uint64_t most =
-      std::min<uint64_t>(uint64_t{profile.rowsInTime} * 2, kSnmpBulkMaxRepetitions);
-  profile.rowsInTime = static_cast<uint16_t>(std::clamp<uint64_t>(fit, 1, most));
+// Before the first answer, a row is taken to be the column's OID with a MAC's worth of index (one
+// arc, an interface's, in a column of one row per interface) and a short text: a column counted
+// by its interfaces fits its rows and the one past them in the first request, so that one more
+// request reads any rows the agent has past its count.
+size_t FirstRowBytes(const platform::SnmpOid& column, bool counted) {
+  return OidBytes(column) + (counted ? 3 : 12) + 16 + 8;
 }
 
 // No more rows than are still to come in a column whose rows the caller counted, and the one past
@@ -94,21 +70,18 @@ int32_t WithinExpected(int32_t rows, uint32_t expected, uint32_t read) {
       rows, static_cast<int32_t>(std::min<uint32_t>(expected - read + 1, kSnmpBulkMaxRepetitions)));
 }
 
-// A GETBULK went unanswered: notes it in the agent's profile and says whether the same rows are
-// asked again, with GETNEXT (an agent not known to answer GETBULK) or with fewer rows.
-bool AfterBulkSilence(SnmpTicket& ticket, SnmpAgentProfile& profile) {
-  const int32_t fewer = std::max(1, ticket.repetitions / 8);
-  profile.rowsInTime = static_cast<uint16_t>(
-      profile.rowsInTime == 0 ? fewer : std::min<int32_t>(profile.rowsInTime, fewer));
+// A GETBULK went unanswered: notes it in the agent's profile and turns the ticket into the
+// request that asks the same rows again: with GETNEXT while the agent is not known to answer
+// GETBULK, else with the rows its pace gives.
+void AfterBulkSilence(SnmpTicket& ticket, SnmpAgentProfile& profile, uint32_t timeoutMs) {
+  const int32_t fewer = SnmpPaceSilent(profile.pace, ticket.repetitions, timeoutMs);
   if (profile.bulk != kBulkUsable && ++profile.bulkSilences >= 2) profile.bulk = kBulkRefused;
   if (profile.bulk != kBulkUsable) {
     ticket.type = SnmpPduType::kGetNext;
     ticket.repetitions = 0;
-    return true;
+    return;
   }
-  if (ticket.repetitions <= 1) return false;
   ticket.repetitions = fewer;
-  return true;
 }
 
 // A v1 agent ends a walk at the end of its MIB with noSuchName; so it answers the first request
@@ -116,6 +89,30 @@ bool AfterBulkSilence(SnmpTicket& ticket, SnmpAgentProfile& profile) {
 bool V1EndOfMib(const SnmpTicket& ticket, SnmpVersion answered, const platform::SnmpPdu& pdu) {
   return ticket.type == SnmpPduType::kGetNext && answered == SnmpVersion::kV1 &&
          pdu.errorStatus == platform::kSnmpNoSuchName;
+}
+
+// The milliseconds since the request first left.
+uint32_t TookMs(Clock::time_point sentAt) {
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sentAt);
+  return static_cast<uint32_t>(std::clamp<int64_t>(took.count(), 0, UINT32_MAX));
+}
+
+// A request went unanswered through its retries: true when it is the second in a row of the
+// record's poll (or of this exchange, for a record without one), the agent then taken to be gone
+// and the poll ended.
+bool AgentGone(SnmpRequestState& record, uint8_t& unanswered) {
+  SnmpPollBudget* budget = record.budget;
+  if (budget == nullptr) return ++unanswered >= kSnmpUnansweredAgentGone;
+  if (budget->unansweredInARow.fetch_add(1) + 1 < kSnmpUnansweredAgentGone) return false;
+  uint8_t left = kBudgetLeft;
+  budget->spent.compare_exchange_strong(left, kBudgetSilent);
+  return true;
+}
+
+// An answer came: the agent is there.
+void Answered(SnmpRequestState& record, uint8_t& unanswered) {
+  unanswered = 0;
+  if (record.budget != nullptr) record.budget->unansweredInARow = 0;
 }
 
 SnmpExchangeResult Ended(SnmpExchangeResult& result, SnmpExchangeEnd end) {
@@ -136,21 +133,29 @@ SnmpExchangeResult SnmpChannel::Exchange(const SnmpExchange& exchange, const Snm
     const bool converted = platform::SnmpOidFromText(exchange.oidText, oid);
     std::lock_guard lock(mutex);
     result.sendStep = Prepare(exchange.target, exchange.community, converted ? &oid : nullptr,
-                              exchange.pduType, kSnmpRequestTimeoutCs, kSnmpRequestRetries, ticket);
+                              exchange.pduType, exchange.timeoutCs, exchange.retries, ticket);
     if (result.sendStep != kSnmpSent) {
       record.state = kSnmpNotSent;
       return Ended(result, SnmpExchangeEnd::kNotSent);
     }
   }
   ticket.exchange = true;
+  // The rows of the last answer, by which the next request is sized.
+  size_t rowBytes = FirstRowBytes(ticket.oid, exchange.rowsExpected != 0);
   if (ticket.type == SnmpPduType::kGetBulk) {
-    ticket.repetitions = WithinExpected(WithinProfile(FirstRepetitions(ticket.oid), profile),
-                                        exchange.rowsExpected, 0);
+    ticket.repetitions =
+        WithinExpected(SnmpPaceRows(profile.pace, rowBytes), exchange.rowsExpected, 0);
   }
-  // The most rows the agent managed in one answer (lowered when it answered tooBig), and whether
-  // it refused this walk's GETBULK, so that the rest goes by GETNEXT.
-  int32_t repetitionCap = kSnmpBulkMaxRepetitions;
-  bool nextOnly = false;
+  // The wait covers every try of a request: the transport's time-out ends a request first.
+  const auto waitFor = [&exchange](const SnmpTicket& asked) {
+    const uint32_t triesMs = (asked.retries + 1) * exchange.timeoutCs * 10;
+    return std::max(exchange.waitMs, triesMs + kSnmpTriesMarginMs);
+  };
+  // This exchange asked in v1 what went unanswered in v2c (the agent answered the sweep so).
+  bool askedV1AfterSilence = false;
+  // Requests of this exchange unanswered in a row, for a record without a poll's budget.
+  uint8_t unanswered = 0;
+  bool nextOnly = false;  // the agent refused this walk's GETBULK: the rest goes by GETNEXT
 
   for (;;) {
     uint32_t id = 0;
@@ -170,23 +175,43 @@ SnmpExchangeResult SnmpChannel::Exchange(const SnmpExchange& exchange, const Snm
       }
     }
     ExchangeReply reply;
-    if (!AwaitReply(record, id, exchange.waitMs, reply)) {
+    if (!AwaitReply(record, id, waitFor(ticket), reply)) {
       const bool spent = record.budget != nullptr && record.budget->spent.load() != kBudgetLeft;
       return Ended(result, spent ? SnmpExchangeEnd::kBudgetSpent : SnmpExchangeEnd::kWaitRanOut);
     }
 
     if (reply.outcome != platform::SnmpOutcome::kAnswer) {
-      if (ticket.type == SnmpPduType::kGetBulk && AfterBulkSilence(ticket, profile)) continue;
-      ReportNoAnswer(ticket, id);
-      return Ended(result, SnmpExchangeEnd::kNoAnswer);
+      // Asked once more: in v1 where the agent answered the sweep only so (its silence in v2c is
+      // no failure to log), else the same rows (a GETBULK's as its pace says).
+      const bool v1Next =
+          ticket.version == SnmpVersion::kV2c && profile.v1Answers && !profile.v1Only;
+      if (!v1Next) ReportNoAnswer(ticket, id);
+      if (AgentGone(record, unanswered)) return Ended(result, SnmpExchangeEnd::kNoAnswer);
+      // On a lossy path the second asking insists more before the agent is taken to be gone:
+      // twice the retries, and one more.
+      ticket.retries = uint32_t{exchange.retries} * 2 + 1;
+      if (v1Next) {
+        ticket.version = SnmpVersion::kV1;
+        askedV1AfterSilence = true;
+        if (ticket.type == SnmpPduType::kGetBulk) {
+          ticket.type = SnmpPduType::kGetNext;
+          ticket.repetitions = 0;
+        }
+      } else if (ticket.type == SnmpPduType::kGetBulk) {
+        AfterBulkSilence(ticket, profile, ticket.timeoutMs);
+      }
+      continue;
     }
+    Answered(record, unanswered);
+    ticket.retries = exchange.retries;
     platform::SnmpPdu& pdu = reply.pdu;
-    NoteVersion(profile, reply.version);
+    NoteVersion(profile, ticket.version, reply.version, askedV1AfterSilence);
     if (ticket.type == SnmpPduType::kGetBulk) {
-      if (pdu.errorStatus == platform::kSnmpTooBig && ticket.repetitions > 1) {
-        // An agent that cannot fit the rows asked for in its answer gets asked for fewer.
-        ticket.repetitions /= 2;
-        repetitionCap = ticket.repetitions;
+      if (pdu.errorStatus == platform::kSnmpTooBig) {
+        // An agent that cannot fit the rows asked for in its answer is asked for fewer, and its
+        // profile keeps the size it sends; one that cannot fit one row is asked by GETNEXT.
+        ticket.repetitions = SnmpPaceTooBig(profile.pace, ticket.repetitions, rowBytes);
+        if (ticket.repetitions == 0) ticket.type = SnmpPduType::kGetNext;
         continue;
       }
       if (pdu.errorStatus != platform::kSnmpNoError) {
@@ -216,7 +241,8 @@ SnmpExchangeResult SnmpChannel::Exchange(const SnmpExchange& exchange, const Snm
       return Ended(result, SnmpExchangeEnd::kDone);
     }
 
-    LearnPace(profile, reply.sentAt, ticket.timeoutMs, pdu.varbinds.size());
+    SnmpPaceAnswered(profile.pace, static_cast<uint32_t>(pdu.varbinds.size()), TookMs(reply.sentAt),
+                     ticket.timeoutMs, reply.resent);
     size_t bytes = 0;
     for (const platform::SnmpVarBind& vb : pdu.varbinds) {
       if (vb.value.syntax == SnmpSyntax::kEndOfMibView) {
@@ -233,6 +259,7 @@ SnmpExchangeResult SnmpChannel::Exchange(const SnmpExchange& exchange, const Snm
       ticket.oid = vb.name;
       bytes += RowBytes(vb);
     }
+    rowBytes = std::max<size_t>(bytes / pdu.varbinds.size(), 1);
 
     // Every row taken and the walk goes on: the rows after the last one. A walk that went on with
     // GETNEXT after a silence tries GETBULK again, unless the agent is known not to answer it.
@@ -241,9 +268,8 @@ SnmpExchangeResult SnmpChannel::Exchange(const SnmpExchange& exchange, const Snm
     ticket.type = bulk ? SnmpPduType::kGetBulk : SnmpPduType::kGetNext;
     ticket.repetitions = 0;
     if (bulk) {
-      const int32_t fit = RepetitionsFor(bytes / pdu.varbinds.size());
-      ticket.repetitions = WithinExpected(WithinProfile(std::min(fit, repetitionCap), profile),
-                                          exchange.rowsExpected, result.rows);
+      ticket.repetitions =
+          WithinExpected(SnmpPaceRows(profile.pace, rowBytes), exchange.rowsExpected, result.rows);
     }
   }
 }
@@ -291,3 +317,26 @@ void SnmpChannel::ReportNoAnswer(const SnmpTicket& ticket, uint32_t id) {
 }
 
 }  // namespace kestrin::detail
+
+namespace kestrin {
+
+uint32_t SnmpStepCause(const SnmpExchangeResult& result) {
+  switch (result.end) {
+    case SnmpExchangeEnd::kDone:
+    case SnmpExchangeEnd::kRowLimit:
+    case SnmpExchangeEnd::kNotMovingOn:
+      return 0;
+    case SnmpExchangeEnd::kErrorStatus:
+      return kStepErrorStatus;
+    case SnmpExchangeEnd::kNoAnswer:
+      return kStepNoAnswer;
+    case SnmpExchangeEnd::kNotSent:
+      return result.sendStep == kSnmpStepSend ? kStepWaitFailed : kStepNotSent;
+    case SnmpExchangeEnd::kWaitRanOut:
+    case SnmpExchangeEnd::kBudgetSpent:
+      break;
+  }
+  return kStepWaitFailed;
+}
+
+}  // namespace kestrin

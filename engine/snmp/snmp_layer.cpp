@@ -1,8 +1,10 @@
 #include "engine/snmp/snmp_layer.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 
+#include "engine/snmp/snmp_request.h"
 #include "platform/win_error.h"
 
 namespace kestrin {
@@ -38,6 +40,33 @@ void SnmpLogNumbered(char level, uint32_t functionNumber, uint32_t messageNumber
   std::snprintf(function, sizeof function, "%04u", functionNumber % 10000);
   std::snprintf(message, sizeof message, "%04u", messageNumber % 10000);
   SnmpLogWrite(level, function, message, functionName, text);
+}
+
+void SnmpLogPollEnd(const char* function, const char* addressText, uint8_t spent,
+                    uint32_t requestLimit, uint32_t timeLimitMs, uint32_t result) {
+  char text[160];
+  if (spent == kBudgetSilent) {
+    std::snprintf(text, sizeof text, " SNMP poll ended, the agent stopped answering:[%-15s]",
+                  addressText);
+  } else if (spent == kBudgetRequests) {
+    std::snprintf(text, sizeof text, " SNMP poll cut by its limit:[%-15s] %u requests", addressText,
+                  requestLimit);
+  } else if (spent == kBudgetTime) {
+    std::snprintf(text, sizeof text, " SNMP poll cut by its limit:[%-15s] %u s", addressText,
+                  timeLimitMs / 1000);
+  } else {
+    return;
+  }
+  SnmpLogNumbered('N', result, 1, function, text);
+}
+
+void SnmpLogNotMovingOn(const char* function, uint32_t code, const char* addressText,
+                        std::string_view oidText) {
+  char text[200];
+  std::snprintf(text, sizeof text, " SNMP walk ended, the answers did not move on:[%-15s] [%.*s]",
+                addressText, static_cast<int>(std::min<size_t>(oidText.size(), 120)),
+                oidText.data());
+  SnmpLogNumbered('N', code, 1, function, text);
 }
 
 bool SnmpDeviceErrorsLogged() {

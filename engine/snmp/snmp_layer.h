@@ -30,6 +30,16 @@ void SnmpLogWrite(char level, const char* functionNumber, const char* messageNum
 // four digits ("0101").
 void SnmpLogNumbered(char level, uint32_t functionNumber, uint32_t messageNumber,
                      const char* functionName, std::string_view text);
+// The line of a poll that ended early, with its record's address and the poll's result as the
+// function number: cut by its limit (requestLimit requests or timeLimitMs), or its agent stopped
+// answering. `spent` is the poll budget's SnmpBudgetSpent; a stop writes nothing (the engine's own
+// log says why).
+void SnmpLogPollEnd(const char* function, const char* addressText, uint8_t spent,
+                    uint32_t requestLimit, uint32_t timeLimitMs, uint32_t result);
+// The line of a walk that an answer not moving on ended: the agent's error, which would have had
+// the walk asked without end.
+void SnmpLogNotMovingOn(const char* function, uint32_t code, const char* addressText,
+                        std::string_view oidText);
 bool SnmpDeviceErrorsLogged();
 void SnmpResetRecords();
 

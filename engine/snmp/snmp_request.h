@@ -36,6 +36,8 @@ inline constexpr uint32_t kSnmpWalkRowLimit = 87381;
 // own (the switch sweep uses each hub's).
 inline constexpr uint16_t kSnmpRequestTimeoutCs = 500;
 inline constexpr uint16_t kSnmpRequestRetries = 0;
+// An exchange waits a request's every try and this much more before it gives up on it.
+inline constexpr uint32_t kSnmpTriesMarginMs = 1000;
 
 // The waits of the polling threads, in milliseconds. A poll's wait limits the silence of the
 // agent, the time since its last answer, so a long walk that keeps answering is never cut.
@@ -72,11 +74,16 @@ inline constexpr uint32_t kSnmpErrorNoAnswer = 108;
 // ends, and a stop the engine may ask for meanwhile. The request layer counts every request sent
 // for the record (each request of a walk, each try with fewer rows) under the session's lock and
 // ends an exchange that finds the budget spent; its waits look at it every 200 ms.
+//
+// Whether the agent is still there belongs to the poll too: a request that goes unanswered
+// through its retries is asked once more (a lost datagram costs one wait), and once two requests
+// in a row went unanswered the agent is taken to be gone and the poll ends.
 struct SnmpPollBudget {
   std::atomic<uint32_t> requestsLeft{0};
   std::chrono::steady_clock::time_point deadline;
   bool (*stopRequested)() = nullptr;  // none: no stop is checked
   std::atomic<uint8_t> spent{0};      // SnmpBudgetSpent: why the poll ended early
+  std::atomic<uint8_t> unansweredInARow{0};
 };
 
 enum SnmpBudgetSpent : uint8_t {
@@ -84,7 +91,11 @@ enum SnmpBudgetSpent : uint8_t {
   kBudgetRequests = 1,  // every request of the poll was sent
   kBudgetTime = 2,      // the poll's time ran out
   kBudgetStopped = 3,   // the engine or the search was stopped
+  kBudgetSilent = 4,    // two requests in a row went unanswered: the agent is gone
 };
+
+// Unanswered requests in a row after which the agent is taken to be gone.
+inline constexpr uint8_t kSnmpUnansweredAgentGone = 2;
 
 // Counts one request against the budget: false (and the budget marked spent) when none is left,
 // its time is up or a stop came.
@@ -142,6 +153,10 @@ struct SnmpExchange {
   std::string_view oidText;
   uint32_t pduType = kSnmpPduGet;       // kSnmpPduGet, kSnmpPduGetNext or kSnmpPduWalk
   uint32_t waitMs = kSnmpAnswerWaitMs;  // the most silence of the session before giving up
+  // Each request's time-out (hundredths of a second) and retries: the poll's settings for the
+  // record. The wait is never shorter than a request's tries.
+  uint16_t timeoutCs = kSnmpRequestTimeoutCs;
+  uint16_t retries = kSnmpRequestRetries;
   // A walk of a column whose rows the caller can count (one per interface): no request asks for
   // more rows than are still to come and the one past them. 0: not known.
   uint32_t rowsExpected = 0;
@@ -157,7 +172,8 @@ enum class SnmpExchangeEnd : uint8_t {
   kRowLimit,     // a walk read kSnmpWalkRowLimit rows
   kNotMovingOn,  // a walk's answer named an OID not past the one before: the agent's error
   kErrorStatus,  // the agent answered with an error status (a GET also with an exception)
-  kNoAnswer,     // a request went unanswered through its retries (the session callback logged it)
+  kNoAnswer,     // two requests in a row went unanswered through their retries: the agent is
+                 // gone (the session callback logged each)
   kNotSent,      // a request could not be built or sent: sendStep says where
   kWaitRanOut,   // the session was silent for the whole wait: the request was cancelled
   kBudgetSpent,  // the record's poll used up its budget, or a stop came
@@ -169,5 +185,17 @@ struct SnmpExchangeResult {
   platform::SnmpOid lastRow;  // the OID of the last of them
   int sendStep = 0;           // kNotSent: the SnmpSendStep that failed
 };
+
+// Why a poll's step failed, added to the step's base in the poll's result (hubs and hosts alike).
+inline constexpr uint32_t kStepWaitFailed = 1;   // the wait failed or ran out, or the poll ended
+inline constexpr uint32_t kStepNotSent = 2;      // the request was not sent
+inline constexpr uint32_t kStepErrorStatus = 3;  // an error status or an unusable answer
+inline constexpr uint32_t kStepNoAnswer = 4;     // no answer within the time-out and retries
+
+// A step's cause by how its exchange ended: 0 when it went through. A walk cut by the row limit,
+// or ended by an answer that did not move on (the agent's error, which its poll logs), went
+// through with the rows it read; a request that failed at the send itself counts as a wait that
+// ran out, the cause a waiter would have seen; an exchange the poll's end cut short, as a wait.
+uint32_t SnmpStepCause(const SnmpExchangeResult& result);
 
 }  // namespace kestrin

@@ -46,6 +46,7 @@ const char* NoPortReason() {
     }
   }
   if (PollHub.budgetSpent == kBudgetStopped) return "the poll was stopped";
+  if (PollHub.budgetSpent == kBudgetSilent) return "the agent stopped answering";
   if (PollHub.forwardingFull) return "the search's forwarding table is full";
   if (PollHub.budgetSpent != kBudgetLeft) return "the poll reached its limit";
   if (!PollHub.forwardingAsked) return "the poll ended before the forwarding table";

@@ -61,41 +61,15 @@ void ChooseCounterWidth(SwitchPollStep& ask, const SwitchEntry& hub) {
   PollHub.outOctetsColumn = OidOf(wide ? oid::kIfHCOutOctets : oid::kIfOutOctets);
 }
 
-// The interfaces a column's walk did not reach, asked one GET each: an interface the agent has
-// no such object for, or whose request it leaves unanswered, only lacks that value. Two
-// unanswered in a row mean the agent is gone: the column ends there.
-uint32_t AskRemainingPorts(SwitchPollStep& ask, uint32_t code, const platform::SnmpOid& column) {
-  const uint32_t reached = ask.LastRowIndex(column);
-  const std::string columnText = platform::SnmpOidToText(column);
-  uint32_t first = 0;
-  int unansweredInARow = 0;
-  std::string text;
-  for (const InterfaceRecord& record : HubInterfaces()) {
-    if (record.ifIndex <= reached) continue;
-    text.assign(columnText).append(".").append(std::to_string(record.ifIndex));
-    const uint32_t cause = ask(code, text, kSnmpPduGet, kSnmpAnswerWaitMs);
-    if (cause != 0 && first == 0) first = cause;
-    unansweredInARow =
-        cause == kStepNoAnswer || cause == kStepWaitFailed ? unansweredInARow + 1 : 0;
-    if (unansweredInARow == 2 || ask.BudgetSpent() != kBudgetLeft) break;
-  }
-  return first;
-}
-
 // Step 12: every column walked for the interfaces' rows (a row of an interface the hub keeps no
-// record for is dropped). A walk that ends without an answer leaves the interfaces it did not
-// reach to one GET each. The first failure is the sequence's result unless a later step fails;
-// it ends no column.
+// record for is dropped). The first failure is the sequence's result unless a later step fails;
+// it ends no column (an agent that stopped answering ends the poll itself).
 uint32_t AskPortColumns(SwitchPollStep& ask, const SwitchEntry& hub) {
   if (HubInterfaces().empty()) return 0;
   const uint32_t last = hub.collectTraffic != 0 ? kLastPortColumn : kLastDescriptiveColumn;
   uint32_t result = 0;
   for (uint32_t code = kQueryIfDescr; code <= last && ask.BudgetSpent() == kBudgetLeft; ++code) {
-    uint32_t cause = ask(code);
-    if (cause == kStepNoAnswer || cause == kStepWaitFailed) {
-      const uint32_t rest = AskRemainingPorts(ask, code, SwitchQueryColumn(code));
-      if (rest == 0 || rest == kStepErrorStatus) cause = rest;
-    }
+    const uint32_t cause = ask(code);
     if (cause != 0 && result == 0) result = SwitchQueryOf(code).errorBase + cause;
   }
   return result;
@@ -169,22 +143,6 @@ uint32_t AskInterfaces(SwitchPollStep& ask, SwitchEntry& hub, uint32_t& result) 
   return 0;
 }
 
-// A poll that used up its budget says so, with the hub and the limit it reached.
-void LogBudgetSpent(const SwitchEntry& hub, uint8_t spent, uint32_t result) {
-  char limit[48];
-  if (spent == kBudgetRequests) {
-    std::snprintf(limit, sizeof limit, "%u requests", kSwitchPollRequestBudget);
-  } else if (spent == kBudgetTime) {
-    std::snprintf(limit, sizeof limit, "%u s", kSwitchPollTimeBudgetMs / 1000);
-  } else {
-    return;  // a stop: the engine's own log says why
-  }
-  char text[128];
-  std::snprintf(text, sizeof text, " SNMP poll cut by its limit:[%-15s] %s", hub.addressText,
-                limit);
-  SnmpLogNumbered('N', result, 1, "SwitchPollSequence", text);
-}
-
 // Where a request could not be sent, the log says which step's error that gave.
 void LogSendFailure(const SwitchEntry& hub, uint32_t result, uint32_t error) {
   char text[96];
@@ -255,7 +213,8 @@ uint32_t SwitchPollSequence(int switchIndex, std::string_view community) {
   const uint32_t result = PollSteps(ask, hub, community);
   if (ask.SendFailed()) LogSendFailure(hub, result, ask.SendError());
   PollHub.budgetSpent = ask.BudgetSpent();
-  LogBudgetSpent(hub, PollHub.budgetSpent, result);
+  SnmpLogPollEnd("SwitchPollSequence", hub.addressText, PollHub.budgetSpent,
+                 kSwitchPollRequestBudget, kSwitchPollTimeBudgetMs, result);
   return result;
 }
 

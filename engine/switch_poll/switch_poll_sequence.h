@@ -11,12 +11,6 @@
 
 namespace kestrin {
 
-// Causes of a failed step, added to the step's base in the sequence's result.
-inline constexpr uint32_t kStepWaitFailed = 1;   // the wait failed or ran out
-inline constexpr uint32_t kStepNotSent = 2;      // the request was not sent
-inline constexpr uint32_t kStepErrorStatus = 3;  // an error status or an unusable answer
-inline constexpr uint32_t kStepNoAnswer = 4;     // no answer within the time-out and retries
-
 // The result when the default-gateway request's wait failed.
 inline constexpr uint32_t kGatewayWaitFailed = 96;
 

@@ -1,6 +1,5 @@
 #include "engine/switch_poll/switch_poll_step.h"
 
-#include <cstdio>
 #include <string>
 
 #include "engine/core/state.h"
@@ -32,7 +31,6 @@ SwitchPollStep::~SwitchPollStep() { SnmpDetachBudget(*target_.request); }
 
 uint32_t SwitchPollStep::operator()(uint32_t code, std::string_view oidText, uint32_t pduType,
                                     uint32_t waitMs, std::string_view community) {
-  last_ = {};
   if (SnmpBudgetSpentNow(budget_)) return kStepWaitFailed;
   const SwitchQuery& query = SwitchQueryOf(code);
   SwitchEntry& hub = SwitchTable[static_cast<size_t>(switchIndex_)];
@@ -42,38 +40,22 @@ uint32_t SwitchPollStep::operator()(uint32_t code, std::string_view oidText, uin
   exchange.oidText = oidText;
   exchange.pduType = pduType;
   exchange.waitMs = waitMs;
+  // The hub's own time-out and retries, as its sweep request had: a lost datagram costs a retry.
+  if (hub.snmpTimeout != 0) exchange.timeoutCs = hub.snmpTimeout;
+  exchange.retries = hub.snmpRetries;
   if (query.perPort) exchange.rowsExpected = static_cast<uint32_t>(HubInterfaces().size());
   // A row is the walk's while its parser finds it in the query's column.
-  last_ = SnmpSharedExchange(
+  const SnmpExchangeResult ended = SnmpSharedExchange(
       exchange, [&](const platform::SnmpVarBind& vb) { return SwitchParse(query, hub, vb); });
 
-  switch (last_.end) {
-    case SnmpExchangeEnd::kDone:
-      return 0;
-    case SnmpExchangeEnd::kRowLimit:
-      if (query.forwarding) PollHub.forwardingCut = true;
-      return 0;
-    case SnmpExchangeEnd::kNotMovingOn:
-      // The agent's error ended that walk, logged; what it read stands, and the poll goes on.
-      LogNotMovingOn(code, oidText);
-      return 0;
-    case SnmpExchangeEnd::kErrorStatus:
-      return kStepErrorStatus;
-    case SnmpExchangeEnd::kNoAnswer:
-      return kStepNoAnswer;
-    case SnmpExchangeEnd::kNotSent:
-      // A request that did not go out has nothing to wait for; one that failed at the send itself
-      // counts as a wait that ran out, the cause a waiter would have seen.
-      if (!sendFailed_) {
-        sendFailed_ = true;
-        sendError_ = platform::GetLastError();
-      }
-      return last_.sendStep == kSnmpStepSend ? kStepWaitFailed : kStepNotSent;
-    case SnmpExchangeEnd::kWaitRanOut:
-    case SnmpExchangeEnd::kBudgetSpent:
-      break;
+  if (ended.end == SnmpExchangeEnd::kRowLimit && query.forwarding) PollHub.forwardingCut = true;
+  // The agent's error ended that walk, logged; what it read stands, and the poll goes on.
+  if (ended.end == SnmpExchangeEnd::kNotMovingOn) LogNotMovingOn(code, oidText);
+  if (ended.end == SnmpExchangeEnd::kNotSent && !sendFailed_) {
+    sendFailed_ = true;
+    sendError_ = platform::GetLastError();
   }
-  return kStepWaitFailed;
+  return SnmpStepCause(ended);
 }
 
 uint32_t SwitchPollStep::operator()(uint32_t code, std::string_view community) {
@@ -84,21 +66,12 @@ uint32_t SwitchPollStep::operator()(uint32_t code, std::string_view community) {
   return (*this)(code, column, SwitchQueryPdu(query.shape), query.waitMs, community);
 }
 
-uint32_t SwitchPollStep::LastRowIndex(const platform::SnmpOid& column) const {
-  if (last_.rows == 0 || last_.lastRow.size() <= column.size()) return 0;
-  return last_.lastRow[column.size()];
-}
-
 void SwitchPollStep::LogNotMovingOn(uint32_t code, std::string_view oidText) {
+  // Said once per hub and poll.
   if (notMovingOnLogged_) return;
-  // An agent that answers a walk with the same OID again, or an earlier one, would be asked
-  // without end; its walk ended at once. Said once per hub and poll.
   notMovingOnLogged_ = true;
-  char text[200];
-  std::snprintf(text, sizeof text, " SNMP walk ended, the answers did not move on:[%-15s] [%.*s]",
-                SwitchTable[static_cast<size_t>(switchIndex_)].addressText,
-                static_cast<int>(oidText.size()), oidText.data());
-  SnmpLogNumbered('N', code, 1, "SwitchPollSequence", text);
+  SnmpLogNotMovingOn("SwitchPollSequence", code,
+                     SwitchTable[static_cast<size_t>(switchIndex_)].addressText, oidText);
 }
 
 }  // namespace kestrin

@@ -42,8 +42,6 @@ class SwitchPollStep {
   uint32_t SendError() const { return sendError_; }
   // Why the poll ended early (SnmpBudgetSpent), kBudgetLeft while it did not.
   uint8_t BudgetSpent() const { return budget_.spent.load(); }
-  // The first index arc of the last row the last walk of `column` kept; 0 when it kept none.
-  uint32_t LastRowIndex(const platform::SnmpOid& column) const;
 
  private:
   void LogNotMovingOn(uint32_t code, std::string_view oidText);
@@ -55,7 +53,6 @@ class SwitchPollStep {
   uint32_t sendError_ = 0;
   bool notMovingOnLogged_ = false;
   SnmpPollBudget budget_;
-  SnmpExchangeResult last_;  // how the last exchange ended
 };
 
 }  // namespace kestrin

@@ -166,6 +166,7 @@ void SnmpSessionCore::OnReadable(std::vector<uint8_t>& buffer, SnmpMessage& scra
     reply.community = request.community;
     reply.context = request.context;
     reply.answer = &scratch;
+    reply.resends = request.resends;
     Deliver(reply);
   }
 }
@@ -182,6 +183,7 @@ void SnmpSessionCore::OnTimer(uint32_t requestId, uint64_t sequence) {
     SnmpPending& p = it->second;
     if (p.retriesLeft > 0) {
       --p.retriesLeft;
+      ++p.resends;
       resend = p.bytes;
       resendTo = p.destination;
       timeoutMs = p.timeoutMs;
@@ -206,6 +208,7 @@ void SnmpSessionCore::OnTimer(uint32_t requestId, uint64_t sequence) {
   reply.destination = request.destination;
   reply.community = request.community;
   reply.context = request.context;
+  reply.resends = request.resends;
   Deliver(reply);
 }
 

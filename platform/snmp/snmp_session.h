@@ -68,6 +68,9 @@ struct SnmpReply {
   // The decoded Response (kAnswer only). It lives until the callback returns; the callback may
   // change it.
   SnmpMessage* answer = nullptr;
+  // How many retries of the request had gone out when the reply came: an answer may be the
+  // agent's to any of them.
+  uint32_t resends = 0;
 };
 
 using SnmpReplyCallback = void (*)(const SnmpReply& reply, void* sessionContext);

@@ -21,6 +21,7 @@ struct SnmpPending {
   std::vector<uint8_t> bytes;  // the encoded request, resent as it is on each retry
   uint32_t timeoutMs = 0;
   uint32_t retriesLeft = 0;
+  uint32_t resends = 0;  // retries sent so far
   void* context = nullptr;
   uint64_t sequence = 0;
 };

@@ -249,9 +249,7 @@ TEST_F(DeviceSnmpPeerTest, ANetSnmpHostStaysNeitherPrinterNorUps) {
   EXPECT_TRUE(std::all_of(host.valueBlock, host.valueBlock + 16, [](uint8_t b) { return b == 0; }));
   // Asked again, the first query of each poll ends it with an error status (step 0, cause 3).
   ASSERT_EQ(SnmpSessionOpen(SnmpApiCallback6), 0);
-  SnmpSharedSession.responseHandler = PrinterResponseDispatch;
   EXPECT_EQ(PrinterQueries(host, "netsnmp"), 3);
-  SnmpSharedSession.responseHandler = UpsResponseDispatch;
   EXPECT_EQ(UpsQueries(host, "netsnmp"), 3);
   SnmpSessionClose();
   EXPECT_EQ(host.type, 10);
@@ -288,7 +286,6 @@ TEST_F(DeviceSnmpPeerTest, AHostThatSpeaksOnlyV1IsDescribedAndAskedInV1) {
   EXPECT_EQ(host.subtype, 4);
   // Its printer query goes out in v1: net-snmp says noSuchName, an error status (cause 3).
   ASSERT_EQ(SnmpSessionOpen(SnmpApiCallback6), 0);
-  SnmpSharedSession.responseHandler = PrinterResponseDispatch;
   EXPECT_EQ(PrinterQueries(host, "kestrin-v1"), 3);
   SnmpSessionClose();
 }

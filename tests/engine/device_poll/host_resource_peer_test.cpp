@@ -462,11 +462,12 @@ TEST_F(HostResourcePeerTest, ALateAnswerIsDroppedAndTheNextHostGetsItsOwn) {
       a.Reply(answer, from);
       return;
     }
-    // Well past the request's own time-out (1 s at this speed), while the next host is asked.
+    // Well past the request's tries (1 s at this speed, 2 s when asked again), while the next
+    // host is asked.
     answer.pdu.varbinds[0].value = platform::SnmpNumberValue(platform::SnmpSyntax::kGauge32, 999);
     std::lock_guard lock(lateMutex);
     late.emplace_back([&a, answer, from] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1600));
+      std::this_thread::sleep_for(std::chrono::milliseconds(2600));
       a.Reply(answer, from);
     });
   });

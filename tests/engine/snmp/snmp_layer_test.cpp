@@ -279,7 +279,6 @@ TEST_F(SnmpLayerTest, CloseDropsWhatIsInFlight) {
   Silence();
   ASSERT_EQ(SnmpSessionOpen(SnmpApiCallback4), 0);
   SnmpSharedSession.outstandingCount = 13;
-  SnmpSharedSession.printerQueryCode = 3;
   PolledRecord& hub = Record();
   ASSERT_EQ(SnmpDeviceRequest(hub.Target(), "public", kSysDescr, kSnmpPduGet), kSnmpSent);
   SnmpSessionClose();
@@ -288,7 +287,6 @@ TEST_F(SnmpLayerTest, CloseDropsWhatIsInFlight) {
   EXPECT_TRUE(Logged().empty());
   EXPECT_EQ(SnmpSharedSession.lastRequestId, 0u);
   EXPECT_EQ(SnmpSharedSession.outstandingCount, 0);
-  EXPECT_EQ(SnmpSharedSession.printerQueryCode, 3u) << "the printer code keeps its value";
   EXPECT_EQ(SnmpWaitAnswer(), kSnmpWaitFailed) << "no session, no event";
 }
 

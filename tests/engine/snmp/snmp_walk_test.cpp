@@ -1,7 +1,7 @@
 // Walks and versions of the request layer against the in-process agent: GETBULK to a v2c agent
-// and GETNEXT to a v1 one, the wait that limits silence rather than the whole walk, answers that
-// do not move on, an agent that cannot fit its rows, a column without end, and the v1 question
-// after a v2c silence.
+// and GETNEXT to a v1 one, the wait that limits silence rather than the whole walk, lost answers
+// and an agent that falls silent, answers that do not move on, an agent that cannot fit its rows,
+// a column without end, and the v1 question after a v2c silence.
 
 #include <gtest/gtest.h>
 
@@ -186,37 +186,65 @@ TEST_F(SnmpWalkTest, ASlowWalkGoesOnToItsEnd) {
   EXPECT_EQ(hub.rows.size(), 40u);
 }
 
-// A walk whose agent falls silent for longer than the wait gives up and cancels the request in
-// flight: its answer, still on its way, is dropped and the walk goes no further.
-TEST_F(SnmpWalkTest, AnAnswerAfterTheWaiterGaveUpIsDropped) {
+// An answer that comes after its request timed out finds no request and is dropped; the walk asks
+// that request once more and goes on to the column's end with every row read once.
+TEST_F(SnmpWalkTest, AnAnswerAfterItsRequestTimedOutIsDroppedAndTheRequestAskedAgain) {
   Rows(40);
   std::atomic<int> seen{0};
-  platform::StopEvent gaveUp;
-  ASSERT_EQ(gaveUp.Create(), platform::kErrorSuccess);
+  platform::StopEvent askedAgain;
+  ASSERT_EQ(askedAgain.Create(), platform::kErrorSuccess);
+  std::vector<SnmpMessage> held;  // the fourth request and its answer
+  std::vector<sockaddr_in> heldFrom;
   agent_.SetResponder(
       [&](FakeSnmpAgent& agent, const SnmpMessage& request, const sockaddr_in& from) {
-        // The fourth answer is held until the walk has given up on it.
-        if (++seen == 4) gaveUp.Wait(10000);
+        // The fourth answer is held until the fifth request, the same asked again, has come.
+        const int n = ++seen;
+        if (n == 4) {
+          held = {request, agent.Answer(request)};
+          heldFrom.push_back(from);
+          return;
+        }
+        if (n == 5) {
+          agent.Reply(held[1], heldFrom[0]);
+          EXPECT_EQ(request.pdu.varbinds[0].name, held[0].pdu.varbinds[0].name) << "asked again";
+        }
         agent.Reply(agent.Answer(request), from);
       });
   ASSERT_EQ(SnmpSessionOpen(SnmpApiCallback4), 0);
   PolledRecord& hub = Record(kColumn);
   hub.request.profile.bulk = kBulkRefused;
-  const SnmpExchangeResult ended =
-      Exchange(hub, "public", kColumn, kSnmpPduWalk, kSnmpSharedSlot, 3500);  // 350 ms
-  gaveUp.Set();
-  EXPECT_EQ(ended.end, SnmpExchangeEnd::kWaitRanOut);
+  const SnmpExchangeResult ended = Exchange(hub, "public", kColumn, kSnmpPduWalk);
+  EXPECT_EQ(ended.end, SnmpExchangeEnd::kDone);
   EXPECT_EQ(hub.request.requestId, 0u);
-  EXPECT_EQ(hub.rows.size(), 3u);
-  EXPECT_EQ(ended.rows, 3u);
+  ASSERT_EQ(hub.rows.size(), 40u);
+  for (int i = 0; i < 40; ++i) ASSERT_EQ(platform::SnmpOidToText(hub.rows[i].name), Row(i + 1));
+  EXPECT_EQ(agent_.Received().size(), 42u) << "40 rows, one past them and the one asked again";
+  EXPECT_EQ(Logged().size(), 1u) << "the request that went unanswered";
+}
 
-  // The agent answers in order: once a later GET on the session is answered, the late answer
-  // has reached the session before it.
-  PolledRecord& after = Record();
-  EXPECT_EQ(Exchange(after, "public", kSysDescr, kSnmpPduGet).end, SnmpExchangeEnd::kDone);
-  EXPECT_EQ(hub.rows.size(), 3u);
-  EXPECT_EQ(agent_.Received().size(), 5u) << "the walk went on";
-  EXPECT_EQ(hub.request.requestId, 0u);
+// A request whose every try goes unanswered is asked once more, with one try more than twice its
+// tries; a second in a row unanswered means the agent is gone: the walk ends there with the rows
+// it read, and so does the poll whose budget it counts against (every later exchange of the record
+// ends at once).
+TEST_F(SnmpWalkTest, TwoUnansweredRequestsInARowEndThePoll) {
+  Rows(40);
+  agent_.SetFaults({.silentAfter = 3});
+  ASSERT_EQ(SnmpSessionOpen(SnmpApiCallback4), 0);
+  PolledRecord& hub = Record(kColumn);
+  hub.request.profile.bulk = kBulkRefused;
+  SnmpPollBudget budget;
+  budget.requestsLeft = 1000;
+  budget.deadline = std::chrono::steady_clock::now() + 1h;
+  hub.request.budget = &budget;
+  SnmpExchangeResult ended = Exchange(hub, "public", kColumn, kSnmpPduWalk);
+  EXPECT_EQ(ended.end, SnmpExchangeEnd::kNoAnswer);
+  EXPECT_EQ(ended.rows, 3u);
+  EXPECT_EQ(budget.spent.load(), kBudgetSilent);
+  EXPECT_EQ(agent_.Received().size(), 6u) << "three rows, one try and two";
+  ended = Exchange(hub, "public", kSysDescr, kSnmpPduGet);
+  hub.request.budget = nullptr;
+  EXPECT_EQ(ended.end, SnmpExchangeEnd::kBudgetSpent);
+  EXPECT_EQ(agent_.Received().size(), 6u) << "asked after the agent was gone";
 }
 
 // An agent that answers with the OID it was asked for, or an earlier one, would be asked without
@@ -371,36 +399,48 @@ TEST_F(SnmpWalkTest, AnAgentWithoutGetBulkIsWalkedWithGetNext) {
   }
 }
 
-// An agent that takes its time over every row cannot answer many in one request: it leaves the
-// first GETBULK unanswered, and from then on the record's walks ask only as many rows as it
-// answers in time, column after column. One time-out in all, not one per walk.
+// An agent that takes its time over its answers cannot answer many rows in one request: the first
+// GETBULK asks more than it answers within the time-out, and from then on the record's walks ask
+// as many rows as it answers in time, column after column: one time-out in all, not one per walk.
+// Its time may lie in the rows (a slow MIB handler) or in every answer whatever its rows (a busy
+// CPU): the rows that fit are learnt either way, not one row a request.
 TEST_F(SnmpWalkTest, ASlowAgentCostsOneTimeOutNotOnePerWalk) {
-  Rows(24);
-  UseAgent(agent_.Port(), 5);  // request time-out 1 s
-  std::atomic<int> unanswered{0};
-  agent_.SetResponder(
-      [&unanswered](FakeSnmpAgent& agent, const SnmpMessage& request, const sockaddr_in& from) {
-        // 30 ms a row; twenty rows or more it never finishes.
-        const int32_t rows =
-            request.pdu.type == SnmpPduType::kGetBulk ? std::max(request.pdu.errorIndex, 1) : 1;
-        if (rows >= 20) {
-          ++unanswered;
-          return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(30 * rows));
-        agent.Reply(agent.Answer(request), from);
-      });
-  PolledRecord& hub = Walk(kSnmpPduWalk);
-  EXPECT_EQ(hub.request.state, kSnmpAnswered);
-  EXPECT_EQ(hub.rows.size(), 24u);
-  for (int walk = 2; walk <= 3; ++walk) {
-    WalkAgain(hub);
+  struct Case {
+    const char* name;
+    FakeSnmpAgent::Faults faults;  // against a time-out of 500 ms
+    int walks;
+    int32_t tooSlow;  // the rows whose answer comes after the time-out
+    size_t most;      // requests of all the walks
+  };
+  const Case cases[] = {
+      {"20 ms a row", {.delayPerRowMs = 20}, 3, 25, 20},
+      {"300 ms an answer and 8 ms a row", {.delayMs = 300, .delayPerRowMs = 8}, 1, 26, 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rows(60);
+    agent_.SetFaults(c.faults);
+    const size_t before = Requests().size();
+    PolledRecord& hub = Walk(kSnmpPduWalk);
     EXPECT_EQ(hub.request.state, kSnmpAnswered);
-    EXPECT_EQ(hub.rows.size(), 24u * static_cast<size_t>(walk));
+    EXPECT_EQ(hub.rows.size(), 60u);
+    for (int walk = 2; walk <= c.walks; ++walk) {
+      WalkAgain(hub);
+      EXPECT_EQ(hub.request.state, kSnmpAnswered);
+      EXPECT_EQ(hub.rows.size(), 60u * static_cast<size_t>(walk));
+    }
+    const auto requests = Requests();
+    size_t tooSlow = 0;
+    for (size_t i = before; i < requests.size(); ++i) {
+      const SnmpMessage& m = requests[i];
+      tooSlow += m.pdu.type == SnmpPduType::kGetBulk && m.pdu.errorIndex >= c.tooSlow ? 1 : 0;
+    }
+    EXPECT_EQ(tooSlow, 1u);
+    EXPECT_LE(requests.size() - before, c.most) << "one row a request takes 62 a walk";
+    EXPECT_EQ(hub.request.profile.bulk, kBulkUsable);
+    EXPECT_GT(hub.request.profile.pace.rowsInTime, 1);
+    SnmpSessionClose();
   }
-  EXPECT_EQ(unanswered.load(), 1);
-  EXPECT_EQ(hub.request.profile.bulk, kBulkUsable);
-  EXPECT_GT(hub.request.profile.rowsInTime, 1);
 }
 
 // One lost answer of a quick agent costs one request: the rows asked grow back, and the rest of a
@@ -446,8 +486,10 @@ TEST_F(SnmpWalkTest, AV1AgentsNoSuchNameOnAWalksFirstRequestIsAnEmptyColumn) {
   EXPECT_EQ(single.request.state, kSnmpErrorStatus);
 }
 
-// A sweep's request that a v2c agent leaves unanswered is asked once more in v1; the record then
-// speaks v1, and a walk of it goes row by row.
+// A sweep's request that a v2c agent leaves unanswered is asked once more in v1. Two lost
+// datagrams look the same, so the record is not yet taken for a v1 agent: its first exchange in
+// v2c that goes unanswered is asked in v1 too, and once that is answered the record speaks v1, and
+// a walk of it goes row by row. Neither silence is logged as a failure.
 TEST_F(SnmpWalkTest, AnAgentSilentInV2cIsAskedInV1AndKeptThere) {
   Rows(3);
   agent_.SetResponder(
@@ -456,27 +498,53 @@ TEST_F(SnmpWalkTest, AnAgentSilentInV2cIsAskedInV1AndKeptThere) {
       });
   PolledRecord& hub = Sweep();
   EXPECT_EQ(hub.request.state, kSnmpAnswered);
-  EXPECT_TRUE(hub.request.profile.v1Only);
+  EXPECT_TRUE(hub.request.profile.v1Answers);
+  EXPECT_FALSE(hub.request.profile.v1Only);
   ASSERT_EQ(hub.rows.size(), 1u);
   EXPECT_EQ(hub.rows[0].value.bytes, "fake hub");
-  EXPECT_TRUE(Logged().empty()) << Logged()[0].text;
   SnmpSessionClose();
 
-  // The next session keeps what the record learnt: the walk goes out as GETNEXT in v1.
+  // The next session keeps what the record learnt: the walk asks in v2c, then in v1, and from
+  // then on GETNEXT in v1.
   ASSERT_EQ(SnmpSessionOpen(SnmpApiCallback4), 0);
   hub.column = platform::SnmpOid{};
   ASSERT_TRUE(platform::SnmpOidFromText(kColumn, hub.column));
   ASSERT_EQ(Exchange(hub, "public", kColumn, kSnmpPduWalk).end, SnmpExchangeEnd::kDone);
   EXPECT_EQ(hub.rows.size(), 4u);
+  EXPECT_TRUE(hub.request.profile.v1Only);
+  ASSERT_EQ(Exchange(hub, "public", kColumn, kSnmpPduWalk).end, SnmpExchangeEnd::kDone);
+  EXPECT_EQ(hub.rows.size(), 7u);
   const auto requests = Requests();
-  ASSERT_EQ(requests.size(), 6u);  // v2c, v1, then the walk: three rows and one past them
-  EXPECT_EQ(requests[0].version, SnmpVersion::kV2c);
-  for (size_t i = 1; i < requests.size(); ++i) {
-    EXPECT_EQ(requests[i].version, SnmpVersion::kV1);
-    if (i >= 2) {
-      EXPECT_EQ(requests[i].pdu.type, SnmpPduType::kGetNext);
+  // v2c and v1 of the sweep; v2c, then three rows and one past them in v1; the same in v1 alone.
+  ASSERT_EQ(requests.size(), 11u);
+  const SnmpVersion versions[] = {SnmpVersion::kV2c, SnmpVersion::kV1, SnmpVersion::kV2c};
+  for (size_t i = 0; i < requests.size(); ++i) {
+    EXPECT_EQ(requests[i].version, i < 3 ? versions[i] : SnmpVersion::kV1) << i;
+    if (i >= 3) {
+      EXPECT_EQ(requests[i].pdu.type, SnmpPduType::kGetNext) << i;
     }
   }
+  EXPECT_TRUE(Logged().empty()) << Logged()[0].text;
+}
+
+// An agent that answers a sweep in v2c is not asked in v1 when a later request of it goes
+// unanswered: it is asked again in v2c.
+TEST_F(SnmpWalkTest, ALostAnswerOfAV2cAgentIsAskedAgainInV2c) {
+  Rows(3);
+  agent_.SetResponder(
+      [](FakeSnmpAgent& agent, const SnmpMessage& request, const sockaddr_in& from) {
+        if (request.pdu.type == SnmpPduType::kGetBulk && agent.Received().size() == 2) return;
+        agent.Reply(agent.Answer(request), from);
+      });
+  PolledRecord& hub = Sweep();
+  EXPECT_FALSE(hub.request.profile.v1Answers);
+  SnmpSessionClose();
+  ASSERT_EQ(SnmpSessionOpen(SnmpApiCallback4), 0);
+  ASSERT_TRUE(platform::SnmpOidFromText(kColumn, hub.column));
+  ASSERT_EQ(Exchange(hub, "public", kColumn, kSnmpPduWalk).end, SnmpExchangeEnd::kDone);
+  EXPECT_EQ(hub.rows.size(), 4u);
+  EXPECT_FALSE(hub.request.profile.v1Only);
+  for (const SnmpMessage& m : Requests()) EXPECT_EQ(m.version, SnmpVersion::kV2c);
 }
 
 // An agent that answers neither version fails once, after both questions.

@@ -380,7 +380,8 @@ TEST_F(SwitchForwardingPeerTest, SlowForwardingRowsAreAllRead) {
 }
 
 // net-snmp's snmpd with a community that answers only SNMPv1, in front of the crossed hub's data:
-// the sweep finds it in v1 and the poll reads it in v1, without 64-bit counters.
+// the sweep finds it in v1, and the poll, whose first question in v2c goes unanswered too, reads
+// it in v1, without 64-bit counters and without a failure in the log.
 TEST_F(SwitchForwardingPeerTest, AV1OnlyAgentIsFoundAndPolledInV1) {
   const std::string proxied = std::string(kCrossed) + ":" + std::to_string(agent_->Port());
   SnmpdAgent v1Only(
@@ -398,9 +399,11 @@ TEST_F(SwitchForwardingPeerTest, AV1OnlyAgentIsFoundAndPolledInV1) {
   std::snprintf(SwitchTable[static_cast<size_t>(hub_)].readCommunity,
                 sizeof SwitchTable[0].readCommunity, "kestrin-v1");
   ASSERT_EQ(SwitchAgentScan(), 1);
-  EXPECT_TRUE(SwitchRequests[static_cast<size_t>(hub_)].profile.v1Only);
+  EXPECT_TRUE(SwitchRequests[static_cast<size_t>(hub_)].profile.v1Answers);
+  EXPECT_FALSE(SwitchRequests[static_cast<size_t>(hub_)].profile.v1Only) << "taken from silence";
   EXPECT_EQ(Model(hub_), "Kestrin sim hub");
   ASSERT_EQ(SwitchPollScan(1000, 0), 0);
+  EXPECT_TRUE(SwitchRequests[static_cast<size_t>(hub_)].profile.v1Only);
   const auto rows = Forwarding(Devs("127.0.0.1", kSwitchForwardingSuffix));
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(PortsOf(rows, kMacA), (Pairs{{10104, 1}}));

@@ -273,7 +273,7 @@ TEST_F(SwitchPollAgentTest, AHubWithoutPortsLogsTheRealCause) {
   };
   const Case cases[] = {
       {"error status", false, "the agent answered the forwarding walk with an error"},
-      {"no answer", true, "the forwarding walk got no answer"},
+      {"no answer", true, "the agent stopped answering"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -318,35 +318,6 @@ TEST_F(SwitchPollAgentTest, PortColumnsAreWalkedNotAskedPortByPort) {
   const auto lines = Lines(Devs(kAgent, kSwitchInterfaceSuffix));
   ASSERT_EQ(lines.size(), 48u);
   EXPECT_EQ(Fields(lines[47])[8], "48000") << "in-octets of the last port";
-}
-
-// A request the agent leaves unanswered for one port's value costs that value only: the port's
-// other columns, the later ports and the forwarding table are read.
-TEST_F(SwitchPollAgentTest, APortTheAgentLeavesUnansweredCostsOnlyThatValue) {
-  const std::string lost = std::string(oid::kIfType) + ".103";
-  agent_.SetResponder(
-      [&lost](FakeSnmpAgent& agent, const SnmpMessage& request, const sockaddr_in& from) {
-        const SnmpMessage answer = agent.Answer(request);
-        for (const auto& vb : answer.pdu.varbinds) {
-          if (platform::SnmpOidToText(vb.name) == lost) return;
-        }
-        for (const auto& vb : request.pdu.varbinds) {
-          if (platform::SnmpOidToText(vb.name) == lost) return;
-        }
-        agent.Reply(answer, from);
-      });
-  PolledHub(1);
-  ASSERT_EQ(SwitchPollScan(1000, 0), 0);
-  const auto lines = Lines(Devs(kAgent, kSwitchInterfaceSuffix));
-  ASSERT_EQ(lines.size(), 4u);
-  const char* types[] = {"0006", "0006", "0000", "0006"};
-  for (size_t i = 0; i < 4; ++i) {
-    SCOPED_TRACE(lines[i]);
-    const auto fields = Fields(lines[i]);
-    EXPECT_EQ(fields[4], types[i]);
-    EXPECT_EQ(fields[5], "01500") << "the MTU column after it";
-  }
-  EXPECT_EQ(PortsByMac(), kAllThree);
 }
 
 // A port faster than ifSpeed can tell reads its speed from ifHighSpeed: 10 Gb/s is written as

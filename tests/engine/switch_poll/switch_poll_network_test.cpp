@@ -1,0 +1,238 @@
+// The hub poll on a network as a site has it, against the in-process agent double: answers lost,
+// an agent that falls silent partway, an agent that answers tooBig above a size, and an agent
+// with more interfaces than it counts. The hub asks with the
+// time-out and retries a search gives every hub (2 s, one retry), the clock ten times faster.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/link_record.h"
+#include "engine/core/state.h"
+#include "engine/switch_poll/switch_discovery.h"
+#include "engine/switch_poll/switch_oids.h"
+#include "engine/switch_poll/switch_poll_scan.h"
+#include "platform/snmp/snmp_codec.h"
+#include "platform/snmp/snmp_oid.h"
+#include "tests/engine/switch_poll/switch_agents.h"
+#include "tests/engine/switch_poll/switch_hubs.h"
+#include "tests/engine/switch_poll/switch_peer_fixture.h"
+#include "tests/support/fake_snmp_agent.h"
+
+namespace kestrin::testing {
+namespace {
+
+using platform::SnmpMessage;
+using platform::SnmpPduType;
+using platform::SnmpVersion;
+
+constexpr char kAgent[] = "127.0.0.1";
+
+bool Under(const SnmpMessage& request, std::string_view column) {
+  platform::SnmpOid c;
+  platform::SnmpOidFromText(column, c);
+  return !request.pdu.varbinds.empty() &&
+         platform::SnmpOidStartsWith(request.pdu.varbinds[0].name, c);
+}
+
+class SwitchPollNetworkTest : public SwitchPeerFixture {
+ protected:
+  void SetUp() override {
+    Begin(agent_.Port(), 10);
+    LoadSnmprec(agent_, HubSnmprec(SmallHub()));
+  }
+  void TearDown() override {
+    SearchAbort = 0;
+    SwitchPeerFixture::TearDown();
+  }
+
+  // A hub of the agent with the time-out and retries a search gives it, recognised as the sweep
+  // would leave it.
+  int PolledHub(uint16_t number) {
+    const int i = Hub(kAgent, number);
+    SwitchEntry& hub = SwitchTable[static_cast<size_t>(i)];
+    hub.recognised = 1;
+    hub.snmpTimeout = 200;
+    hub.snmpRetries = 1;
+    return i;
+  }
+
+  // The bridge port each MAC of the hub's forwarding file was learnt on (0: none).
+  std::map<std::string, uint16_t> PortsByMac() {
+    std::map<std::string, uint16_t> ports;
+    for (const ForwardingEntry& e : Forwarding(Devs(kAgent, kSwitchForwardingSuffix))) {
+      char mac[18];
+      std::snprintf(mac, sizeof mac, "%02x:%02x:%02x:%02x:%02x:%02x", e.mac[0], e.mac[1], e.mac[2],
+                    e.mac[3], e.mac[4], e.mac[5]);
+      ports[mac] = e.portCount > 0 ? e.portBridge[0] : 0;
+    }
+    return ports;
+  }
+
+  std::vector<SnmpMessage> Requests() {
+    std::vector<SnmpMessage> requests;
+    for (const auto& datagram : agent_.Received()) {
+      SnmpMessage m;
+      if (platform::SnmpDecodeMessage(datagram, m)) requests.push_back(m);
+    }
+    return requests;
+  }
+
+  // Every file the poll writes for the hub, and the month's interface history.
+  std::map<std::string, std::string> HubFiles() {
+    const uint32_t key = ntohl(NetOf(kAgent));
+    std::map<std::string, std::string> files;
+    for (const char* suffix : {kSwitchTrafficSuffix, kSwitchInterfaceSuffix,
+                               kSwitchForwardingSuffix, kSwitchLinkSuffix, kSwitchLayoutSuffix}) {
+      files[suffix] = Devs(kAgent, suffix);
+    }
+    files["history"] =
+        ReadWholeFile(log_.File(SwitchMonthFileName(key, kSwitchInterfaceSuffix, 1)));
+    return files;
+  }
+
+  const std::map<std::string, uint16_t> kAllThree = {
+      {"00:1b:21:00:00:01", 1}, {"00:1b:21:00:00:02", 2}, {"00:1b:21:00:00:03", 3}};
+
+  FakeSnmpAgent agent_;
+};
+
+// A lost datagram costs one wait, never the hub: the answer to the bridge address, to ifNumber,
+// to a forwarding walk's request, lost once or on both tries and the first try of the request
+// asked again, and the hub still ties every MAC to its port.
+TEST_F(SwitchPollNetworkTest, ALostAnswerCostsOneWaitNeverTheHub) {
+  struct Case {
+    const char* name;
+    std::string column;  // the answers lost are the first ones under it
+    int lost;
+  };
+  const Case cases[] = {
+      {"the bridge address", oid::kBridgeAddress, 1},
+      {"ifNumber", oid::kIfNumber, 1},
+      {"the forwarding-port walk", oid::kFdbPort, 1},
+      {"three answers in a row of the forwarding-port walk", oid::kFdbPort, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Begin(agent_.Port(), 10);
+    std::atomic<int> dropped{0};
+    agent_.SetResponder(
+        [&c, &dropped](FakeSnmpAgent& agent, const SnmpMessage& request, const sockaddr_in& from) {
+          if (Under(request, c.column) && dropped < c.lost) {
+            ++dropped;
+            return;
+          }
+          agent.Reply(agent.Answer(request), from);
+        });
+    PolledHub(1);
+    ASSERT_EQ(SwitchPollScan(1000, 0), 0);
+    EXPECT_EQ(dropped.load(), c.lost);
+    EXPECT_EQ(PortsByMac(), kAllThree);
+    EXPECT_TRUE(LoggedWith("no port").empty()) << LoggedWith("no port")[0];
+  }
+}
+
+// A hub whose agent answered its sweep only in SNMPv1, after its answers in v2c were lost, is
+// not taken for a v1 agent: the poll asks it in v2c, with GETBULK.
+TEST_F(SwitchPollNetworkTest, AnAgentIsTakenForV1OnlyWhenItAnswersInV1NeverFromSilence) {
+  std::atomic<int> lost{0};
+  agent_.SetResponder(
+      [&lost](FakeSnmpAgent& agent, const SnmpMessage& request, const sockaddr_in& from) {
+        // Both tries of the sweep's v2c question are lost.
+        if (request.version == SnmpVersion::kV2c && Under(request, oid::kSysDescr) && lost < 2) {
+          ++lost;
+          return;
+        }
+        agent.Reply(agent.Answer(request), from);
+      });
+  const int hub = PolledHub(1);
+  SwitchTable[static_cast<size_t>(hub)].recognised = 0;
+  ASSERT_EQ(SwitchAgentScan(), 1);
+  ASSERT_EQ(SwitchPollScan(1000, 0), 0);
+  EXPECT_FALSE(SwitchRequests[static_cast<size_t>(hub)].profile.v1Only);
+  EXPECT_EQ(PortsByMac(), kAllThree);
+  size_t bulk = 0;
+  for (const SnmpMessage& m : Requests()) bulk += m.pdu.type == SnmpPduType::kGetBulk ? 1 : 0;
+  EXPECT_GT(bulk, 10u) << "walked row by row in v1";
+}
+
+// An agent that falls silent during the per-port columns ends its hub's poll once two requests in
+// a row went unanswered: the search is not held a time-out per column, and the log says why.
+TEST_F(SwitchPollNetworkTest, AHubThatFallsSilentEndsItsPollAtTheSecondUnansweredRequest) {
+  std::atomic<bool> silent{false};
+  std::atomic<int> heardAfter{0};
+  agent_.SetResponder(
+      [&](FakeSnmpAgent& agent, const SnmpMessage& request, const sockaddr_in& from) {
+        if (Under(request, oid::kIfMtu)) silent = true;
+        if (silent) {
+          ++heardAfter;
+          return;
+        }
+        agent.Reply(agent.Answer(request), from);
+      });
+  PolledHub(1);
+  ASSERT_EQ(SwitchPollScan(1000, 0), 0);
+  EXPECT_LE(heardAfter.load(), 6) << "two requests: two tries, then four";
+  EXPECT_EQ(LoggedWith("SNMP poll ended, the agent stopped answering:[127.0.0.1      ]").size(),
+            1u);
+  EXPECT_EQ(LoggedWith("no port").size(), 1u);
+  EXPECT_NE(LoggedWith("no port")[0].find("the agent stopped answering"), std::string::npos);
+}
+
+// What tooBig taught stays with the agent: an agent that answers nothing above 484 bytes draws
+// tooBig a few times in a poll, not at the first request of every column.
+TEST_F(SwitchPollNetworkTest, TooBigIsLearntOnceForThePoll) {
+  FakeSnmpAgent agent;
+  SimHub hub;
+  for (uint32_t i = 1; i <= 48; ++i) hub.ports.push_back({i, i, 6, "", 1000 * i, 0, 0});
+  hub.hosts = {{"00:1b:21:00:00:01", 1, "198.18.9.11", 1}};
+  LoadSnmprec(agent, HubSnmprec(hub));
+  agent.SetFaults({.tooBigAbove = 484});
+  Begin(agent.Port(), 10);
+  PolledHub(1);
+  ASSERT_EQ(SwitchPollScan(1000, 0), 0);
+  size_t tooBig = 0;
+  for (const auto& datagram : agent.Received()) {
+    SnmpMessage m;
+    if (!platform::SnmpDecodeMessage(datagram, m) || m.pdu.type != SnmpPduType::kGetBulk) continue;
+    std::vector<uint8_t> answer;
+    ASSERT_TRUE(platform::SnmpEncodeMessage(agent.Answer(m), answer));
+    tooBig += answer.size() > 484 ? 1 : 0;
+  }
+  EXPECT_LE(tooBig, 3u) << "18 columns";
+  const auto lines = Lines(Devs(kAgent, kSwitchInterfaceSuffix));
+  ASSERT_EQ(lines.size(), 48u);
+  EXPECT_EQ(Fields(lines[47])[8], "48000") << "in-octets of the last port";
+}
+
+// A hub that counts fewer interfaces than its columns have rows (35 counted, 42 rows): once the
+// counted rows are read and a column goes on, one more full request reads it to its end.
+TEST_F(SwitchPollNetworkTest, AColumnLongerThanCountedIsReadInOneMoreRequest) {
+  FakeSnmpAgent agent;
+  SimHub hub;
+  for (uint32_t i = 1; i <= 42; ++i) hub.ports.push_back({i, i, 6, "", 0, 0, 0});
+  hub.missing = {oid::kIfNumber};
+  hub.extra = {std::string(oid::kIfNumber) + "|2|35"};
+  hub.hosts = {{"00:1b:21:00:00:01", 1, "", 1}};
+  LoadSnmprec(agent, HubSnmprec(hub));
+  Begin(agent.Port(), 10);
+  PolledHub(1);
+  ASSERT_EQ(SwitchPollScan(1000, 0), 0);
+  std::map<std::string, int> perColumn;
+  const char* columns[] = {oid::kIfDescr,      oid::kIfType,        oid::kIfMtu,
+                           oid::kIfSpeed,      oid::kIfPhysAddress, oid::kIfAdminStatus,
+                           oid::kIfOperStatus, oid::kIfInErrors,    oid::kIfOutErrors};
+  for (const auto& datagram : agent.Received()) {
+    SnmpMessage m;
+    if (!platform::SnmpDecodeMessage(datagram, m)) continue;
+    for (const char* column : columns) perColumn[column] += Under(m, column) ? 1 : 0;
+  }
+  for (const char* column : columns) EXPECT_LE(perColumn[column], 2) << column;
+}
+
+}  // namespace
+}  // namespace kestrin::testing
