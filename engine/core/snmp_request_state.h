@@ -76,21 +76,4 @@ inline void SnmpRequestIdle(SnmpRequestState& request) {
   request.requestId = 0;
 }
 
-// How a poll judges a request whose wait ended: 0 it went through, else the cause of its
-// failure: 2 it was not sent, 3 the agent answered with an error status, 4 no answer came.
-// (Cause 1, a wait that failed or ran out, is the poll's own.)
-inline int SnmpRequestFailureCause(uint32_t state) {
-  switch (state) {
-    case kSnmpIdle:
-    case kSnmpNotSent:
-      return 2;
-    case kSnmpErrorStatus:
-      return 3;
-    case kSnmpTransportError:
-      return 4;
-    default:
-      return 0;
-  }
-}
-
 }  // namespace kestrin

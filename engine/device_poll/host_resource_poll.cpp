@@ -13,6 +13,7 @@
 #include "engine/device_poll/host_resource_tables.h"
 #include "engine/snmp/shared_session.h"
 #include "engine/snmp/snmp_callbacks.h"
+#include "engine/snmp/snmp_layer.h"
 #include "engine/snmp/snmp_slot.h"
 
 namespace kestrin {
@@ -23,65 +24,71 @@ HostResourceTables searchTables;
 
 constexpr uint8_t kDiskSizeUnit1000 = 2;
 
-// Asks one object or walks one column, each row to the parser of `code`, and judges the
-// exchange: 0 success, else the cause.
-int Ask(const HostPollTarget& t, uint32_t code, const char* oid, uint32_t pduType) {
-  DeviceEntry& device = *t.device;
-  // Only a stop bounds the exchange: a monitor's sample ends at its next request or within a wait
-  // once the engine stops, a search's poll also once the search is cancelled.
-  SnmpPollBudget stopOnly;
-  stopOnly.requestsLeft = UINT32_MAX;
-  stopOnly.deadline = std::chrono::steady_clock::time_point::max();
-  stopOnly.stopRequested = t.slot == kSnmpSharedSlot ? SearchStopRequested : EngineIsStopping;
-  device.snmpRequest.budget = &stopOnly;
+}  // namespace
+
+HostPoll::HostPoll(DeviceEntry& polled, std::string_view community, uint32_t slot,
+                   const char* function)
+    : device(polled), community_(community), slot_(slot), function_(function) {
+  budget_.requestsLeft = kHostPollRequestBudget;
+  budget_.deadline = std::chrono::steady_clock::now() +
+                     std::chrono::milliseconds(SnmpScaledMs(kHostPollTimeBudgetMs));
+  budget_.stopRequested = slot == kSnmpSharedSlot ? SearchStopRequested : EngineIsStopping;
+  device.snmpRequest.budget = &budget_;
+}
+
+// The exchanges ran on this thread and are over: nothing reads the budget any more.
+HostPoll::~HostPoll() { device.snmpRequest.budget = nullptr; }
+
+int HostPoll::Ask(uint32_t code, const char* oid, uint32_t pduType) {
   SnmpExchange exchange;
   exchange.target = {&device.snmpRequest, device.addressText, nullptr};
-  exchange.community = t.community;
+  exchange.community = community_;
   exchange.oidText = oid;
   exchange.pduType = pduType;
   exchange.waitMs = pduType == kSnmpPduGet ? kSnmpAnswerWaitMs : kSnmpWalkWaitMs;
+  if (device.snmpTimeout != 0) exchange.timeoutCs = device.snmpTimeout;
+  exchange.retries = device.snmpRetries;
   const SnmpRowHandler row = [&](const platform::SnmpVarBind& varbind) {
     return HostResourceParse(code, device, varbind) == HostParseOutcome::kContinueWalk;
   };
-  const SnmpExchangeResult result = t.slot == kSnmpSharedSlot
-                                        ? SnmpSharedExchange(exchange, row)
-                                        : SnmpSlotExchange(t.slot, exchange, row);
-  device.snmpRequest.budget = nullptr;
-  if (result.end == SnmpExchangeEnd::kWaitRanOut || result.end == SnmpExchangeEnd::kBudgetSpent) {
-    return 1;
+  const SnmpExchangeResult ended = slot_ == kSnmpSharedSlot
+                                       ? SnmpSharedExchange(exchange, row)
+                                       : SnmpSlotExchange(slot_, exchange, row);
+  if (ended.end == SnmpExchangeEnd::kNotMovingOn && !notMovingOnLogged_) {
+    notMovingOnLogged_ = true;
+    SnmpLogNotMovingOn(function_, code, device.addressText, oid);
   }
-  return SnmpRequestFailureCause(device.snmpRequest.state);
+  const uint32_t cause = SnmpStepCause(ended);
+  return cause == 0 ? 0 : HostPollStepError(code, static_cast<int>(cause));
 }
 
-int AskStep(const HostPollTarget& t, uint32_t code, const char* oid, uint32_t pduType) {
-  const int cause = Ask(t, code, oid, pduType);
-  return cause == 0 ? 0 : HostPollStepError(code, cause);
+void HostPoll::LogEnd(int result) const {
+  SnmpLogPollEnd(function_, device.addressText, budget_.spent.load(), kHostPollRequestBudget,
+                 kHostPollTimeBudgetMs, static_cast<uint32_t>(result));
 }
 
-}  // namespace
-
-int HostPollProcessors(const HostPollTarget& t) {
-  if (int rc = AskStep(t, kHostQueryUsers, kOidHrSystemNumUsers, kSnmpPduGet)) return rc;
-  if (int rc = AskStep(t, kHostQueryProcesses, kOidHrSystemProcesses, kSnmpPduGet)) return rc;
-  if (int rc = AskStep(t, kHostQueryMemory, kOidHrMemorySize, kSnmpPduGet)) return rc;
-  t.device->sizeCodes[0] = MemorySizeCode(t.device->memoryMb);
-  return AskStep(t, kHostQueryProcessorLoad, kOidHrProcessorLoad, kSnmpPduWalk);
+int HostPollProcessors(HostPoll& poll) {
+  if (int rc = poll.Ask(kHostQueryUsers, kOidHrSystemNumUsers, kSnmpPduGet)) return rc;
+  if (int rc = poll.Ask(kHostQueryProcesses, kOidHrSystemProcesses, kSnmpPduGet)) return rc;
+  if (int rc = poll.Ask(kHostQueryMemory, kOidHrMemorySize, kSnmpPduGet)) return rc;
+  poll.device.sizeCodes[0] = MemorySizeCode(poll.device.memoryMb);
+  return poll.Ask(kHostQueryProcessorLoad, kOidHrProcessorLoad, kSnmpPduWalk);
 }
 
-int HostPollStorageIndexes(const HostPollTarget& t) {
-  return AskStep(t, kHostQueryStorageIndex, kOidHrStorageColumns[0], kSnmpPduWalk);
+int HostPollStorageIndexes(HostPoll& poll) {
+  return poll.Ask(kHostQueryStorageIndex, kOidHrStorageColumns[0], kSnmpPduWalk);
 }
 
-int HostPollStorageColumns(const HostPollTarget& t) {
-  const HostResourceTables* tables = t.device->hostTables;
+int HostPollStorageColumns(HostPoll& poll) {
+  const HostResourceTables* tables = poll.device.hostTables;
   if (tables == nullptr) return 0;
-  const uint32_t entries = std::min<uint32_t>(t.device->storageRows, kHostStorageRows);
+  const uint32_t entries = std::min<uint32_t>(poll.device.storageRows, kHostStorageRows);
   for (uint32_t i = 0; i < entries; ++i) {
     for (uint32_t code = kHostQueryStorageType; code <= kHostQueryStorageUsed; ++code) {
       char oid[48];
       std::snprintf(oid, sizeof oid, "%s.%u", kOidHrStorageColumns[code - kHostQueryStorageIndex],
                     tables->storageIndexes[i]);
-      if (int rc = AskStep(t, code, oid, kSnmpPduGet)) return rc;
+      if (int rc = poll.Ask(code, oid, kSnmpPduGet)) return rc;
     }
   }
   return 0;
@@ -96,19 +103,20 @@ int HostResourceQuery(std::string_view community, DeviceEntry& device) {
   device.storageRows = 0;
   device.selectionMarks[kSelectHostAnswered] = 0;
 
-  const HostPollTarget target{&device, community, kSnmpSharedSlot};
-  int rc = HostPollProcessors(target);
+  HostPoll poll(device, community, kSnmpSharedSlot, "HostResourceQuery");
+  int rc = HostPollProcessors(poll);
   if (rc == 0) {
     HostProcessorAlerts(device);
-    rc = HostPollStorageIndexes(target);
+    rc = HostPollStorageIndexes(poll);
     if (rc == 0) {
       // A failure among the columns still leaves the entries read so far to be summed up.
-      rc = HostPollStorageColumns(target);
+      rc = HostPollStorageColumns(poll);
       HostSummary summary;
       HostResourceSummarize(device, summary);
       device.selectionMarks[kSelectHostAnswered] = 1;
     }
   }
+  poll.LogEnd(rc);
   // The tables serve the next device; nothing may reach them through this one any more.
   device.hostTables = nullptr;
   return rc;

@@ -4,8 +4,8 @@
 // storage entries (host_resource_parsers.h), from which its DeviceEntry gets the CPU, memory and
 // disk figures, the size codes, the disk totals and the alert bits against its thresholds.
 //
-// Runs on the search thread under DataLock; the answers are parsed on the SNMP reactor thread
-// into the device and the search's tables, which the search thread reads only after its wait.
+// Runs on the search thread under DataLock; every request is an exchange, asked and answered on
+// that thread, whose rows the parsers store into the device and the search's tables.
 
 #include <cstdint>
 #include <string_view>
@@ -15,12 +15,41 @@
 
 namespace kestrin {
 
-// Where the requests of one poll go: the shared session (slot kSnmpSharedSlot) or a monitor's
-// slot session.
-struct HostPollTarget {
-  DeviceEntry* device = nullptr;
-  std::string_view community;
-  uint32_t slot = kSnmpSharedSlot;
+// The bound of one host's poll, a search's query or a monitor's sample: the requests it may send
+// (a full poll in GETNEXT, with 200 processors and 100 storage entries, takes some 800) and the
+// time it may take. A column that never ends, or an agent that answers every row slowly, cannot
+// hold the search or the monitor past it.
+inline constexpr uint32_t kHostPollRequestBudget = 2000;
+inline constexpr uint32_t kHostPollTimeBudgetMs = 120000;
+
+// One host's poll: where its requests go (the shared session, slot kSnmpSharedSlot, or a
+// monitor's slot session) and its bound, which also ends it at a stop (the engine's; in a search
+// also the search's cancel) and once its agent stopped answering. The device's requests count
+// against it from here until it goes. Not for copying.
+class HostPoll {
+ public:
+  // `function` names the poll in the log.
+  HostPoll(DeviceEntry& device, std::string_view community, uint32_t slot, const char* function);
+  ~HostPoll();
+  HostPoll(const HostPoll&) = delete;
+  HostPoll& operator=(const HostPoll&) = delete;
+
+  // Asks one object or walks one column of the query `code`, each row to its parser: 0, or the
+  // error 4 x (code - 1) + cause (HostPollStepError). A walk that an answer not moving on ended
+  // keeps the rows it read, as a hub's does, and is logged once.
+  int Ask(uint32_t code, const char* oid, uint32_t pduType);
+  // Logs how the poll ended, when its limit, a silent agent or a stop ended it early; `result`
+  // goes with the line.
+  void LogEnd(int result) const;
+
+  DeviceEntry& device;
+
+ private:
+  std::string_view community_;
+  uint32_t slot_;
+  const char* function_;
+  SnmpPollBudget budget_;
+  bool notMovingOnLogged_ = false;
 };
 
 // The error of the first failing request: 4 x (query code - 1) + cause, cause 1 the wait failed
@@ -31,11 +60,11 @@ inline constexpr int HostPollStepError(uint32_t code, int cause) {
 
 // Steps 1 to 4: users, processes, memory size (and its size code), the processor walk. 0, or
 // the error of the first failing request.
-int HostPollProcessors(const HostPollTarget& target);
+int HostPollProcessors(HostPoll& poll);
 // Step 5, the walk of the storage indexes.
-int HostPollStorageIndexes(const HostPollTarget& target);
+int HostPollStorageIndexes(HostPoll& poll);
 // The five storage columns of every stored index, in order; the first failure ends the loop.
-int HostPollStorageColumns(const HostPollTarget& target);
+int HostPollStorageColumns(HostPoll& poll);
 
 // Polls every marked device of the table until the search is aborted. 0, or 1 when the shared
 // session cannot be opened (nothing is sent).

@@ -108,19 +108,20 @@ int HostResourceSample(uint32_t slot, std::string_view community, DeviceEntry& c
   const int month = now.month >= 1 && now.month <= 12 ? now.month : 1;
   const bool withFiles = copy.hostTables != nullptr && !Folders.devs.empty();
 
-  const HostPollTarget target{&copy, community, slot};
-  int rc = HostPollProcessors(target);
+  HostPoll poll(copy, community, slot, "HostResourceSample");
+  int rc = HostPollProcessors(poll);
   if (rc == 0) {
     HostProcessorAlerts(copy);
     if (withFiles) ProcessorFilesWrite(copy, time, month);
-    rc = HostPollStorageIndexes(target);
+    rc = HostPollStorageIndexes(poll);
   }
   if (rc == 0) {
-    rc = HostPollStorageColumns(target);
+    rc = HostPollStorageColumns(poll);
     HostSummary summary;
     HostResourceSummarize(copy, summary);
     if (withFiles && summary.diskCount > 0) StorageFilesWrite(copy, summary, time, month);
   }
+  poll.LogEnd(rc);
   if (!Folders.devs.empty()) NextMonthHistoriesDelete(copy, now.year, month);
   return rc;
 }

@@ -21,6 +21,7 @@
 #include "engine/core/folders.h"
 #include "engine/core/settings.h"
 #include "engine/core/state.h"
+#include "engine/device_poll/host_resource_parsers.h"
 #include "engine/device_poll/host_resource_poll.h"
 #include "engine/device_poll/host_resource_sample.h"
 #include "engine/device_poll/host_resource_summary.h"
@@ -486,41 +487,118 @@ TEST_F(HostResourcePeerTest, ALateAnswerIsDroppedAndTheNextHostGetsItsOwn) {
   EXPECT_EQ(next.memoryMb, 2u);
 }
 
+// An answer to a walk of the processor column past the row asked, as many rows as asked for: a
+// column without end. With `repeat`, every row names the OID asked instead: answers that do not
+// move on.
+void AnswerProcessorRows(FakeSnmpAgent& agent, const platform::SnmpMessage& request,
+                         const sockaddr_in& from, bool repeat = false) {
+  platform::SnmpOid column;
+  platform::SnmpOidFromText(kOidHrProcessorLoad, column);
+  const platform::SnmpOid& asked = request.pdu.varbinds[0].name;
+  platform::SnmpMessage answer = request;
+  answer.pdu.type = platform::SnmpPduType::kResponse;
+  answer.pdu.errorStatus = answer.pdu.errorIndex = 0;
+  answer.pdu.varbinds.clear();
+  platform::SnmpOid next = asked;
+  if (next.size() == column.size()) next.push_back(0);
+  for (int32_t i = 0; i < std::max(request.pdu.errorIndex, 1); ++i) {
+    if (!repeat) ++next.back();
+    answer.pdu.varbinds.push_back({next, platform::SnmpIntegerValue(7)});
+  }
+  agent.Reply(answer, from);
+}
+
+bool WalksProcessors(const platform::SnmpMessage& request) {
+  platform::SnmpOid column;
+  platform::SnmpOidFromText(kOidHrProcessorLoad, column);
+  return request.pdu.type != platform::SnmpPduType::kGet &&
+         platform::SnmpOidStartsWith(request.pdu.varbinds[0].name, column);
+}
+
 // A monitor whose host walks a processor column without end stops asking once the engine stops:
 // the stop comes with the fifth request of the walk, and no request follows it.
 TEST_F(HostResourcePeerTest, AnEngineStopEndsAMonitorsWalkAtItsNextRequest) {
   constexpr int kStopAt = 5;
   FakeSnmpAgent agent;
   HostSystemObjects(agent);
-  platform::SnmpOid column;
-  ASSERT_TRUE(platform::SnmpOidFromText("1.3.6.1.2.1.25.3.3.1.2", column));
   std::atomic<int> walked{0};
   agent.SetResponder(
       [&](FakeSnmpAgent& a, const platform::SnmpMessage& request, const sockaddr_in& from) {
-        const platform::SnmpOid& asked = request.pdu.varbinds[0].name;
-        if (request.pdu.type == platform::SnmpPduType::kGet ||
-            !platform::SnmpOidStartsWith(asked, column)) {
+        if (!WalksProcessors(request)) {
           a.Reply(a.Answer(request), from);
           return;
         }
         if (++walked == kStopAt) ControlWordChange(EngineStopping, 0, kEngineStoppingBit);
-        platform::SnmpMessage answer = request;
-        answer.pdu.type = platform::SnmpPduType::kResponse;
-        answer.pdu.errorStatus = answer.pdu.errorIndex = 0;
-        answer.pdu.varbinds.clear();
-        platform::SnmpOid next = asked;
-        if (next.size() == column.size()) next.push_back(0);
-        for (int32_t i = 0; i < std::max(request.pdu.errorIndex, 1); ++i) {
-          ++next.back();
-          answer.pdu.varbinds.push_back({next, platform::SnmpIntegerValue(7)});
-        }
-        a.Reply(answer, from);
+        AnswerProcessorRows(a, request, from);
       });
   UseAgent(agent.Port(), 5);
   MonitorCopy copy("public");
   EXPECT_EQ(HostResourcePollSlot(9, copy.device), 0);
   ControlWordChange(EngineStopping, kEngineStoppingBit, 0);
   EXPECT_EQ(walked.load(), kStopAt);
+}
+
+// A host that answers in SNMPv1 with a processor column that never ends is asked no more than a
+// host's poll may ask, in a search and in a monitor alike, and the log says so: the search does
+// not wait behind it for days, and a stop is not the only end.
+TEST_F(HostResourcePeerTest, AHostsWalkWithoutEndEndsAtItsPollsBound) {
+  FakeSnmpAgent agent;
+  HostSystemObjects(agent);
+  agent.SetResponder(
+      [](FakeSnmpAgent& a, const platform::SnmpMessage& request, const sockaddr_in& from) {
+        if (WalksProcessors(request)) {
+          AnswerProcessorRows(a, request, from);
+        } else {
+          a.Reply(a.Answer(request), from);
+        }
+      });
+  UseAgent(agent.Port(), 5, platform::SnmpVersion::kV1);
+  DeviceEntry& host = Device("public");
+  EXPECT_EQ(HostResourceScan(), 0);
+  MonitorCopy copy("public");
+  EXPECT_EQ(HostResourcePollSlot(3, copy.device), 0);
+  EXPECT_LE(agent.Received().size(), 2 * (kHostPollRequestBudget + 1));
+  EXPECT_EQ(host.selectionMarks[kSelectHostAnswered], 0);
+  size_t cut = 0;
+  for (const LogLine& line : Logged()) {
+    cut += line.text == " SNMP poll cut by its limit:[127.0.0.1      ] 2000 requests" ? 1 : 0;
+  }
+  EXPECT_EQ(cut, 2u);
+}
+
+// A walk whose answers do not move on ends with the rows it read, for a host as for a hub: the
+// host's storage is still read and summed up, and the log says which walk it was.
+TEST_F(HostResourcePeerTest, AWalkThatDoesNotMoveOnEndsWithItsRowsAsForAHub) {
+  FakeSnmpAgent agent;
+  HostSystemObjects(agent);
+  agent.SetObject("1.3.6.1.2.1.25.2.3.1.1.1", platform::SnmpIntegerValue(1));
+  platform::SnmpOid fixedDisk;
+  ASSERT_TRUE(platform::SnmpOidFromText("1.3.6.1.2.1.25.2.1.4", fixedDisk));
+  agent.SetObject("1.3.6.1.2.1.25.2.3.1.2.1", platform::SnmpOidValue(fixedDisk));
+  agent.SetObject("1.3.6.1.2.1.25.2.3.1.3.1",
+                  platform::SnmpBytesValue(platform::SnmpSyntax::kOctetString, "/"));
+  agent.SetObject("1.3.6.1.2.1.25.2.3.1.4.1", platform::SnmpIntegerValue(4096));
+  agent.SetObject("1.3.6.1.2.1.25.2.3.1.5.1", platform::SnmpIntegerValue(262144));
+  agent.SetObject("1.3.6.1.2.1.25.2.3.1.6.1", platform::SnmpIntegerValue(131072));
+  agent.SetResponder(
+      [](FakeSnmpAgent& a, const platform::SnmpMessage& request, const sockaddr_in& from) {
+        if (WalksProcessors(request)) {
+          AnswerProcessorRows(a, request, from, true);
+        } else {
+          a.Reply(a.Answer(request), from);
+        }
+      });
+  UseAgent(agent.Port(), 5);
+  DeviceEntry& host = Device("public");
+  EXPECT_EQ(HostResourceScan(), 0);
+  EXPECT_EQ(host.selectionMarks[kSelectHostAnswered], 1);
+  EXPECT_EQ(host.storageRows, 1);
+  EXPECT_EQ(host.hostResourceBytes[kHostDiskCountByte], 1);
+  size_t logged = 0;
+  for (const LogLine& line : Logged()) {
+    logged += line.text.find("the answers did not move on:[127.0.0.1      ]") != std::string::npos;
+  }
+  EXPECT_EQ(logged, 1u);
 }
 
 }  // namespace
