@@ -69,14 +69,19 @@ void LogNoPort(const SwitchEntry& hub, uint32_t pollError) {
 
 // Everything after the hub's requests: its traffic file, the MACs it shares with earlier hubs,
 // its bridge MAC, new devices and its linked-device file.
+// A hub whose poll did not end keeps its files (the interface list, the traffic and forwarding
+// files and the linked devices) as its last complete poll left them, and its history gets no
+// lines: half-read tables would write zeros over every value not yet read.
 void HubResults(int index, uint32_t scanTime, uint32_t noLink,
                 const NewDeviceThresholds& thresholds, MacIndex& deviceMacs,
                 std::vector<LinkRecord>& links) {
   SwitchEntry& hub = SwitchTable[static_cast<size_t>(index)];
+  const bool finished = PollHub.budgetSpent == kBudgetLeft;
+  if (!finished) PollTables.unfinishedHubs.push_back(hub.key);
   HubPollCounts counts;
   // The types go into the traffic records before they are written, so that the file has them.
   counts.accessPorts = TrafficTypesCopy();
-  TrafficFileWrite(hub.key);
+  if (finished) TrafficFileWrite(hub.key);
   HubCrossing();
   HubPortsSort();
   BridgeMacFromInterfaces(hub, counts.accessPorts);
@@ -89,8 +94,17 @@ void HubResults(int index, uint32_t scanTime, uint32_t noLink,
   hub.newDevices = Count16(counts.newDevices);
   hub.accessPorts = Count16(counts.accessPorts);
 
+  if (PollHub.portWalkFailed) {
+    for (const ForwardingRow& row : HubForwarding()) {
+      if (row.entry.portCount == 0) {
+        PollTables.portsUnread.push_back(hub.key);
+        break;
+      }
+    }
+  }
+
   HubLinkRecords(links);
-  if (noLink == 0) LinkFileWrite(hub.key, links);
+  if (noLink == 0 && finished) LinkFileWrite(hub.key, links);
 }
 
 }  // namespace
@@ -143,7 +157,9 @@ int SwitchPollScan(uint32_t scanTime, uint32_t noLink) {
   std::vector<int> firstPolls;
   for (int i = 0; i < SwitchCount && i < kSwitchTableCapacity; ++i) {
     const SwitchEntry& hub = SwitchTable[static_cast<size_t>(i)];
-    if (Polled(hub) && !SwitchHasPortFiles(hub.key)) firstPolls.push_back(i);
+    if (Polled(hub) && !HubFilesKept(hub.key) && !SwitchHasPortFiles(hub.key)) {
+      firstPolls.push_back(i);
+    }
   }
   ForwardingFilesWrite();
   InterfaceFilesWrite(scanTime, RegistryFolderRead(kValueApplicationLog));

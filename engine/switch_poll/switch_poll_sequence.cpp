@@ -151,9 +151,11 @@ void LogSendFailure(const SwitchEntry& hub, uint32_t result, uint32_t error) {
 }
 
 // Whether the poll goes on after a step that failed with `cause`: only past a step that costs
-// only its own table, and only while the poll's budget lasts.
+// only its own table, or a forwarding walk (the next source of the same facts follows it), and
+// only while the poll's budget lasts.
 bool GoesOn(const SwitchPollStep& ask, const SwitchQuery& query, uint32_t cause) {
-  return query.tableOnly && ask.BudgetSpent() == kBudgetLeft && cause != kStepWaitFailed;
+  return (query.tableOnly || query.forwarding) && ask.BudgetSpent() == kBudgetLeft &&
+         cause != kStepWaitFailed;
 }
 
 uint32_t PollSteps(SwitchPollStep& ask, SwitchEntry& hub, std::string_view community) {
@@ -190,11 +192,13 @@ uint32_t PollSteps(SwitchPollStep& ask, SwitchEntry& hub, std::string_view commu
     if (forwardingSkipped && step.forwarding) continue;
     const uint32_t cause = ask(code);
     if (cause == 0) continue;
-    // Q-BRIDGE's walk only adds to BRIDGE-MIB's: its failure ends nothing.
+    // Q-BRIDGE's walk only adds to BRIDGE-MIB's, and follows it whatever became of it: a walk of
+    // BRIDGE-MIB that failed partway leaves Q-BRIDGE to tie the rest of the MACs to ports.
     const bool qBridge = code == kQueryQBridgeFdbPort;
     if (step.forwarding && !qBridge && PollHub.forwardingFailure == 0) {
       PollHub.forwardingFailure = step.errorBase + cause;
     }
+    if (code == kQueryFdbPort) PollHub.portWalkFailed = true;
     if (!qBridge && !GoesOn(ask, step, cause)) return step.errorBase + cause;
     result = step.errorBase + cause;
   }

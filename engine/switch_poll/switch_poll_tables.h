@@ -6,9 +6,9 @@
 // poll began. Every table has a fixed capacity taken once, at the first poll, and kept for the
 // engine's run; a row past a capacity is not stored and the walk that brought it goes on.
 //
-// The parsers write the tables on the reactor thread, one answer at a time, while the polling
-// thread waits; the polling thread reads them only after its wait. Interface indexes are kept whole
-// here (an agent may number its interfaces past 65,535); the files narrow them.
+// The parsers write the tables on the polling thread, one row at a time as each exchange hands
+// them over. Interface indexes are kept whole here (an agent may number its interfaces past
+// 65,535); the files narrow them.
 
 #include <array>
 #include <cstdint>
@@ -100,6 +100,12 @@ struct SwitchPollTables {
   std::unique_ptr<char[]> namePool;
   size_t namePoolUsed = 0;
   MacIndex hubMacs{kForwardingCapacity};  // the MACs of the hub being polled: their forwarding row
+  // The keys of the hubs whose poll did not end (stopped, cut by its limit, its agent gone): their
+  // files keep their last complete contents and their history gets no lines.
+  std::vector<uint32_t> unfinishedHubs;
+  // The keys of the hubs whose forwarding-port walk failed partway, leaving MACs without a port:
+  // such a MAC keeps the ports its hub's last forwarding file gave it.
+  std::vector<uint32_t> portsUnread;
 };
 
 // A traffic record whose port the file wrote as 65,535: matched in file order.
@@ -135,6 +141,7 @@ struct SwitchPollHub {
   bool forwardingFull = false;     // a MAC found no room in the forwarding table
   bool forwardingCut = false;      // a forwarding walk read as many rows as a walk may
   uint32_t forwardingFailure = 0;  // the PollStepError of the first forwarding walk that failed
+  bool portWalkFailed = false;     // BRIDGE-MIB's forwarding-port walk failed partway
   uint8_t budgetSpent = 0;         // SnmpBudgetSpent: the poll ended at its limit, or stopped
 };
 
@@ -143,6 +150,11 @@ extern SwitchPollHub PollHub;
 // Starts the rows of the hub at `switchIndex`: its first rows, the per-VLAN map, the community
 // list and the MAC index are cleared; the hub's interface records follow the earlier hubs'.
 void SwitchPollHubBegin(int switchIndex);
+
+// Whether the hub of `key` keeps its files as they were (its poll did not end), and whether its
+// MACs without a port keep their stored ports.
+bool HubFilesKept(uint32_t key);
+bool HubPortsUnread(uint32_t key);
 
 // The hub's interface records (empty before ifNumber answered).
 std::span<InterfaceRecord> HubInterfaces();

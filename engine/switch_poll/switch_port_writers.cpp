@@ -75,6 +75,35 @@ void LinkFileWrite(uint32_t key, std::span<const LinkRecord> records) {
                   nullptr);
 }
 
+namespace {
+
+// A MAC whose port the poll could not read keeps the ports the hub's last forwarding file gave it:
+// a walk that failed partway never writes a MAC without a port over a stored one with its port.
+void StoredPortsKeep(uint32_t key, std::vector<ForwardingEntry>& group) {
+  static std::vector<ForwardingEntry> stored(kForwardingCapacity);
+  const int size =
+      RecordFileRead(SwitchDevsPath(key, kSwitchForwardingSuffix), kWholeFile, 1, stored.data(),
+                     static_cast<uint32_t>(stored.size() * sizeof(ForwardingEntry)), nullptr);
+  if (size <= 0) return;
+  const auto old = std::span<const ForwardingEntry>(stored).first(static_cast<size_t>(size) /
+                                                                  sizeof(ForwardingEntry));
+  for (ForwardingEntry& entry : group) {
+    if (entry.portCount != 0) continue;
+    for (const ForwardingEntry& was : old) {
+      if (was.portCount == 0 || std::memcmp(was.mac, entry.mac, sizeof entry.mac) != 0) continue;
+      std::memcpy(entry.portIfIndex, was.portIfIndex, sizeof entry.portIfIndex);
+      std::memcpy(entry.portBridge, was.portBridge, sizeof entry.portBridge);
+      entry.portCount = std::min<uint8_t>(was.portCount, kForwardingPorts);
+      entry.ifType = was.ifType;
+      entry.accessPort = was.accessPort;
+      entry.accessPortCopy = was.accessPortCopy;
+      break;
+    }
+  }
+}
+
+}  // namespace
+
 void ForwardingFilesWrite() {
   const auto& rows = PollTables.forwarding;
   std::vector<uint32_t> hubs;
@@ -86,15 +115,17 @@ void ForwardingFilesWrite() {
   std::vector<ForwardingEntry> group;
   group.reserve(rows.size());
   for (const uint32_t hubAddressNet : hubs) {
+    const uint32_t key = ntohl(hubAddressNet);
+    if (HubFilesKept(key)) continue;
     group.clear();
     for (const ForwardingRow& row : rows) {
       if (row.entry.hubAddressNet == hubAddressNet) group.push_back(row.entry);
     }
+    if (HubPortsUnread(key)) StoredPortsKeep(key, group);
     std::stable_sort(group.begin(), group.end(),
                      [](const ForwardingEntry& a, const ForwardingEntry& b) {
                        return a.addressHost < b.addressHost;
                      });
-    const uint32_t key = ntohl(hubAddressNet);
     RecordFileWrite(SwitchDevsPath(key, kSwitchForwardingSuffix),
                     static_cast<uint32_t>(group.size() * sizeof(ForwardingEntry)), kRecordReplace,
                     group.data(), nullptr);
@@ -134,6 +165,7 @@ void InterfaceFilesWrite(uint32_t scanTime, const std::u16string& logFolder) {
   std::string history;
   for (const PolledHub& polled : PollTables.polledHubs) {
     const SwitchEntry& hub = SwitchTable[static_cast<size_t>(polled.switchIndex)];
+    if (HubFilesKept(hub.key)) continue;
     const auto records =
         std::span<const InterfaceRecord>(PollTables.interfaces)
             .subspan(static_cast<size_t>(polled.firstRecord), static_cast<size_t>(polled.count));

@@ -162,7 +162,7 @@ TEST_F(SwitchPollAgentTest, AV1AgentThatErrsOnARouteOrArpTableStillGivesItsForwa
 }
 
 // A v1 column that never ends is read until the poll's requests are spent; the log names the hub
-// and the limit, and the poll's files are still written.
+// and the limit, and a poll that did not end writes none of the hub's files.
 TEST_F(SwitchPollAgentTest, AV1ColumnThatNeverEndsEndsThePollAtItsBudget) {
   agent_.SetResponder(
       [](FakeSnmpAgent& agent, const SnmpMessage& request, const sockaddr_in& from) {
@@ -178,8 +178,8 @@ TEST_F(SwitchPollAgentTest, AV1ColumnThatNeverEndsEndsThePollAtItsBudget) {
   const auto cut = LoggedWith("SNMP poll cut by its limit:[127.0.0.1      ] 50000 requests");
   EXPECT_EQ(cut.size(), 1u);
   EXPECT_LE(agent_.Received().size(), kSwitchPollRequestBudget);
-  // The hub's interfaces were read before the column; they are written.
-  EXPECT_FALSE(Devs(kAgent, kSwitchInterfaceSuffix).empty());
+  EXPECT_TRUE(Devs(kAgent, kSwitchInterfaceSuffix).empty());
+  EXPECT_TRUE(Devs(kAgent, kSwitchTrafficSuffix).empty());
   EXPECT_EQ(LoggedWith("the poll reached its limit").size(), 1u);
 }
 

@@ -1,6 +1,6 @@
 // The hub poll on a network as a site has it, against the in-process agent double: answers lost,
-// an agent that falls silent partway, an agent that answers tooBig above a size, and an agent
-// with more interfaces than it counts. The hub asks with the
+// an agent that falls silent partway, a poll stopped at each of its steps, an agent that answers
+// tooBig above a size, and an agent with more interfaces than it counts. The hub asks with the
 // time-out and retries a search gives every hub (2 s, one retry), the clock ten times faster.
 
 #include <gtest/gtest.h>
@@ -136,6 +136,52 @@ TEST_F(SwitchPollNetworkTest, ALostAnswerCostsOneWaitNeverTheHub) {
   }
 }
 
+// A forwarding-port walk of BRIDGE-MIB that fails partway hands on to Q-BRIDGE's, which ties the
+// rest of the MACs to their ports; where no other source has a MAC's port, the port the hub's
+// last forwarding file gave it stays, never overwritten by a MAC without a port.
+TEST_F(SwitchPollNetworkTest, AForwardingWalkThatFailsPartwayHandsOnAndKeepsWhatWasStored) {
+  struct Case {
+    const char* name;
+    bool qBridge;  // the agent has Q-BRIDGE's table too
+  };
+  const Case cases[] = {{"Q-BRIDGE after BRIDGE-MIB", true}, {"the stored port", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::remove(devs_.File(SwitchFileName(ntohl(NetOf(kAgent)), kSwitchForwardingSuffix)).c_str());
+    SimHub hub = SmallHub();
+    if (c.qBridge) {
+      for (const SimHost& h : hub.hosts) hub.qRows.push_back({1, h.mac, h.bridgePort});
+    }
+    FakeSnmpAgent agent;
+    LoadSnmprec(agent, HubSnmprec(hub));
+    Begin(agent.Port(), 10);
+    PolledHub(1);
+    if (!c.qBridge) {
+      // A first poll that went well: the hub's file knows every MAC's port.
+      ASSERT_EQ(SwitchPollScan(1000, 0), 0);
+      ASSERT_EQ(PortsByMac(), kAllThree);
+    }
+    // The walk's first answer brings the first MAC's row alone; the request for the rows past it
+    // draws genErr.
+    const std::string first = std::string(oid::kFdbPort) + MacArcs(hub.hosts[0].mac);
+    agent.SetResponder(
+        [&first](FakeSnmpAgent& a, const SnmpMessage& request, const sockaddr_in& from) {
+          const std::string asked = platform::SnmpOidToText(request.pdu.varbinds[0].name);
+          SnmpMessage answer = a.Answer(request);
+          if (asked == oid::kFdbPort) answer.pdu.varbinds.resize(1);
+          if (asked == first) {
+            answer = request;
+            answer.pdu.type = SnmpPduType::kResponse;
+            answer.pdu.errorStatus = platform::kSnmpGenErr;
+            answer.pdu.errorIndex = 1;
+          }
+          a.Reply(answer, from);
+        });
+    ASSERT_EQ(SwitchPollScan(2000, 0), 0);
+    EXPECT_EQ(PortsByMac(), kAllThree);
+  }
+}
+
 // A hub whose agent answered its sweep only in SNMPv1, after its answers in v2c were lost, is
 // not taken for a v1 agent: the poll asks it in v2c, with GETBULK.
 TEST_F(SwitchPollNetworkTest, AnAgentIsTakenForV1OnlyWhenItAnswersInV1NeverFromSilence) {
@@ -161,7 +207,8 @@ TEST_F(SwitchPollNetworkTest, AnAgentIsTakenForV1OnlyWhenItAnswersInV1NeverFromS
 }
 
 // An agent that falls silent during the per-port columns ends its hub's poll once two requests in
-// a row went unanswered: the search is not held a time-out per column, and the log says why.
+// a row went unanswered: the search is not held a time-out per column, the log says why, and the
+// hub's files are not written from the half-read tables.
 TEST_F(SwitchPollNetworkTest, AHubThatFallsSilentEndsItsPollAtTheSecondUnansweredRequest) {
   std::atomic<bool> silent{false};
   std::atomic<int> heardAfter{0};
@@ -181,6 +228,43 @@ TEST_F(SwitchPollNetworkTest, AHubThatFallsSilentEndsItsPollAtTheSecondUnanswere
             1u);
   EXPECT_EQ(LoggedWith("no port").size(), 1u);
   EXPECT_NE(LoggedWith("no port")[0].find("the agent stopped answering"), std::string::npos);
+  EXPECT_TRUE(Devs(kAgent, kSwitchInterfaceSuffix).empty());
+}
+
+// A poll stopped at any of its steps writes none of the hub's files: the interface list, the
+// traffic, forwarding and linked-device files and the month's interface history stay as the last
+// complete poll left them.
+TEST_F(SwitchPollNetworkTest, APollStoppedAtAnyStepLeavesTheHubsFilesAndHistory) {
+  PolledHub(1);
+  ASSERT_EQ(SwitchPollScan(1000, 0), 0);
+  const auto complete = HubFiles();
+  ASSERT_FALSE(complete.at(kSwitchInterfaceSuffix).empty());
+  ASSERT_FALSE(complete.at("history").empty());
+  // The counters and states a later poll would read differently.
+  for (uint32_t i = 101; i <= 104; ++i) {
+    agent_.SetObject(std::string(oid::kIfOperStatus) + "." + std::to_string(i),
+                     platform::SnmpIntegerValue(2));
+    agent_.SetObject(std::string(oid::kIfHCInOctets) + "." + std::to_string(i),
+                     platform::SnmpNumberValue(platform::SnmpSyntax::kCounter64, 777));
+  }
+  // (A stop that comes with the last request's answer finds the poll done.)
+  const char* steps[] = {oid::kBridgeAddress, oid::kBasePort,   oid::kIfIndex,
+                         oid::kIfHCInOctets,  oid::kIfInErrors, oid::kFdbPort,
+                         oid::kQBridgeFdbPort};
+  for (const char* step : steps) {
+    SCOPED_TRACE(step);
+    logged_.clear();
+    agent_.SetResponder(
+        [step](FakeSnmpAgent& agent, const SnmpMessage& request, const sockaddr_in& from) {
+          if (Under(request, step)) SearchAbort = 1;
+          agent.Reply(agent.Answer(request), from);
+        });
+    SwitchTable[0].recognised = 1;
+    ASSERT_EQ(SwitchPollScan(2000, 0), 0);
+    EXPECT_EQ(SearchAbort.load(), 1) << "the step was not asked";
+    SearchAbort = 0;
+    EXPECT_EQ(HubFiles(), complete);
+  }
 }
 
 // What tooBig taught stays with the agent: an agent that answers nothing above 484 bytes draws
