@@ -8,6 +8,7 @@
 #include <array>
 #include <cstring>
 #include <queue>
+#include <random>
 
 #include "platform/snmp/snmp_codec.h"
 
@@ -120,6 +121,7 @@ void DelayProxy::Relay() {
   std::array<Client, kClients> clients{};
   std::priority_queue<HeldAnswer, std::vector<HeldAnswer>, std::greater<>> held;
   uint64_t order = 0;
+  std::mt19937 loss(hold_.lossSeed);
   std::vector<uint8_t> buffer(kDatagramBytes);
   std::array<pollfd, kClients + 1> fds{};
   fds[0] = {front_, POLLIN, 0};
@@ -180,11 +182,25 @@ void DelayProxy::Relay() {
           ++dropped_;
           continue;
         }
-        const std::span<const uint8_t> bytes(buffer.data(), size_t(n));
+        if (hold_.lossOneIn != 0 && loss() % hold_.lossOneIn == 0) {
+          ++lost_;
+          continue;
+        }
+        std::vector<uint8_t> bytes(buffer.data(), buffer.data() + n);
+        if (hold_.tooBigAbove != 0 && bytes.size() > hold_.tooBigAbove) {
+          platform::SnmpMessage answer;
+          if (platform::SnmpDecodeMessage(bytes, answer)) {
+            answer.pdu.errorStatus = platform::kSnmpTooBig;
+            answer.pdu.errorIndex = 0;
+            answer.pdu.varbinds.clear();
+            platform::SnmpEncodeMessage(answer, bytes);
+            ++tooBig_;
+          }
+        }
         const size_t values = ValuesIn(bytes);
         values_ += values;
         const auto hold = hold_.perAnswer + hold_.perValue * values;
-        held.push({now + hold, order++, clients[slot].address, {bytes.begin(), bytes.end()}});
+        held.push({now + hold, order++, clients[slot].address, std::move(bytes)});
       }
     }
   }

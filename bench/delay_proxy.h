@@ -1,7 +1,9 @@
 #pragma once
 // A UDP relay that stands between SNMP clients and an agent and holds every answer before it
 // passes it on: a fixed time per answer, as a switch a few hops away answers, and a time per value
-// the answer carries, as an agent that walks its tables slowly. Requests pass at once.
+// the answer carries, as an agent that walks its tables slowly. It can lose answers, by a fixed
+// seed, as a lossy link does, and turn an answer above a size into tooBig, as a small agent
+// answers. Requests pass at once.
 //
 // Clients send to its front socket, made in one network namespace; it asks the agent from back
 // sockets made in another (the agent's), one per client address, so that every answer finds its
@@ -29,6 +31,9 @@ class DelayProxy {
   struct Hold {
     std::chrono::microseconds perAnswer{0};
     std::chrono::microseconds perValue{0};
+    uint32_t lossOneIn = 0;  // one answer in so many is lost (0: none), chosen by lossSeed
+    uint32_t lossSeed = 1;
+    size_t tooBigAbove = 0;  // an answer longer than so many bytes becomes tooBig (0: none)
   };
 
   // Runs a piece of work inside a network namespace (the work makes a socket there).
@@ -57,6 +62,9 @@ class DelayProxy {
   uint64_t Relayed() const { return relayed_; }
   uint64_t Values() const { return values_; }
   uint64_t Dropped() const { return dropped_; }
+  // Answers lost and answers turned into tooBig, so far.
+  uint64_t Lost() const { return lost_; }
+  uint64_t TooBig() const { return tooBig_; }
 
  private:
   void Relay();
@@ -70,6 +78,8 @@ class DelayProxy {
   std::atomic<uint64_t> relayed_{0};
   std::atomic<uint64_t> values_{0};
   std::atomic<uint64_t> dropped_{0};
+  std::atomic<uint64_t> lost_{0};
+  std::atomic<uint64_t> tooBig_{0};
   std::thread thread_;
 };
 

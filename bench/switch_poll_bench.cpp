@@ -1,6 +1,7 @@
 // The poll of one hub of 48 ports with 4,000 forwarding entries against net-snmp's
 // snmpbulkwalk -Cr25 of the same columns in the same run, over loopback, with every answer held
-// 2 ms, and from a slow agent.
+// 2 ms, from a slow agent, with one answer in ten lost, and from an agent that answers nothing
+// above 484 bytes.
 //
 // Two agents: snmpsim with the hub written out as data, and net-snmp's snmpd in a network
 // namespace of its own, where a Linux bridge has 48 ports (veth pairs whose other ends lie in a
@@ -11,9 +12,12 @@
 // Each agent is asked three ways: directly on loopback; through a delay relay that holds every
 // answer 2 ms, as a switch a few hops away answers; and through one that plays a slow agent,
 // holding every answer 2 ms and 0.5 ms more for every value it carries (a GETBULK of 25 rows
-// takes 14.5 ms). The relays are the benchmark's own (bench/delay_proxy.h): both tools reach
-// them at 198.18.0.1 to 198.18.0.4 inside a network namespace the benchmark makes ("delay"),
-// and they ask the agent over its loopback. Root only; without it those cases are skipped.
+// takes 14.5 ms). snmpsim is also asked through a relay that holds every answer 2 ms and loses
+// one in ten (by a fixed seed), and through one that holds every answer 2 ms and answers tooBig
+// in place of any answer above 484 bytes, the size every SNMP entity must take. The relays are
+// the benchmark's own (bench/delay_proxy.h): both tools reach them at 198.18.0.1 to 198.18.0.6
+// inside a network namespace the benchmark makes ("delay"), and they ask the agent over its
+// loopback. Root only; without it those cases are skipped.
 //
 // Ours is the engine's discovery sweep and poll with traffic collection on (SwitchAgentScan and
 // SwitchPollScan, its files included); theirs is one snmpget of sysDescr.0 and one snmpbulkwalk
@@ -22,7 +26,9 @@
 // answers held 2 ms; on snmpd no slower than the poll was when it asked one GET per port and
 // column (0.82 s, ratio 0.63, on an idle 8-core machine; 0.2 to 0.5 under load, where the tools'
 // process starts weigh more). The slow agent has no target: it shows where the time goes when the
-// agent is slow.
+// agent is slow. The lossy and the small-message agents have none either: the summary says how
+// many rows each side read, and snmpbulkwalk (its own time-out of 1 s and 5 retries) may give up
+// a column there.
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -83,6 +89,7 @@ struct Target {
   uint64_t ourValues = 0, theirValues = 0;    // the values those answers carried
   bench::DelayProxy::Requests ourRequests;    // our requests of the last round, by kind
   uint16_t forwarding = 0;
+  int theirRows = 0;  // the rows snmpbulkwalk printed in the last round
 };
 
 double OurPoll(Target& target) {
@@ -97,7 +104,9 @@ double OurPoll(Target& target) {
   ::inet_pton(AF_INET, target.address.c_str(), &hub.addressNet);
   hub.key = ntohl(hub.addressNet);
   hub.switchNumber = 1;
-  hub.snmpTimeout = 500;
+  // The shortest time-out and the fewest retries a search gives a hub: a lost answer costs 2 s.
+  hub.snmpTimeout = 200;
+  hub.snmpRetries = 1;
   hub.collectTraffic = 1;
   std::snprintf(hub.readCommunity, sizeof hub.readCommunity, "%s", kCommunity);
   DeviceCount = 0;
@@ -196,6 +205,7 @@ void PollAgainstSnmpbulkwalk(benchmark::State& state, Target& target) {
     state.SetIterationTime(ours);
     target.ours.push_back(ours);
     target.theirs.push_back(theirs);
+    target.theirRows = rows;
   }
   state.counters["ours_s"] = Median(target.ours);
   state.counters["snmpbulkwalk_s"] = Median(target.theirs);
@@ -292,10 +302,13 @@ void BM_PollAgainstSnmpbulkwalk_Snmpd(benchmark::State& state) {
 // --- the same agents behind delay relays ---
 
 // Each relay listens on an address of its own.
-constexpr const char* kRelayAddresses[] = {"198.18.0.1", "198.18.0.2", "198.18.0.3", "198.18.0.4"};
+constexpr const char* kRelayAddresses[] = {"198.18.0.1", "198.18.0.2", "198.18.0.3",
+                                           "198.18.0.4", "198.18.0.5", "198.18.0.6"};
 constexpr bench::DelayProxy::Hold kHeld{std::chrono::milliseconds(2), {}};
 constexpr bench::DelayProxy::Hold kSlow{std::chrono::milliseconds(2),
                                         std::chrono::microseconds(500)};
+constexpr bench::DelayProxy::Hold kLossy{std::chrono::milliseconds(2), {}, 10, 1, 0};
+constexpr bench::DelayProxy::Hold kSmall{std::chrono::milliseconds(2), {}, 0, 1, 484};
 
 std::unique_ptr<bench::AgentNamespace> delaySpace;
 std::vector<std::unique_ptr<bench::DelayProxy>> relays;
@@ -303,6 +316,8 @@ Target simHeld{"snmpsim, answers held 2 ms", "<= 1.0"};
 Target snmpdHeld{"snmpd, answers held 2 ms", "<= 1.0"};
 Target simSlow{"snmpsim as a slow agent", "none"};
 Target snmpdSlow{"snmpd as a slow agent", "none"};
+Target simLossy{"snmpsim, answers held 2 ms, one in ten lost", "none"};
+Target simSmall{"snmpsim, answers held 2 ms, nothing above 484 bytes", "none"};
 
 std::string MakeDelaySpace() {
   delaySpace = std::make_unique<bench::AgentNamespace>("delay");
@@ -370,6 +385,12 @@ void BM_PollAgainstSnmpbulkwalk_SnmpsimSlowAgent(benchmark::State& state) {
 void BM_PollAgainstSnmpbulkwalk_SnmpdSlowAgent(benchmark::State& state) {
   Relayed(state, snmpdSlow, SnmpdFailure(), snmpdTarget, kRelayAddresses[3], kSlow);
 }
+void BM_PollAgainstSnmpbulkwalk_SnmpsimOneInTenLost(benchmark::State& state) {
+  Relayed(state, simLossy, SimFailure(), simTarget, kRelayAddresses[4], kLossy);
+}
+void BM_PollAgainstSnmpbulkwalk_SnmpsimSmallMessages(benchmark::State& state) {
+  Relayed(state, simSmall, SimFailure(), simTarget, kRelayAddresses[5], kSmall);
+}
 
 #define POLL_CASE(name, rounds) \
   BENCHMARK(name)->UseManualTime()->Iterations(rounds)->Unit(benchmark::kMillisecond)
@@ -379,6 +400,8 @@ POLL_CASE(BM_PollAgainstSnmpbulkwalk_SnmpsimHeld2ms, 5);
 POLL_CASE(BM_PollAgainstSnmpbulkwalk_SnmpdHeld2ms, 5);
 POLL_CASE(BM_PollAgainstSnmpbulkwalk_SnmpsimSlowAgent, 3);
 POLL_CASE(BM_PollAgainstSnmpbulkwalk_SnmpdSlowAgent, 3);
+POLL_CASE(BM_PollAgainstSnmpbulkwalk_SnmpsimOneInTenLost, 3);
+POLL_CASE(BM_PollAgainstSnmpbulkwalk_SnmpsimSmallMessages, 3);
 
 }  // namespace
 }  // namespace kestrin
@@ -388,7 +411,8 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   DeviceTableAllocate();
   benchmark::RunSpecifiedBenchmarks();
-  for (const Target* t : {&simTarget, &snmpdTarget, &simHeld, &snmpdHeld, &simSlow, &snmpdSlow}) {
+  for (const Target* t : {&simTarget, &snmpdTarget, &simHeld, &snmpdHeld, &simSlow, &snmpdSlow,
+                          &simLossy, &simSmall}) {
     if (t->ours.empty() || t->theirs.empty()) continue;
     const double ours = Median(t->ours), theirs = Median(t->theirs);
     std::printf(
@@ -408,6 +432,8 @@ int main(int argc, char** argv) {
           static_cast<unsigned long long>(t->ourValues),
           static_cast<unsigned long long>(t->theirValues));
     }
+    std::printf("; forwarding entries ours %u, rows snmpbulkwalk printed %d", t->forwarding,
+                t->theirRows);
     std::printf("\n");
   }
   relays.clear();
