@@ -27,13 +27,12 @@ constexpr HealthOids kAllied = {oid::kAlliedCpu, oid::kAlliedCpuColumn, oid::kAl
 constexpr HealthOids kYamaha = {oid::kYamahaCpu, oid::kYamahaCpuColumn, oid::kYamahaMemory,
                                 oid::kYamahaMemoryColumn, oid::kYamahaTemperature};
 
-// Asks the instance, then the column's first row; true once a usable value came.
-bool AskValue(SwitchPollStep& ask, uint32_t code, platform::SnmpOid& compared, const char* first,
+// Asks the instance (query `code`), then the column's first row (query `columnCode`); true once
+// a usable value came.
+bool AskValue(SwitchPollStep& ask, uint32_t code, uint32_t columnCode, const char* first,
               const char* column, const uint8_t& value) {
-  compared = OidOf(first);
-  if (ask(code, first, kSnmpPduGet, kSnmpAnswerWaitMs) == 0 && value < kNoValue) return true;
-  compared = OidOf(column);
-  return ask(code, column, kSnmpPduGetNext, kSnmpAnswerWaitMs) == 0 && value < kNoValue;
+  if (ask.Ask(code, first) == 0 && value < kNoValue) return true;
+  return ask.Ask(columnCode, column) == 0 && value < kNoValue;
 }
 
 }  // namespace
@@ -58,9 +57,6 @@ uint8_t HealthAlerts(const SwitchEntry& hub, bool cpuAsked, bool memoryAsked,
 }
 
 void SwitchHealthPoll(SwitchPollStep& ask, SwitchEntry& hub) {
-  PollHub.cpuOid.clear();
-  PollHub.memoryOid.clear();
-  PollHub.temperatureOid.clear();
   const uint8_t vendor = hub.vendorCode;
   const HealthOids* oids = vendor == kVendorAllied   ? &kAllied
                            : vendor == kVendorYamaha ? &kYamaha
@@ -73,12 +69,11 @@ void SwitchHealthPoll(SwitchPollStep& ask, SwitchEntry& hub) {
     hub.cpuPercent = kNoValue;
     hub.processorRows = 0;
     hub.processorRowMax = 0;
-    PollHub.cpuOid = OidOf(oid::kCiscoCpu);
     // A health value's wait, as for every other maker: 6 s of silence.
     ask(kQueryCiscoCpu);
   } else if (cpuAsked) {
     const uint8_t& cpu = hub.cpuPercent;
-    if (!AskValue(ask, kQueryCpu, PollHub.cpuOid, oids->cpu, oids->cpuColumn, cpu)) {
+    if (!AskValue(ask, kQueryCpu, kQueryCpuColumn, oids->cpu, oids->cpuColumn, cpu)) {
       hub.cpuCapability |= kCapabilityFailed;
     }
   }
@@ -89,21 +84,17 @@ void SwitchHealthPoll(SwitchPollStep& ask, SwitchEntry& hub) {
     ask(kQueryCiscoMemoryFree);
   } else if (memoryAsked) {
     const uint8_t& memory = hub.memoryPercent;
-    if (!AskValue(ask, kQueryMemory, PollHub.memoryOid, oids->memory, oids->memoryColumn, memory)) {
+    if (!AskValue(ask, kQueryMemory, kQueryMemoryColumn, oids->memory, oids->memoryColumn,
+                  memory)) {
       hub.memoryCapability |= kCapabilityFailed;
     }
   }
 
   const bool temperatureAsked = CapabilityAsks(hub.temperatureCapability);
   if (temperatureAsked) {
-    // Cisco's temperature is a column: its first row is the value.
-    const bool column = vendor == kVendorCisco;
-    const char* text = column ? oid::kCiscoTemperature : oids->temperature;
-    PollHub.temperatureOid = OidOf(text);
-    if (ask(kQueryTemperature, text, column ? kSnmpPduGetNext : kSnmpPduGet, kSnmpAnswerWaitMs) !=
-        0) {
-      hub.temperatureCapability |= kCapabilityFailed;
-    }
+    const uint32_t cause = vendor == kVendorCisco ? ask(kQueryCiscoTemperature)
+                                                  : ask.Ask(kQueryTemperature, oids->temperature);
+    if (cause != 0) hub.temperatureCapability |= kCapabilityFailed;
   }
   hub.healthAlerts |= HealthAlerts(hub, cpuAsked, memoryAsked, temperatureAsked);
 }

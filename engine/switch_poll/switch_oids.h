@@ -19,12 +19,12 @@ enum SwitchQueryCode : uint32_t {
   kQueryIfIndexRows = 10,
   kQueryAtPhysAddress = 13,
   kQueryAtIfIndex = 14,
+  kQueryContextNames = 20,  // the logical entities' context names, where they give no community
   kQueryCommunities = 21,
   kQueryVlanBasePortIfIndex = 22,
   kQueryVlanFdbPort = 23,
   kQueryVlanNetToMedia = 24,
   kQueryIfNumber = 25,
-  kQueryInterfaces = 26,
   kQueryIfDescr = 27,
   kQueryIfType = 28,
   kQueryIfMtu = 29,
@@ -49,10 +49,13 @@ enum SwitchQueryCode : uint32_t {
   kQueryRouteNextHop = 52,
   kQueryCpu = 53,
   kQueryCiscoCpu = 54,
+  kQueryCpuColumn = 55,  // the first row of the maker's CPU column, where it has no instance
   kQueryMemory = 56,
   kQueryCiscoMemoryUsed = 57,
   kQueryCiscoMemoryFree = 58,
+  kQueryMemoryColumn = 59,  // the first row of the maker's memory column
   kQueryTemperature = 60,
+  kQueryCiscoTemperature = 61,  // the first row of Cisco's temperature column
 };
 
 namespace oid {

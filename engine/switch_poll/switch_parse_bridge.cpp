@@ -77,9 +77,10 @@ ForwardingRow* FindRowWithoutAddress(const uint8_t mac[6]) {
 
 }  // namespace
 
-uint32_t InterfaceOfRow(std::span<const uint32_t> index, const platform::SnmpValue& value) {
+uint32_t InterfaceOfRow(const platform::SnmpOid& column, std::span<const uint32_t> index,
+                        const platform::SnmpValue& value) {
   static const SnmpOid ifIndex = OidOf(oid::kIfIndex);
-  return PollHub.interfaceColumn == ifIndex ? SnmpValueNumber32(value) : index[0];
+  return column == ifIndex ? SnmpValueNumber32(value) : index[0];
 }
 
 namespace {
@@ -194,10 +195,11 @@ void ArpEntry(std::span<const uint32_t> index, const platform::SnmpValue& value)
 
 }  // namespace
 
-bool ParseBridge(uint32_t code, SwitchEntry& hub, const SnmpVarBind& vb, bool& walk) {
+bool ParseBridge(uint32_t code, const SnmpOid& column, SwitchEntry& hub, const SnmpVarBind& vb,
+                 bool& walk) {
   std::span<const uint32_t> index;
   walk = false;
-  if (!InColumn(vb.name, SwitchQueryColumn(code), index)) return true;
+  if (!InColumn(vb.name, column, index)) return true;
   walk = true;
 
   SwitchPollTables& t = PollTables;
@@ -254,7 +256,7 @@ bool ParseBridge(uint32_t code, SwitchEntry& hub, const SnmpVarBind& vb, bool& w
     case kQueryInterfaceColumn:
       // The first row of the interface table: its column stands in for the missing ifIndex.
       if (index.size() >= 2 && index[0] != 1) {
-        PollHub.interfaceColumn = SwitchQueryColumn(code);
+        PollHub.interfaceColumn = column;
         PollHub.interfaceColumn.push_back(index[0]);
       }
       break;
@@ -287,7 +289,7 @@ bool ParseBridge(uint32_t code, SwitchEntry& hub, const SnmpVarBind& vb, bool& w
     case kQueryIfIndexRows: {
       if (index.size() != 1) break;
       ++PollHub.interfaceRows;
-      const uint32_t ifIndex = InterfaceOfRow(index, value);
+      const uint32_t ifIndex = InterfaceOfRow(column, index, value);
       bool held = false;
       for (const BridgePortEntry& row : HubBridgeRows()) {
         if (row.ifIndex == ifIndex) {
@@ -333,6 +335,7 @@ bool ParseBridge(uint32_t code, SwitchEntry& hub, const SnmpVarBind& vb, bool& w
     }
 
     case kQueryCommunities:
+    case kQueryContextNames:
       if (value.syntax == platform::SnmpSyntax::kOctetString && !value.bytes.empty()) {
         CommunityAppend(value.bytes);
       }

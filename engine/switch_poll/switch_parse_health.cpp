@@ -43,7 +43,8 @@ uint8_t TemperatureOf(const platform::SnmpValue& value) {
 
 }  // namespace
 
-bool ParseHealth(uint32_t code, SwitchEntry& hub, const platform::SnmpVarBind& vb, bool& walk) {
+bool ParseHealth(uint32_t code, const platform::SnmpOid& column, SwitchEntry& hub,
+                 const platform::SnmpVarBind& vb, bool& walk) {
   static const platform::SnmpOid ciscoCpu = OidOf(oid::kCiscoCpu);
   static const platform::SnmpOid ciscoUsed = OidOf(oid::kCiscoMemoryUsed);
   static const platform::SnmpOid ciscoFree = OidOf(oid::kCiscoMemoryFree);
@@ -52,9 +53,9 @@ bool ParseHealth(uint32_t code, SwitchEntry& hub, const platform::SnmpVarBind& v
   const platform::SnmpValue& value = vb.value;
   switch (code) {
     case kQueryCpu:
+    case kQueryCpuColumn:
       hub.cpuPercent = kNoValue;
-      if (InColumn(vb.name, PollHub.cpuOid, index))
-        hub.cpuPercent = LowByte(SnmpValueNumber32(value));
+      if (InColumn(vb.name, column, index)) hub.cpuPercent = LowByte(SnmpValueNumber32(value));
       return true;
 
     case kQueryCiscoCpu: {
@@ -69,9 +70,10 @@ bool ParseHealth(uint32_t code, SwitchEntry& hub, const platform::SnmpVarBind& v
       return true;
     }
 
-    case kQueryMemory: {
+    case kQueryMemory:
+    case kQueryMemoryColumn: {
       hub.memoryPercent = kNoValue;
-      if (!InColumn(vb.name, PollHub.memoryOid, index)) return true;
+      if (!InColumn(vb.name, column, index)) return true;
       const uint32_t v = SnmpValueNumber32(value);
       if (hub.vendorCode != kVendorAllied) {
         hub.memoryPercent = LowByte(v);
@@ -100,8 +102,9 @@ bool ParseHealth(uint32_t code, SwitchEntry& hub, const platform::SnmpVarBind& v
     }
 
     case kQueryTemperature:
+    case kQueryCiscoTemperature:
       hub.temperature = kNoValue;
-      if (InColumn(vb.name, PollHub.temperatureOid, index)) hub.temperature = TemperatureOf(value);
+      if (InColumn(vb.name, column, index)) hub.temperature = TemperatureOf(value);
       return true;
 
     default:

@@ -270,11 +270,12 @@ void StoreDescription(const SwitchEntry& hub, InterfaceRecord& record,
 
 }  // namespace
 
-bool ParseInterfaces(uint32_t code, SwitchEntry& hub, const SnmpVarBind& vb, bool& walk) {
+bool ParseInterfaces(uint32_t code, const platform::SnmpOid& column, SwitchEntry& hub,
+                     const SnmpVarBind& vb, bool& walk) {
   const bool counter = code >= kQueryInOctets && code <= kQueryOutErrors;
   std::span<const uint32_t> index;
   walk = false;
-  if (!InColumn(vb.name, SwitchQueryColumn(code), index)) return true;
+  if (!InColumn(vb.name, column, index)) return true;
   walk = true;
   const platform::SnmpValue& value = vb.value;
 
@@ -290,10 +291,6 @@ bool ParseInterfaces(uint32_t code, SwitchEntry& hub, const SnmpVarBind& vb, boo
   }
   if (code == kQueryIfNumber) {
     StoreIfNumber(hub, SnmpValueNumber32(value));
-    return true;
-  }
-  if (code == kQueryInterfaces) {
-    if (index.size() == 1) StoreInterface(index, InterfaceOfRow(index, value));
     return true;
   }
   if (code == kQueryWideCounters) {

@@ -48,13 +48,20 @@ bool AddressFromArcs(std::span<const uint32_t> arcs, uint32_t& addressNet) {
 
 }  // namespace detail
 
-bool SwitchParse(uint32_t code, SwitchEntry& hub, const platform::SnmpVarBind& vb) {
-  return SwitchParse(SwitchQueryOf(code), hub, vb);
+bool SwitchParse(const SwitchQuery& query, const platform::SnmpOid& column, SwitchEntry& hub,
+                 const platform::SnmpVarBind& vb) {
+  bool inColumn = false;
+  return query.parser != nullptr && query.parser(query.code, column, hub, vb, inColumn) && inColumn;
 }
 
-bool SwitchParse(const SwitchQuery& query, SwitchEntry& hub, const platform::SnmpVarBind& vb) {
-  bool inColumn = false;
-  return query.parser != nullptr && query.parser(query.code, hub, vb, inColumn) && inColumn;
+bool SwitchParse(uint32_t code, const platform::SnmpOid& column, SwitchEntry& hub,
+                 const platform::SnmpVarBind& vb) {
+  return SwitchParse(SwitchQueryOf(code), column, hub, vb);
+}
+
+bool SwitchParse(uint32_t code, SwitchEntry& hub, const platform::SnmpVarBind& vb) {
+  const SwitchQuery& query = SwitchQueryOf(code);
+  return SwitchParse(query, SwitchQueryColumn(query), hub, vb);
 }
 
 }  // namespace kestrin

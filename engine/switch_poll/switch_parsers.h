@@ -16,14 +16,18 @@
 
 namespace kestrin {
 
-// Stores one answer of the request `code` for the hub being polled (PollHub). True when the
-// answer lay in the code's column, so that a walk of it goes on; false when it did not (a walk
-// left its column, a GET got something else) or the code has no column to walk (the health
-// values). Whether the request walks is the step's to say.
-bool SwitchParse(uint32_t code, SwitchEntry& hub, const platform::SnmpVarBind& vb);
-// As above, for a query whose row the caller holds.
+// Stores one answer of the request `code` for the hub being polled (PollHub). `column` is the
+// column (or object) that was asked: the answer must lie in it. True when it did, so that a walk
+// of it goes on; false when it did not (a walk left its column, a GET got something else) or the
+// code has no column to walk (most health values). Whether the request walks is the step's to
+// say.
 struct SwitchQuery;
-bool SwitchParse(const SwitchQuery& query, SwitchEntry& hub, const platform::SnmpVarBind& vb);
+bool SwitchParse(const SwitchQuery& query, const platform::SnmpOid& column, SwitchEntry& hub,
+                 const platform::SnmpVarBind& vb);
+bool SwitchParse(uint32_t code, const platform::SnmpOid& column, SwitchEntry& hub,
+                 const platform::SnmpVarBind& vb);
+// As above, in the column the code's row names.
+bool SwitchParse(uint32_t code, SwitchEntry& hub, const platform::SnmpVarBind& vb);
 
 // A hub whose agent has no ifNumber: room is kept for as many interface records as a hub holds,
 // and once the interface walk is done, SwitchInterfacesCount makes their number its count.
@@ -51,7 +55,8 @@ bool AddressFromArcs(std::span<const uint32_t> arcs, uint32_t& addressNet);
 
 // The ifIndex of a row of the interface column in use: the ifIndex column's value, or the row's
 // index where another column stands in for it.
-uint32_t InterfaceOfRow(std::span<const uint32_t> index, const platform::SnmpValue& value);
+uint32_t InterfaceOfRow(const platform::SnmpOid& column, std::span<const uint32_t> index,
+                        const platform::SnmpValue& value);
 
 // Notes the hub's interface count and keeps room for its interface records.
 void StoreIfNumber(SwitchEntry& hub, uint32_t ifNumber);
@@ -60,9 +65,12 @@ void StoreIfNumber(SwitchEntry& hub, uint32_t ifNumber);
 // given twice or the hub's records are full and the interface is no bridge port).
 void StoreInterface(std::span<const uint32_t> index, uint32_t ifIndex);
 
-bool ParseBridge(uint32_t code, SwitchEntry& hub, const platform::SnmpVarBind& vb, bool& walk);
-bool ParseInterfaces(uint32_t code, SwitchEntry& hub, const platform::SnmpVarBind& vb, bool& walk);
-bool ParseHealth(uint32_t code, SwitchEntry& hub, const platform::SnmpVarBind& vb, bool& walk);
+bool ParseBridge(uint32_t code, const platform::SnmpOid& column, SwitchEntry& hub,
+                 const platform::SnmpVarBind& vb, bool& walk);
+bool ParseInterfaces(uint32_t code, const platform::SnmpOid& column, SwitchEntry& hub,
+                     const platform::SnmpVarBind& vb, bool& walk);
+bool ParseHealth(uint32_t code, const platform::SnmpOid& column, SwitchEntry& hub,
+                 const platform::SnmpVarBind& vb, bool& walk);
 
 }  // namespace detail
 

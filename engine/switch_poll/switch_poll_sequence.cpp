@@ -40,11 +40,9 @@ constexpr uint32_t kTableSteps[] = {
 constexpr uint32_t kLastDescriptiveColumn = kQueryIfOperStatus;
 constexpr uint32_t kLastPortColumn = kQueryOutErrors;
 
-// The base of the failure of the logical entities' second column (their context names).
-constexpr uint32_t kContextNameBase = 310;
-
-// Step 11: the 64-bit octet counters when the agent answers them for the first interface.
-void ChooseCounterWidth(SwitchPollStep& ask, const SwitchEntry& hub) {
+// Step 11: the 64-bit octet counters when the agent answers them for the first interface. True
+// when the poll reads them.
+bool WideCounters(SwitchPollStep& ask, const SwitchEntry& hub) {
   const auto records = HubInterfaces();
   bool wide = false;
   // SNMPv1 has no 64-bit counters.
@@ -53,23 +51,27 @@ void ChooseCounterWidth(SwitchPollStep& ask, const SwitchEntry& hub) {
     PollHub.wideCounters = false;
     const std::string probe =
         std::string(oid::kIfHCInOctets) + "." + std::to_string(records[0].ifIndex);
-    const SwitchQuery& query = SwitchQueryOf(kQueryWideCounters);
-    wide = ask(query.code, probe, SwitchQueryPdu(query.shape), query.waitMs) == 0 &&
-           PollHub.wideCounters;
+    wide = ask.Ask(kQueryWideCounters, probe) == 0 && PollHub.wideCounters;
   }
-  PollHub.inOctetsColumn = OidOf(wide ? oid::kIfHCInOctets : oid::kIfInOctets);
-  PollHub.outOctetsColumn = OidOf(wide ? oid::kIfHCOutOctets : oid::kIfOutOctets);
+  return wide;
 }
 
 // Step 12: every column walked for the interfaces' rows (a row of an interface the hub keeps no
 // record for is dropped). The first failure is the sequence's result unless a later step fails;
 // it ends no column (an agent that stopped answering ends the poll itself).
-uint32_t AskPortColumns(SwitchPollStep& ask, const SwitchEntry& hub) {
+uint32_t AskPortColumns(SwitchPollStep& ask, const SwitchEntry& hub, bool wide) {
   if (HubInterfaces().empty()) return 0;
   const uint32_t last = hub.collectTraffic != 0 ? kLastPortColumn : kLastDescriptiveColumn;
   uint32_t result = 0;
   for (uint32_t code = kQueryIfDescr; code <= last && ask.BudgetSpent() == kBudgetLeft; ++code) {
-    const uint32_t cause = ask(code);
+    uint32_t cause = 0;
+    if (code == kQueryInOctets) {
+      cause = ask.Ask(code, wide ? oid::kIfHCInOctets : oid::kIfInOctets);
+    } else if (code == kQueryOutOctets) {
+      cause = ask.Ask(code, wide ? oid::kIfHCOutOctets : oid::kIfOutOctets);
+    } else {
+      cause = ask(code);
+    }
     if (cause != 0 && result == 0) result = SwitchQueryOf(code).errorBase + cause;
   }
   return result;
@@ -91,13 +93,11 @@ void AskHighSpeeds(SwitchPollStep& ask) {
 // logical entity.
 uint32_t AskVlanTables(SwitchPollStep& ask, std::string_view community, uint32_t& result) {
   SwitchPollTables& t = PollTables;
-  PollHub.communityColumn = OidOf(oid::kEntLogicalCommunity);
   uint32_t cause = ask(kQueryCommunities);
   if (cause != 0) return SwitchQueryOf(kQueryCommunities).errorBase + cause;
   if (t.communities.empty()) {
-    PollHub.communityColumn = OidOf(oid::kEntLogicalContextName);
-    cause = ask(kQueryCommunities);
-    if (cause != 0) return kContextNameBase + cause;
+    cause = ask(kQueryContextNames);
+    if (cause != 0) return SwitchQueryOf(kQueryContextNames).errorBase + cause;
   }
   if (t.communities.empty()) CommunityAppend(community);
 
@@ -130,11 +130,11 @@ uint32_t AskInterfaces(SwitchPollStep& ask, SwitchEntry& hub, uint32_t& result) 
   }
   // The interface column is ifIndex until the agent is found to lack it.
   const uint32_t ifIndexBase = SwitchQueryOf(kQueryIfIndexRows).errorBase;
-  cause = ask(kQueryIfIndexRows);
+  cause = ask.Ask(kQueryIfIndexRows, oid::kIfIndex);
   if (cause != 0) return ifIndexBase + cause;
   if (PollHub.interfaceRows == 0 && ask(kQueryInterfaceColumn) == 0 &&
       PollHub.interfaceColumn != OidOf(oid::kIfIndex)) {
-    cause = ask(kQueryIfIndexRows);
+    cause = ask.Ask(kQueryIfIndexRows, platform::SnmpOidToText(PollHub.interfaceColumn));
     if (cause != 0) return ifIndexBase + cause;
   }
   cause = ask(kQueryIfName);
@@ -170,15 +170,13 @@ uint32_t PollSteps(SwitchPollStep& ask, SwitchEntry& hub, std::string_view commu
   if (const uint32_t failed = AskInterfaces(ask, hub, result); failed != 0) return failed;
   SwitchInterfacesMerge();
 
-  ChooseCounterWidth(ask, hub);
-  if (const uint32_t failed = AskPortColumns(ask, hub); failed != 0) {
+  const bool wide = WideCounters(ask, hub);
+  if (const uint32_t failed = AskPortColumns(ask, hub, wide); failed != 0) {
     result = failed;
   }
   AskHighSpeeds(ask);
 
-  if (ask(kQueryRmonGateway) == kStepWaitFailed) {
-    return SwitchQueryOf(kQueryRmonGateway).errorBase + kStepWaitFailed;
-  }
+  if (ask(kQueryRmonGateway) == kStepWaitFailed) return SwitchQueryOf(kQueryRmonGateway).errorBase;
   bool forwardingSkipped = false;
   for (const uint32_t code : kTableSteps) {
     const SwitchQuery& step = SwitchQueryOf(code);

@@ -11,9 +11,6 @@
 
 namespace kestrin {
 
-// The result when the default-gateway request's wait failed.
-inline constexpr uint32_t kGatewayWaitFailed = 96;
-
 // Polls the hub at table position `switchIndex` with `community` into the poll tables, after
 // SwitchPollHubBegin and with the hub's traffic records loaded. Returns its PollStepError: 0 when
 // every step succeeded, else the failing step's base plus its cause. The shared session is open.

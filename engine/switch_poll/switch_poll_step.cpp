@@ -29,8 +29,7 @@ SwitchPollStep::SwitchPollStep(int switchIndex, std::string_view community)
 
 SwitchPollStep::~SwitchPollStep() { SnmpDetachBudget(*target_.request); }
 
-uint32_t SwitchPollStep::operator()(uint32_t code, std::string_view oidText, uint32_t pduType,
-                                    uint32_t waitMs, std::string_view community) {
+uint32_t SwitchPollStep::Ask(uint32_t code, std::string_view oidText, std::string_view community) {
   if (SnmpBudgetSpentNow(budget_)) return kStepWaitFailed;
   const SwitchQuery& query = SwitchQueryOf(code);
   SwitchEntry& hub = SwitchTable[static_cast<size_t>(switchIndex_)];
@@ -38,15 +37,20 @@ uint32_t SwitchPollStep::operator()(uint32_t code, std::string_view oidText, uin
   exchange.target = target_;
   exchange.community = community.data() != nullptr ? community : community_;
   exchange.oidText = oidText;
-  exchange.pduType = pduType;
-  exchange.waitMs = waitMs;
+  exchange.pduType = SwitchQueryPdu(query.shape);
+  exchange.waitMs = query.waitMs;
   // The hub's own time-out and retries, as its sweep request had: a lost datagram costs a retry.
   if (hub.snmpTimeout != 0) exchange.timeoutCs = hub.snmpTimeout;
   exchange.retries = hub.snmpRetries;
   if (query.perPort) exchange.rowsExpected = static_cast<uint32_t>(HubInterfaces().size());
-  // A row is the walk's while its parser finds it in the query's column.
+  // The column travels with the ask: the row's, or the one the poll named.
+  platform::SnmpOid named;
+  if (query.column == nullptr) platform::SnmpOidFromText(oidText, named);
+  const platform::SnmpOid& column = query.column != nullptr ? SwitchQueryColumn(query) : named;
+  // A row is the walk's while its parser finds it in the column.
   const SnmpExchangeResult ended = SnmpSharedExchange(
-      exchange, [&](const platform::SnmpVarBind& vb) { return SwitchParse(query, hub, vb); });
+      exchange,
+      [&](const platform::SnmpVarBind& vb) { return SwitchParse(query, column, hub, vb); });
 
   if (ended.end == SnmpExchangeEnd::kRowLimit && query.forwarding) PollHub.forwardingCut = true;
   // The agent's error ended that walk, logged; what it read stands, and the poll goes on.
@@ -60,10 +64,7 @@ uint32_t SwitchPollStep::operator()(uint32_t code, std::string_view oidText, uin
 
 uint32_t SwitchPollStep::operator()(uint32_t code, std::string_view community) {
   const SwitchQuery& query = SwitchQueryOf(code);
-  const std::string column = query.column != nullptr
-                                 ? std::string(query.column)
-                                 : platform::SnmpOidToText(SwitchQueryColumn(query));
-  return (*this)(code, column, SwitchQueryPdu(query.shape), query.waitMs, community);
+  return Ask(code, query.column != nullptr ? query.column : "", community);
 }
 
 void SwitchPollStep::LogNotMovingOn(uint32_t code, std::string_view oidText) {

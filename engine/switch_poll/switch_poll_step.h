@@ -25,16 +25,16 @@ class SwitchPollStep {
   SwitchPollStep(const SwitchPollStep&) = delete;
   SwitchPollStep& operator=(const SwitchPollStep&) = delete;
 
-  // Asks `oidText` as `pduType` (a walk: GETBULK, or GETNEXT to a v1 agent) and hands every row
-  // to the parser of `code` until it leaves the query's column; gives up once the agent has been
-  // silent for `waitMs`. 0, or kStepWaitFailed, kStepNotSent, kStepErrorStatus or kStepNoAnswer.
-  // A walk that an answer not moving on ended is logged (once per hub) and counts as done with
-  // the rows it read. Once the poll's budget is spent (or a stop came), nothing more is sent and
-  // every step fails with kStepWaitFailed.
-  uint32_t operator()(uint32_t code, std::string_view oidText, uint32_t pduType, uint32_t waitMs,
-                      std::string_view community = {});
-  // Asks the query of `code` as its row says: its column (or the one the poll chose for the hub),
-  // its shape and its wait.
+  // Asks the query of `code` as its row says (its shape and its wait), `oidText` being the
+  // column or object the poll names for it (the hub's chosen column, or an instance under the
+  // row's column), and hands every row to the query's parser, in the row's column where it names
+  // one, else in `oidText`, until a row leaves it; `community` in place of the hub's where given.
+  // 0, or kStepWaitFailed, kStepNotSent, kStepErrorStatus or kStepNoAnswer. A walk that an answer
+  // not moving on ended is logged (once per hub) and counts as done with the rows it read. Once
+  // the poll's budget is spent (or a stop came, or the agent went silent), nothing more is sent
+  // and every step fails with kStepWaitFailed.
+  uint32_t Ask(uint32_t code, std::string_view oidText, std::string_view community = {});
+  // Asks the query of `code` in the column its row names.
   uint32_t operator()(uint32_t code, std::string_view community = {});
 
   // Whether a request could not be sent, and the Windows error of the first that was not.

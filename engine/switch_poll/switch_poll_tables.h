@@ -122,14 +122,7 @@ struct SwitchPollHub {
   int switchIndex = -1;
   int firstBridgeRow = 0;
   int firstForwarding = 0;
-  int polledHub = -1;  // its PollTables.polledHubs entry once ifNumber answered, else -1
-  // The columns and objects the vendor-dependent steps ask for; the parsers compare with them.
-  platform::SnmpOid inOctetsColumn;
-  platform::SnmpOid outOctetsColumn;
-  platform::SnmpOid communityColumn;
-  platform::SnmpOid cpuOid;
-  platform::SnmpOid memoryOid;
-  platform::SnmpOid temperatureOid;
+  int polledHub = -1;         // its PollTables.polledHubs entry once ifNumber answered, else -1
   bool wideCounters = false;  // the ifHC probe named one of the hub's interfaces
   // The column whose rows are the hub's interfaces: ifIndex, or where the agent lacks it the
   // first column of the interface table it has, whose index is then the interface's.

@@ -18,16 +18,17 @@ enum class QueryShape : uint8_t {
   kWalk,  // a column, row by row (GETBULK, or GETNEXT to a v1 agent)
 };
 
-// A parser of a query's answers: stores the variable, and sets walk when it lay in the query's
-// column (so that a walk of it goes on). See SwitchParse.
-using SwitchQueryParser = bool (*)(uint32_t code, SwitchEntry& hub, const platform::SnmpVarBind& vb,
-                                   bool& walk);
+// A parser of a query's answers: stores the variable, and sets walk when it lay in `column`, the
+// column (or object) asked (so that a walk of it goes on). See SwitchParse.
+using SwitchQueryParser = bool (*)(uint32_t code, const platform::SnmpOid& column, SwitchEntry& hub,
+                                   const platform::SnmpVarBind& vb, bool& walk);
 
 struct SwitchQuery {
   uint32_t code = 0;  // SwitchQueryCode
-  // The column or object asked; null where the hub's poll chooses it (hubColumn).
+  // The column or object asked; null where the poll chooses it for the hub (the octet counters'
+  // width, the maker's health objects, the column that stands in for ifIndex) and names it with
+  // the ask.
   const char* column = nullptr;
-  platform::SnmpOid SwitchPollHub::*hubColumn = nullptr;
   QueryShape shape = QueryShape::kGet;
   uint32_t waitMs = 0;
   // Added to the cause of a failure in the poll's result; 0 for a query whose failure is not
@@ -42,7 +43,7 @@ struct SwitchQuery {
 // The row of a query code; a row without a parser for a code the poll does not know.
 const SwitchQuery& SwitchQueryOf(uint32_t code);
 
-// The column a query's answers must lie in: the row's, or the one the hub's poll chose.
+// The column a query's answers must lie in, where its row names one; else empty.
 const platform::SnmpOid& SwitchQueryColumn(const SwitchQuery& query);
 inline const platform::SnmpOid& SwitchQueryColumn(uint32_t code) {
   return SwitchQueryColumn(SwitchQueryOf(code));

@@ -21,6 +21,7 @@
 #include "engine/switch_poll/switch_poll_results.h"
 #include "engine/switch_poll/switch_poll_tables.h"
 #include "engine/switch_poll/switch_port_writers.h"
+#include "engine/switch_poll/switch_queries.h"
 #include "platform/snmp/snmp_codec.h"
 #include "platform/snmp/snmp_oid.h"
 
@@ -30,9 +31,33 @@ using namespace kestrin;
 
 constexpr uint32_t kMerge = 0;
 constexpr uint32_t kChoices[] = {
-    kMerge, 1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 13, 14, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30,
-    31,     32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 51, 52, 53, 54, 56, 57, 58, 60,
+    kMerge, 1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 13, 14, 20, 21, 22, 23,
+    24,     25, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41,
+    42,     43, 44, 45, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61,
 };
+
+// The column a code is asked in: its row's, or, where the poll names it, the one a hub's poll
+// would.
+platform::SnmpOid ColumnOf(uint32_t code) {
+  switch (code) {
+    case kQueryIfIndexRows:
+      return detail::OidOf(oid::kIfIndex);
+    case kQueryInOctets:
+      return detail::OidOf(oid::kIfHCInOctets);
+    case kQueryOutOctets:
+      return detail::OidOf(oid::kIfOutOctets);
+    case kQueryCpu:
+    case kQueryCpuColumn:
+      return detail::OidOf(oid::kAlliedCpu);
+    case kQueryMemory:
+    case kQueryMemoryColumn:
+      return detail::OidOf(oid::kAlliedMemoryColumn);
+    case kQueryTemperature:
+      return detail::OidOf(oid::kYamahaTemperature);
+    default:
+      return SwitchQueryColumn(code);
+  }
+}
 
 bool Prepare() {
   DeviceTableAllocate();
@@ -63,12 +88,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SwitchPollHubBegin(0);
   TrafficTableLoad({});
   DeviceCount = 0;
-  PollHub.inOctetsColumn = detail::OidOf(oid::kIfHCInOctets);
-  PollHub.outOctetsColumn = detail::OidOf(oid::kIfOutOctets);
-  PollHub.communityColumn = detail::OidOf(oid::kEntLogicalCommunity);
-  PollHub.cpuOid = detail::OidOf(oid::kAlliedCpu);
-  PollHub.memoryOid = detail::OidOf(oid::kAlliedMemoryColumn);
-  PollHub.temperatureOid = detail::OidOf(oid::kCiscoTemperature);
 
   const auto& varbinds = message.pdu.varbinds;
   for (size_t i = 0; i < varbinds.size(); ++i) {
@@ -76,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (code == kMerge) {
       SwitchInterfacesMerge();
     } else {
-      SwitchParse(code, SwitchTable[0], varbinds[i]);
+      SwitchParse(code, ColumnOf(code), SwitchTable[0], varbinds[i]);
     }
   }
 

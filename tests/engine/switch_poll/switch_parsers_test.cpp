@@ -89,14 +89,10 @@ TEST_F(SwitchParsersTest, AnIfDescrRepeatingTheModelLeavesTheIfNameAsPortName) {
   Feed(kQueryIfNumber, oid::kIfNumber, Integer(3));
   for (uint32_t i = 1; i <= 3; ++i) {
     const std::string row = std::string(oid::kIfIndex) + "." + std::to_string(i);
-    Feed(kQueryIfIndexRows, row, Integer(int32_t(i)));
+    Feed(kQueryIfIndexRows, row, Integer(int32_t(i)), oid::kIfIndex);
   }
   Feed(kQueryIfName, std::string(oid::kIfName) + ".1", Octets("ge-0/1"));
   Feed(kQueryIfName, std::string(oid::kIfName) + ".2", Octets("ge-0/2"));
-  for (uint32_t i = 1; i <= 3; ++i) {
-    const std::string row = std::string(oid::kIfIndex) + "." + std::to_string(i);
-    Feed(kQueryInterfaces, row, Integer(int32_t(i)));
-  }
   SwitchInterfacesMerge();
   const std::string descr = oid::kIfDescr;
   Feed(kQueryIfDescr, descr + ".1", Octets("Kestrin Switch 24"));  // the model: ifName stays
@@ -111,7 +107,6 @@ TEST_F(SwitchParsersTest, AnIfDescrRepeatingTheModelLeavesTheIfNameAsPortName) {
 
 TEST_F(SwitchParsersTest, CounterDeltasFollowTheCounterAndCountFromZeroWhenItWentBack) {
   Interfaces({1});
-  PollHub.inOctetsColumn = detail::OidOf(oid::kIfHCInOctets);
   const std::string column = std::string(oid::kIfHCInOctets) + ".1";
   struct Case {
     uint64_t previous;
@@ -127,7 +122,7 @@ TEST_F(SwitchParsersTest, CounterDeltasFollowTheCounterAndCountFromZeroWhenItWen
   for (const Case& c : cases) {
     SCOPED_TRACE(c.now);
     PollTables.traffic[0].previous.inOctets = c.previous;
-    Feed(kQueryInOctets, column, Counter64(c.now));
+    Feed(kQueryInOctets, column, Counter64(c.now), oid::kIfHCInOctets);
     EXPECT_EQ(+PollTables.traffic[0].delta.inOctets, c.delta);
     EXPECT_EQ(+PollTables.traffic[0].previous.inOctets, c.now);
     EXPECT_EQ(HubInterfaces()[0].counters.inOctets, c.now);
@@ -147,12 +142,11 @@ TEST_F(SwitchParsersTest, AnErrorDeltaAboveItsThresholdSetsThePortAndHubBits) {
   Hub().trafficItems = kTrafficOutErrors;
   Hub().outErrorsThreshold = 2;
   Hub().inOctetsThresholdBytes = 1;  // item off: no alert however large the delta
-  PollHub.inOctetsColumn = detail::OidOf(oid::kIfInOctets);
   PollTables.traffic[1].excluded = 1;
   const std::string errors = oid::kIfOutErrors;
   Feed(kQueryOutErrors, errors + ".1", Counter32(3));
   Feed(kQueryOutErrors, errors + ".2", Counter32(9));  // excluded by the manager
-  Feed(kQueryInOctets, std::string(oid::kIfInOctets) + ".1", Counter32(1u << 30));
+  Feed(kQueryInOctets, std::string(oid::kIfInOctets) + ".1", Counter32(1u << 30), oid::kIfInOctets);
   EXPECT_EQ(+PollTables.traffic[0].sendAlerts, kPortAlertErrors);
   EXPECT_EQ(+PollTables.traffic[0].receiveAlerts, 0);
   EXPECT_EQ(+PollTables.traffic[1].sendAlerts, 0);
@@ -170,7 +164,6 @@ TEST_F(SwitchParsersTest, AnErrorDeltaAboveItsThresholdSetsThePortAndHubBits) {
 }
 
 TEST_F(SwitchParsersTest, TemperatureAnswers) {
-  PollHub.temperatureOid = detail::OidOf(oid::kYamahaTemperature);
   struct Case {
     const char* name;
     const char* oid;
@@ -186,7 +179,7 @@ TEST_F(SwitchParsersTest, TemperatureAnswers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_FALSE(Feed(kQueryTemperature, c.oid, c.value));
+    EXPECT_FALSE(Feed(kQueryTemperature, c.oid, c.value, oid::kYamahaTemperature));
     EXPECT_EQ(+Hub().temperature, c.temperature);
   }
 }
@@ -222,18 +215,19 @@ TEST_F(SwitchParsersTest, CiscoCpuRowsAverageAsTheWalkGoes) {
 
 TEST_F(SwitchParsersTest, AlliedMemoryTellsWhatIsFree) {
   Hub().vendorCode = 0x2A;
-  PollHub.memoryOid = detail::OidOf(oid::kAlliedMemory);
-  Feed(kQueryMemory, oid::kAlliedMemory, Integer(30));
+  Feed(kQueryMemory, oid::kAlliedMemory, Integer(30), oid::kAlliedMemory);
   EXPECT_EQ(+Hub().memoryPercent, 70);
-  Feed(kQueryMemory, oid::kAlliedMemory, Integer(130));
+  Feed(kQueryMemory, oid::kAlliedMemory, Integer(130), oid::kAlliedMemory);
   EXPECT_EQ(+Hub().memoryPercent, kNoValue);
 }
 
 TEST_F(SwitchParsersTest, ColumnsAreComparedArcByArc) {
   // ifIndex is ...2.2.1.1; ...2.2.1.10 (ifInOctets) merely starts with the same text.
   Feed(kQueryIfNumber, oid::kIfNumber, Integer(4));
-  EXPECT_TRUE(Feed(kQueryInterfaces, std::string(oid::kIfIndex) + ".1", Integer(1)));
-  EXPECT_FALSE(Feed(kQueryInterfaces, std::string(oid::kIfInOctets) + ".1", Integer(77)));
+  EXPECT_TRUE(
+      Feed(kQueryIfIndexRows, std::string(oid::kIfIndex) + ".1", Integer(1), oid::kIfIndex));
+  EXPECT_FALSE(
+      Feed(kQueryIfIndexRows, std::string(oid::kIfInOctets) + ".1", Integer(77), oid::kIfIndex));
   EXPECT_EQ(HubInterfaces().size(), 1u);
 }
 
@@ -308,8 +302,8 @@ TEST_F(SwitchParsersTest, HostileIndexesAreNotStoredAndTheWalkGoesOn) {
 TEST_F(SwitchParsersTest, InterfaceRecordsStopAtIfNumberAndAtThreeHundred) {
   Feed(kQueryIfNumber, oid::kIfNumber, Integer(2));
   for (int i = 1; i <= 3; ++i) {
-    EXPECT_TRUE(
-        Feed(kQueryInterfaces, std::string(oid::kIfIndex) + "." + std::to_string(i), Integer(i)));
+    EXPECT_TRUE(Feed(kQueryIfIndexRows, std::string(oid::kIfIndex) + "." + std::to_string(i),
+                     Integer(i), oid::kIfIndex));
   }
   EXPECT_EQ(HubInterfaces().size(), 2u);
 
@@ -317,7 +311,8 @@ TEST_F(SwitchParsersTest, InterfaceRecordsStopAtIfNumberAndAtThreeHundred) {
   Feed(kQueryIfNumber, oid::kIfNumber, Integer(100000));
   EXPECT_EQ(+Hub().interfaces, 0xFFFF);
   for (int i = 1; i <= 310; ++i) {
-    Feed(kQueryInterfaces, std::string(oid::kIfIndex) + "." + std::to_string(i), Integer(i));
+    Feed(kQueryIfIndexRows, std::string(oid::kIfIndex) + "." + std::to_string(i), Integer(i),
+         oid::kIfIndex);
   }
   EXPECT_EQ(HubInterfaces().size(), 300u);
   // The second hub's records follow the first's.
@@ -326,9 +321,9 @@ TEST_F(SwitchParsersTest, InterfaceRecordsStopAtIfNumberAndAtThreeHundred) {
 
 TEST_F(SwitchParsersTest, AnInterfaceIndexGivenTwiceIsStoredOnce) {
   Feed(kQueryIfNumber, oid::kIfNumber, Integer(4));
-  Feed(kQueryInterfaces, std::string(oid::kIfIndex) + ".1", Integer(1));
-  Feed(kQueryInterfaces, std::string(oid::kIfIndex) + ".2", Integer(1));
-  Feed(kQueryInterfaces, std::string(oid::kIfIndex) + ".3", Integer(0));
+  Feed(kQueryIfIndexRows, std::string(oid::kIfIndex) + ".1", Integer(1), oid::kIfIndex);
+  Feed(kQueryIfIndexRows, std::string(oid::kIfIndex) + ".2", Integer(1), oid::kIfIndex);
+  Feed(kQueryIfIndexRows, std::string(oid::kIfIndex) + ".3", Integer(0), oid::kIfIndex);
   EXPECT_EQ(HubInterfaces().size(), 1u);
 }
 

@@ -87,12 +87,17 @@ class SwitchPollFixture : public ::testing::Test {
 
   SwitchEntry& Hub() { return SwitchTable[static_cast<size_t>(hub_)]; }
 
-  // Feeds one answer for the hub being polled; true when its walk would go on.
-  bool Feed(uint32_t code, const std::string& oidText, const platform::SnmpValue& value) {
+  // Feeds one answer for the hub being polled, asked in `column` (where the poll names it; else
+  // the column the code's row names); true when its walk would go on.
+  bool Feed(uint32_t code, const std::string& oidText, const platform::SnmpValue& value,
+            const char* column = nullptr) {
     platform::SnmpVarBind vb;
     EXPECT_TRUE(platform::SnmpOidFromText(oidText, vb.name)) << oidText;
     vb.value = value;
-    return SwitchParse(code, Hub(), vb);
+    if (column == nullptr) return SwitchParse(code, Hub(), vb);
+    platform::SnmpOid asked;
+    EXPECT_TRUE(platform::SnmpOidFromText(column, asked)) << column;
+    return SwitchParse(code, asked, Hub(), vb);
   }
 
   // The hub's interfaces as the interface walks would give them: ifNumber, ifIndex rows (one
@@ -112,8 +117,7 @@ class SwitchPollFixture : public ::testing::Test {
     }
     for (uint32_t ifIndex : ifIndexes) {
       const std::string row = std::string(oid::kIfIndex) + "." + std::to_string(ifIndex);
-      Feed(kQueryIfIndexRows, row, Integer(int32_t(ifIndex)));
-      Feed(kQueryInterfaces, row, Integer(int32_t(ifIndex)));
+      Feed(kQueryIfIndexRows, row, Integer(int32_t(ifIndex)), oid::kIfIndex);
     }
     SwitchInterfacesMerge();
     for (uint32_t ifIndex : ifIndexes) {

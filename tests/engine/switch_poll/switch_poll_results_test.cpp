@@ -223,8 +223,8 @@ TEST_F(SwitchPollResultsTest, TheBridgeMacIsTakenFromCountingInterfaceAddresses)
     for (size_t i = 0; i < c.lastBytes.size(); ++i) ifIndexes.push_back(uint32_t(i + 1));
     Feed(kQueryIfNumber, oid::kIfNumber, Integer(int32_t(ifIndexes.size())));
     for (uint32_t i : ifIndexes) {
-      Feed(kQueryInterfaces, std::string(oid::kIfIndex) + "." + std::to_string(i),
-           Integer(int32_t(i)));
+      Feed(kQueryIfIndexRows, std::string(oid::kIfIndex) + "." + std::to_string(i),
+           Integer(int32_t(i)), oid::kIfIndex);
     }
     SwitchInterfacesMerge();
     for (size_t i = 0; i < c.lastBytes.size(); ++i) {
