@@ -76,9 +76,9 @@ std::string_view DescriptionOf(const SnmpValue& value) {
   return text;
 }
 
-HostParseOutcome ParseGet(uint32_t code, DeviceEntry& device, const SnmpVarBind& varbind) {
+bool ParseGet(uint32_t code, DeviceEntry& device, const SnmpVarBind& varbind) {
   if (!platform::SnmpOidStartsWith(varbind.name, Oids().gets[code - kHostQueryUsers])) {
-    return HostParseOutcome::kDone;
+    return false;
   }
   const uint32_t number = SnmpValueNumber32(varbind.value);
   switch (code) {
@@ -94,15 +94,15 @@ HostParseOutcome ParseGet(uint32_t code, DeviceEntry& device, const SnmpVarBind&
       break;
     }
   }
-  return HostParseOutcome::kDone;
+  return false;
 }
 
 // A row of a walk: stored while there is room, and the walk goes on to the column's end.
-HostParseOutcome ParseWalk(uint32_t code, DeviceEntry& device, const SnmpVarBind& varbind) {
+bool ParseWalk(uint32_t code, DeviceEntry& device, const SnmpVarBind& varbind) {
   const SnmpOid& column =
       code == kHostQueryProcessorLoad ? Oids().processorLoad : Oids().storage[0];
   uint32_t row = 0;
-  if (!RowOf(varbind, column, row)) return HostParseOutcome::kDone;
+  if (!RowOf(varbind, column, row)) return false;
   HostResourceTables* tables = device.hostTables;
   const uint32_t value = SnmpValueNumber32(varbind.value);
   if (tables != nullptr && code == kHostQueryProcessorLoad) {
@@ -115,16 +115,16 @@ HostParseOutcome ParseWalk(uint32_t code, DeviceEntry& device, const SnmpVarBind
     tables->storageIndexes[device.storageRows] = value;
     ++device.storageRows;
   }
-  return HostParseOutcome::kContinueWalk;
+  return true;
 }
 
-HostParseOutcome ParseStorage(uint32_t code, DeviceEntry& device, const SnmpVarBind& varbind) {
+bool ParseStorage(uint32_t code, DeviceEntry& device, const SnmpVarBind& varbind) {
   uint32_t row = 0;
   uint32_t entry = 0;
   HostResourceTables* tables = device.hostTables;
   if (tables == nullptr || !RowOf(varbind, Oids().storage[code - kHostQueryStorageIndex], row) ||
       !StorageEntryOf(*tables, device.storageRows, row, entry)) {
-    return HostParseOutcome::kDone;
+    return false;
   }
   const SnmpValue& value = varbind.value;
   switch (code) {
@@ -149,7 +149,7 @@ HostParseOutcome ParseStorage(uint32_t code, DeviceEntry& device, const SnmpVarB
       }
       break;
   }
-  return HostParseOutcome::kDone;
+  return false;
 }
 
 }  // namespace
@@ -169,7 +169,7 @@ uint32_t StorageScaled(int64_t value, uint32_t unit, uint16_t sizeUnit) {
   return static_cast<uint32_t>(bytes / sizeUnit / sizeUnit);
 }
 
-HostParseOutcome HostResourceParse(uint32_t code, DeviceEntry& device, const SnmpVarBind& varbind) {
+bool HostResourceParse(uint32_t code, DeviceEntry& device, const SnmpVarBind& varbind) {
   switch (code) {
     case kHostQueryUsers:
     case kHostQueryProcesses:
@@ -185,7 +185,7 @@ HostParseOutcome HostResourceParse(uint32_t code, DeviceEntry& device, const Snm
     case kHostQueryStorageUsed:
       return ParseStorage(code, device, varbind);
     default:
-      return HostParseOutcome::kNothing;
+      return false;
   }
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The ten answers of a host-resource poll and how each is stored: the HOST-RESOURCES objects that
 // a search's query and a monitor's sample ask, one at a time, and the parser of each. The parsers
-// run on the SNMP reactor thread and write only the device (a search's entry or a monitor's copy)
-// and the tables its hostTables names.
+// run on the polling thread (the search's, or the monitor's), as the exchange hands each row over,
+// and write only the device (a search's entry or a monitor's copy) and the tables its hostTables
+// names.
 
 #include <cstdint>
 
@@ -39,17 +40,12 @@ inline constexpr const char* kOidHrStorageColumns[] = {
     "1.3.6.1.2.1.25.2.3.1.6",  // hrStorageUsed
 };
 
-// What a parser says of the row it was handed.
-enum class HostParseOutcome {
-  kNothing,       // no parser for the code: the exchange ends
-  kDone,          // the exchange is over: a GET's value, or a walk that left its column
-  kContinueWalk,  // the row lay in the walked column: the walk goes on past it
-};
-
 // Parses one row (a GET's value or a walked row) as the answer to `code` and stores it in `device`
-// and its tables (nothing is stored when the device has none).
-HostParseOutcome HostResourceParse(uint32_t code, DeviceEntry& device,
-                                   const platform::SnmpVarBind& varbind);
+// and its tables (nothing is stored when the device has none). As a hub's parsers say
+// (SwitchParse): true when the row lay in the walked column, so that the walk goes on past it;
+// false when the exchange is over (a GET's value, a walk that left its column, a code without a
+// parser).
+bool HostResourceParse(uint32_t code, DeviceEntry& device, const platform::SnmpVarBind& varbind);
 
 // The type code of an hrStorageType value: the row of the type table whose OID it is, else 0.
 uint32_t StorageTypeCodeOf(const platform::SnmpOid& type);

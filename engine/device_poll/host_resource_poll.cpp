@@ -49,7 +49,7 @@ int HostPoll::Ask(uint32_t code, const char* oid, uint32_t pduType) {
   if (device.snmpTimeout != 0) exchange.timeoutCs = device.snmpTimeout;
   exchange.retries = device.snmpRetries;
   const SnmpRowHandler row = [&](const platform::SnmpVarBind& varbind) {
-    return HostResourceParse(code, device, varbind) == HostParseOutcome::kContinueWalk;
+    return HostResourceParse(code, device, varbind);
   };
   const SnmpExchangeResult ended = slot_ == kSnmpSharedSlot
                                        ? SnmpSharedExchange(exchange, row)

@@ -82,8 +82,6 @@ uint32_t SnmpWaitAnswer() {
 
 uint32_t SnmpWaitShared(uint32_t ms) { return WaitShared(ms); }
 
-void SnmpCancelRequest(SnmpRequestState& request) { Channel().Cancel(request); }
-
 void SnmpDetachBudget(SnmpRequestState& request) {
   std::lock_guard lock(Channel().mutex);
   request.budget = nullptr;

@@ -3,11 +3,11 @@
 // hub poll, the printer and UPS polls, the host-resource poll of a search), opened at the
 // poll's start and closed at its end. The polls run under DataLock, so one owns it at a time.
 //
-// A request sent with SnmpDeviceRequest (or a sweep's SnmpSweepRequest) is asynchronous: its answer
-// or its failure reaches the session callback on the reactor thread, which hands answers to the
-// response handler (the poll's dispatcher); the polling thread waits on the completion event and
-// then reads the record's request state. An exchange (SnmpSharedExchange) asks and waits on the
-// polling thread, whose row handler takes the answer's rows there.
+// A sweep's request (SnmpSweepRequest, or SnmpDeviceRequest) is asynchronous: its answer or its
+// failure reaches the session callback on the reactor thread, which hands answers to the response
+// handler (the sweep's); the sweeping thread waits on the completion event. Every poll asks by
+// exchanges (SnmpSharedExchange), asked and waited for on the polling thread, whose row handler
+// takes the answer's rows there.
 
 #include <atomic>
 #include <cstdint>
@@ -69,10 +69,6 @@ SnmpExchangeResult SnmpSharedExchange(const SnmpExchange& exchange, const SnmpRo
 uint32_t SnmpWaitAnswer();
 // The sweeps' waits, of their whole time: kSnmpSwitchSweepWaitMs, kSnmpDeviceSweepWaitMs.
 uint32_t SnmpWaitShared(uint32_t ms);
-
-// After a wait that ran out: cancels the record's request in flight and sets its id to 0, under
-// the session's lock, so that a late answer is dropped whole (nothing stored, no event set).
-void SnmpCancelRequest(SnmpRequestState& request);
 
 // Takes the record out of its poll's budget, under the session's lock, before the budget goes.
 void SnmpDetachBudget(SnmpRequestState& request);

@@ -189,15 +189,6 @@ bool SnmpChannel::Resend(SnmpTicket ticket) {
   return false;
 }
 
-void SnmpChannel::Cancel(SnmpRequestState& request) {
-  std::lock_guard lock(mutex);
-  if (request.requestId != 0) {
-    if (session_) session_->Cancel(request.requestId);
-    tickets_.erase(request.requestId);
-  }
-  request.requestId = 0;
-}
-
 void SnmpChannel::OnReply(const platform::SnmpReply& reply, void* context) {
   SnmpChannel& channel = *static_cast<SnmpChannel*>(context);
   std::lock_guard lock(channel.mutex);

@@ -4,10 +4,11 @@
 // request layer.
 //
 // Two ways of asking. Send hands a request to the transport and returns: its answer or its
-// failure reaches the session callback on the reactor thread (the sweeps, the printer and UPS
-// polls). Exchange asks and waits on the calling thread, and hands the answer's rows to a row
-// handler there (the hub poll, the host-resource polls): a walk of a column is one call, which
-// owns every request of the walk and returns the rows read and why the walk ended.
+// failure reaches the session callback on the reactor thread (the description sweeps, which ask
+// every record at once). Exchange asks and waits on the calling thread, and hands the answer's
+// rows to a row handler there (the hub poll, the printer, UPS and host-resource polls): a walk of
+// a column is one call, which owns every request of the walk and returns the rows read and why the
+// walk ended.
 //
 // Walks. A walk goes to a v2c agent as GETBULK and to a v1 agent as GETNEXT; the handler sees one
 // row at a time either way. Every row must name an OID greater than the one before; the first
@@ -100,10 +101,6 @@ class SnmpChannel {
   // session callback as a failure (it logs it). The record's state and request id end as a
   // callback's would leave them.
   SnmpExchangeResult Exchange(const SnmpExchange& exchange, const SnmpRowHandler& row);
-
-  // The waiting thread gave up on the record's request: cancel it and clear the record's id, so
-  // that its answer, if it still comes, is dropped whole.
-  void Cancel(SnmpRequestState& request);
 
   // When the session last sent a request or took an answer: a wait limits the silence since.
   std::chrono::steady_clock::time_point LastActivity() const;

@@ -46,9 +46,7 @@ class HostResourceParseTest : public ::testing::Test {
     device_.sizeUnit = 1024;
   }
 
-  HostParseOutcome Parse(uint32_t code, const SnmpVarBind& vb) {
-    return HostResourceParse(code, device_, vb);
-  }
+  bool Parse(uint32_t code, const SnmpVarBind& vb) { return HostResourceParse(code, device_, vb); }
 
   // A storage entry of index `index`, as the index walk leaves it.
   uint32_t Entry(uint32_t index) {
@@ -77,7 +75,7 @@ TEST_F(HostResourceParseTest, MemorySizeInMegabytesAndItsCode) {
     SCOPED_TRACE(c.kb);
     EXPECT_EQ(Parse(kHostQueryMemory,
                     Bind("1.3.6.1.2.1.25.2.2.0", platform::SnmpIntegerValue(int32_t(c.kb)))),
-              HostParseOutcome::kDone);
+              false);
     EXPECT_EQ(device_.memoryMb, c.mb);
     EXPECT_EQ(MemorySizeCode(device_.memoryMb), c.code);
   }
@@ -92,11 +90,10 @@ TEST_F(HostResourceParseTest, UsersAndProcessesKeepTheLow16BitsOfAnyNumber) {
 
   // An answer for another object ends the exchange and stores nothing.
   EXPECT_EQ(Parse(kHostQueryUsers, Bind("1.3.6.1.2.1.25.1.6.0", platform::SnmpIntegerValue(9))),
-            HostParseOutcome::kDone);
+            false);
   EXPECT_EQ(U16(device_.valueBlock + kHostValueUsers), 70000 - 65536);
   // A code of no parser: nothing stored, no event.
-  EXPECT_EQ(Parse(11, Bind("1.3.6.1.2.1.25.1.5.0", platform::SnmpIntegerValue(9))),
-            HostParseOutcome::kNothing);
+  EXPECT_EQ(Parse(11, Bind("1.3.6.1.2.1.25.1.5.0", platform::SnmpIntegerValue(9))), false);
 }
 
 TEST_F(HostResourceParseTest, WalksStoreTheirRowsUpToTheLimitAndGoOnToTheColumnEnd) {
@@ -104,7 +101,7 @@ TEST_F(HostResourceParseTest, WalksStoreTheirRowsUpToTheLimitAndGoOnToTheColumnE
     ASSERT_EQ(
         Parse(kHostQueryProcessorLoad, Bind("1.3.6.1.2.1.25.3.3.1.2." + std::to_string(row + 195),
                                             platform::SnmpIntegerValue(int32_t(row % 100)))),
-        HostParseOutcome::kContinueWalk);
+        true);
   }
   EXPECT_EQ(device_.processorRows, 200);
   EXPECT_EQ(tables_.processorIndexes[0], 196u);
@@ -113,23 +110,23 @@ TEST_F(HostResourceParseTest, WalksStoreTheirRowsUpToTheLimitAndGoOnToTheColumnE
   // The next column ends the walk.
   EXPECT_EQ(Parse(kHostQueryProcessorLoad,
                   Bind("1.3.6.1.2.1.25.3.4.1.1.1", platform::SnmpIntegerValue(1))),
-            HostParseOutcome::kDone);
+            false);
   // The column itself, without a row, is no row.
   EXPECT_EQ(
       Parse(kHostQueryProcessorLoad, Bind("1.3.6.1.2.1.25.3.3.1.2", platform::SnmpIntegerValue(1))),
-      HostParseOutcome::kDone);
+      false);
 
   for (uint32_t row = 1; row <= 130; ++row) {
     ASSERT_EQ(Parse(kHostQueryStorageIndex, Bind("1.3.6.1.2.1.25.2.3.1.1." + std::to_string(row),
                                                  platform::SnmpIntegerValue(int32_t(row)))),
-              HostParseOutcome::kContinueWalk);
+              true);
   }
   EXPECT_EQ(device_.storageRows, 100);
   EXPECT_EQ(tables_.storageIndexes[99], 100u);
   // hrStorageType.1 follows the index column: the walk is over.
   EXPECT_EQ(
       Parse(kHostQueryStorageIndex, Bind("1.3.6.1.2.1.25.2.3.1.2.1", Oid("1.3.6.1.2.1.25.2.1.4"))),
-      HostParseOutcome::kDone);
+      false);
   EXPECT_EQ(device_.storageRows, 100);
 }
 
@@ -146,8 +143,7 @@ TEST_F(HostResourceParseTest, StorageTypesByTheirWholeOid) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);
     tables_.typeCodes[i] = 77;
-    EXPECT_EQ(Parse(kHostQueryStorageType, Bind("1.3.6.1.2.1.25.2.3.1.2.36", Oid(c.type))),
-              HostParseOutcome::kDone);
+    EXPECT_EQ(Parse(kHostQueryStorageType, Bind("1.3.6.1.2.1.25.2.3.1.2.36", Oid(c.type))), false);
     EXPECT_EQ(tables_.typeCodes[i], c.code);
   }
   // A type of another syntax, or of an index the walk did not store, changes nothing.
