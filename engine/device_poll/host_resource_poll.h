@@ -38,8 +38,9 @@ class HostPoll {
   // error 4 x (code - 1) + cause (HostPollStepError). A walk that an answer not moving on ended
   // keeps the rows it read, as a hub's does, and is logged once.
   int Ask(uint32_t code, const char* oid, uint32_t pduType);
-  // Logs how the poll ended, when its limit, a silent agent or a stop ended it early; `result`
-  // goes with the line.
+  // Whether its limit, a silent agent or a stop ended the poll before its last request.
+  bool EndedEarly() const { return budget_.spent.load() != kBudgetLeft; }
+  // Logs how the poll ended, when it ended early; `result` goes with the line.
   void LogEnd(int result) const;
 
   DeviceEntry& device;

@@ -119,7 +119,11 @@ int HostResourceSample(uint32_t slot, std::string_view community, DeviceEntry& c
     rc = HostPollStorageColumns(poll);
     HostSummary summary;
     HostResourceSummarize(copy, summary);
-    if (withFiles && summary.diskCount > 0) StorageFilesWrite(copy, summary, time, month);
+    // A sample that a stop, its limit or a silent agent cut short among the storage entries
+    // leaves the host's last storage files: the entries it did not reach would count as no disk.
+    if (withFiles && summary.diskCount > 0 && !poll.EndedEarly()) {
+      StorageFilesWrite(copy, summary, time, month);
+    }
   }
   poll.LogEnd(rc);
   if (!Folders.devs.empty()) NextMonthHistoriesDelete(copy, now.year, month);

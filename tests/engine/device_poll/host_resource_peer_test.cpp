@@ -538,6 +538,52 @@ TEST_F(HostResourcePeerTest, AnEngineStopEndsAMonitorsWalkAtItsNextRequest) {
   EXPECT_EQ(walked.load(), kStopAt);
 }
 
+// The storage entries of a host with two disks, on the agent double.
+void TwoDisks(FakeSnmpAgent& agent) {
+  platform::SnmpOid fixedDisk;
+  platform::SnmpOidFromText("1.3.6.1.2.1.25.2.1.4", fixedDisk);
+  for (const int i : {1, 2}) {
+    const std::string row = "." + std::to_string(i);
+    agent.SetObject("1.3.6.1.2.1.25.2.3.1.1" + row, platform::SnmpIntegerValue(i));
+    agent.SetObject("1.3.6.1.2.1.25.2.3.1.2" + row, platform::SnmpOidValue(fixedDisk));
+    agent.SetObject("1.3.6.1.2.1.25.2.3.1.3" + row,
+                    platform::SnmpBytesValue(platform::SnmpSyntax::kOctetString, "/d" + row));
+    agent.SetObject("1.3.6.1.2.1.25.2.3.1.4" + row, platform::SnmpIntegerValue(4096));
+    agent.SetObject("1.3.6.1.2.1.25.2.3.1.5" + row, platform::SnmpIntegerValue(262144));
+    agent.SetObject("1.3.6.1.2.1.25.2.3.1.6" + row, platform::SnmpIntegerValue(65536 * i));
+  }
+}
+
+// A monitor's sample stopped among the storage entries leaves the host's storage snapshot and
+// history as the last whole sample wrote them: the entries it did not reach would have counted as
+// no disk.
+TEST_F(HostResourcePeerTest, ASampleStoppedAmongTheStorageEntriesLeavesTheStorageFiles) {
+  HostSampleClockRead = [](StampRecordA* now) {
+    return SecondsToStampA(now, StampToSecondsA("20260310000000", kStampBaseYear), kStampBaseYear);
+  };
+  FakeSnmpAgent agent;
+  HostSystemObjects(agent);
+  TwoDisks(agent);
+  UseAgent(agent.Port(), 5);
+  MonitorCopy whole("public");
+  ASSERT_EQ(HostResourcePollSlot(4, whole.device), 0);
+  const std::string snapshot = ReadWholeFile(DevsFile(kStorageSnapshotSuffix));
+  const std::string history = ReadWholeFile(DevsFile(".sto.03.his"));
+  ASSERT_FALSE(snapshot.empty());
+  agent.SetResponder(
+      [](FakeSnmpAgent& a, const platform::SnmpMessage& request, const sockaddr_in& from) {
+        if (platform::SnmpOidToText(request.pdu.varbinds[0].name) == "1.3.6.1.2.1.25.2.3.1.5.2") {
+          ControlWordChange(EngineStopping, 0, kEngineStoppingBit);
+        }
+        a.Reply(a.Answer(request), from);
+      });
+  MonitorCopy stopped("public");
+  EXPECT_EQ(HostResourcePollSlot(4, stopped.device), 0);
+  ControlWordChange(EngineStopping, kEngineStoppingBit, 0);
+  EXPECT_EQ(ReadWholeFile(DevsFile(kStorageSnapshotSuffix)), snapshot);
+  EXPECT_EQ(ReadWholeFile(DevsFile(".sto.03.his")), history);
+}
+
 // A host that answers in SNMPv1 with a processor column that never ends is asked no more than a
 // host's poll may ask, in a search and in a monitor alike, and the log says so: the search does
 // not wait behind it for days, and a stop is not the only end.
