@@ -163,4 +163,12 @@ inline StoredDeviceKey StoredDeviceKeyOf(const DeviceListRecord& record) {
   return key;
 }
 
+// The six bytes of a MAC as one number, to find stored records by their MAC in a hash or a sorted
+// table.
+inline uint64_t StoredMacKey(const uint8_t* mac) {
+  uint64_t key = 0;
+  for (size_t i = 0; i < 6; ++i) key = (key << 8) | mac[i];
+  return key;
+}
+
 }  // namespace kestrin

@@ -11,12 +11,6 @@
 namespace kestrin {
 namespace {
 
-uint64_t MacKey(const uint8_t* mac) {
-  uint64_t key = 0;
-  for (int i = 0; i < 6; ++i) key = (key << 8) | mac[i];
-  return key;
-}
-
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -43,7 +37,7 @@ void KnownClients::Refresh(const std::string& listPath, bool now) {
   if (DeviceListFileRead(PathArg(listPath), records, &error) != kLibSuccess) return;
   std::vector<uint64_t> macs;
   macs.reserve(records.size());
-  for (const DeviceListRecord& record : records) macs.push_back(MacKey(record.mac));
+  for (const DeviceListRecord& record : records) macs.push_back(StoredMacKey(record.mac));
   std::sort(macs.begin(), macs.end());
   macs.erase(std::unique(macs.begin(), macs.end()), macs.end());
   macs_ = std::move(macs);
@@ -57,7 +51,7 @@ bool KnownClients::Contains(std::string_view macText) const {
   for (size_t i = 0; i < 6; ++i) {
     mac[i] = static_cast<uint8_t>(HexValue(macText[i * 3]) << 4 | HexValue(macText[i * 3 + 1]));
   }
-  return std::binary_search(macs_.begin(), macs_.end(), MacKey(mac));
+  return std::binary_search(macs_.begin(), macs_.end(), StoredMacKey(mac));
 }
 
 }  // namespace kestrin

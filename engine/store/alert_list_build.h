@@ -2,10 +2,13 @@
 // The search's main result: the devices that are not registered. Counts the devices of the search,
 // applies the site's white list to them, marks the hubs on which new devices appeared, and
 // rewrites alert_dev.List from this search's alert devices merged with the alert records stored
-// earlier. Runs on the search thread under DataLock, after the classification and before the
-// device list is written. An alert list that exists but cannot be read whole (larger than the
-// engine reads, unreadable, cut short) is left as it is and the log says why: rewriting it from
-// this search's devices would lose every alert device it holds.
+// earlier: one record per device, paired by id and MAC, or by MAC alone for a device that
+// device_list.all holds no record of (a full list leaves new devices out, and each search gives
+// them new ids). A new device is one that neither list holds. Runs on the search thread under
+// DataLock, after the classification and before the device list is written. An alert list that
+// exists but cannot be read whole (larger than the engine reads, unreadable, cut short) is left as
+// it is and the log says why: rewriting it from this search's devices would lose every alert device
+// it holds.
 
 #include <cstdint>
 #include <string_view>

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -18,6 +19,7 @@
 #include "common/white_list_path.h"
 #include "engine/core/log.h"
 #include "engine/store/alert_list_file.h"
+#include "engine/store/device_fields.h"
 #include "engine/store/device_list_write.h"
 #include "engine/store/stored_list_merge.h"
 #include "tests/engine/store/store_fixture.h"
@@ -228,6 +230,96 @@ TEST_F(AlertListBuildTest, RecordsOfOneIdPairByTheirMac) {
   EXPECT_EQ(alerts[1].slots[kSlotDnsName], "older.lab");
   EXPECT_EQ(alerts[2].head.mac[5], 0x23);
   EXPECT_EQ(alerts[2].slots[kSlotDnsName], "");
+}
+
+// A device_list.all at its bound leaves a new device out, so every search finds it new again and
+// gives it a new id. Its alert record is found by its MAC: the alert list keeps one record of it,
+// with this search's id and its stored names, and only the first search counts it as a new
+// device and a new alert device, marks its hub and names the hub for the new-alert mail.
+TEST_F(AlertListBuildTest, ADeviceAFullDeviceListLeavesOutKeepsOneAlertRecord) {
+  ASSERT_EQ(::mkdir(dir.File("Log").c_str(), 0770), 0);
+  testing::EngineConfig config(dir.File("Install"), dir.File("Project"), dir.File("Log"));
+  EngineLogForgetFolder();
+  AddHub(7, 0xA7, true);
+  WriteDeviceList({StoredRecord(0x31, 31, 0x40000131)});
+  ASSERT_EQ(::truncate(Install("device_list.all").c_str(),
+                       off_t{kDeviceListMaxRecords} * kDeviceListRecordBytes),
+            0);
+  WriteAlerts({StoredAlert(0x21, 21, 0x40000201)});
+
+  for (uint32_t search = 1; search <= 2; ++search) {
+    SCOPED_TRACE(search);
+    SearchCountersReset();
+    SwitchTable[0].newDeviceSeen = 0;
+    DeviceCount = 0;
+    DeviceEntry& device = AddDevice(0x42, 42);
+    device.deviceId = 0x50000000 + search;  // the search gives it a new id every time
+    if (search == 1) std::strcpy(device.dnsName, "h42.lab");
+    AlertListBuild();
+    DeviceListWrite();
+
+    const bool first = search == 1;
+    EXPECT_EQ(SearchCounts.newDevices, first ? 1u : 0u);
+    EXPECT_EQ(SearchCounts.knownDevices, first ? 0u : 1u);
+    EXPECT_EQ(SearchCounts.alertDevices, 1u);
+    EXPECT_EQ(SearchCounts.newAlertDevices, first ? 1u : 0u);
+    EXPECT_EQ(NewAlertSwitchList[0], first ? 7u : 0u);
+    EXPECT_EQ(SwitchTable[0].newDeviceSeen, first ? 1 : 0);
+
+    const std::vector<AlertRecord> alerts = ReadAlerts();
+    ASSERT_EQ(alerts.size(), 2u);
+    EXPECT_EQ(alerts[0].head.mac[5], 0x21);
+    const AlertRecord& left = alerts[1];
+    EXPECT_EQ(left.head.mac[5], 0x42);
+    EXPECT_EQ(left.head.deviceId, 0x50000000 + search);
+    EXPECT_EQ(left.head.firstStoredNow, first ? 1 : 0);
+    EXPECT_EQ(left.slots[kSlotDnsName], "h42.lab");
+  }
+  std::vector<DeviceListRecord> records;
+  ASSERT_TRUE(DeviceListLoad(records));
+  EXPECT_EQ(records.size(), size_t{kDeviceListMaxRecords});
+  EXPECT_TRUE(std::none_of(records.begin(), records.end(),
+                           [](const DeviceListRecord& r) { return r.mac[5] == 0x42; }));
+  EngineLogForgetFolder();
+}
+
+// Lists written while every search added a record of such a device hold many records of its MAC,
+// each of another id: the device takes the first (with its names), the others go, and the records
+// of other devices stay. A device that device_list.all holds keeps pairing by its id and MAC.
+TEST_F(AlertListBuildTest, RecordsPiledUpForADeviceWithoutARecordBecomeOne) {
+  std::vector<AlertRecord> stored;
+  for (uint32_t id : {0x50000001u, 0x50000002u, 0x50000003u}) {
+    stored.push_back(StoredAlert(0x42, 42, id));
+    stored.back().slots[kSlotDnsName] = "h42-" + std::to_string(id & 0xF) + ".lab";
+  }
+  stored.insert(stored.begin() + 1, StoredAlert(0x21, 21, 0x40000201));
+  AlertRecord knownOld = StoredAlert(0x31, 31, 0x40000300);  // an id it no longer has
+  AlertRecord knownOwn = StoredAlert(0x31, 31, 0x40000131);
+  knownOwn.slots[kSlotDnsName] = "h31.lab";
+  stored.push_back(knownOld);
+  stored.push_back(knownOwn);
+  WriteAlerts(stored);
+
+  DeviceEntry& unlisted = AddDevice(0x42, 42);
+  unlisted.deviceId = 0x50000009;
+  DeviceEntry& known = AddDevice(0x31, 31);
+  known.deviceId = 0x40000131;
+  known.storedState = kStoredSeen;
+  AlertListBuild();
+
+  EXPECT_EQ(SearchCounts.newDevices, 0u);
+  EXPECT_EQ(SearchCounts.newAlertDevices, 0u);
+  const std::vector<AlertRecord> alerts = ReadAlerts();
+  ASSERT_EQ(alerts.size(), 4u);
+  EXPECT_EQ(alerts[0].head.mac[5], 0x42);
+  EXPECT_EQ(alerts[0].head.deviceId, 0x50000009u);
+  EXPECT_EQ(alerts[0].slots[kSlotDnsName], "h42-1.lab");
+  EXPECT_EQ(alerts[1].head.mac[5], 0x21);
+  EXPECT_EQ(alerts[2].head.deviceId, 0x40000300u);  // not this search's device: kept as it was
+  EXPECT_EQ(alerts[2].head.lastAlive, 790000000u);
+  EXPECT_EQ(alerts[3].head.deviceId, 0x40000131u);
+  EXPECT_EQ(alerts[3].head.lastAlive, testing::kSearchTime);
+  EXPECT_EQ(alerts[3].slots[kSlotDnsName], "h31.lab");
 }
 
 TEST_F(AlertListBuildTest, SeenDeviceTakesThisSearchsValues) {
