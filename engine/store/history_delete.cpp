@@ -112,18 +112,23 @@ void RemovalsAppend(const std::vector<DeleteHistoryRecord>& removals) {
   }
 }
 
-bool SameMac(const uint8_t* a, const uint8_t* b) { return std::memcmp(a, b, 6) == 0; }
-
-// The alert records of the removed devices go too.
+// The alert records of the removed devices go too, found by their MAC. The removed MACs are sorted
+// once and each record looked up among them: a run that removes many devices from a long alert
+// list would else compare every pair, for hours under DataLock.
 void AlertListExpire(const std::vector<DeleteHistoryRecord>& removals) {
   std::vector<AlertRecord> records;
   if (AlertListRead(records, kAlertListMinBytes) != AlertListState::kRead || records.empty()) {
     return;
   }
-  const auto removed = [&removals](const AlertRecord& record) {
-    return std::any_of(removals.begin(), removals.end(), [&record](const DeleteHistoryRecord& r) {
-      return SameMac(r.mac, record.head.mac);
-    });
+  std::vector<uint64_t> removedMacs;
+  removedMacs.reserve(removals.size());
+  for (const DeleteHistoryRecord& removal : removals) {
+    removedMacs.push_back(StoredMacKey(removal.mac));
+  }
+  std::sort(removedMacs.begin(), removedMacs.end());
+  const auto removed = [&removedMacs](const AlertRecord& record) {
+    return std::binary_search(removedMacs.begin(), removedMacs.end(),
+                              StoredMacKey(record.head.mac));
   };
   const size_t before = records.size();
   std::erase_if(records, removed);

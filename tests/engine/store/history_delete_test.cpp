@@ -232,6 +232,40 @@ TEST_F(HistoryDeleteTest, ExpiredDeviceLeavesBothListsWithItsFiles) {
   EXPECT_EQ(ReadDeviceList().size(), 2u);
 }
 
+// The alert records go by the whole MAC of a removed device: every record of it (a list may hold
+// two), and no record whose MAC differs from a removed one in any of its six bytes; the records
+// that stay keep their order.
+TEST_F(HistoryDeleteTest, ExpiredDevicesTakeEveryAlertRecordOfTheirMacAndNoOther) {
+  const uint32_t now = Seconds("20250715120000");
+  Settings("200104000000000000001030");
+  const auto record = [now](uint8_t macLast, uint32_t id, bool expired) {
+    DeviceListRecord r = StoredRecord(macLast, macLast, id);
+    r.lastAlive = expired ? now - 31 * kDay : now;
+    return r;
+  };
+  const DeviceListRecord gone1 = record(0x41, 1, true), gone2 = record(0x47, 2, true);
+  const DeviceListRecord stays = record(0x42, 3, false);
+  WriteDeviceList({gone1, stays, gone2});
+  std::vector<DeviceListRecord> alerts;
+  for (size_t byte = 0; byte < 6; ++byte) {  // a MAC beside 0x41's in each byte
+    DeviceListRecord near = record(0x41, static_cast<uint32_t>(10 + byte), false);
+    near.mac[byte] ^= 0x80;
+    alerts.push_back(near);
+  }
+  alerts.insert(alerts.begin() + 2, gone1);
+  alerts.insert(alerts.begin() + 4, gone2);
+  alerts.push_back(stays);
+  alerts.push_back(gone1);  // a second record of it, from a list written before ids were unique
+  WriteAlerts(alerts);
+
+  HistoryDeleteAt(now);
+
+  std::vector<uint32_t> ids;
+  for (const AlertRecord& r : ReadAlerts()) ids.push_back(r.head.deviceId);
+  EXPECT_EQ(ids, (std::vector<uint32_t>{10, 11, 12, 13, 14, 15, 3}));
+  EXPECT_EQ(ReadDeviceList().size(), 1u);
+}
+
 TEST_F(HistoryDeleteTest, EveryDeviceExpiredDeletesBothLists) {
   const uint32_t now = Seconds("20250715120000");
   Settings("200104000000000000001030");
