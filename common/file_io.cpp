@@ -94,8 +94,7 @@ int FileGetSize(int fd, uint32_t* size, uint32_t* errOut) {
     const uint32_t winError = ErrOutStoreErrno(errOut, errno);
     return winError == kErrorInvalidHandle ? kLibInvalidHandle : kLibSizeFailed;
   }
-  // 0xFFFFFFFF is the failure value of a size, so files stop one byte short of 4 GiB.
-  if (st.st_size >= 0xFFFFFFFFLL) {
+  if (st.st_size >= off_t{kFileSizeTooLarge}) {
     SetLastError(kErrorInvalidData);
     ErrOutStore(errOut, kErrorInvalidData);
     return kLibSizeFailed;
@@ -123,7 +122,7 @@ int FileSetEnd(int fd, int64_t amount, int mode, uint32_t* newSize, uint32_t* er
     target = static_cast<int64_t>(size) + amount;
   }
   if (target < 0) return kLibSetEndNegativeRelative;
-  if (target >= 0xFFFFFFFFLL) return kLibBadArgument;
+  if (target >= int64_t{kFileSizeTooLarge}) return kLibBadArgument;
   const int rc = FileSeek(fd, target, 0, errOut);
   if (rc != kLibSuccess) return rc;
   if (::ftruncate(fd, target) != 0) {

@@ -8,6 +8,11 @@
 
 namespace kestrin {
 
+// The failure value of a size or position: no file of this size or more is read or written
+// (FileGetSize fails on one), and FileQueryInfo gives a larger file this size, above every bound a
+// reader checks, so that it never looks small.
+inline constexpr uint32_t kFileSizeTooLarge = 0xFFFFFFFF;
+
 int FileReadExact(int fd, void* buffer, uint32_t length, uint32_t* bytesRead, uint32_t* errOut);
 int FileWriteExact(int fd, const void* buffer, uint32_t length, uint32_t* bytesWritten,
                    uint32_t* errOut);

@@ -88,7 +88,10 @@ int FileQueryInfo(const PathArg& path, uint32_t* size, uint32_t* attributes, uin
     ErrOutStore(errOut, SharedNameRefused(folder + "/" + leaf, FileKindText(st.st_mode)));
     return kLibOpenAccessDenied;
   }
-  if (size != nullptr) *size = static_cast<uint32_t>(st.st_size);
+  if (size != nullptr) {
+    *size = st.st_size >= off_t{kFileSizeTooLarge} ? kFileSizeTooLarge
+                                                   : static_cast<uint32_t>(st.st_size);
+  }
   if (attributes != nullptr) {
     uint32_t word = S_ISDIR(st.st_mode) ? kFileAttributeDirectory : kFileAttributeArchive;
     if ((st.st_mode & 0222) == 0) word |= kFileAttributeReadOnly;

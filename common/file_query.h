@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "common/file_io.h"
 #include "common/path_arg.h"
 
 namespace kestrin {
@@ -13,8 +14,8 @@ inline constexpr uint32_t kFileAttributeReadOnly = 0x01;
 inline constexpr uint32_t kFileAttributeDirectory = 0x10;
 inline constexpr uint32_t kFileAttributeArchive = 0x20;
 
-// Size (low 32 bits) and attribute word of the first file the path names; the last component may
-// hold the wildcards * and ?.
+// Size (kFileSizeTooLarge for a file of that size or more) and attribute word of the first file
+// the path names; the last component may hold the wildcards * and ?.
 int FileQueryInfo(const PathArg& path, uint32_t* size, uint32_t* attributes, uint32_t* errOut);
 
 // Whether the file was last written before the given month (1..12) began on the local calendar.

@@ -41,8 +41,10 @@ AlertListState AlertListRead(std::vector<AlertRecord>& records, uint32_t minByte
   }
   if (size < minBytes) return AlertListState::kNone;
   if (size > kAlertListMaxBytes) {
-    ListRefusedLog(FormatWindows(u"it holds %u bytes, more than the engine reads (%u)", size,
-                                 kAlertListMaxBytes));
+    const std::u16string held = size == kFileSizeTooLarge ? std::u16string(u"4 GiB or more")
+                                                          : FormatWindows(u"%u bytes", size);
+    ListRefusedLog(
+        FormatWindows(u"it holds %s, more than the engine reads (%u)", held, kAlertListMaxBytes));
     return AlertListState::kRefused;
   }
   std::vector<uint8_t> bytes(size);

@@ -338,6 +338,26 @@ TEST_F(RecordFileTest, QueryInfoReportsSizeAttributesAndWildcards) {
   EXPECT_EQ(attributes, kFileAttributeDirectory);
   EXPECT_EQ(FileQueryInfo(dir.File("*.none"), &size, nullptr, &err), kLibOpenFileNotFound);
   EXPECT_EQ(FileQueryInfo(dir.File("x/y"), &size, nullptr, &err), kLibOpenPathNotFound);
+
+  // Sizes are 32-bit: a file of 4 GiB - 1 bytes or more (sparse here) has the largest size, never
+  // the small one its low 32 bits would give.
+  const struct {
+    off_t bytes;
+    uint32_t size;
+  } sizes[] = {
+      {0xFFFFFFFEll, 0xFFFFFFFEu},
+      {0xFFFFFFFFll, 0xFFFFFFFFu},
+      {0x100000064ll, 0xFFFFFFFFu},  // the low 32 bits: 100
+      {0x300000000ll, 0xFFFFFFFFu},  // the low 32 bits: 0
+  };
+  for (const auto& c : sizes) {
+    SCOPED_TRACE(c.bytes);
+    WriteWholeFile(dir.File("sparse"), "");
+    ASSERT_EQ(::truncate(dir.File("sparse").c_str(), c.bytes), 0);
+    ASSERT_EQ(FileQueryInfo(dir.File("sparse"), &size, nullptr, &err), 0);
+    EXPECT_EQ(size, c.size);
+  }
+  ::unlink(dir.File("sparse").c_str());
 }
 
 TEST_F(RecordFileTest, FileCheckDeletesOnlyEmptyFiles) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/alert_device_record.h"
+#include "common/lib_error.h"
 #include "common/os_class.h"
 #include "common/stamp.h"
 #include "common/white_list_path.h"
@@ -22,6 +23,7 @@
 #include "engine/store/device_fields.h"
 #include "engine/store/device_list_write.h"
 #include "engine/store/stored_list_merge.h"
+#include "engine/store/white_list_load.h"
 #include "tests/engine/store/store_fixture.h"
 #include "tests/support/engine_config.h"
 
@@ -492,6 +494,44 @@ TEST_F(AlertListBuildTest, AListThatCannotBeReadWholeIsLeftAlone) {
         << log;
   }
   ::unlink(Project("alert_dev.List").c_str());
+  EngineLogForgetFolder();
+}
+
+// Lists of 4 GiB or more whose low 32 bits of size are those of a short file (sparse here): each
+// reader refuses them as larger than it reads, so a search leaves the alert list and the device
+// list as they are and logs why, and the white list is told as unreadable. A 32-bit size took
+// each for a list too short to hold a record: the search wrote its own devices over the two
+// lists, and no device was white-listed, without a word.
+TEST_F(AlertListBuildTest, ListsOf4GiBOrMoreNeverLookShort) {
+  ASSERT_EQ(::mkdir(dir.File("Log").c_str(), 0770), 0);
+  testing::EngineConfig config(dir.File("Install"), dir.File("Project"), dir.File("Log"));
+  EngineLogForgetFolder();
+  constexpr off_t kHuge = (off_t{1} << 32) + 100;
+  for (const std::string& path :
+       {Project("alert_dev.List"), Install("device_list.all"), dir.File("white.txt")}) {
+    WriteWholeFile(path, "");
+    ASSERT_EQ(::truncate(path.c_str(), kHuge), 0);
+  }
+  ASSERT_EQ(WhiteListPathWrite(PathArg(Install("white.list")), dir.File("white.txt"), nullptr), 0);
+
+  AddDevice(0x41, 41);
+  WhiteListFault fault;
+  EXPECT_EQ(WhiteListText(&fault), "");
+  EXPECT_EQ(fault.code, kLibBadArgument);
+  AlertListBuild();
+  DeviceListWrite();
+  EXPECT_EQ(SearchCounts.newAlertDevices, 1u);
+  for (const std::string& path : {Project("alert_dev.List"), Install("device_list.all")}) {
+    SCOPED_TRACE(path);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, kHuge);
+  }
+  const std::string log = ReadWholeFile(dir.File("Log/Holdvane.log"));
+  EXPECT_NE(log.find(" alert_dev.List is left as it is: it holds 4 GiB or more, more than the "
+                     "engine reads (67108864)"),
+            std::string::npos)
+      << log;
   EngineLogForgetFolder();
 }
 
