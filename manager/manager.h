@@ -14,6 +14,7 @@
 #include "common/environment_load.h"
 #include "common/stamp.h"
 #include "common/view_files.h"
+#include "manager/device_choice.h"
 #include "manager/engine_link_state.h"
 #include "manager/manager_folders.h"
 #include "manager/manager_ui.h"
@@ -37,6 +38,7 @@ struct Manager {
   ControlRecord record{};       // the settings record (KestrinBase.ctl)
   WindowLayoutRecord layout{};  // KestrinShow.ctl as read at start
   ViewStateBlock view{};        // KestrinView.ctl, live
+  DeviceChoices chosen;         // the selected devices' whole keys, beside the view's ids
   EnvironmentLoadResult environment;
   ViewTables tables;
   StampRecordW dateFilter{};          // the day the date bar shows; today at start

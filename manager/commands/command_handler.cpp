@@ -95,12 +95,10 @@ void DeviceAdminsCommand(Manager& manager) {
 
 bool ListFocused(const Manager& manager, int list) { return manager.view.listFocus[list] != 0; }
 
-// The class of the linked device with this key, or 0 when the view does not hold it.
+// The class of the selected linked device, or 0 when the view does not hold it.
 uint8_t LinkedDeviceClass(const Manager& manager, uint32_t deviceKey) {
-  for (const LinkedDeviceRow& row : manager.tables.linked.rows) {
-    if (row.deviceKey == deviceKey) return row.osType;
-  }
-  return 0;
+  const LinkedDeviceRow* row = LinkedDeviceChosen(manager, deviceKey);
+  return row == nullptr ? 0 : row->osType;
 }
 
 // Edit or details of the item chosen in the focused list.

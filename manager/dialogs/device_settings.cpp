@@ -169,10 +169,7 @@ std::string MailFieldText(const std::u16string& typed, size_t maxBytes) {
 
 bool DeviceSettingsOpen(const Manager& manager, uint32_t deviceKey, DeviceSettingsForm& form,
                         DialogValues& values) {
-  const LinkedDeviceRow* device = nullptr;
-  for (const LinkedDeviceRow& row : manager.tables.linked.rows) {
-    if (row.deviceKey == deviceKey) device = &row;
-  }
+  const LinkedDeviceRow* device = LinkedDeviceChosen(manager, deviceKey);
   if (device == nullptr) return false;
 
   form = DeviceSettingsForm{};

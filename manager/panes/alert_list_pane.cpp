@@ -10,7 +10,6 @@
 #include "manager/panes/alert_clear.h"
 #include "manager/panes/info_pane_core.h"
 #include "manager/panes/list_pane_core.h"
-#include "manager/panes/list_rows.h"
 
 namespace kestrin {
 
@@ -20,23 +19,33 @@ int ListPaneCore::FillAlertList(int mode) {
   view_.ListReset(kListTabAlerts);
   const ViewStateBlock& view = manager_.view;
   view_.SetSortIndicator(kListTabAlerts, view.alertSortColumn, view.alertSortDirection != 0);
-  const int row = mode == kFillClear
-                      ? -1
-                      : RowOfId(alerts_, &AlertListRow::deviceKey, StoredId(view.selectedAlertKey));
+  const int row = mode == kFillClear ? -1 : SelectedAlertRow();
   if (row < 0) {
     manager_.view.selectedAlertKey = -1;
     if (info_ != nullptr) info_->Empty(kInfoAlertDetail);
     return -1;
   }
+  // The row found for an id alone is the device from now on.
+  manager_.chosen.alert.Choose(alerts_[static_cast<size_t>(row)].storedKey);
   view_.ListSelect(kListTabAlerts, row);
   handledRow_[kListTabAlerts] = row;
   return row;
 }
 
 void ListPaneCore::OnAlertSelect(int row) {
-  manager_.view.selectedAlertKey =
-      static_cast<int32_t>(alerts_[static_cast<size_t>(row)].deviceKey);
+  const AlertListRow& alert = alerts_[static_cast<size_t>(row)];
+  manager_.view.selectedAlertKey = static_cast<int32_t>(alert.deviceKey);
+  manager_.chosen.alert.Choose(alert.storedKey);
   if (info_ != nullptr) info_->FillAlertDetail();
+}
+
+int ListPaneCore::SelectedAlertRow() const {
+  for (size_t i = 0; i < alerts_.size(); ++i) {
+    if (manager_.chosen.alert.Selects(manager_.view.selectedAlertKey, alerts_[i].storedKey)) {
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
 }
 
 // The engine takes a deleted hub's devices out of the alert list on its own ("S4F"); the list is

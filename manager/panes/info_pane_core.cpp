@@ -130,7 +130,8 @@ void InfoPaneCore::FillLinkedDeviceList() {
   view_.SetSortIndicator(view.linkedSortColumn, view.linkedSortDirection != 0);
   view_.ListScrollToColumn(kInfoLinkedDevices, view.linkedSortColumn);
   for (size_t i = 0; i < linked_.size(); ++i) {
-    if (static_cast<int32_t>(linked_[i].deviceKey) == view.selectedLinkedKey) {
+    if (manager_.chosen.linked.Selects(view.selectedLinkedKey, linked_[i].storedKey)) {
+      manager_.chosen.linked.Choose(linked_[i].storedKey);
       view_.ListSelect(kInfoLinkedDevices, static_cast<int>(i));
       return;
     }
@@ -173,7 +174,7 @@ void InfoPaneCore::FillAlertDetail() {
   const int32_t key = manager_.view.selectedAlertKey;
   if (key != -1 && list_ != nullptr && list_->SelectionShown(kListTabAlerts)) {
     for (const AlertTableRow& record : manager_.tables.alerts.rows) {
-      if (static_cast<int32_t>(record.head.deviceId) != key) continue;
+      if (!manager_.chosen.alert.Selects(key, StoredDeviceKeyOf(record.head))) continue;
       alertDetail_ = AlertDetailRows(record, manager_.record);
       break;
     }
@@ -183,23 +184,29 @@ void InfoPaneCore::FillAlertDetail() {
 
 // --- the user's actions ---
 
+void InfoPaneCore::LinkedChoose(const LinkedListRow& device) {
+  manager_.view.selectedLinkedKey = static_cast<int32_t>(device.deviceKey);
+  manager_.chosen.linked.Choose(device.storedKey);
+}
+
 void InfoPaneCore::LinkedSelected(int row) {
   if (row < 0 || static_cast<size_t>(row) >= linked_.size()) return;
-  manager_.view.selectedLinkedKey = static_cast<int32_t>(linked_[row].deviceKey);
+  LinkedChoose(linked_[row]);
   manager_.ui.UpdateMenus(kMenuUpdateNow);
 }
 
 void InfoPaneCore::LinkedOpened(int row) {
   if (row < 0 || static_cast<size_t>(row) >= linked_.size()) return;
   const LinkedListRow& device = linked_[row];
-  manager_.view.selectedLinkedKey = static_cast<int32_t>(device.deviceKey);
+  LinkedChoose(device);
   Command(device.printerOrUps ? kCmdPrinterDetails : kCmdDeviceDetails, device.deviceKey);
 }
 
 void InfoPaneCore::LinkedContextMenu(int row) {
   if (row < 0 || static_cast<size_t>(row) >= linked_.size()) return;
-  const uint32_t key = linked_[row].deviceKey;
-  const LinkedDeviceRow* device = LinkedDevice(key);
+  const LinkedListRow chosen = linked_[row];
+  const uint32_t key = chosen.deviceKey;
+  const LinkedDeviceRow* device = LinkedDeviceFind(manager_.tables.linked, chosen.storedKey);
   if (device == nullptr) return;
   DeviceMenuState state;
   state.printerOrUps = IsPrinterOrUps(device->osType);
@@ -208,7 +215,7 @@ void InfoPaneCore::LinkedContextMenu(int row) {
   state.searchRunning = (manager_.link.engineStatus & kEngineSearching) != 0;
   const uint32_t command = view_.PopupMenu(DeviceListMenu(state));
   if (command == 0) return;
-  manager_.view.selectedLinkedKey = static_cast<int32_t>(key);
+  LinkedChoose(chosen);
   Command(command, key);
 }
 
@@ -244,13 +251,6 @@ bool InfoPaneCore::StripTabChanged(int listTab, int tab) {
 
 // --- the commands ---
 
-const LinkedDeviceRow* InfoPaneCore::LinkedDevice(uint32_t key) const {
-  for (const LinkedDeviceRow& row : manager_.tables.linked.rows) {
-    if (row.deviceKey == key) return &row;
-  }
-  return nullptr;
-}
-
 void InfoPaneCore::Command(uint32_t command, int64_t key) {
   ManagerUi& ui = manager_.ui;
   switch (command) {
@@ -281,7 +281,7 @@ void InfoPaneCore::Command(uint32_t command, int64_t key) {
 
 void InfoPaneCore::DeviceCommand(uint32_t command, uint32_t key) {
   // A device that left the view since its row was chosen opens nothing.
-  const LinkedDeviceRow* device = LinkedDevice(key);
+  const LinkedDeviceRow* device = LinkedDeviceChosen(manager_, key);
   if (device == nullptr) return;
   ManagerUi& ui = manager_.ui;
   DialogParams params{static_cast<int32_t>(key), 0, 0};

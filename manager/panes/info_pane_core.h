@@ -111,7 +111,8 @@ class InfoPaneCore {
 
  private:
   void DeviceCommand(uint32_t command, uint32_t key);
-  const LinkedDeviceRow* LinkedDevice(uint32_t key) const;
+  // Makes the row's device the selected linked device.
+  void LinkedChoose(const LinkedListRow& device);
 
   Manager& manager_;
   InfoPaneView& view_;

@@ -72,7 +72,8 @@ bool ListPaneCore::SelectionShown(int tab) const {
         if (r < history_.size() && history_[r].scanId == StoredId(view.selectedScanId)) return true;
         break;
       case kListTabAlerts:
-        if (r < alerts_.size() && alerts_[r].deviceKey == StoredId(view.selectedAlertKey)) {
+        if (r < alerts_.size() &&
+            manager_.chosen.alert.Selects(view.selectedAlertKey, alerts_[r].storedKey)) {
           return true;
         }
         break;

@@ -119,6 +119,8 @@ class ListPaneCore {
 
   // The alert list.
   void OnAlertSelect(int row);
+  // The row of the selected alert device (DeviceChoice::Selects), or -1.
+  int SelectedAlertRow() const;
 
   Manager& manager_;
   ListPaneView& view_;

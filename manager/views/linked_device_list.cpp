@@ -10,6 +10,7 @@ bool IsPrinterOrUps(uint8_t osType) { return osType == kOsPrinter || osType == k
 LinkedListRow LinkedListRowOf(const LinkedDeviceRow& device, const ControlRecord& record) {
   LinkedListRow row;
   row.deviceKey = device.deviceKey;
+  row.storedKey = LinkedDeviceKeyOf(device);
   row.stateIconId = device.stateIconId;
   row.osIconId = device.osIconId;
   row.whiteListIconId = device.whiteListIconId;

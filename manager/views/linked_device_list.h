@@ -29,6 +29,7 @@ enum LinkedListColumn : int {
 
 struct LinkedListRow {
   uint32_t deviceKey = 0;
+  StoredDeviceKey storedKey;  // the device the row stands for: its id and its MAC
   int stateIconId = 0;
   int osIconId = 0;         // in the address column
   int whiteListIconId = 0;  // in the OS column

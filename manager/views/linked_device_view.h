@@ -77,6 +77,14 @@ struct LinkedDeviceView {
   std::vector<LinkedDeviceRow> rows;
 };
 
+// The device a row stands for: its id and its MAC.
+inline StoredDeviceKey LinkedDeviceKeyOf(const LinkedDeviceRow& row) {
+  StoredDeviceKey key;
+  key.deviceId = row.deviceKey;
+  for (size_t i = 0; i < sizeof key.mac; ++i) key.mac[i] = row.mac[i];
+  return key;
+}
+
 // Where the build reads from.
 struct LinkedDeviceSources {
   std::u16string installFolder;  // "device_list.all"

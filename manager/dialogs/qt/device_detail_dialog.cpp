@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <algorithm>
 
 #include "manager/dialogs/qt/dialog_place.h"
 #include "manager/manager.h"
@@ -59,12 +58,6 @@ DetailSources SourcesOf(const Manager& manager) {
 }  // namespace
 
 std::span<const DetailRow> DeviceDetailRows() { return kCommonRows; }
-
-const LinkedDeviceRow* LinkedRowFind(const LinkedDeviceView& view, uint32_t key) {
-  const auto it = std::find_if(view.rows.begin(), view.rows.end(),
-                               [key](const LinkedDeviceRow& row) { return row.deviceKey == key; });
-  return it == view.rows.end() ? nullptr : &*it;
-}
 
 DeviceDetailDialog::DeviceDetailDialog(Manager& manager, const LinkedDeviceRow& row, QWidget* owner)
     : QDialog(owner), modal_(manager), manager_(manager), row_(row) {
@@ -123,9 +116,10 @@ uint8_t DeviceDetailDialog::ServiceChoose() {
   const uint8_t choice =
       ServiceChoiceOf(List(kDetailDetectedServices)->currentText().toStdU16String());
   row_.serviceChoice = choice;
-  // The tables may have been rebuilt while the view was open: the row is found again by its key.
+  // The tables may have been rebuilt while the view was open: the row is found again by its id and
+  // MAC.
   for (LinkedDeviceRow& live : manager_.tables.linked.rows) {
-    if (live.deviceKey == row_.deviceKey) {
+    if (LinkedDeviceKeyOf(live) == LinkedDeviceKeyOf(row_)) {
       live.serviceChoice = choice;
       break;
     }
@@ -155,8 +149,7 @@ ServiceDetailDialog::ServiceDetailDialog(const ControlTexts& texts, QWidget* own
 }
 
 int RunDeviceDetails(Manager& manager, ManagerUi&, QWidget* owner, DialogParams& params) {
-  const LinkedDeviceRow* row =
-      LinkedRowFind(manager.tables.linked, static_cast<uint32_t>(params.first));
+  const LinkedDeviceRow* row = LinkedDeviceChosen(manager, static_cast<uint32_t>(params.first));
   if (row == nullptr) return kDialogCancelled;
   DeviceDetailDialog dialog(manager, *row, owner);
   return dialog.exec() == kDialogOk ? kDialogOk : kDialogCancelled;

@@ -56,11 +56,9 @@ class ServiceDetailDialog : public QDialog {
   DialogControls controls_;
 };
 
-// The runners of the dialog table: the device (or printer/UPS) with the key `params.first` of
-// the linked-device view; nothing opens for a key the view no longer holds.
+// The runners of the dialog table: the selected device (or printer/UPS) of the linked-device view,
+// whose id is `params.first` (LinkedDeviceChosen); nothing opens for a device the view no longer
+// holds.
 int RunDeviceDetails(Manager& manager, ManagerUi& ui, QWidget* owner, DialogParams& params);
-
-// The first row of the view with this key, or null.
-const LinkedDeviceRow* LinkedRowFind(const LinkedDeviceView& view, uint32_t key);
 
 }  // namespace kestrin

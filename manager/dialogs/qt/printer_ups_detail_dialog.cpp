@@ -89,8 +89,7 @@ PrinterUpsDetailDialog::PrinterUpsDetailDialog(Manager& manager, const LinkedDev
 }
 
 int RunPrinterDetails(Manager& manager, ManagerUi&, QWidget* owner, DialogParams& params) {
-  const LinkedDeviceRow* row =
-      LinkedRowFind(manager.tables.linked, static_cast<uint32_t>(params.first));
+  const LinkedDeviceRow* row = LinkedDeviceChosen(manager, static_cast<uint32_t>(params.first));
   if (row == nullptr) return kDialogCancelled;
   PrinterUpsDetailDialog dialog(manager, *row, owner);
   return dialog.exec() == kDialogOk ? kDialogOk : kDialogCancelled;

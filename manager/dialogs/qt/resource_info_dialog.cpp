@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
-#include <algorithm>
 
 #include "common/qt/draw.h"
 #include "manager/dialogs/qt/dialog_place.h"
@@ -145,13 +144,9 @@ ResourceInfoDialog::ResourceInfoDialog(Manager& manager, const LinkedDeviceRow& 
 }
 
 int RunHostResources(Manager& manager, ManagerUi&, QWidget* owner, DialogParams& params) {
-  const auto key = static_cast<uint32_t>(params.first);
-  const std::vector<LinkedDeviceRow>& rows = manager.tables.linked.rows;
-  // With equal keys, the last row is the device's.
-  const auto it = std::find_if(rows.rbegin(), rows.rend(),
-                               [key](const LinkedDeviceRow& row) { return row.deviceKey == key; });
-  if (it == rows.rend()) return kDialogCancelled;
-  ResourceInfoDialog dialog(manager, *it, owner);
+  const LinkedDeviceRow* row = LinkedDeviceChosen(manager, static_cast<uint32_t>(params.first));
+  if (row == nullptr) return kDialogCancelled;
+  ResourceInfoDialog dialog(manager, *row, owner);
   return dialog.exec() == kDialogOk ? kDialogOk : kDialogCancelled;
 }
 

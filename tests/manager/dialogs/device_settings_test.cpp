@@ -105,6 +105,23 @@ TEST_F(DeviceFixture, OpensWithTheRecordAndTheViewShown) {
   EXPECT_FALSE(DeviceSettingsOpen(manager, kKey + 1, form, values));
 }
 
+// A hub's view that holds another device of the same id before it (a list written before new ids
+// were checked): the settings are those of the device chosen in the linked-device list, and its
+// files are the ones written; with no device chosen, the first of the id.
+TEST_F(DeviceFixture, TheChosenDeviceOfAnIdIsTheOneSet) {
+  LinkedDeviceRow other = manager.tables.linked.rows[0];
+  other.mac[5] = 0x01;
+  manager.tables.linked.rows.insert(manager.tables.linked.rows.begin(), other);
+  manager.chosen.linked.Choose(LinkedDeviceKeyOf(manager.tables.linked.rows[1]));
+  Open();
+  EXPECT_EQ(form.mac[5], 0xCC);
+  EXPECT_EQ(form.header.mac[5], 0xCC);
+  EXPECT_EQ(form.namePath, platform::Utf8ToUtf16(dir.File(kNameFile)));
+  manager.chosen = DeviceChoices{};
+  Open();
+  EXPECT_EQ(form.mac[5], 0x01);
+}
+
 TEST_F(DeviceFixture, APrinterChangesOnlyItsAdministratorAndCommunities) {
   manager.tables.linked.rows[0].osType = 14;
   Open();

@@ -13,7 +13,9 @@
 #include "common/stored_data.h"
 #include "manager/command_ids.h"
 #include "manager/commands/command_handler.h"
+#include "manager/device_choice.h"
 #include "manager/manager_texts.h"
+#include "manager/pane_focus.h"
 #include "manager/panes/info_pane_core.h"
 #include "manager/panes/list_pane_core.h"
 #include "manager/panes/tree_pane.h"
@@ -448,6 +450,55 @@ TEST_F(AlertPaneTest, MakingTwoSelectedDevicesRegular) {
   EXPECT_EQ(devices[680 + 10], 2);
 }
 
+// Lists written before new ids were checked against the stored devices may give one id to two
+// alert devices. The row the user chose is the device whose details show, that a refill selects
+// again and that a keyboard move away from it leaves, by its id and MAC. An id alone, as the view
+// file keeps it, stands for the first row of the id.
+TEST_F(AlertPaneTest, AlertDevicesOfOneIdAreToldApartByTheirMac) {
+  std::string alerts;
+  for (const uint8_t last : {0x0A, 0x0B}) {
+    AlertFields a;
+    a.key = 11;
+    a.mac[5] = last;
+    a.address = "198.18.0." + std::to_string(last);
+    alerts += AlertFieldsRecord(a);
+  }
+  testing::WriteWholeFile(dir.File("Project/alert_dev.List"), alerts);
+  LoadAlertTable(manager);
+  list.Create();
+  ASSERT_EQ(ListedAlerts(), (std::vector<uint32_t>{11, 11}));
+  // The detail's address line ends in the device's address.
+  const auto shown = [this] {
+    for (const AlertDetailRow& row : info.AlertDetail()) {
+      const size_t at = row.detail.find(u"198.18.0.");
+      if (row.detail.starts_with(u"IP") && at != std::u16string::npos) return row.detail.substr(at);
+    }
+    return std::u16string();
+  };
+
+  lists.ListSelect(kListTabAlerts, 1);
+  list.RowChosen(kListTabAlerts, 1);
+  EXPECT_EQ(manager.view.selectedAlertKey, 11);
+  EXPECT_EQ(shown(), u"198.18.0.11");
+  list.Refresh(kListRefreshAlerts, kFillKeep);
+  EXPECT_EQ(lists.ListSelectedRows(kListTabAlerts), std::vector<int>{1});
+  info.FillAlertDetail();
+  EXPECT_EQ(shown(), u"198.18.0.11");
+
+  // The keyboard moved to the other device of the id: the pane handles it when it gets the focus.
+  lists.ListSelect(kListTabAlerts, 0);
+  list.FocusReceived(kListTabAlerts);
+  EXPECT_EQ(shown(), u"198.18.0.10");
+
+  // A new run: only the id is known.
+  manager.chosen = DeviceChoices{};
+  lists.ListSelect(kListTabAlerts, -1);
+  list.Refresh(kListRefreshAlerts, kFillKeep);
+  EXPECT_EQ(lists.ListSelectedRows(kListTabAlerts), std::vector<int>{0});
+  info.FillAlertDetail();
+  EXPECT_EQ(shown(), u"198.18.0.10");
+}
+
 TEST_F(AlertPaneTest, NoAnswerChangesNothing) {
   lists.ListSelect(kListTabAlerts, 1);
   ui.answers = {kAnswerNo};
@@ -543,6 +594,52 @@ TEST_F(PaneCoreTest, DeviceCommandsOpenTheirDialogsForDevicesOfTheView) {
   EXPECT_EQ(ui.dialogs.back().dialog, DialogId::kDeviceSettings);
   EXPECT_EQ(ui.refreshes.back(), (testing::FakeManagerUi::Refresh{
                                      Pane::kInfo, kInfoRefreshLinkedDevices, kInfoRebuild}));
+}
+
+// Two devices of one hub that a list written before new ids were checked gives one id: the device
+// the user chose is the one its dialogs and commands act on, told apart by its MAC; an id alone,
+// as the view file keeps it, stands for the first row of the id.
+TEST_F(PaneCoreTest, DevicesOfOneIdOpenTheirOwnDialogs) {
+  LinkedDeviceRow printer;
+  printer.deviceKey = 501;
+  printer.osType = 14;
+  printer.mac[5] = 0x0A;
+  LinkedDeviceRow host = printer;
+  host.osType = 10;
+  host.mac[5] = 0x0B;
+  manager.tables.linked.rows = {printer, host};
+  manager.view.selectedSwitchId = hubA;
+  info.FillLinkedDeviceList();
+  ASSERT_EQ(info.Linked().size(), 2u);
+  ASSERT_EQ(info.Linked()[1].storedKey.mac[5], 0x0B);
+  const auto chosenMac = [this] {
+    const LinkedDeviceRow* row = LinkedDeviceChosen(manager, 501);
+    return row == nullptr ? -1 : row->mac[5];
+  };
+
+  info.LinkedOpened(1);
+  ASSERT_EQ(ui.dialogs.size(), 1u);
+  EXPECT_EQ(ui.dialogs[0].dialog, DialogId::kDeviceDetails);
+  EXPECT_EQ(ui.dialogs[0].params.first, 501);
+  EXPECT_EQ(chosenMac(), 0x0B);
+  // Details from the main menu, with the linked-device list focused: the host's dialog.
+  ListFocusSet(manager.view, kFocusLinkedDevices);
+  MainCommandHandler(manager, IDM_ITEM_DETAILS, 0);
+  ASSERT_FALSE(ui.paneCommands.empty());
+  EXPECT_EQ(ui.paneCommands.back(),
+            (testing::FakeManagerUi::PaneCommandCall{Pane::kInfo, kCmdDeviceDetails, 501}));
+  info.FillLinkedDeviceList();  // a refill selects the host again
+  EXPECT_EQ(lists.ListSelectedRows(RecordingLists::kInfo + kInfoLinkedDevices),
+            std::vector<int>{1});
+
+  info.LinkedSelected(0);
+  EXPECT_EQ(chosenMac(), 0x0A);
+  lists.menuAnswer = 0;
+  info.LinkedContextMenu(1);  // a menu dismissed: the printer stays chosen
+  EXPECT_EQ(chosenMac(), 0x0A);
+
+  manager.chosen = DeviceChoices{};
+  EXPECT_EQ(chosenMac(), 0x0A);
 }
 
 TEST(InfoStripTest, EachTabShowsItsWindow) {
