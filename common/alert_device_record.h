@@ -5,7 +5,7 @@
 // manager when it makes devices regular; read by both.
 //
 // A record is a 296-byte head, the first 296 bytes of a DeviceListRecord with bytes 0..7 filled
-// (alertLength = 296 + the text's length, alertFoundBy, firstStoredNow = new to the stored list,
+// (alertLength = 296 + the text's length, alertFoundBy, firstStoredNow = new to both lists,
 // alertSizeWord), followed by one line of text without a terminator:
 //   "$1,$<DNS name>$2,$<OS text>$3,$<NetBIOS name>$4,$<workgroup>$5,$<vendor>$6,$<user text>
 //    $7,$<SNMP system description>#----#\r\n"                                 (one line)

@@ -57,7 +57,7 @@ inline constexpr uint8_t kService2Telnet = 0x01;
 struct DeviceListRecord {
   uint16_t alertLength;    // 0; in the alert list the record's length (head and text)
   uint8_t alertFoundBy;    // 0; in the alert list the device's found-by bits
-  uint8_t firstStoredNow;  // 1 = first stored by the latest search (alert list: new to the list)
+  uint8_t firstStoredNow;  // 1 = first stored by the latest search (alert list: new to both lists)
   uint32_t alertSizeWord;  // 0; in the alert list the device's host-resource size word
   uint8_t status;          // DeviceStatus
   uint8_t flags;           // 0x80 excluded, 1 classified by maker

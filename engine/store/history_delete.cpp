@@ -113,8 +113,8 @@ void RemovalsAppend(const std::vector<DeleteHistoryRecord>& removals) {
 }
 
 // The alert records of the removed devices go too, found by their MAC. The removed MACs are sorted
-// once and each record looked up among them: a run that removes many devices from a long alert
-// list would else compare every pair, for hours under DataLock.
+// once and each record looked up among them: comparing every pair would take a time that grows with
+// the product of the two lists, under DataLock.
 void AlertListExpire(const std::vector<DeleteHistoryRecord>& removals) {
   std::vector<AlertRecord> records;
   if (AlertListRead(records, kAlertListMinBytes) != AlertListState::kRead || records.empty()) {
