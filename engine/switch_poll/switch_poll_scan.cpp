@@ -161,7 +161,9 @@ int SwitchPollScan(uint32_t scanTime, uint32_t noLink) {
       firstPolls.push_back(i);
     }
   }
-  ForwardingFilesWrite();
+  // Only a search polls every hub, the routers among them: the poll of one hub keeps the
+  // addresses it finds none for.
+  ForwardingFilesWrite(noLink != 0);
   InterfaceFilesWrite(scanTime, RegistryFolderRead(kValueApplicationLog));
   for (const int i : firstPolls) {
     const SwitchEntry& hub = SwitchTable[static_cast<size_t>(i)];

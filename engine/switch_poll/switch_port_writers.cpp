@@ -77,9 +77,11 @@ void LinkFileWrite(uint32_t key, std::span<const LinkRecord> records) {
 
 namespace {
 
-// A MAC whose port the poll could not read keeps the ports the hub's last forwarding file gave it:
-// a walk that failed partway never writes a MAC without a port over a stored one with its port.
-void StoredPortsKeep(uint32_t key, std::vector<ForwardingEntry>& group) {
+// What the poll could not read of a MAC, the hub's last forwarding file gives it: with `ports`, a
+// MAC without a port keeps the ports stored for it (a walk that failed partway never writes a MAC
+// without a port over a stored one with its port); with `addresses`, a MAC without an address
+// keeps the address stored for it.
+void StoredKeep(uint32_t key, std::vector<ForwardingEntry>& group, bool ports, bool addresses) {
   static std::vector<ForwardingEntry> stored(kForwardingCapacity);
   const int size =
       RecordFileRead(SwitchDevsPath(key, kSwitchForwardingSuffix), kWholeFile, 1, stored.data(),
@@ -88,23 +90,32 @@ void StoredPortsKeep(uint32_t key, std::vector<ForwardingEntry>& group) {
   const auto old = std::span<const ForwardingEntry>(stored).first(static_cast<size_t>(size) /
                                                                   sizeof(ForwardingEntry));
   for (ForwardingEntry& entry : group) {
-    if (entry.portCount != 0) continue;
+    bool wantsPorts = ports && entry.portCount == 0;
+    bool wantsAddress = addresses && entry.addressNet == 0;
     for (const ForwardingEntry& was : old) {
-      if (was.portCount == 0 || std::memcmp(was.mac, entry.mac, sizeof entry.mac) != 0) continue;
-      std::memcpy(entry.portIfIndex, was.portIfIndex, sizeof entry.portIfIndex);
-      std::memcpy(entry.portBridge, was.portBridge, sizeof entry.portBridge);
-      entry.portCount = std::min<uint8_t>(was.portCount, kForwardingPorts);
-      entry.ifType = was.ifType;
-      entry.accessPort = was.accessPort;
-      entry.accessPortCopy = was.accessPortCopy;
-      break;
+      if (!wantsPorts && !wantsAddress) break;
+      if (std::memcmp(was.mac, entry.mac, sizeof entry.mac) != 0) continue;
+      if (wantsPorts && was.portCount != 0) {
+        std::memcpy(entry.portIfIndex, was.portIfIndex, sizeof entry.portIfIndex);
+        std::memcpy(entry.portBridge, was.portBridge, sizeof entry.portBridge);
+        entry.portCount = std::min<uint8_t>(was.portCount, kForwardingPorts);
+        entry.ifType = was.ifType;
+        entry.accessPort = was.accessPort;
+        entry.accessPortCopy = was.accessPortCopy;
+        wantsPorts = false;
+      }
+      if (wantsAddress && was.addressNet != 0) {
+        entry.addressNet = was.addressNet;
+        entry.addressHost = was.addressHost;
+        wantsAddress = false;
+      }
     }
   }
 }
 
 }  // namespace
 
-void ForwardingFilesWrite() {
+void ForwardingFilesWrite(bool keepAddresses) {
   const auto& rows = PollTables.forwarding;
   std::vector<uint32_t> hubs;
   for (const ForwardingRow& row : rows) {
@@ -121,7 +132,8 @@ void ForwardingFilesWrite() {
     for (const ForwardingRow& row : rows) {
       if (row.entry.hubAddressNet == hubAddressNet) group.push_back(row.entry);
     }
-    if (HubPortsUnread(key)) StoredPortsKeep(key, group);
+    const bool portsUnread = HubPortsUnread(key);
+    if (portsUnread || keepAddresses) StoredKeep(key, group, portsUnread, keepAddresses);
     std::stable_sort(group.begin(), group.end(),
                      [](const ForwardingEntry& a, const ForwardingEntry& b) {
                        return a.addressHost < b.addressHost;

@@ -40,6 +40,7 @@ constexpr const char* kHubB = "127.0.0.22";       // 32-bit counters only
 constexpr const char* kHubC = "127.0.0.23";       // no ifType for its fifth interface, of six
 constexpr const char* kVlanHub = "127.0.0.24";    // Cisco, two VLANs
 constexpr const char* kYamahaHub = "127.0.0.25";  // YAMAHA with CPU and temperature only
+constexpr const char* kRouter = "127.0.0.26";     // no bridge: an ARP table in its atTable
 constexpr const char* kSilent = "127.0.0.99";     // nothing answers there
 
 std::map<std::string, std::string> Public(const std::string& text) { return {{"public", text}}; }
@@ -51,6 +52,17 @@ SimHub YamahaHub() {
   hub.sysDescr = "YAMAHA";
   hub.ports = {{1, 1, 6, "lan1", 0, 0, 0}};
   hub.extra = {"1.3.6.1.4.1.1182.2.1.7.0|2|12", "1.3.6.1.4.1.1182.2.1.15.0|2|45"};
+  return hub;
+}
+
+// A router registered as a hub: no bridge, its ARP table (in the old address-translation table)
+// holding the address of a host of hub A that hub A's own table lacks.
+SimHub Router() {
+  SimHub hub;
+  hub.sysDescr = "Linux router 6.1.0";
+  hub.ports = {{1, 0, 24, "lo", 0, 0, 0}, {2, 0, 6, "eth0", 0, 0, 0}};
+  hub.bridgeMac.clear();
+  hub.extra = {std::string(oid::kAtPhysAddress) + ".2.1.198.18.5.12|4x|001b21000002"};
   return hub;
 }
 
@@ -97,6 +109,7 @@ class SwitchPollPeerTest : public SwitchPeerFixture {
         {kHubC, Public(HubSnmprec(HubC()))},
         {kVlanHub, VlanHub()},
         {kYamahaHub, Public(HubSnmprec(YamahaHub()))},
+        {kRouter, Public(HubSnmprec(Router()))},
     };
     agent_ = std::make_unique<SnmpsimAgent>(sites);
   }
@@ -336,6 +349,31 @@ TEST_F(SwitchPollPeerTest, TheManagersPollWritesNoLinkFile) {
   ASSERT_EQ(SwitchPollScan(1000, 1), 0);
   EXPECT_FALSE(FileExists(devs_.File(SwitchFileName(ntohl(NetOf(kHubA)), kSwitchLinkSuffix))));
   EXPECT_FALSE(Devs(kHubA, kSwitchForwardingSuffix).empty());
+}
+
+// The port map's poll of one hub after a port switch reads no router's table: a host whose address
+// only the router gave keeps it in the hub's file, where it read 0.0.0.0 until the next search.
+TEST_F(SwitchPollPeerTest, TheManagersPollKeepsTheAddressesARouterGave) {
+  Hub(kHubA, 21);
+  Hub(kRouter, 26);
+  ASSERT_EQ(SwitchAgentScan(), 2);
+  auto addressOf = [this](const char* mac) {
+    uint8_t bytes[6];
+    for (int i = 0; i < 6; ++i)
+      bytes[i] = static_cast<uint8_t>(std::stoi(std::string(mac + 3 * i, 2), nullptr, 16));
+    for (const ForwardingEntry& row : Forwarding(Devs(kHubA, kSwitchForwardingSuffix))) {
+      if (std::memcmp(row.mac, bytes, 6) == 0) return row.addressNet;
+    }
+    return ~0u;
+  };
+  ASSERT_EQ(SwitchPollScan(1000, 0), 0);
+  EXPECT_EQ(addressOf("00:1b:21:00:00:02"), NetOf("198.18.5.12"));
+  EXPECT_EQ(addressOf("00:1b:21:00:00:01"), NetOf("198.18.5.11"));
+
+  SwitchPollOneMark(21);
+  ASSERT_EQ(SwitchPollScan(2000, 1), 0);
+  EXPECT_EQ(addressOf("00:1b:21:00:00:02"), NetOf("198.18.5.12"));
+  EXPECT_EQ(addressOf("00:1b:21:00:00:01"), NetOf("198.18.5.11"));
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // The per-hub files as the manager reads them: bytes at their documented offsets, written out by
 // hand from the formats, and the files' names and places.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -105,6 +107,50 @@ TEST_F(SwitchPortFilesTest, ForwardingFileBytesAndOrder) {
   EXPECT_EQ(a.substr(48, 4), std::string("\x01\x00\x01\x00", 4));  // hubs, known, access, 0
   EXPECT_EQ(a.substr(52, 52), Le(7, 2) + std::string(50, '\0'));
   EXPECT_EQ(a.substr(104, 40), std::string(40, '\0'));
+}
+
+// The poll of one hub after a port switch reads no router's ARP table: a device it finds no
+// address for keeps the one the hub's file held, while an address this poll found stands and a
+// MAC the hub no longer reports is not brought back.
+TEST_F(SwitchPortFilesTest, APollOfOneHubKeepsTheAddressesItFindsNoneFor) {
+  const uint8_t fromRouter[6] = {0x00, 0x1B, 0x21, 0x0A, 0x0B, 0x01};
+  const uint8_t fromHub[6] = {0x00, 0x1B, 0x21, 0x0A, 0x0B, 0x02};
+  const uint8_t gone[6] = {0x00, 0x1B, 0x21, 0x0A, 0x0B, 0x03};
+  const uint8_t never[6] = {0x00, 0x1B, 0x21, 0x0A, 0x0B, 0x04};
+  // The hub's file as the last search wrote it: 144-byte records, MAC at 40, the address in
+  // network order at 32 and in host order at 36.
+  auto record = [](const uint8_t(&mac)[6], uint32_t host) {
+    std::string bytes(144, '\0');
+    const uint32_t net = htonl(host);
+    std::memcpy(bytes.data() + 32, &net, 4);
+    std::memcpy(bytes.data() + 36, &host, 4);
+    std::memcpy(bytes.data() + 40, mac, 6);
+    return bytes;
+  };
+  WriteWholeFile(devs_.File("C6120102.SW.DEVS"), record(fromRouter, 0xC6120150u) +
+                                                     record(fromHub, 0xC6120151u) +
+                                                     record(gone, 0xC6120152u) + record(never, 0));
+
+  Interfaces({5, 6});
+  Learned(fromRouter, 1);
+  Learned(fromHub, 2);
+  Learned(never, 2);
+  Feed(kQueryNetToMedia, std::string(oid::kIpNetToMediaPhysAddress) + ".9.198.18.1.61",
+       Mac(0x00, 0x1B, 0x21, 0x0A, 0x0B, 0x02));
+  HubCrossing();
+  ForwardingAddressFill();
+  ForwardingFilesWrite(/*keepAddresses=*/true);
+
+  const std::string file = Devs("C6120102.SW.DEVS");
+  ASSERT_EQ(file.size(), 3u * 144);
+  // Ascending by address: the MAC without one, this poll's address (.61), the kept one (.80).
+  EXPECT_EQ(file.substr(40, 6), std::string(reinterpret_cast<const char*>(never), 6));
+  EXPECT_EQ(file.substr(32, 8), std::string(8, '\0'));
+  EXPECT_EQ(file.substr(144 + 40, 6), std::string(reinterpret_cast<const char*>(fromHub), 6));
+  EXPECT_EQ(file.substr(144 + 32, 4), std::string("\xC6\x12\x01\x3D", 4));
+  EXPECT_EQ(file.substr(288 + 40, 6), std::string(reinterpret_cast<const char*>(fromRouter), 6));
+  EXPECT_EQ(file.substr(288 + 32, 4), std::string("\xC6\x12\x01\x50", 4));
+  EXPECT_EQ(file.substr(288 + 36, 4), Le(0xC6120150u, 4));
 }
 
 TEST_F(SwitchPortFilesTest, LinkFileBytes) {
