@@ -5,9 +5,13 @@
 #include <cstdio>
 #include <cstring>
 #include <numeric>
+#include <vector>
 
 #include "engine/core/device_table.h"
+#include "engine/core/switch_table.h"
 #include "engine/switch_poll/switch_poll_tables.h"
+#include "platform/neighbour_table.h"
+#include "platform/win_error.h"
 
 namespace kestrin {
 namespace {
@@ -22,6 +26,20 @@ void AddSwitchNumber(ForwardingEntry& e, uint16_t number) {
       return;
     }
   }
+}
+
+bool MacIsZero(const uint8_t* mac) {
+  static constexpr uint8_t kZero[6] = {};
+  return std::memcmp(mac, kZero, 6) == 0;
+}
+
+// The registered hub whose bridge MAC this is, or null.
+const SwitchEntry* HubOfMac(const uint8_t* mac) {
+  for (int i = 0; i < SwitchCount && i < kSwitchTableCapacity; ++i) {
+    const SwitchEntry& hub = SwitchTable[static_cast<size_t>(i)];
+    if (!MacIsZero(hub.bridgeMac) && std::memcmp(hub.bridgeMac, mac, 6) == 0) return &hub;
+  }
+  return nullptr;
 }
 
 void CountHub(ForwardingEntry& e) {
@@ -124,8 +142,7 @@ int TrafficTypesCopy() {
 }
 
 void BridgeMacFromInterfaces(SwitchEntry& hub, int accessPorts) {
-  static constexpr uint8_t kZero[6] = {};
-  if (std::memcmp(hub.bridgeMac, kZero, 6) != 0) return;
+  if (!MacIsZero(hub.bridgeMac)) return;
   const auto records = HubInterfaces();
   if (records.empty()) return;
   const uint8_t* first = records[0].physAddress;
@@ -149,6 +166,24 @@ void BridgeMacFromInterfaces(SwitchEntry& hub, int accessPorts) {
   } else if (counting) {
     std::memcpy(hub.bridgeMac, first, 6);
     hub.bridgeMac[5] = static_cast<uint8_t>(first[5] - 1);
+  }
+}
+
+void BridgeMacFromNeighbours(SwitchEntry& hub) {
+  if (!MacIsZero(hub.bridgeMac)) return;
+  std::vector<platform::IpNetRow> neighbours;
+  if (platform::IpNetTableRead(neighbours) != platform::kErrorSuccess) return;
+  const auto records = HubInterfaces();
+  for (const platform::IpNetRow& row : neighbours) {
+    if (row.addressNet != hub.addressNet || row.type == platform::kIpNetTypeInvalid ||
+        row.physicalAddressLength < 6) {
+      continue;
+    }
+    for (const InterfaceRecord& r : records) {
+      if (std::memcmp(r.physAddress, row.physicalAddress, 6) != 0) continue;
+      std::memcpy(hub.bridgeMac, row.physicalAddress, 6);
+      return;
+    }
   }
 }
 
@@ -210,6 +245,9 @@ void DeviceAddressFill() {
     if (j >= 0) {
       const ForwardingEntry& e = rows[static_cast<size_t>(j)].entry;
       SetDeviceAddress(d, e.addressNet, e.addressHost);
+    } else if (const SwitchEntry* hub = HubOfMac(d.mac)) {
+      // A registered hub's own MAC, learnt on another hub's port: its address is the hub's.
+      SetDeviceAddress(d, hub->addressNet, hub->key);
     } else {
       d.foundBy |= kFoundWithoutAddress;
     }

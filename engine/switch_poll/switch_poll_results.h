@@ -46,6 +46,12 @@ int TrafficTypesCopy();
 // it; that MAC less one when each has the first MAC plus its position; else none.
 void BridgeMacFromInterfaces(SwitchEntry& hub, int accessPorts);
 
+// When the hub's bridge MAC is still unknown (a router registered as a hub has no bridge): the MAC
+// the engine's neighbour table gives for the hub's address, which the engine has just reached,
+// provided it is one of the hub's interfaces' MACs, so that a LAN host answering ARP for the
+// hub's address cannot pass its own MAC off as the hub's.
+void BridgeMacFromNeighbours(SwitchEntry& hub);
+
 // Marks the hub's rows whose MAC the device table already holds known. deviceMacs indexes the
 // MACs of the device table.
 void MarkKnownMacs(const MacIndex& deviceMacs);
@@ -63,7 +69,8 @@ void HubLinkRecords(std::vector<LinkRecord>& out);
 void ForwardingAddressFill();
 
 // A device without an address takes the address of the first forwarding row with its MAC that has
-// one; a device still without one is marked so.
+// one, or, when its MAC is a registered hub's bridge MAC, the hub's address; a device still
+// without one is marked so.
 void DeviceAddressFill();
 
 // Marks devices deleted until at most the table's capacity are left: devices without an address

@@ -85,6 +85,7 @@ void HubResults(int index, uint32_t scanTime, uint32_t noLink,
   HubCrossing();
   HubPortsSort();
   BridgeMacFromInterfaces(hub, counts.accessPorts);
+  BridgeMacFromNeighbours(hub);
   MarkKnownMacs(deviceMacs);
   NewDevicesFromHub(hub, scanTime, thresholds, deviceMacs, counts);
   counts.forwardingEntries = static_cast<int>(HubForwarding().size());

@@ -162,5 +162,44 @@ TEST_F(SwitchPollLabTest, EveryHostOnItsOwnPortWithItsTraffic) {
   Folders.devs.clear();
 }
 
+// A router registered as a hub: its agent has no bridge, and its interfaces (loopback first, no
+// MAC) give no bridge MAC by their order. Its MAC is the one the engine's neighbour table holds for
+// its address, which is its interface's MAC: the router is no unknown device of MAC
+// 00:00:00:00:00:00.
+TEST_F(SwitchPollLabTest, ARouterRegisteredAsAHubTakesItsInterfacesMac) {
+  LabSpec spec;
+  spec.switches.resize(1);
+  lab::HostSpec router = lab::Host("198.18.0.10");
+  router.snmp = lab::SnmpAgentSpec{"public", "Linux router 6.1.0", {}};
+  spec.switches[0].hosts = {router};
+  Lab lab(spec);
+  const LabHost& routerHost = lab.Hosts()[0];
+
+  TempDir devs;
+  TempDir log;
+  testing::EngineConfig config(log.Path(), log.Path(), log.Path());
+  Folders.devs = platform::Utf8ToUtf16(devs.Path());
+  ASSERT_TRUE(DeviceTableAllocate());
+  DeviceCount = 0;
+  SwitchTable = {};
+  SwitchRequests = {};
+  SwitchTextTable = {};
+  SwitchCount = 0;
+  const int hub = testing::SwitchTableAdd(routerHost.address.c_str(), 6);
+  SwitchTable[hub].recognised = 0;
+  SnmpSetLayerSettings({});
+
+  int present = -1;
+  int polled = -1;
+  lab.RunInEngine([&] {
+    present = SwitchAgentScan();
+    if (present == 1) polled = SwitchPollScan(100, 0);
+  });
+  ASSERT_EQ(present, 1);
+  ASSERT_EQ(polled, 0);
+  EXPECT_EQ(std::memcmp(SwitchTable[hub].bridgeMac, routerHost.mac.data(), 6), 0);
+  Folders.devs.clear();
+}
+
 }  // namespace
 }  // namespace kestrin

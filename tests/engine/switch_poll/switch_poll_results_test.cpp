@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "tests/engine/switch_poll/switch_poll_fixture.h"
@@ -275,6 +276,33 @@ TEST_F(SwitchPollResultsTest, AddressesPassFromRowToRowAndToDevices) {
   EXPECT_EQ(DeviceTable[0].foundBy & kFoundWithoutAddress, 0);
   EXPECT_EQ(DeviceTable[1].addressNet, 0u);
   EXPECT_NE(DeviceTable[1].foundBy & kFoundWithoutAddress, 0);
+}
+
+// A registered hub's own MAC, learnt on another hub's port with no ARP table naming it (a router
+// registered as a hub, seen by the switch it hangs on), takes the hub's address: it is no device
+// without one.
+TEST_F(SwitchPollResultsTest, AHubsOwnMacTakesTheHubsAddress) {
+  const int router = AddHub("198.18.1.1", 21);
+  std::memcpy(SwitchTable[static_cast<size_t>(router)].bridgeMac, kMacB, 6);
+  BeginHub(AddHub("198.18.1.2", 22));
+  Interfaces({1});
+  Learned(kMacA, 1);
+  Learned(kMacB, 1);
+  DeviceEntryCreate(0, 1);
+  std::memcpy(DeviceTable[0].mac, kMacA, 6);
+  DeviceEntryCreate(1, 1);
+  std::memcpy(DeviceTable[1].mac, kMacB, 6);
+  DeviceCount = 2;
+
+  ForwardingAddressFill();
+  DeviceAddressFill();
+  EXPECT_EQ(DeviceTable[1].addressNet, NetOf("198.18.1.1"));
+  EXPECT_EQ(DeviceTable[1].addressHost, 0xC6120101u);
+  EXPECT_STREQ(DeviceTable[1].addressText, "198.18.1.1");
+  EXPECT_EQ(DeviceTable[1].foundBy & kFoundWithoutAddress, 0);
+  // Any other MAC without an address stays without one; a hub whose MAC is unknown names none.
+  EXPECT_EQ(DeviceTable[0].addressNet, 0u);
+  EXPECT_NE(DeviceTable[0].foundBy & kFoundWithoutAddress, 0);
 }
 
 TEST_F(SwitchPollResultsTest, ThirtyDevicesPastTheCapacityAreTrimmedThoseWithoutAddressFirst) {
