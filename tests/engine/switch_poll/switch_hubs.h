@@ -5,6 +5,8 @@
 // tables, no interface counts, bridge ports apart from interfaces, no bridge-port map, more
 // interfaces than a hub keeps).
 
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,9 @@ inline constexpr int kStackVlans = 280;
 // Ports whose ifIndex lies apart from their bridge port: bridge port p is ifIndex 10100 + p.
 std::vector<SimPort> Ports(int count);
 SimHub SmallHub();
+// The bridge port of each of the small hub's MACs.
+inline const std::map<std::string, uint16_t> kSmallHubPorts = {
+    {"00:1b:21:00:00:01", 1}, {"00:1b:21:00:00:02", 2}, {"00:1b:21:00:00:03", 3}};
 SimHub QOnlyHub();
 SimHub BothTablesHub();
 SimHub BareHub();

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,11 +19,23 @@
 #include "engine/snmp/shared_session.h"
 #include "engine/snmp/snmp_layer.h"
 #include "platform/codepage.h"
+#include "platform/snmp/snmp_codec.h"
 #include "tests/engine/switch_poll/switch_poll_fixture.h"
 #include "tests/support/engine_config.h"
+#include "tests/support/fake_snmp_agent.h"
 #include "tests/support/temp_dir.h"
 
 namespace kestrin::testing {
+
+// Every request the agent double received, decoded.
+inline std::vector<platform::SnmpMessage> DecodedRequests(FakeSnmpAgent& agent) {
+  std::vector<platform::SnmpMessage> requests;
+  for (const auto& datagram : agent.Received()) {
+    platform::SnmpMessage m;
+    if (platform::SnmpDecodeMessage(datagram, m)) requests.push_back(m);
+  }
+  return requests;
+}
 
 class SwitchPeerFixture : public ::testing::Test {
  protected:
@@ -93,6 +107,18 @@ class SwitchPeerFixture : public ::testing::Test {
     std::istringstream in(line);
     for (std::string f; std::getline(in, f, ',');) fields.push_back(f);
     return fields;
+  }
+
+  // The bridge port each MAC of the hub's forwarding file was learnt on (0: none).
+  std::map<std::string, uint16_t> PortsByMac(const char* address) const {
+    std::map<std::string, uint16_t> ports;
+    for (const ForwardingEntry& e : Forwarding(Devs(address, kSwitchForwardingSuffix))) {
+      char mac[18];
+      std::snprintf(mac, sizeof mac, "%02x:%02x:%02x:%02x:%02x:%02x", e.mac[0], e.mac[1], e.mac[2],
+                    e.mac[3], e.mac[4], e.mac[5]);
+      ports[mac] = e.portCount > 0 ? e.portBridge[0] : 0;
+    }
+    return ports;
   }
 
   // The log lines whose text holds `part`.

@@ -83,28 +83,7 @@ class SwitchPollAgentTest : public SwitchPeerFixture {
     return i;
   }
 
-  // The bridge port each MAC of the hub's forwarding file was learnt on.
-  std::map<std::string, uint16_t> PortsByMac() {
-    std::map<std::string, uint16_t> ports;
-    for (const ForwardingEntry& e : Forwarding(Devs(kAgent, kSwitchForwardingSuffix))) {
-      char mac[18];
-      std::snprintf(mac, sizeof mac, "%02x:%02x:%02x:%02x:%02x:%02x", e.mac[0], e.mac[1], e.mac[2],
-                    e.mac[3], e.mac[4], e.mac[5]);
-      ports[mac] = e.portCount > 0 ? e.portBridge[0] : 0;
-    }
-    return ports;
-  }
-
-  std::vector<SnmpMessage> Requests() {
-    std::vector<SnmpMessage> requests;
-    for (const auto& datagram : agent_.Received()) {
-      SnmpMessage m;
-      if (platform::SnmpDecodeMessage(datagram, m)) requests.push_back(m);
-    }
-    return requests;
-  }
-
-  const std::map<std::string, uint16_t> kAllThree = {
+  const std::map<std::string, uint16_t> kSmallHubPorts = {
       {"00:1b:21:00:00:01", 1}, {"00:1b:21:00:00:02", 2}, {"00:1b:21:00:00:03", 3}};
 
   FakeSnmpAgent agent_;
@@ -118,10 +97,11 @@ TEST_F(SwitchPollAgentTest, AnAgentThatDropsGetBulkIsPolledWithGetNext) {
       });
   const int hub = PolledHub(1);
   ASSERT_EQ(SwitchPollScan(1000, 0), 0);
-  EXPECT_EQ(PortsByMac(), kAllThree);
+  EXPECT_EQ(PortsByMac(kAgent), kSmallHubPorts);
   EXPECT_EQ(SwitchRequests[static_cast<size_t>(hub)].profile.bulk, kBulkRefused);
   size_t bulk = 0;
-  for (const SnmpMessage& m : Requests()) bulk += m.pdu.type == SnmpPduType::kGetBulk ? 1 : 0;
+  for (const SnmpMessage& m : DecodedRequests(agent_))
+    bulk += m.pdu.type == SnmpPduType::kGetBulk ? 1 : 0;
   EXPECT_LE(bulk, 2u);
   EXPECT_TRUE(LoggedWith("no port").empty());
 }
@@ -156,7 +136,7 @@ TEST_F(SwitchPollAgentTest, AV1AgentThatErrsOnARouteOrArpTableStillGivesItsForwa
         });
     PolledHub(1, true);
     ASSERT_EQ(SwitchPollScan(1000, 0), 0);
-    EXPECT_EQ(PortsByMac(), kAllThree);
+    EXPECT_EQ(PortsByMac(kAgent), kSmallHubPorts);
     EXPECT_TRUE(LoggedWith("no port").empty()) << logged_.front();
   }
 }
@@ -257,7 +237,8 @@ TEST_F(SwitchPollAgentTest, AHubPastTheForwardingCapacityIsNotWalked) {
   PolledHub(2);
   ASSERT_EQ(SwitchPollScan(1000, 0), 0);
   size_t walks = 0;
-  for (const SnmpMessage& m : Requests()) walks += Exactly(m, oid::kFdbAddress) ? 1 : 0;
+  for (const SnmpMessage& m : DecodedRequests(agent_))
+    walks += Exactly(m, oid::kFdbAddress) ? 1 : 0;
   EXPECT_EQ(walks, 1u);
   const auto lines = LoggedWith("no port");
   ASSERT_EQ(lines.size(), 1u);

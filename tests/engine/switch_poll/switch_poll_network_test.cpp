@@ -61,27 +61,6 @@ class SwitchPollNetworkTest : public SwitchPeerFixture {
     return i;
   }
 
-  // The bridge port each MAC of the hub's forwarding file was learnt on (0: none).
-  std::map<std::string, uint16_t> PortsByMac() {
-    std::map<std::string, uint16_t> ports;
-    for (const ForwardingEntry& e : Forwarding(Devs(kAgent, kSwitchForwardingSuffix))) {
-      char mac[18];
-      std::snprintf(mac, sizeof mac, "%02x:%02x:%02x:%02x:%02x:%02x", e.mac[0], e.mac[1], e.mac[2],
-                    e.mac[3], e.mac[4], e.mac[5]);
-      ports[mac] = e.portCount > 0 ? e.portBridge[0] : 0;
-    }
-    return ports;
-  }
-
-  std::vector<SnmpMessage> Requests() {
-    std::vector<SnmpMessage> requests;
-    for (const auto& datagram : agent_.Received()) {
-      SnmpMessage m;
-      if (platform::SnmpDecodeMessage(datagram, m)) requests.push_back(m);
-    }
-    return requests;
-  }
-
   // Every file the poll writes for the hub, and the month's interface history.
   std::map<std::string, std::string> HubFiles() {
     const uint32_t key = ntohl(NetOf(kAgent));
@@ -95,7 +74,7 @@ class SwitchPollNetworkTest : public SwitchPeerFixture {
     return files;
   }
 
-  const std::map<std::string, uint16_t> kAllThree = {
+  const std::map<std::string, uint16_t> kSmallHubPorts = {
       {"00:1b:21:00:00:01", 1}, {"00:1b:21:00:00:02", 2}, {"00:1b:21:00:00:03", 3}};
 
   FakeSnmpAgent agent_;
@@ -131,7 +110,7 @@ TEST_F(SwitchPollNetworkTest, ALostAnswerCostsOneWaitNeverTheHub) {
     PolledHub(1);
     ASSERT_EQ(SwitchPollScan(1000, 0), 0);
     EXPECT_EQ(dropped.load(), c.lost);
-    EXPECT_EQ(PortsByMac(), kAllThree);
+    EXPECT_EQ(PortsByMac(kAgent), kSmallHubPorts);
     EXPECT_TRUE(LoggedWith("no port").empty()) << LoggedWith("no port")[0];
   }
 }
@@ -159,7 +138,7 @@ TEST_F(SwitchPollNetworkTest, AForwardingWalkThatFailsPartwayHandsOnAndKeepsWhat
     if (!c.qBridge) {
       // A first poll that went well: the hub's file knows every MAC's port.
       ASSERT_EQ(SwitchPollScan(1000, 0), 0);
-      ASSERT_EQ(PortsByMac(), kAllThree);
+      ASSERT_EQ(PortsByMac(kAgent), kSmallHubPorts);
     }
     // The walk's first answer brings the first MAC's row alone; the request for the rows past it
     // draws genErr.
@@ -178,7 +157,7 @@ TEST_F(SwitchPollNetworkTest, AForwardingWalkThatFailsPartwayHandsOnAndKeepsWhat
           a.Reply(answer, from);
         });
     ASSERT_EQ(SwitchPollScan(2000, 0), 0);
-    EXPECT_EQ(PortsByMac(), kAllThree);
+    EXPECT_EQ(PortsByMac(kAgent), kSmallHubPorts);
   }
 }
 
@@ -200,9 +179,10 @@ TEST_F(SwitchPollNetworkTest, AnAgentIsTakenForV1OnlyWhenItAnswersInV1NeverFromS
   ASSERT_EQ(SwitchAgentScan(), 1);
   ASSERT_EQ(SwitchPollScan(1000, 0), 0);
   EXPECT_FALSE(SwitchRequests[static_cast<size_t>(hub)].profile.v1Only);
-  EXPECT_EQ(PortsByMac(), kAllThree);
+  EXPECT_EQ(PortsByMac(kAgent), kSmallHubPorts);
   size_t bulk = 0;
-  for (const SnmpMessage& m : Requests()) bulk += m.pdu.type == SnmpPduType::kGetBulk ? 1 : 0;
+  for (const SnmpMessage& m : DecodedRequests(agent_))
+    bulk += m.pdu.type == SnmpPduType::kGetBulk ? 1 : 0;
   EXPECT_GT(bulk, 10u) << "walked row by row in v1";
 }
 
