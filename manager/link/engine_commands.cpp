@@ -30,11 +30,7 @@ bool SearchRefused(Manager& manager) {
   if ((status & kEngineReady) == 0) {
     // The engine may have finished starting without the manager hearing of it, or its sign may
     // be there but closed to this user: say which, with the fix.
-    const std::u16string unreadable = EngineReadyRecheck(manager);
-    if (!unreadable.empty()) {
-      manager.ui.MessageBox(MessageKind::kWarning, unreadable);
-      return true;
-    }
+    if (EngineSignClosedTold(manager)) return true;
     if ((manager.link.engineStatus & kEngineReady) == 0) {
       return Refuse(manager, kMsgEngineStarting);
     }

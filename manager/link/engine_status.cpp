@@ -116,4 +116,11 @@ std::u16string EngineReadyRecheck(Manager& manager) {
   return text;
 }
 
+bool EngineSignClosedTold(Manager& manager) {
+  const std::u16string unreadable = EngineReadyRecheck(manager);
+  if (unreadable.empty()) return false;
+  manager.ui.MessageBox(MessageKind::kWarning, unreadable);
+  return true;
+}
+
 }  // namespace kestrin

@@ -36,4 +36,10 @@ bool EngineSignalPresent(const std::u16string& installFolder);
 // and this user may not open it (not in the group, or the folder is not the group's).
 std::u16string EngineReadyRecheck(Manager& manager);
 
+// For a command that needs the engine ready while the manager has not heard that it is: checks
+// the engine's sign again (EngineReadyRecheck). True, after a warning that names the file, the
+// error and the fix, when the sign is there but closed to this user; otherwise false, with Ready
+// set when the sign can now be opened.
+bool EngineSignClosedTold(Manager& manager);
+
 }  // namespace kestrin

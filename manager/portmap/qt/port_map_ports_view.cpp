@@ -6,6 +6,7 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include "manager/link/engine_status.h"
 #include "manager/manager.h"
 #include "manager/portmap/port_map_state.h"
 #include "manager/portmap/qt/port_state_dialog.h"
@@ -69,6 +70,13 @@ void PortMapPortsView::Reshow() {
 }
 
 void PortMapPortsView::StateChange(uint32_t newState) {
+  // An engine whose sign of a finished start is closed to this user would count as still
+  // starting for ever: say so, with the fix, before anything else.
+  const uint32_t status = manager_.link.engineStatus;
+  if ((status & kEnginePresent) != 0 && (status & kEngineReady) == 0 &&
+      EngineSignClosedTold(manager_)) {
+    return;
+  }
   const std::string markers = platform::Utf16ToUtf8(manager_.folders.temp);
   const std::vector<platform::MacAddress> own = ownStations();
   const PortChangeEnd end = PortMapStateChange(manager_.ui, manager_.link.engineStatus, state_,

@@ -165,6 +165,37 @@ TEST_F(PortMapPortsViewTest, AStateChangeReloadsAndShowsTheSelectedPortAnew) {
   EXPECT_EQ(boxes.size(), 1u);
 }
 
+// An engine that has finished starting but whose sign of it this user may not open is named, with
+// the file and the fix, where the change would say "still starting" for ever; once the sign
+// opens, the change goes ahead.
+TEST_F(PortMapPortsViewTest, AnEngineSignClosedToTheUserIsNamedBeforeAChange) {
+  manager.folders.settings.install = platform::Utf8ToUtf16(dir.Path());
+  manager.link.engineStatus = kEnginePresent;
+  const std::string signal = dir.File("EngSignal.ctl");
+  ASSERT_EQ(::mkfifo(signal.c_str(), 0660), 0);
+  PortMapPortsView ports(manager, state, Parts());
+  ports.Open();
+  int waits = 0;
+  ports.runWait = [&](const PortStateRequest&) {
+    ++waits;
+    return kPortWaitPolled;
+  };
+  Click(ports.Labels().Label(kPortPhysical, 1));
+  ports.StateChange(kPortEnable);
+  EXPECT_EQ(waits, 0);
+  ASSERT_EQ(boxes.size(), 1u);
+  const std::u16string named = u"検索エンジンは起動を終えていますが、起動完了を示すファイル " +
+                               platform::Utf8ToUtf16(signal);
+  EXPECT_EQ(boxes[0].rfind(named, 0), 0u) << platform::Utf16ToUtf8(boxes[0]);
+
+  ASSERT_EQ(::unlink(signal.c_str()), 0);
+  testing::WriteWholeFile(signal, "1");
+  boxes.clear();
+  ports.StateChange(kPortEnable);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(waits, 1);
+}
+
 // A SET whose answer never came shows the port's state as unknown, and the port map reads the
 // port again (off the GUI thread) until the hub answers; then the engine polls the hub and the
 // port shows the state it gave.
