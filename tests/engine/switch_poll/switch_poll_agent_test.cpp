@@ -16,6 +16,7 @@
 #include "engine/switch_poll/switch_poll_step.h"
 #include "platform/codepage.h"
 #include "platform/snmp/snmp_codec.h"
+#include "tests/engine/switch_poll/small_hub_fixture.h"
 #include "tests/engine/switch_poll/switch_agents.h"
 #include "tests/engine/switch_poll/switch_hubs.h"
 #include "tests/engine/switch_poll/switch_peer_fixture.h"
@@ -64,17 +65,8 @@ void AnswerPastTheRowAsked(FakeSnmpAgent& agent, const SnmpMessage& request,
   agent.Reply(answer, from);
 }
 
-class SwitchPollAgentTest : public SwitchPeerFixture {
+class SwitchPollAgentTest : public SmallHubFixture {
  protected:
-  void SetUp() override {
-    Begin(agent_.Port(), 10);
-    LoadSnmprec(agent_, HubSnmprec(SmallHub()));
-  }
-  void TearDown() override {
-    SearchAbort = 0;
-    SwitchPeerFixture::TearDown();
-  }
-
   // A hub of the agent, recognised as the sweep would leave it.
   int PolledHub(uint16_t number, bool v1Only = false) {
     const int i = Hub(kAgent, number);
@@ -82,11 +74,6 @@ class SwitchPollAgentTest : public SwitchPeerFixture {
     SwitchRequests[static_cast<size_t>(i)].profile.v1Only = v1Only;
     return i;
   }
-
-  const std::map<std::string, uint16_t> kSmallHubPorts = {
-      {"00:1b:21:00:00:01", 1}, {"00:1b:21:00:00:02", 2}, {"00:1b:21:00:00:03", 3}};
-
-  FakeSnmpAgent agent_;
 };
 
 // A v2c agent that does not do GETBULK is polled with GETNEXT: every MAC on its port.

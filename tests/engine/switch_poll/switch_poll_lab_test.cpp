@@ -71,6 +71,36 @@ bool WaitForInOctets(const Lab& lab, int ifIndex, uint64_t octets) {
   return false;
 }
 
+// What the sweep and the poll of one hub gave.
+struct HubRun {
+  int hub = -1;
+  int present = -1;  // the sweep's result
+  int polled = -1;   // the poll's result
+};
+
+// The engine's tables hold the one hub at `address` (number `number`), its files going to `devs`;
+// the sweep and the poll run in the engine's namespace.
+HubRun SweepAndPoll(const Lab& lab, const std::string& address, uint16_t number,
+                    const TempDir& devs, bool collectTraffic) {
+  HubRun run;
+  Folders.devs = platform::Utf8ToUtf16(devs.Path());
+  if (!DeviceTableAllocate()) return run;
+  DeviceCount = 0;
+  SwitchTable = {};
+  SwitchRequests = {};
+  SwitchTextTable = {};
+  SwitchCount = 0;
+  run.hub = testing::SwitchTableAdd(address.c_str(), number);
+  SwitchTable[run.hub].recognised = 0;
+  SwitchTable[run.hub].collectTraffic = collectTraffic ? 1 : 0;
+  SnmpSetLayerSettings({});
+  lab.RunInEngine([&] {
+    run.present = SwitchAgentScan();
+    if (run.present == 1) run.polled = SwitchPollScan(100, 0);
+  });
+  return run;
+}
+
 class SwitchPollLabTest : public lab::LabTest {};
 
 TEST_F(SwitchPollLabTest, EveryHostOnItsOwnPortWithItsTraffic) {
@@ -100,26 +130,10 @@ TEST_F(SwitchPollLabTest, EveryHostOnItsOwnPortWithItsTraffic) {
   TempDir devs;
   TempDir log;
   testing::EngineConfig config(log.Path(), log.Path(), log.Path());
-  Folders.devs = platform::Utf8ToUtf16(devs.Path());
-  ASSERT_TRUE(DeviceTableAllocate());
-  DeviceCount = 0;
-  SwitchTable = {};
-  SwitchRequests = {};
-  SwitchTextTable = {};
-  SwitchCount = 0;
-  const int hub = testing::SwitchTableAdd(sw.address.c_str(), 5);
-  SwitchTable[hub].recognised = 0;
-  SwitchTable[hub].collectTraffic = 1;
-  SnmpSetLayerSettings({});
-
-  int present = -1;
-  int polled = -1;
-  lab.RunInEngine([&] {
-    present = SwitchAgentScan();
-    if (present == 1) polled = SwitchPollScan(100, 0);
-  });
-  ASSERT_EQ(present, 1);
-  ASSERT_EQ(polled, 0);
+  const HubRun run = SweepAndPoll(lab, sw.address, 5, devs, true);
+  ASSERT_EQ(run.present, 1);
+  ASSERT_EQ(run.polled, 0);
+  const int hub = run.hub;
   EXPECT_EQ(SwitchModelText(SwitchTable[hub]), "Kestrin lab switch");
 
   const std::string devsFile =
@@ -178,25 +192,10 @@ TEST_F(SwitchPollLabTest, ARouterRegisteredAsAHubTakesItsInterfacesMac) {
   TempDir devs;
   TempDir log;
   testing::EngineConfig config(log.Path(), log.Path(), log.Path());
-  Folders.devs = platform::Utf8ToUtf16(devs.Path());
-  ASSERT_TRUE(DeviceTableAllocate());
-  DeviceCount = 0;
-  SwitchTable = {};
-  SwitchRequests = {};
-  SwitchTextTable = {};
-  SwitchCount = 0;
-  const int hub = testing::SwitchTableAdd(routerHost.address.c_str(), 6);
-  SwitchTable[hub].recognised = 0;
-  SnmpSetLayerSettings({});
-
-  int present = -1;
-  int polled = -1;
-  lab.RunInEngine([&] {
-    present = SwitchAgentScan();
-    if (present == 1) polled = SwitchPollScan(100, 0);
-  });
-  ASSERT_EQ(present, 1);
-  ASSERT_EQ(polled, 0);
+  const HubRun run = SweepAndPoll(lab, routerHost.address, 6, devs, false);
+  ASSERT_EQ(run.present, 1);
+  ASSERT_EQ(run.polled, 0);
+  const int hub = run.hub;
   EXPECT_EQ(std::memcmp(SwitchTable[hub].bridgeMac, routerHost.mac.data(), 6), 0);
   Folders.devs.clear();
 }

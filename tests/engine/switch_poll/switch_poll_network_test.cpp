@@ -18,6 +18,7 @@
 #include "engine/switch_poll/switch_poll_scan.h"
 #include "platform/snmp/snmp_codec.h"
 #include "platform/snmp/snmp_oid.h"
+#include "tests/engine/switch_poll/small_hub_fixture.h"
 #include "tests/engine/switch_poll/switch_agents.h"
 #include "tests/engine/switch_poll/switch_hubs.h"
 #include "tests/engine/switch_poll/switch_peer_fixture.h"
@@ -39,17 +40,8 @@ bool Under(const SnmpMessage& request, std::string_view column) {
          platform::SnmpOidStartsWith(request.pdu.varbinds[0].name, c);
 }
 
-class SwitchPollNetworkTest : public SwitchPeerFixture {
+class SwitchPollNetworkTest : public SmallHubFixture {
  protected:
-  void SetUp() override {
-    Begin(agent_.Port(), 10);
-    LoadSnmprec(agent_, HubSnmprec(SmallHub()));
-  }
-  void TearDown() override {
-    SearchAbort = 0;
-    SwitchPeerFixture::TearDown();
-  }
-
   // A hub of the agent with the time-out and retries a search gives it, recognised as the sweep
   // would leave it.
   int PolledHub(uint16_t number) {
@@ -73,11 +65,6 @@ class SwitchPollNetworkTest : public SwitchPeerFixture {
         ReadWholeFile(log_.File(SwitchMonthFileName(key, kSwitchInterfaceSuffix, 1)));
     return files;
   }
-
-  const std::map<std::string, uint16_t> kSmallHubPorts = {
-      {"00:1b:21:00:00:01", 1}, {"00:1b:21:00:00:02", 2}, {"00:1b:21:00:00:03", 3}};
-
-  FakeSnmpAgent agent_;
 };
 
 // A lost datagram costs one wait, never the hub: the answer to the bridge address, to ifNumber,
