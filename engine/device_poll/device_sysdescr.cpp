@@ -9,6 +9,7 @@
 #include "common/text_field.h"
 #include "engine/core/locks.h"
 #include "engine/core/settings.h"
+#include "engine/core/state.h"
 #include "engine/snmp/shared_session.h"
 #include "engine/snmp/snmp_callbacks.h"
 #include "engine/snmp/switch_vendor.h"
@@ -183,6 +184,21 @@ int DeviceSysDescrScan() {
   SnmpSharedSession.responseHandler = DeviceSysDescrReceived;
   DeviceSysDescrSend();
   SnmpWaitShared(kSnmpDeviceSweepWaitMs);
+  SnmpSessionClose();
+  return 0;
+}
+
+int SnmpPolledDevicesEach(const std::function<void(DeviceEntry&, std::string_view)>& poll) {
+  if (SnmpSessionOpen(SnmpApiCallback6) != 0) {
+    SnmpSessionClose();
+    return 1;
+  }
+  SnmpSharedSession.lastRequestId = 1000;
+  for (int i = 0; i < DeviceCount && SearchAbort.load() == 0; ++i) {
+    DeviceEntry& device = DeviceTable[static_cast<size_t>(i)];
+    if (device.selectionMarks[kSelectSnmpPoll] == 0) continue;
+    poll(device, DeviceCommunity(device));
+  }
   SnmpSessionClose();
   return 0;
 }

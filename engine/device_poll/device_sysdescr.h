@@ -8,6 +8,7 @@
 // the search thread waits.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -60,5 +61,10 @@ DeviceEntry* DeviceOfRequest(const SnmpRequestState* request);
 // The community a device is asked in: its own, else the site's read community of the settings
 // record, else the built-in one. Safe on any thread (a server monitor's too).
 std::string DeviceCommunity(const DeviceEntry& device);
+
+// Opens the shared session for a poll of the devices marked for one (kSelectSnmpPoll: they
+// answered the description sweep) and hands each, with its community, to `poll` until the search
+// is cancelled. 1 when the session could not be opened, else 0.
+int SnmpPolledDevicesEach(const std::function<void(DeviceEntry&, std::string_view)>& poll);
 
 }  // namespace kestrin

@@ -123,18 +123,9 @@ int HostResourceQuery(std::string_view community, DeviceEntry& device) {
 }
 
 int HostResourceScan() {
-  if (SnmpSessionOpen(SnmpApiCallback6) != 0) {
-    SnmpSessionClose();
-    return 1;
-  }
-  SnmpSharedSession.lastRequestId = 1000;
-  for (int i = 0; i < DeviceCount && SearchAbort.load() == 0; ++i) {
-    DeviceEntry& device = DeviceTable[static_cast<size_t>(i)];
-    if (device.selectionMarks[kSelectSnmpPoll] == 0) continue;
-    HostResourceQuery(DeviceCommunity(device), device);
-  }
-  SnmpSessionClose();
-  return 0;
+  return SnmpPolledDevicesEach([](DeviceEntry& device, std::string_view community) {
+    HostResourceQuery(community, device);
+  });
 }
 
 }  // namespace kestrin

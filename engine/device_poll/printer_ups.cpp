@@ -210,22 +210,13 @@ int UpsQueries(DeviceEntry& device, std::string_view community) {
 }
 
 int PrinterUpsScan(int selector) {
-  if (SnmpSessionOpen(SnmpApiCallback6) != 0) {
-    SnmpSessionClose();
-    return 1;
-  }
-  SnmpSharedSession.lastRequestId = 1000;
-  for (int i = 0; i < DeviceCount && SearchAbort.load() == 0; ++i) {
-    DeviceEntry& device = DeviceTable[static_cast<size_t>(i)];
-    if (device.selectionMarks[kSelectSnmpPoll] == 0) continue;
+  return SnmpPolledDevicesEach([selector](DeviceEntry& device, std::string_view community) {
     if (selector == kPollPrinters) {
-      PrinterQueries(device, DeviceCommunity(device));
+      PrinterQueries(device, community);
     } else {
-      UpsQueries(device, DeviceCommunity(device));
+      UpsQueries(device, community);
     }
-  }
-  SnmpSessionClose();
-  return 0;
+  });
 }
 
 }  // namespace kestrin
