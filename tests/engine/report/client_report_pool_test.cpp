@@ -41,6 +41,18 @@ class HeldStore {
     return changed_.wait_for(lock, std::chrono::seconds(10),
                              [&] { return check(running_, done_); });
   }
+  // The pool's store: each report runs here until released.
+  ClientReportPool::Store Runner() {
+    return [this](std::span<const uint8_t> d, const StampRecordA&, const ClientOrigin&) {
+      return Run(d);
+    };
+  }
+  // Waits until the first report runs.
+  bool WaitForARunning() {
+    return WaitFor([](const std::vector<std::string>& running, const std::vector<std::string>&) {
+      return !running.empty();
+    });
+  }
   std::vector<std::string> Running() {
     std::lock_guard lock(mutex_);
     return running_;
@@ -76,15 +88,12 @@ std::string Mac(int n) {
 TEST(ClientReportPoolTest, OneReportOfAHostAtATimeInTheOrderTheyCame) {
   HeldStore store;
   {
-    ClientReportPool pool(
-        3, 8, [&](std::span<const uint8_t> d, const StampRecordA&, const ClientOrigin&) {
-          return store.Run(d);
-        });
+    ClientReportPool pool(3, 8, store.Runner());
     ASSERT_EQ(pool.Workers(), 3u);
     const std::string a = "00-00-00-00-00-0A";
     const std::string b = "00-00-00-00-00-0B";
     ASSERT_TRUE(pool.Submit(Report(a, "a1"), {}, kSender));
-    ASSERT_TRUE(store.WaitFor([](const Names& running, const Names&) { return !running.empty(); }));
+    ASSERT_TRUE(store.WaitForARunning());
     ASSERT_TRUE(pool.Submit(Report(a, "a2"), {}, kOtherSender));
     ASSERT_TRUE(pool.Submit(Report(b, "b1"), {}, kSender));
     // a1 and b1 run side by side; a2 waits for a1 although a worker is free.
@@ -107,14 +116,11 @@ TEST(ClientReportPoolTest, OneReportOfAHostAtATimeInTheOrderTheyCame) {
 TEST(ClientReportPoolTest, AHostsWaitingReportsShareOnePlaceAndAreAllStored) {
   HeldStore store;
   {
-    ClientReportPool pool(
-        2, 8, [&](std::span<const uint8_t> d, const StampRecordA&, const ClientOrigin&) {
-          return store.Run(d);
-        });
+    ClientReportPool pool(2, 8, store.Runner());
     const std::string flood = "00-00-00-00-00-0F";
     const std::string other = "00-00-00-00-00-01";
     ASSERT_TRUE(pool.Submit(Report(flood, "f0"), {}, kSender));
-    ASSERT_TRUE(store.WaitFor([](const Names& running, const Names&) { return !running.empty(); }));
+    ASSERT_TRUE(store.WaitForARunning());
     for (int i = 1; i <= 10; ++i) {
       EXPECT_EQ(pool.Submit(Report(flood, "f" + std::to_string(i)), {}, kSender),
                 i <= static_cast<int>(kClientReportsPerPlace))
@@ -135,11 +141,9 @@ TEST(ClientReportPoolTest, AHostsWaitingReportsShareOnePlaceAndAreAllStored) {
 TEST(ClientReportPoolTest, OneSenderCannotTakeEveryPlace) {
   HeldStore store;
   {
-    ClientReportPool pool(1, kClientReportQueue,
-                          [&](std::span<const uint8_t> d, const StampRecordA&,
-                              const ClientOrigin&) { return store.Run(d); });
+    ClientReportPool pool(1, kClientReportQueue, store.Runner());
     ASSERT_TRUE(pool.Submit(Report(Mac(0), "busy"), {}, kSender));
-    ASSERT_TRUE(store.WaitFor([](const Names& running, const Names&) { return !running.empty(); }));
+    ASSERT_TRUE(store.WaitForARunning());
     size_t taken = 0;
     for (int n = 1; n <= 200; ++n) {
       if (pool.Submit(Report(Mac(n), "flood" + std::to_string(n)), {}, kSender)) ++taken;
@@ -166,11 +170,9 @@ TEST(ClientReportPoolTest, OneSenderCannotTakeEveryPlace) {
 TEST(ClientReportPoolTest, KnownClientsKeepTheirPlacesWhateverStrangersSend) {
   HeldStore store;
   {
-    ClientReportPool pool(1, kClientReportQueue,
-                          [&](std::span<const uint8_t> d, const StampRecordA&,
-                              const ClientOrigin&) { return store.Run(d); });
+    ClientReportPool pool(1, kClientReportQueue, store.Runner());
     ASSERT_TRUE(pool.Submit(Report(Mac(0), "busy"), {}, kSender));
-    ASSERT_TRUE(store.WaitFor([](const Names& running, const Names&) { return !running.empty(); }));
+    ASSERT_TRUE(store.WaitForARunning());
     Names strangers;
     for (uint32_t forged = 0; forged < 80; ++forged) {
       for (int n = 0; n < 8; ++n) {
@@ -212,15 +214,10 @@ TEST(ClientReportPoolTest, AFullQueueDropsTheNewestReport) {
   int stored = 0;
   std::mutex storedMutex;
   {
-    ClientReportPool pool(
-        1, 2,
-        [&](std::span<const uint8_t> d, const StampRecordA&, const ClientOrigin&) {
-          return store.Run(d);
-        },
-        [&](std::string_view, int) {
-          std::lock_guard lock(storedMutex);
-          ++stored;
-        });
+    ClientReportPool pool(1, 2, store.Runner(), [&](std::string_view, int) {
+      std::lock_guard lock(storedMutex);
+      ++stored;
+    });
     ASSERT_TRUE(pool.Submit(Report("00-00-00-00-00-0C", "r1"), {}, kSender));
     ASSERT_TRUE(
         store.WaitFor([](const Names& running, const Names&) { return running.size() == 1; }));

@@ -239,6 +239,23 @@ class CommandLoopTest : public ::testing::Test {
   std::string ControlSocket() const { return platform::RunObjectPath(kServiceControlSocketName); }
   std::string Log() const { return ReadWholeFile(dir.File("Log/Holdvane.log")); }
 
+  // Starts the loop, waits until it has logged its start and writes a line of the test's own:
+  // the log as it stands before a flood.
+  std::string LogBeforeAFlood() {
+    Start();
+    EXPECT_EQ(manager->NextCode(), "R1..00");
+    EXPECT_EQ(manager->UntilStateReply(), "");  // the loop runs and has logged its start
+    EngineLogWrite(kLogWarning, u"0000", u" the last line before the flood", u"0000", u"Test");
+    return Log();
+  }
+  // The first `lines` lines of `before` (past the line that holds the ring's header) are where
+  // they were.
+  static void EarlierLinesKept(const std::string& before, const std::string& after,
+                               uint32_t lines) {
+    EXPECT_EQ(after.substr(kEngineLogLineBytes, lines * kEngineLogLineBytes),
+              before.substr(kEngineLogLineBytes, lines * kEngineLogLineBytes));
+  }
+
   // An "A1" request for hub `switchId` with a marker in the markers folder.
   static MailslotMessage PollRequest(uint32_t switchId, const std::string& markerPath) {
     MailslotMessage request = Request("A1");
@@ -489,11 +506,7 @@ TEST_F(CommandLoopTest, HubPollMarksTheHubPollsAndWritesTheMarker) {
 // keeps within its bound, and the dropped requests cost the ring log a line and a count, not a
 // line each, so what was logged before the flood is still there.
 TEST_F(CommandLoopTest, AFloodOfPollRequestsKeepsTheMarkersAndTheLogBounded) {
-  Start();
-  ASSERT_EQ(manager->NextCode(), "R1..00");
-  EXPECT_EQ(manager->UntilStateReply(), "");  // the loop runs and has logged its start
-  EngineLogWrite(kLogStatus, u"0000", u" the last line before the flood", u"0000", u"Test");
-  const std::string before = Log();
+  const std::string before = LogBeforeAFlood();
   const uint32_t linesBefore = EngineLogLines(before);
   ASSERT_GT(linesBefore, 0u);
 
@@ -525,8 +538,7 @@ TEST_F(CommandLoopTest, AFloodOfPollRequestsKeepsTheMarkersAndTheLogBounded) {
   Stop();
   const std::string after = Log();
   // The lines before the flood are where they were.
-  EXPECT_EQ(after.substr(kEngineLogLineBytes, linesBefore * kEngineLogLineBytes),
-            before.substr(kEngineLogLineBytes, linesBefore * kEngineLogLineBytes));
+  EarlierLinesKept(before, after, linesBefore);
   // At most one dropped line and one count came with it, beside the stop's own lines.
   EXPECT_LE(EngineLogLines(after), linesBefore + 10);
 }
@@ -535,11 +547,7 @@ TEST_F(CommandLoopTest, AFloodOfPollRequestsKeepsTheMarkersAndTheLogBounded) {
 // then a count, so what was logged before the flood (a refusal's warning, say) is still there.
 TEST_F(CommandLoopTest, AFloodOfAcceptedRequestsLeavesTheEarlierLinesInTheLog) {
   RequestAcceptedLogResetForTest();
-  Start();
-  ASSERT_EQ(manager->NextCode(), "R1..00");
-  EXPECT_EQ(manager->UntilStateReply(), "");
-  EngineLogWrite(kLogWarning, u"0000", u" the last line before the flood", u"0000", u"Test");
-  const std::string before = Log();
+  const std::string before = LogBeforeAFlood();
   const uint32_t linesBefore = EngineLogLines(before);
 
   constexpr int kRequests = 10000;
@@ -552,8 +560,7 @@ TEST_F(CommandLoopTest, AFloodOfAcceptedRequestsLeavesTheEarlierLinesInTheLog) {
 
   Stop();
   const std::string after = Log();
-  EXPECT_EQ(after.substr(kEngineLogLineBytes, linesBefore * kEngineLogLineBytes),
-            before.substr(kEngineLogLineBytes, linesBefore * kEngineLogLineBytes));
+  EarlierLinesKept(before, after, linesBefore);
   // Four lines of each kind at once, then a line and a count every 15 s at most, "R1" and the
   // stop's own lines; every request is either a line or in a count.
   EXPECT_LE(EngineLogLines(after), linesBefore + 30);
@@ -573,11 +580,7 @@ TEST_F(CommandLoopTest, AFloodOfAcceptedRequestsLeavesTheEarlierLinesInTheLog) {
 TEST_F(CommandLoopTest, TheWarningsOfAFloodOfRequestsShareTheRequestsLimit) {
   RequestAcceptedLogResetForTest();
   EngineCommandWork.storedDataMaintain = StoredDataMaintain;
-  Start();
-  ASSERT_EQ(manager->NextCode(), "R1..00");
-  EXPECT_EQ(manager->UntilStateReply(), "");
-  EngineLogWrite(kLogWarning, u"0000", u" the last line before the flood", u"0000", u"Test");
-  const std::string before = Log();
+  const std::string before = LogBeforeAFlood();
   const uint32_t linesBefore = EngineLogLines(before);
 
   constexpr int kRequests = 3000;
@@ -586,8 +589,7 @@ TEST_F(CommandLoopTest, TheWarningsOfAFloodOfRequestsShareTheRequestsLimit) {
   Stop();                                     // and every one that waited has been carried out
 
   const std::string after = Log();
-  EXPECT_EQ(after.substr(kEngineLogLineBytes, linesBefore * kEngineLogLineBytes),
-            before.substr(kEngineLogLineBytes, linesBefore * kEngineLogLineBytes));
+  EarlierLinesKept(before, after, linesBefore);
   // Four lines of the kind at once, then a line and a count every 15 s at most, a line and a
   // count of the requests dropped while the queue was full, and the stop's own lines.
   EXPECT_LE(EngineLogLines(after), linesBefore + 30);
