@@ -28,6 +28,10 @@ LogFloodScope::LogFloodScope(LogFloodGate* gate) : outer_(scopeGate) {
 
 LogFloodScope::~LogFloodScope() { scopeGate = outer_; }
 
+LogFloodScopeLift::LogFloodScopeLift() : outer_(scopeGate) { scopeGate = nullptr; }
+
+LogFloodScopeLift::~LogFloodScopeLift() { scopeGate = outer_; }
+
 LogFloodGate* LogFloodScopeGate() { return gateWriting ? nullptr : scopeGate; }
 
 LogFloodGate::LogFloodGate(std::u16string_view functionNumber, std::u16string_view messageNumber,

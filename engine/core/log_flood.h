@@ -76,6 +76,21 @@ class LogFloodScope {
   LogFloodGate* const outer_;
 };
 
+// Lifts every scope of the thread while it lives: the lines of work that a request starts but
+// that keeps a bound of its own (the poll of a hub after a port switch, whose network lines its
+// budget and its agent's silence end, as in a search) are all written, none counted against the
+// request's gate.
+class LogFloodScopeLift {
+ public:
+  LogFloodScopeLift();
+  ~LogFloodScopeLift();
+  LogFloodScopeLift(const LogFloodScopeLift&) = delete;
+  LogFloodScopeLift& operator=(const LogFloodScopeLift&) = delete;
+
+ private:
+  LogFloodGate* const outer_;
+};
+
 // The gate that the lines of this thread count against now, or null.
 LogFloodGate* LogFloodScopeGate();
 

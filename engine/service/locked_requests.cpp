@@ -13,6 +13,7 @@
 #include "common/win_format.h"
 #include "engine/core/locks.h"
 #include "engine/core/log.h"
+#include "engine/core/log_flood.h"
 #include "engine/core/messages.h"
 #include "engine/core/state.h"
 #include "engine/core/switch_table.h"
@@ -85,6 +86,10 @@ void HubPollRun(const MailslotMessage& request) {
       std::unique_lock table(SwitchTableLock);
       SwitchPollOneMark(switchId);
       table.unlock();
+      // The request's limit covers its own handling, not the poll: the poll's lines (its agent's
+      // failures, why it ended, a hub that gives no port) are bounded by the poll itself, as a
+      // search's are, and the administrator who switched the port needs them.
+      const LogFloodScopeLift pollLines;
       EngineCommandWork.switchPollScan(StampNowSeconds(), 1);
     }
   }

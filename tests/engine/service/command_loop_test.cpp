@@ -33,6 +33,7 @@
 #include "common/probe_faults.h"
 #include "common/record_file.h"
 #include "common/stamp.h"
+#include "engine/core/device_table.h"
 #include "engine/core/folders.h"
 #include "engine/core/locks.h"
 #include "engine/core/log.h"
@@ -45,7 +46,11 @@
 #include "engine/service/request_flood.h"
 #include "engine/service/service_control.h"
 #include "engine/service/service_dispatch.h"
+#include "engine/snmp/shared_session.h"
+#include "engine/snmp/snmp_hooks.h"
+#include "engine/snmp/snmp_layer.h"
 #include "engine/store/stored_data_maintain.h"
+#include "engine/switch_poll/switch_poll_scan.h"
 #include "platform/creation_policy.h"
 #include "platform/run_folder.h"
 #include "platform/service.h"
@@ -53,6 +58,7 @@
 #include "platform/win_error.h"
 #include "tests/engine/service/test_manager.h"
 #include "tests/support/engine_config.h"
+#include "tests/support/fake_snmp_agent.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
@@ -500,6 +506,48 @@ TEST_F(CommandLoopTest, HubPollMarksTheHubPollsAndWritesTheMarker) {
     EXPECT_EQ(uint32_t{SwitchTable[size_t(i)].snmpRequestId}, 0u);
     EXPECT_EQ(SwitchRequests[size_t(i)].requestId, 0u);
   }
+}
+
+// The poll that a port switch asks for, of a hub whose agent no longer answers, says in the log
+// why it ended every time: its lines count against no request's limit, so a second switch within
+// the limit's interval still logs that the agent stopped answering and that the hub gives no port.
+TEST_F(CommandLoopTest, APortSwitchsPollOfASilentHubLogsWhyItEndedEveryTime) {
+  RequestAcceptedLogResetForTest();  // the limit the engine keeps: 4 lines, then one per 15 s
+  testing::FakeSnmpAgent agent;
+  agent.SetResponder(
+      [](testing::FakeSnmpAgent&, const platform::SnmpMessage&, const sockaddr_in&) {});
+  SnmpHooksConnect();
+  SnmpSetLayerSettings({agent.Port(), platform::SnmpVersion::kV2c, 10});
+  ASSERT_TRUE(DeviceTableAllocate());
+  EngineCommandWork.switchPollScan = SwitchPollScan;
+  SwitchCount = 1;
+  SwitchEntry& hub = SwitchTable[0];
+  hub = SwitchEntry{};
+  hub.switchNumber = 1;
+  std::strcpy(hub.addressText, "127.0.0.1");
+  hub.addressNet = htonl(INADDR_LOOPBACK);
+  hub.key = INADDR_LOOPBACK;
+  hub.snmpTimeout = 200;
+  std::strcpy(hub.readCommunity, "public");
+  Start();
+  ASSERT_EQ(manager->NextCode(), "R1..00");
+  ThreadControlWord[kNetworkScannerWord] = kWorkerRunning;
+
+  for (const char* name : {"switch.1", "switch.2"}) {
+    SCOPED_TRACE(name);
+    const std::string marker = MarkerPath(name);
+    ASSERT_EQ(manager->Send(PollRequest(1, marker)), 0);
+    ASSERT_TRUE(WaitForFile(marker));
+    ::unlink(marker.c_str());
+  }
+  Stop();
+  SnmpSessionClose();
+  SnmpSetLayerSettings({});
+  SnmpSetEngineHooks({});
+  DeviceTableFree();
+  const std::string log = Log();
+  EXPECT_EQ(Occurrences(log, "SNMP poll ended, the agent stopped answering:[127.0.0.1"), 2);
+  EXPECT_EQ(Occurrences(log, "Hub gives no port for any MAC:[127.0.0.1"), 2);
 }
 
 // A flood of hub polls, each with a marker of its own name that nobody deletes: the markers folder
