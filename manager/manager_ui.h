@@ -134,7 +134,7 @@ class ManagerUi {
   virtual FocusTarget FocusedTarget() const = 0;
   virtual void FocusSiteCombo() = 0;
 
-  // Brings an open device-search window (manager/search_windows.h) to the front.
+  // Brings an open device-search window (manager/link/search_windows.h) to the front.
   virtual void ActivateSearchWindow(uint32_t window) = 0;
 
   // Opens the progress dialog modally in `mode` (manager/link/progress_dialog.h) and returns its

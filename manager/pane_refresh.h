@@ -43,7 +43,7 @@ enum ListRefresh : int {
 inline constexpr int64_t kListRefreshRebuilt = -2;
 
 // The info windows, in the order of the list focus flags that follow the list pane's three
-// (manager/pane_focus.h), and the message log.
+// (manager/window/pane_focus.h), and the message log.
 enum InfoWindow : int {
   kInfoLinkedDevices = 0,
   kInfoSwitchHistory = 1,

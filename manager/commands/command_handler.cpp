@@ -11,13 +11,15 @@
 #include "manager/help_page.h"
 #include "manager/link/engine_commands.h"
 #include "manager/link/engine_request.h"
+#include "manager/link/search_windows.h"
 #include "manager/manager.h"
 #include "manager/manager_texts.h"
-#include "manager/pane_focus.h"
 #include "manager/pane_refresh.h"
 #include "manager/panes/devices_csv.h"
 #include "manager/panes/list_pane_core.h"
 #include "manager/panes/tree_pane.h"
+#include "manager/tables/view_tables.h"
+#include "manager/window/pane_focus.h"
 
 namespace kestrin {
 namespace {

@@ -5,6 +5,7 @@
 #include "manager/manager.h"
 #include "manager/manager_texts.h"
 #include "manager/panes/tree_pane.h"
+#include "manager/tables/view_tables.h"
 
 namespace kestrin {
 namespace {

@@ -2,6 +2,7 @@
 
 #include "manager/manager.h"
 #include "manager/pane_refresh.h"
+#include "manager/tables/view_tables.h"
 #include "manager/window/main_menu.h"
 
 namespace kestrin {

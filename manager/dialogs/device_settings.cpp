@@ -17,6 +17,7 @@
 #include "manager/dialogs/dialog_texts.h"
 #include "manager/edit_text.h"
 #include "manager/manager.h"
+#include "manager/tables/view_tables.h"
 #include "platform/codepage.h"
 
 namespace kestrin {

@@ -8,9 +8,10 @@
 #include "manager/link/engine_status.h"
 #include "manager/link/message_log.h"
 #include "manager/link/progress_dialog.h"
+#include "manager/link/search_windows.h"
 #include "manager/manager.h"
 #include "manager/manager_texts.h"
-#include "manager/search_windows.h"
+#include "manager/tables/view_tables.h"
 
 namespace kestrin {
 namespace {

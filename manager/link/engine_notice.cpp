@@ -12,6 +12,7 @@
 #include "manager/link/message_log.h"
 #include "manager/manager.h"
 #include "manager/manager_texts.h"
+#include "manager/tables/view_tables.h"
 
 namespace kestrin {
 namespace {

@@ -14,6 +14,7 @@
 #include "manager/link/instance_activation.h"
 #include "manager/manager.h"
 #include "manager/manager_texts.h"
+#include "manager/tables/view_tables.h"
 #include "platform/win_error.h"
 
 namespace kestrin {

@@ -10,6 +10,7 @@
 #include "manager/panes/alert_clear.h"
 #include "manager/panes/info_pane_core.h"
 #include "manager/panes/list_pane_core.h"
+#include "manager/tables/view_tables.h"
 
 namespace kestrin {
 

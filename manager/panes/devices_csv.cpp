@@ -12,9 +12,9 @@
 #include "common/stored_data.h"
 #include "common/text_field.h"
 #include "common/win_format.h"
-#include "manager/aside_work.h"
 #include "manager/manager.h"
 #include "manager/manager_texts.h"
+#include "manager/views/aside_work.h"
 #include "platform/codepage.h"
 #include "platform/win_error.h"
 

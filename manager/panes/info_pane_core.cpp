@@ -8,6 +8,7 @@
 #include "manager/manager_texts.h"
 #include "manager/panes/disk_tool.h"
 #include "manager/panes/list_pane_core.h"
+#include "manager/tables/view_tables.h"
 #include "manager/views/sort_choice.h"
 #include "manager/window/main_menu.h"
 

@@ -78,10 +78,10 @@ class InfoPaneCore {
   // strip does not have changes nothing and gives false.
   bool StripTabChanged(int listTab, int tab);
 
-  // Reads the selected hub's devices anew (off the GUI thread, manager/view_tables.h) and fills
-  // the linked-device list once they are read. Until then the list keeps its rows, or, for a hub
-  // newly selected (`newHub`), is emptied at once; it is emptied as well when no registered hub is
-  // selected.
+  // Reads the selected hub's devices anew (off the GUI thread, manager/tables/view_tables.h) and
+  // fills the linked-device list once they are read. Until then the list keeps its rows, or, for a
+  // hub newly selected (`newHub`), is emptied at once; it is emptied as well when no registered hub
+  // is selected.
   void LinkedDevicesReload(bool newHub);
   // Sorts the linked-device view and shows it.
   void FillLinkedDeviceList();

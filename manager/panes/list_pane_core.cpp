@@ -6,6 +6,7 @@
 #include "manager/panes/info_pane_core.h"
 #include "manager/panes/list_rows.h"
 #include "manager/panes/tree_pane.h"
+#include "manager/tables/view_tables.h"
 #include "manager/views/sort_choice.h"
 #include "manager/window/main_menu.h"
 

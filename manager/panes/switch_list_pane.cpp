@@ -13,6 +13,7 @@
 #include "manager/panes/list_pane_core.h"
 #include "manager/panes/list_rows.h"
 #include "manager/panes/tree_pane.h"
+#include "manager/tables/view_tables.h"
 
 namespace kestrin {
 int ListPaneCore::FillSwitchList(int mode, bool tellInfoPane) {

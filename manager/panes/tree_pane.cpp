@@ -11,6 +11,7 @@
 #include "manager/manager_texts.h"
 #include "manager/pane_refresh.h"
 #include "manager/registration_names.h"
+#include "manager/tables/view_tables.h"
 #include "manager/window/main_menu.h"
 #include "platform/codepage.h"
 

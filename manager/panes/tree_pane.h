@@ -3,7 +3,7 @@
 // menu's commands and the in-place rename of a group. The tree chooses what the switch list of
 // the list pane shows: the site as root, below it the search groups of the settings record and,
 // while the segment view is on, the address segments into which the registered hubs fall
-// (manager/tree_nodes.h). The Qt pane draws these nodes and hands every user action to the
+// (manager/views/tree_nodes.h). The Qt pane draws these nodes and hands every user action to the
 // functions below; it never decides anything itself. GUI thread.
 //
 // Each node carries an item data word that names it: the root kTreeRootData, the group tree
@@ -17,7 +17,7 @@
 #include <string_view>
 
 #include "manager/pane_refresh.h"
-#include "manager/tree_nodes.h"
+#include "manager/views/tree_nodes.h"
 
 namespace kestrin {
 

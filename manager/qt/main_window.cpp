@@ -16,6 +16,7 @@
 #include "manager/command_ids.h"
 #include "manager/commands/command_handler.h"
 #include "manager/link/engine_status.h"
+#include "manager/link/search_windows.h"
 #include "manager/manager.h"
 #include "manager/qt/date_bar.h"
 #include "manager/qt/engine_icons.h"

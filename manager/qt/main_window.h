@@ -10,9 +10,9 @@
 
 #include "manager/link/message_log.h"
 #include "manager/manager_ui.h"
-#include "manager/pane_focus.h"
 #include "manager/qt/main_menus.h"
 #include "manager/qt/view_fonts.h"
+#include "manager/window/pane_focus.h"
 #include "manager/window/window_placement.h"
 
 class QAction;

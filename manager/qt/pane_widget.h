@@ -1,15 +1,15 @@
 #pragma once
 // What the three panes of the main window have in common: which pane each is, the list it shows
-// (manager/pane_focus.h), whether that list has a selected row, the refreshes the core asks for,
-// and a word to the main window whenever one of its widgets takes the keyboard focus, so that the
-// window remembers the pane and the lists' focus flags follow.
+// (manager/window/pane_focus.h), whether that list has a selected row, the refreshes the core asks
+// for, and a word to the main window whenever one of its widgets takes the keyboard focus, so that
+// the window remembers the pane and the lists' focus flags follow.
 
 #include <QWidget>
 #include <cstdint>
 #include <functional>
 
 #include "manager/manager_ui.h"
-#include "manager/pane_focus.h"
+#include "manager/window/pane_focus.h"
 
 namespace kestrin {
 

@@ -2,8 +2,8 @@
 // The linked-device view: the devices that "device_list.all" (installation folder) places on the
 // hub selected in the switch list, each with its names and settings from its "<MAC>.name.dev" in
 // the Devs folder, and the icons and texts the linked-device list shows. The detail dialogs find
-// a device in it by its device key. Built off the GUI thread (manager/view_tables.h) when the
-// switch-list selection changes and on the info pane's refreshes, and then handed to the GUI
+// a device in it by its device key. Built off the GUI thread (manager/tables/view_tables.h) when
+// the switch-list selection changes and on the info pane's refreshes, and then handed to the GUI
 // thread whole; the linked-device list sorts it before it fills.
 
 #include <array>

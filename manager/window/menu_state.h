@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <map>
 
-#include "manager/pane_focus.h"
+#include "manager/window/pane_focus.h"
 
 namespace kestrin {
 

@@ -9,6 +9,7 @@
 #include "manager/dialogs/qt/device_detail_dialog.h"
 #include "manager/dialogs/qt/dialog_place.h"
 #include "manager/manager.h"
+#include "manager/tables/view_tables.h"
 
 namespace kestrin {
 namespace {

@@ -13,6 +13,7 @@
 #include "manager/dialogs/qt/dialog_place.h"
 #include "manager/help_page.h"
 #include "manager/manager.h"
+#include "manager/tables/view_tables.h"
 #include "manager/window/window_placement.h"
 
 namespace kestrin {

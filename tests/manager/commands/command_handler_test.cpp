@@ -10,9 +10,10 @@
 #include "manager/command_ids.h"
 #include "manager/commands/white_list_lines.h"
 #include "manager/link/engine_notice.h"
-#include "manager/pane_focus.h"
 #include "manager/pane_refresh.h"
 #include "manager/panes/tree_pane.h"
+#include "manager/tables/view_tables.h"
+#include "manager/window/pane_focus.h"
 #include "tests/manager/command_fixture.h"
 #include "tests/manager/pane_file_bytes.h"
 

@@ -7,6 +7,7 @@
 
 #include "manager/command_ids.h"
 #include "manager/pane_refresh.h"
+#include "manager/tables/view_tables.h"
 #include "tests/manager/command_fixture.h"
 
 namespace kestrin {

@@ -16,7 +16,7 @@
 
 #include "common/control_record.h"
 #include "manager/dialogs/qt/switch_alert_dialog.h"
-#include "manager/view_tables.h"
+#include "manager/tables/view_tables.h"
 #include "tests/manager/qt/started_manager.h"
 
 namespace kestrin {

@@ -28,6 +28,7 @@
 #include "manager/qt/info_pane.h"
 #include "manager/qt/list_pane.h"
 #include "manager/qt/main_window.h"
+#include "manager/tables/view_tables.h"
 #include "platform/codepage.h"
 #include "tests/manager/pane_file_bytes.h"
 #include "tests/manager/qt/qt_test_environment.h"

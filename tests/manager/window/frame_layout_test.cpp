@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "manager/pane_focus.h"
+#include "manager/window/pane_focus.h"
 
 namespace kestrin {
 namespace {

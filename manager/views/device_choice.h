@@ -14,8 +14,6 @@
 
 namespace kestrin {
 
-struct Manager;
-
 class DeviceChoice {
  public:
   // The device of a row the user chose, or that a refill selected again.
@@ -42,10 +40,5 @@ struct DeviceChoices {
 
 // The row of the linked-device view whose device is `key`, or null.
 const LinkedDeviceRow* LinkedDeviceFind(const LinkedDeviceView& view, const StoredDeviceKey& key);
-
-// The row of the linked-device view that the panes and the device dialogs act on for the device
-// id they were given (the selected linked device's): the chosen device when the id is its id,
-// else the first row of the id; null when the view holds none.
-const LinkedDeviceRow* LinkedDeviceChosen(const Manager& manager, uint32_t deviceId);
 
 }  // namespace kestrin

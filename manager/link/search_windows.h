@@ -4,16 +4,11 @@
 // shows (a refresh, the search conditions, a search, the engine's start and stop, closing the
 // manager) refuse to run: they warn and bring the open window to the front instead. GUI thread.
 
-#include <array>
 #include <cstdint>
 
+#include "manager/manager.h"
+
 namespace kestrin {
-
-struct Manager;
-
-inline constexpr int kSearchWindowSlotCount = 10;
-// SearchWindowSlots: 0 is a free slot.
-using SearchWindowSlots = std::array<uint32_t, kSearchWindowSlotCount>;
 
 // The first open window: 1 with its number in *window, or 0 when every slot is free.
 int FindOpenSearchWindow(const SearchWindowSlots& slots, uint32_t* window);

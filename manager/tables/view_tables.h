@@ -1,7 +1,7 @@
 #pragma once
-// The manager's tables built from the engine's files, from which the panes and dialogs draw: the
-// switch status table (manager/views/switch_status_table.h), the alert table
-// (manager/views/alert_table.h) and the linked-device view of the selected hub
+// How the manager's tables (Manager::tables), from which the panes and dialogs draw, are built
+// from the engine's files: the switch status table (manager/views/switch_status_table.h), the
+// alert table (manager/views/alert_table.h) and the linked-device view of the selected hub
 // (manager/views/linked_device_view.h). The manager never asks the engine for data; it rebuilds
 // these from the files at start, after a search, on the refresh command and after registrations
 // change. GUI thread, but for the reading of the linked-device view, which runs on a thread of
@@ -9,32 +9,11 @@
 
 #include <cstdint>
 #include <functional>
-#include <thread>
 
-#include "manager/views/alert_table.h"
+#include "manager/manager.h"
 #include "manager/views/linked_device_view.h"
-#include "manager/views/switch_status_table.h"
 
 namespace kestrin {
-
-struct Manager;
-
-// The reading of the linked-device view: the thread that reads, the number of the newest reading
-// asked for and of the newest one whose end the GUI thread has taken.
-struct LinkedDeviceBuild {
-  std::jthread thread;
-  uint32_t asked = 0;
-  uint32_t taken = 0;
-};
-
-// Room for the registered hubs: ten groups of ten.
-inline constexpr int kMaxSwitches = kMaxGroups * kMaxSwitchesPerGroup;
-
-struct ViewTables {
-  SwitchStatusTable switches;
-  AlertTable alerts;
-  LinkedDeviceView linked;
-};
 
 // Each rebuilds its table from the settings record in memory and the engine's files, then sorts
 // it by the view state's sort column and direction.
@@ -62,5 +41,10 @@ void ViewTablesRebuild(Manager& manager);
 void SortSwitchStatusTable(Manager& manager);
 void SortAlertTable(Manager& manager);
 void SortLinkedDeviceView(Manager& manager);
+
+// The row of the linked-device view that the panes and the device dialogs act on for the device
+// id they were given (the selected linked device's): the chosen device when the id is its id,
+// else the first row of the id; null when the view holds none.
+const LinkedDeviceRow* LinkedDeviceChosen(const Manager& manager, uint32_t deviceId);
 
 }  // namespace kestrin

@@ -1,4 +1,4 @@
-#include "manager/aside_work.h"
+#include "manager/views/aside_work.h"
 
 #include <system_error>
 

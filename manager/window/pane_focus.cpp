@@ -1,4 +1,4 @@
-#include "manager/pane_focus.h"
+#include "manager/window/pane_focus.h"
 
 namespace kestrin {
 

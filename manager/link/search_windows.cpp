@@ -1,4 +1,4 @@
-#include "manager/search_windows.h"
+#include "manager/link/search_windows.h"
 
 #include "common/res_string.h"
 #include "manager/manager.h"

@@ -1,9 +1,9 @@
-#include "manager/view_tables.h"
+#include "manager/tables/view_tables.h"
 
 #include <utility>
 
-#include "manager/aside_work.h"
 #include "manager/manager.h"
+#include "manager/views/aside_work.h"
 #include "manager/views/view_sorts.h"
 
 namespace kestrin {
@@ -80,6 +80,15 @@ void SortAlertTable(Manager& manager) {
 
 void SortLinkedDeviceView(Manager& manager) {
   SortLinkedDeviceView(manager.tables.linked, LinkedSortOrder(manager.view, manager.record));
+}
+
+const LinkedDeviceRow* LinkedDeviceChosen(const Manager& manager, uint32_t deviceId) {
+  for (const LinkedDeviceRow& row : manager.tables.linked.rows) {
+    if (manager.chosen.linked.Selects(static_cast<int32_t>(deviceId), LinkedDeviceKeyOf(row))) {
+      return &row;
+    }
+  }
+  return nullptr;
 }
 
 }  // namespace kestrin

@@ -2,7 +2,7 @@
 // and the hubs' ".swh" files, the alert table from "alert_dev.List", the linked-device view from
 // "device_list.all" and the devices' ".name.dev", each from hand-made bytes in a temp folder.
 
-#include "manager/view_tables.h"
+#include "manager/tables/view_tables.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
