@@ -33,6 +33,7 @@ std::u16string SearchPhaseFailureNames(uint32_t failedPhases) {
       {kPhaseIcmp, u"ICMP echo (no echo socket: the engine needs root or CAP_NET_RAW)"},
       {kPhaseNetbios, u"NetBIOS (the socket could not be opened, or the network was down)"},
       {kPhaseHostResources, u"host resources (the SNMP session could not be opened)"},
+      {kPhaseDataWrite, u"storing its data (files not written: see the lines before)"},
   };
   return BitNamesJoin(failedPhases, kPhases);
 }

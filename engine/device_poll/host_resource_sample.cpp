@@ -11,6 +11,7 @@
 #include "common/record_file.h"
 #include "common/settings_files.h"
 #include "common/stored_data.h"
+#include "engine/core/data_writes.h"
 #include "engine/core/folders.h"
 #include "engine/device_poll/device_sysdescr.h"
 #include "engine/device_poll/host_resource_poll.h"
@@ -42,13 +43,17 @@ std::vector<uint8_t> OldFile(const std::u16string& path, uint32_t capacity) {
 }
 
 void Replace(const std::u16string& path, const std::vector<uint8_t>& bytes) {
-  RecordFileWrite(PathArg(path), static_cast<uint32_t>(bytes.size()), kRecordReplace, bytes.data(),
-                  nullptr);
+  uint32_t error = 0;
+  DataWriteChecked(RecordFileWrite(PathArg(path), static_cast<uint32_t>(bytes.size()),
+                                   kRecordReplace, bytes.data(), &error),
+                   error, path);
 }
 
 void Append(const std::u16string& path, const std::vector<uint8_t>& bytes) {
-  RecordFileWrite(PathArg(path), static_cast<uint32_t>(bytes.size()), kRecordAppendBytes,
-                  bytes.data(), nullptr);
+  uint32_t error = 0;
+  DataWriteChecked(RecordFileWrite(PathArg(path), static_cast<uint32_t>(bytes.size()),
+                                   kRecordAppendBytes, bytes.data(), &error),
+                   error, path);
 }
 
 uint16_t U16At(const uint8_t* at) { return static_cast<uint16_t>(at[0] | (at[1] << 8)); }

@@ -7,6 +7,7 @@
 #include "common/record_file.h"
 #include "common/service_info_names.h"
 #include "common/stored_data.h"
+#include "engine/core/data_writes.h"
 #include "engine/core/folders.h"
 #include "engine/core/locks.h"
 #include "platform/codepage.h"
@@ -69,8 +70,9 @@ void InfoFileWrite(const DeviceEntry& device, const char* suffix, const std::str
   const std::u16string path =
       Folders.devs + u"/" + platform::Utf8ToUtf16(DeviceFileName(mac, suffix));
   uint32_t error = 0;
-  RecordFileWrite(PathArg(path), static_cast<uint32_t>(text.size()), kRecordReplace, text.data(),
-                  &error);
+  DataWriteChecked(RecordFileWrite(PathArg(path), static_cast<uint32_t>(text.size()),
+                                   kRecordReplace, text.data(), &error),
+                   error, path);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "common/record_file.h"
 #include "common/scan_report_record.h"
 #include "common/stamp.h"
+#include "engine/core/data_writes.h"
 #include "engine/core/search_counters.h"
 #include "engine/core/state.h"
 #include "engine/core/switch_table.h"
@@ -73,8 +74,11 @@ int ScanReportAppend(uint32_t searchStart, int mode, std::u16string_view reportP
   const std::string bytes =
       ScanReportBytes(searchStart, StampNowSeconds(), mode, alertSummary, mailAlertSummary);
   uint32_t error = 0;
-  return RecordFileWrite(PathArg(reportPath), static_cast<uint32_t>(bytes.size()) | kByteUnits,
-                         kRecordAppendBytes, bytes.data(), &error);
+  const int written =
+      RecordFileWrite(PathArg(reportPath), static_cast<uint32_t>(bytes.size()) | kByteUnits,
+                      kRecordAppendBytes, bytes.data(), &error);
+  if (!reportPath.empty()) DataWriteChecked(written, error, reportPath);
+  return written;
 }
 
 }  // namespace kestrin

@@ -7,6 +7,7 @@
 #include "common/record_file.h"
 #include "common/settings_files.h"
 #include "common/stored_data.h"
+#include "engine/core/data_writes.h"
 
 namespace kestrin {
 
@@ -56,13 +57,15 @@ int ScanLogAppend(const std::u16string& path, const ScanLogRecord& line) {
   if (path.empty()) return 0;
   uint32_t error = 0;
   const int record = RecordFileWrite(PathArg(path), sizeof line, kRecordAppend, &line, &error);
+  DataWriteChecked(record, error, path);
   return record > 0 ? record : 0;
 }
 
 void ScanLogRewrite(const std::u16string& path, int recordNumber, const ScanLogRecord& line) {
   if (path.empty() || recordNumber <= 0) return;
   uint32_t error = 0;
-  RecordFileWrite(PathArg(path), sizeof line, recordNumber, &line, &error);
+  DataWriteChecked(RecordFileWrite(PathArg(path), sizeof line, recordNumber, &line, &error), error,
+                   path);
 }
 
 void ScanNowWrite(const std::u16string& logFolder, const StampRecordA& start) {
@@ -74,8 +77,9 @@ void ScanNowWrite(const std::u16string& logFolder, const StampRecordA& start) {
   char text[kScanNowBytes] = {};
   std::memcpy(text, display, sizeof text - 1);
   uint32_t error = 0;
-  RecordFileWrite(PathArg(SettingsFilePath(PathArg(logFolder), kScanNowFileName)), sizeof text,
-                  kRecordReplace, text, &error);
+  const std::u16string path = SettingsFilePath(PathArg(logFolder), kScanNowFileName);
+  DataWriteChecked(RecordFileWrite(PathArg(path), sizeof text, kRecordReplace, text, &error), error,
+                   path);
 }
 
 }  // namespace kestrin

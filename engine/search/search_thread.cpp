@@ -12,6 +12,7 @@
 #include "common/scan_log_record.h"
 #include "common/stamp.h"
 #include "common/win_format.h"
+#include "engine/core/data_writes.h"
 #include "engine/core/device_table.h"
 #include "engine/core/folders.h"
 #include "engine/core/locks.h"
@@ -70,7 +71,8 @@ struct SearchRun {
   uint8_t alertSummary = 0;
   uint8_t mailSummary = 0;
   uint32_t recognisedHubs = 0;
-  uint32_t failedPhases = 0;  // kPhase* bits (common/probe_faults.h)
+  uint32_t failedPhases = 0;          // kPhase* bits (common/probe_faults.h)
+  uint32_t writeFailuresAtStart = 0;  // DataWriteFailures() when the search began
 
   bool Manual() const { return mode == kSearchManual; }
   uint32_t ElapsedMs() const {
@@ -227,11 +229,20 @@ void ResultsWrite(SearchRun& run) {
   }
 }
 
+// A file of the search's data that could not be written means that the search did not store what
+// it found: its report, its log line and its end notice say so, each as far as it is written after
+// the failure.
+void DataWritesNote(SearchRun& run) {
+  if (DataWriteFailures() != run.writeFailuresAtStart) run.failedPhases |= kPhaseDataWrite;
+  SearchFailedPhases = run.failedPhases;
+}
+
 // The end of every search, aborted or not, still under DataLock.
 void SearchEnd(SearchRun& run) {
-  SearchFailedPhases = run.failedPhases;
+  DataWritesNote(run);
   SearchPhaseTable.scanReportAppend(run.startSeconds, run.mode, run.paths.report, run.alertSummary,
                                     run.mailSummary);
+  DataWritesNote(run);
   run.line.durationMs = run.ElapsedMs();
   Progress(run, kResultSearchEnded);
 
@@ -247,6 +258,7 @@ void SearchEnd(SearchRun& run) {
     ScanLogEndFill(run.line, end, Aborted(), SearchCounts.newDevices, counts);
     if (!Aborted() && run.failedPhases != 0) run.line.ending = kScanLogPhaseFailed;
     ScanLogRewrite(run.paths.log, run.lineRecord, run.line);
+    DataWritesNote(run);
   }
 
   if (run.mailSummary != 0) {
@@ -285,6 +297,7 @@ int Search_Thread(int mode) {
     return kSearchClockTooEarly;
   }
   run.startSeconds = StampToSecondsA(run.start.text, kStampBaseYear);
+  run.writeFailuresAtStart = DataWriteFailures();
   run.logFolder = RegistryFolderRead(kValueApplicationLog);
   run.paths = ScanFilePathsFor(run.logFolder, run.start);
 
@@ -313,6 +326,7 @@ int Search_Thread(int mode) {
   SearchEnd(run);
   lock.unlock();
 
+  DataWriteLogFlush();
   if (run.failedPhases != 0) {
     EngineLogWrite(kLogFailure, kFunctionNumber,
                    std::u16string(ResStringText(kPhasesFailedString)) +

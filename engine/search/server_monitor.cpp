@@ -12,6 +12,7 @@
 #include "common/settings_files.h"
 #include "common/stored_data.h"
 #include "common/text_field.h"
+#include "engine/core/data_writes.h"
 #include "engine/core/folders.h"
 #include "engine/core/state.h"
 #include "engine/core/worker_latch.h"
@@ -104,7 +105,8 @@ void ServiceCheck(Monitor& m) {
   }
   // With no service to try there is nothing to write and nothing to tell.
   if (!tried) return;
-  DeviceNameUpdate(
+  uint32_t error = 0;
+  const int written = DeviceNameUpdate(
       PathArg(m.namePath), kDeviceNameSkipMissing,
       [&states](DeviceNameRecord& record, bool) {
         for (int i = 0; i < kMonitorServiceCount; ++i) {
@@ -112,7 +114,9 @@ void ServiceCheck(Monitor& m) {
         }
         return true;
       },
-      nullptr);
+      &error);
+  // A name file removed meanwhile goes with its device: nothing to store.
+  if (written != kLibOpenFileNotFound) DataWriteChecked(written, error, m.namePath);
   if (failed && m.name.mailOnScanFailure != 0) {
     MonitorMailTable.serverStateMail(m.hostText, m.settings.bytes, m.texts);
   }

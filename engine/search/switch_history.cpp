@@ -8,6 +8,7 @@
 #include "common/stored_data.h"
 #include "common/switch_history_file.h"
 #include "common/text_field.h"
+#include "engine/core/data_writes.h"
 #include "engine/core/file_probe.h"
 #include "engine/core/folders.h"
 #include "engine/core/switch_table.h"
@@ -51,8 +52,9 @@ std::u16string StatePath(const SwitchEntry& hub) {
 
 void WholeFileWrite(const std::u16string& path, const std::string& bytes) {
   uint32_t error = 0;
-  RecordFileWrite(PathArg(path), static_cast<uint32_t>(bytes.size()), kRecordReplace, bytes.data(),
-                  &error);
+  DataWriteChecked(RecordFileWrite(PathArg(path), static_cast<uint32_t>(bytes.size()),
+                                   kRecordReplace, bytes.data(), &error),
+                   error, path);
 }
 
 }  // namespace
@@ -100,7 +102,7 @@ void SwitchHistoryStore(int index, uint32_t startTime, int month, const std::u16
   if (!recognised) {
     // The record of the last search that reached the hub stays; only its state says "not now".
     const uint8_t state = kSwitchNotRecognised;
-    RecordFileWrite(PathArg(statePath), 1, 1, &state, &error);
+    DataWriteChecked(RecordFileWrite(PathArg(statePath), 1, 1, &state, &error), error, statePath);
     return;
   }
   WholeFileWrite(statePath,
@@ -108,14 +110,18 @@ void SwitchHistoryStore(int index, uint32_t startTime, int month, const std::u16
 
   const auto* block = reinterpret_cast<const uint8_t*>(&hub) + kSwitchCounterOffset;
   if (!Folders.devs.empty()) {
-    RecordFileWrite(PathArg(SettingsFilePath(PathArg(Folders.devs),
-                                             SwitchFileName(hub.key, kSwitchOctetsSuffix))),
-                    kSwitchCounterBytes, kRecordReplace, block, &error);
+    const std::u16string path =
+        SettingsFilePath(PathArg(Folders.devs), SwitchFileName(hub.key, kSwitchOctetsSuffix));
+    DataWriteChecked(
+        RecordFileWrite(PathArg(path), kSwitchCounterBytes, kRecordReplace, block, &error), error,
+        path);
   }
   if (!logFolder.empty()) {
-    RecordFileWrite(
-        PathArg(SettingsFilePath(PathArg(logFolder), SwitchTrafficHistoryName(hub.key, month))),
-        kSwitchCounterBytes, kRecordAppend, block, &error);
+    const std::u16string path =
+        SettingsFilePath(PathArg(logFolder), SwitchTrafficHistoryName(hub.key, month));
+    DataWriteChecked(
+        RecordFileWrite(PathArg(path), kSwitchCounterBytes, kRecordAppend, block, &error), error,
+        path);
   }
 }
 

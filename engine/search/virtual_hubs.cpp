@@ -11,6 +11,7 @@
 #include "common/link_record.h"
 #include "common/record_file.h"
 #include "common/settings_files.h"
+#include "engine/core/data_writes.h"
 #include "engine/core/device_table.h"
 #include "engine/core/folders.h"
 #include "engine/core/ping_lists.h"
@@ -75,10 +76,12 @@ void LinkFileWrite(const SwitchEntry& hub, int firstNew) {
   }
   if (records.empty() || Folders.devs.empty()) return;
   uint32_t error = 0;
-  RecordFileWrite(
-      PathArg(SettingsFilePath(PathArg(Folders.devs), SwitchFileName(hub.key, kSwitchLinkSuffix))),
-      static_cast<uint32_t>(records.size() * sizeof(LinkRecord)), kRecordReplace, records.data(),
-      &error);
+  const std::u16string path =
+      SettingsFilePath(PathArg(Folders.devs), SwitchFileName(hub.key, kSwitchLinkSuffix));
+  DataWriteChecked(
+      RecordFileWrite(PathArg(path), static_cast<uint32_t>(records.size() * sizeof(LinkRecord)),
+                      kRecordReplace, records.data(), &error),
+      error, path);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "common/record_file.h"
 #include "common/settings_files.h"
 #include "common/win_format.h"
+#include "engine/core/data_writes.h"
 #include "engine/core/device_table.h"
 #include "engine/core/log.h"
 #include "engine/store/device_fields.h"
@@ -100,13 +101,12 @@ void AlertListWrite(const std::vector<AlertRecord>& records) {
                                  platform::Utf8ToUtf16(MacText(firstLeftOut->mac))),
                    u"0001", u"AlertListWrite");
   }
-  if (file.empty()) {
-    SettingsFileDelete(PathArg(path));
-    return;
-  }
   uint32_t error = 0;
-  RecordFileWrite(PathArg(path), static_cast<uint32_t>(file.size()), kRecordReplace, file.data(),
-                  &error);
+  const int written = file.empty()
+                          ? SettingsFileDeleteResult(PathArg(path), &error)
+                          : RecordFileWrite(PathArg(path), static_cast<uint32_t>(file.size()),
+                                            kRecordReplace, file.data(), &error);
+  DataWriteChecked(written, error, path);
 }
 
 }  // namespace kestrin

@@ -7,6 +7,7 @@
 #include "common/file_query.h"
 #include "common/record_file.h"
 #include "common/settings_files.h"
+#include "engine/core/data_writes.h"
 #include "engine/store/device_fields.h"
 
 namespace kestrin {
@@ -50,7 +51,8 @@ bool OpensNewDay(const uint8_t* mac, const CounterFiles& files, const StampRecor
   day[14] = '\r';
   day[15] = '\n';
   uint32_t error = 0;
-  RecordFileWrite(PathArg(dayPath), sizeof day, kRecordReplace, day, &error);
+  DataWriteChecked(RecordFileWrite(PathArg(dayPath), sizeof day, kRecordReplace, day, &error),
+                   error, dayPath);
   return true;
 }
 
@@ -65,7 +67,9 @@ int AppendHistory(const std::u16string& path, const CounterHistoryRecord& record
   std::memcpy(bytes + length, &record, sizeof record);
   length += sizeof record;
   uint32_t error = 0;
-  return RecordFileWrite(PathArg(path), length, kRecordAppendBytes, bytes, &error);
+  const int written = RecordFileWrite(PathArg(path), length, kRecordAppendBytes, bytes, &error);
+  DataWriteChecked(written, error, path);
+  return written;
 }
 
 std::u16string HistoryPath(const uint8_t* mac, const CounterFiles& files, const StampRecordA& now) {
@@ -93,7 +97,9 @@ int PrinterHistoryUpdateAt(const DeviceEntry& device, const StampRecordA& now) {
     counters.previousLifeCount = before.lifeCount;
     counters.previousPowerOnCount = before.powerOnCount;
   }
-  RecordFileWrite(PathArg(nowPath), sizeof counters, kRecordReplace, &counters, &error);
+  DataWriteChecked(
+      RecordFileWrite(PathArg(nowPath), sizeof counters, kRecordReplace, &counters, &error), error,
+      nowPath);
 
   const CounterHistoryRecord record{
       NowSeconds(now), counters.lifeCount, counters.powerOnCount, {0, 0}};
@@ -117,7 +123,9 @@ int UpsHistoryUpdateAt(const DeviceEntry& device, const StampRecordA& now) {
     values.previousValue1 = before.value1;
     values.previousValue2 = before.value2;
   }
-  RecordFileWrite(PathArg(nowPath), sizeof values, kRecordReplace, &values, &error);
+  DataWriteChecked(
+      RecordFileWrite(PathArg(nowPath), sizeof values, kRecordReplace, &values, &error), error,
+      nowPath);
 
   const CounterHistoryRecord record{
       NowSeconds(now),

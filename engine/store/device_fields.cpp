@@ -7,6 +7,7 @@
 #include "common/settings_files.h"
 #include "common/stamp.h"
 #include "common/stored_data.h"
+#include "engine/core/data_writes.h"
 #include "engine/core/folders.h"
 
 namespace kestrin {
@@ -45,9 +46,14 @@ bool DeviceListLoad(std::vector<DeviceListRecord>& records) {
 int DeviceListSave(const std::vector<DeviceListRecord>& records) {
   const std::u16string path = DeviceListPath();
   uint32_t error = 0;
-  return RecordFileWrite(PathArg(path),
-                         static_cast<uint32_t>(records.size()) * kDeviceListRecordBytes,
-                         kRecordReplace, records.data(), &error);
+  const int written =
+      records.empty()
+          ? SettingsFileDeleteResult(PathArg(path), &error)
+          : RecordFileWrite(PathArg(path),
+                            static_cast<uint32_t>(records.size()) * kDeviceListRecordBytes,
+                            kRecordReplace, records.data(), &error);
+  DataWriteChecked(written, error, path);
+  return written;
 }
 
 void TimeText(char (&out)[20], uint32_t seconds) {

@@ -32,7 +32,8 @@ std::u16string AlertListPath();
 // read.
 bool DeviceListLoad(std::vector<DeviceListRecord>& records);
 
-// Writes the records as the whole of device_list.all (replacing it). Returns the write's code.
+// Writes the records as the whole of device_list.all (replacing it), or deletes the file when there
+// is none. Returns the write's code; a failure is logged and counted (engine/core/data_writes.h).
 int DeviceListSave(const std::vector<DeviceListRecord>& records);
 
 // The "%04d/%02d/%02d %02d:%02d:%02d" form of a time in seconds since 2000, with its NUL.

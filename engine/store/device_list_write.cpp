@@ -10,6 +10,7 @@
 #include "common/device_name_record.h"
 #include "common/os_class.h"
 #include "common/win_format.h"
+#include "engine/core/data_writes.h"
 #include "engine/core/device_table.h"
 #include "engine/core/log.h"
 #include "engine/store/counter_history.h"
@@ -79,7 +80,8 @@ void NameFileWrite(const DeviceEntry& device) {
   const std::u16string path = DeviceFilePath(device.mac, kDeviceNameSuffix);
   if (path.empty()) return;
   const std::string services = ServicesText(device.serviceBits, device.serviceBits2);
-  DeviceNameUpdate(
+  uint32_t error = 0;
+  const int written = DeviceNameUpdate(
       PathArg(path), kDeviceNameCreateMissing,
       [&device, &services](DeviceNameRecord& names, bool existed) {
         if (device.probeMarks[2 * kProbeServerInfo + 1] == 1) {
@@ -101,7 +103,8 @@ void NameFileWrite(const DeviceEntry& device) {
         copyWhenSet(names.systemDescription, device.texts.systemDescription);
         return true;
       },
-      nullptr);
+      &error);
+  DataWriteChecked(written, error, path);
 }
 
 void ListFullLog(int leftOut, const DeviceEntry& first) {

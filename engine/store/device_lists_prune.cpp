@@ -92,12 +92,7 @@ void DeviceListPrune(const PruneRule& rule) {
       kept.push_back(record);
     }
   }
-  if (!changed) return;
-  if (kept.empty()) {
-    SettingsFileDelete(PathArg(DeviceListPath()));
-  } else {
-    DeviceListSave(kept);
-  }
+  if (changed) DeviceListSave(kept);
 }
 
 }  // namespace

@@ -152,20 +152,7 @@ void DevicesExpire(uint32_t now, int days) {
 
   // The list goes first: a device whose list could not be rewritten keeps its files and is not
   // recorded as removed, so the next run finds it again as it was.
-  int written = kLibSuccess;
-  uint32_t error = 0;
-  if (kept.empty()) {
-    error = SettingsFileDelete(PathArg(DeviceListPath()));
-    if (error != 0) written = kLibDeleteFailed;
-  } else {
-    written = DeviceListSave(kept);
-  }
-  if (written != kLibSuccess) {
-    EngineLogWrite(kLogWarning, kFunctionNumber,
-                   FormatWindows(u" device_list.all not rewritten (%d, %d)", written, error),
-                   u"0002", kFunctionName);
-    return;
-  }
+  if (DeviceListSave(kept) != kLibSuccess) return;
   for (const DeleteHistoryRecord& removal : removals) DeviceFilesDelete(removal.mac);
   RemovalsAppend(removals);
   AlertListExpire(removals);

@@ -9,6 +9,7 @@
 #include "common/os_class.h"
 #include "common/record_file.h"
 #include "common/settings_files.h"
+#include "engine/core/data_writes.h"
 #include "engine/core/device_table.h"
 #include "engine/core/switch_table.h"
 #include "engine/store/device_fields.h"
@@ -193,8 +194,11 @@ void MailSettingsAddressRefresh(const uint8_t* mac, const char (&addressText)[16
   char texts[32];
   std::memcpy(texts, addressText, 16);
   std::memcpy(texts + 16, secondText, 16);
-  RecordFileWrite(PathArg(path), sizeof texts | kByteUnits,
-                  static_cast<int32_t>(offsetof(DeviceMailHeader, addressText) + 1), texts, &error);
+  DataWriteChecked(
+      RecordFileWrite(PathArg(path), sizeof texts | kByteUnits,
+                      static_cast<int32_t>(offsetof(DeviceMailHeader, addressText) + 1), texts,
+                      &error),
+      error, path);
 }
 
 void StoredListMerge(uint32_t searchTime) {

@@ -8,6 +8,7 @@
 #include "common/link_record.h"
 #include "common/record_file.h"
 #include "common/settings_files.h"
+#include "engine/core/data_writes.h"
 #include "engine/core/device_table.h"
 #include "engine/core/folders.h"
 #include "engine/core/switch_table.h"
@@ -58,8 +59,10 @@ void FillHub(const SwitchEntry& hub) {
     }
   }
   // Written in place over the records read, so the file keeps its length.
-  RecordFileWrite(PathArg(path), static_cast<uint32_t>(links.size() * sizeof(LinkRecord)), 1,
-                  links.data(), &error);
+  DataWriteChecked(
+      RecordFileWrite(PathArg(path), static_cast<uint32_t>(links.size() * sizeof(LinkRecord)), 1,
+                      links.data(), &error),
+      error, path);
 }
 
 }  // namespace

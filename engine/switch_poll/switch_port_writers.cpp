@@ -11,6 +11,7 @@
 #include "common/engine_files.h"
 #include "common/record_file.h"
 #include "common/stamp.h"
+#include "engine/core/data_writes.h"
 #include "engine/core/folders.h"
 #include "engine/core/switch_table.h"
 #include "engine/snmp/snmp_layer.h"
@@ -22,6 +23,12 @@ namespace {
 
 std::u16string JoinPath(const std::u16string& folder, const std::string& name) {
   return folder + u"/" + platform::Utf8ToUtf16(name);
+}
+
+// One write of a hub's file, its failure logged and counted (engine/core/data_writes.h).
+void HubFileWrite(const std::u16string& path, uint32_t size, int32_t mode, const void* bytes) {
+  uint32_t error = 0;
+  DataWriteChecked(RecordFileWrite(path, size, mode, bytes, &error), error, path);
 }
 
 // A port name as a field of a comma-separated line: one line, no commas, up to its first NUL.
@@ -64,15 +71,14 @@ void TrafficFileLoad(uint32_t key) {
 }
 
 void TrafficFileWrite(uint32_t key) {
-  RecordFileWrite(SwitchDevsPath(key, kSwitchTrafficSuffix), kTrafficFileBytes, kRecordReplace,
-                  PollTables.traffic.data(), nullptr);
+  HubFileWrite(SwitchDevsPath(key, kSwitchTrafficSuffix), kTrafficFileBytes, kRecordReplace,
+               PollTables.traffic.data());
 }
 
 void LinkFileWrite(uint32_t key, std::span<const LinkRecord> records) {
   if (records.empty()) return;
-  RecordFileWrite(SwitchDevsPath(key, kSwitchLinkSuffix),
-                  static_cast<uint32_t>(records.size_bytes()), kRecordReplace, records.data(),
-                  nullptr);
+  HubFileWrite(SwitchDevsPath(key, kSwitchLinkSuffix), static_cast<uint32_t>(records.size_bytes()),
+               kRecordReplace, records.data());
 }
 
 namespace {
@@ -138,9 +144,9 @@ void ForwardingFilesWrite(bool keepAddresses) {
                      [](const ForwardingEntry& a, const ForwardingEntry& b) {
                        return a.addressHost < b.addressHost;
                      });
-    RecordFileWrite(SwitchDevsPath(key, kSwitchForwardingSuffix),
-                    static_cast<uint32_t>(group.size() * sizeof(ForwardingEntry)), kRecordReplace,
-                    group.data(), nullptr);
+    HubFileWrite(SwitchDevsPath(key, kSwitchForwardingSuffix),
+                 static_cast<uint32_t>(group.size() * sizeof(ForwardingEntry)), kRecordReplace,
+                 group.data());
   }
 }
 
@@ -188,13 +194,13 @@ void InterfaceFilesWrite(uint32_t scanTime, const std::u16string& logFolder) {
       lines += InterfaceLineFormat(r);
       history += InterfaceHistoryLineFormat(scanTime, r);
     }
-    RecordFileWrite(SwitchDevsPath(hub.key, kSwitchInterfaceSuffix),
-                    static_cast<uint32_t>(lines.size()), kRecordReplace,
-                    lines.empty() ? nullptr : lines.data(), nullptr);
+    HubFileWrite(SwitchDevsPath(hub.key, kSwitchInterfaceSuffix),
+                 static_cast<uint32_t>(lines.size()), kRecordReplace,
+                 lines.empty() ? nullptr : lines.data());
     if (logFolder.empty() || !dated || history.empty()) continue;
     const std::string name = SwitchMonthFileName(hub.key, kSwitchInterfaceSuffix, stamp.month);
-    RecordFileWrite(JoinPath(logFolder, name), static_cast<uint32_t>(history.size()),
-                    kRecordAppendBytes, history.data(), nullptr);
+    HubFileWrite(JoinPath(logFolder, name), static_cast<uint32_t>(history.size()),
+                 kRecordAppendBytes, history.data());
   }
 }
 
@@ -209,8 +215,7 @@ bool SwitchHasPortFiles(uint32_t key) {
 
 void LayoutFileWrite(uint32_t key, int accessPorts) {
   const char* layout = accessPorts <= kLayoutOneRowPorts ? kLayoutOneRow : kLayoutTwoRows;
-  RecordFileWrite(SwitchDevsPath(key, kSwitchLayoutSuffix), kLayoutBytes, kRecordReplace, layout,
-                  nullptr);
+  HubFileWrite(SwitchDevsPath(key, kSwitchLayoutSuffix), kLayoutBytes, kRecordReplace, layout);
 }
 
 }  // namespace kestrin

@@ -2,7 +2,7 @@
 // The hub poll's files: the traffic file read before a hub's poll and rewritten after it, the
 // linked-device file, the forwarding files, the interface lists with their monthly history and
 // the default port layout. Every whole-file write replaces the file atomically; a failed write is
-// left for the next poll to redo.
+// logged and counted (engine/core/data_writes.h) and left for the next poll to redo.
 
 #include <cstdint>
 #include <span>

@@ -21,6 +21,7 @@
 #include "common/mailslot_message.h"
 #include "common/probe_faults.h"
 #include "common/stamp.h"
+#include "engine/core/data_writes.h"
 #include "engine/core/device_table.h"
 #include "engine/core/folders.h"
 #include "engine/core/log.h"
@@ -214,6 +215,7 @@ class SearchThreadTest : public ::testing::Test {
       ASSERT_EQ(::mkdir(dir.File(folder).c_str(), 0770), 0) << folder;
     }
     EngineLogForgetFolder();
+    DataWriteLogResetForTest();
     ASSERT_TRUE(EngineFoldersRead(Folders));
     manager = std::make_unique<TestManager>();
     EngineSettings = ControlRecord{};
@@ -494,6 +496,37 @@ TEST_F(SearchThreadTest, APhaseThatCouldNotRunIsNamedAndTheSearchDoesNotEndNorma
   ASSERT_TRUE(RequestCleared());
   Settle();
   EXPECT_EQ(last.body.searchEnd.failedPhases, 0u);
+}
+
+// A file of the search's data that cannot be written (a folder stands where the hub's state file
+// goes; a folder mounted read-only fails the same way): the search goes on and writes what it
+// can, the failure is logged with the file and the error, and the search's end says that it did
+// not store everything: the end notice names it, the log line does not end normally. A search
+// that wrote everything again ends normally.
+TEST_F(SearchThreadTest, AFileThatCannotBeWrittenIsLoggedAndTheSearchDoesNotEndNormally) {
+  HubAdd(4);
+  ASSERT_EQ(::mkdir(dir.File("Project/ABCD/00004.swh").c_str(), 0770), 0);
+  Request(kWorkerManualSearch);
+  EXPECT_EQ(NoticesToEnd(), "S1M051 S1M05E S1M060 S5M060 ");
+  ASSERT_TRUE(RequestCleared());
+  Settle();
+  EXPECT_EQ(last.body.searchEnd.failedPhases, kPhaseDataWrite);
+  EXPECT_EQ(last.body.searchEnd.counters[2], 2u);
+  EXPECT_EQ(LogLine().substr(36, 4), "ME-1");
+  EXPECT_TRUE(FileExists(dir.File("Project/Devs/C6124604.SW.OCTETS")));
+  const std::string log = ReadWholeFile(dir.File("Log/Holdvane.log"));
+  EXPECT_NE(log.find("/Project/ABCD/00004.swh not written (-"), std::string::npos) << log;
+  EXPECT_NE(log.find(" Search ended, but these phases could not do their work: storing its data"),
+            std::string::npos)
+      << log;
+
+  ASSERT_EQ(::rmdir(dir.File("Project/ABCD/00004.swh").c_str()), 0);
+  Request(kWorkerManualSearch);
+  EXPECT_EQ(NoticesToEnd(), "S1M051 S1M05E S1M060 S5M060 ");
+  ASSERT_TRUE(RequestCleared());
+  Settle();
+  EXPECT_EQ(last.body.searchEnd.failedPhases, 0u);
+  EXPECT_EQ(ReadWholeFile(dir.File("Project/ABCD/00004.swh")).substr(0, 1), "\x01");
 }
 
 TEST_F(SearchThreadTest, AbortedSearchWritesNoHubFilesAndCancelsItsLogLine) {
