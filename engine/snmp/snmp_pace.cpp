@@ -1,6 +1,7 @@
 #include "engine/snmp/snmp_pace.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "engine/snmp/snmp_request.h"
 
@@ -10,6 +11,10 @@ namespace {
 // The smallest answer a tooBig may bring the agent's size down to: no agent sends less than the
 // 484 bytes every SNMP entity takes, and a row rarely needs more than a fifth of them.
 constexpr uint32_t kLeastAnswerBytes = 96;
+
+// Two answers tell the agent's time per row only when their rows differ by at least a quarter of
+// the larger: closer, a few milliseconds of jitter outweigh the rows between them.
+constexpr int64_t kLineRowsApart = 4;
 
 int32_t Clamped(int64_t rows) {
   return static_cast<int32_t>(std::clamp<int64_t>(rows, 1, kSnmpBulkMaxRepetitions));
@@ -26,15 +31,23 @@ int32_t SnmpPaceFit(const SnmpPace& pace, uint32_t timeoutMs) {
   const int64_t r0 = pace.seenRows[0], r1 = pace.seenRows[1];
   const int64_t t0 = pace.seenMs[0], t1 = pace.seenMs[1];
   if (r0 == 0) return 0;
-  if (r1 == 0 || r1 == r0) {
-    // One size seen: within time, try twice as many; else as many as the time left says.
-    return t0 <= target ? Clamped(2 * r0) : Clamped(r0 * target / std::max<int64_t>(t0, 1));
-  }
+  // As many rows as the time left says, as though an answer's whole time were its rows'.
+  const auto proportional = [target](int64_t rows, int64_t ms) {
+    return Clamped(rows * target / std::max<int64_t>(ms, 1));
+  };
+  // One size seen: within time, try twice as many; else as many as the time left says.
+  if (r1 == 0 || r1 == r0) return t0 <= target ? Clamped(2 * r0) : proportional(r0, t0);
+  const int64_t rows = std::max(r0, r1);
+  const int64_t rowsMs = r0 > r1 ? t0 : t1;
+  // Answers whose rows lie close together tell the jitter of their times more than the agent's
+  // time per row (a few ms can make the line flat, falling or far too shallow): the answer of more
+  // rows alone says how many fit. Asked again and again, that comes to what fits.
+  if (std::abs(r0 - r1) * kLineRowsApart < rows) return proportional(rows, rowsMs);
   // Microseconds a row, and the time of an answer whatever its rows.
   const int64_t perRowUs = (t0 - t1) * 1000 / (r0 - r1);
   if (perRowUs <= 0) {
     // More rows took no longer: the time is the agent's, not the rows'.
-    return std::min(t0, t1) <= target ? Clamped(2 * std::max(r0, r1)) : 1;
+    return rowsMs <= target ? Clamped(2 * rows) : proportional(rows, rowsMs);
   }
   const int64_t fixedMs = std::max<int64_t>(t0 - perRowUs * r0 / 1000, 0);
   if (fixedMs >= target) return 1;

@@ -6,7 +6,9 @@
 //
 // A slow agent's answer takes a fixed time plus a time per row (a busy CPU, a slow MIB handler):
 // the line through its last two answers of different sizes tells both, and a request asks the
-// rows that fit in the time-out less an eighth. An answer that came only after a retry went out
+// rows that fit in the time-out less an eighth. Sizes too close together, or a line that does not
+// rise, tell only the jitter of the agent's times: the last answer alone then says how many rows
+// fit, as though its whole time were its rows'. An answer that came only after a retry went out
 // tells nothing sure of the agent's time (it may answer the retry, after a lost datagram): the
 // rows are halved until one comes at the first try. A silence halves them when the line says
 // they should have fitted (a lost datagram), else cuts them to what fits, or to an eighth.

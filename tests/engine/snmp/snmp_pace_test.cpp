@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "engine/snmp/snmp_request.h"
 
@@ -20,6 +24,9 @@ struct ModelAgent {
   size_t largestAnswer = 0;  // bytes; 0: any
   // Answers lost, by their number (from 1); none when empty.
   std::vector<int> lost;
+  // Each answer takes up to so many ms more or less, by a generator of a fixed seed.
+  uint32_t jitterMs = 0;
+  uint32_t seed = 1;
 };
 
 struct Walked {
@@ -27,7 +34,8 @@ struct Walked {
   int silences = 0;
   int tooBig = 0;
   uint32_t rows = 0;
-  uint64_t ms = 0;  // the walk's time, waits included
+  uint64_t ms = 0;             // the walk's time, waits included
+  std::vector<int32_t> asked;  // the rows of each request, in order
 };
 
 constexpr size_t kRowBytes = 40;
@@ -41,11 +49,18 @@ Walked Walk(SnmpPace& pace, const ModelAgent& agent, uint32_t rows, uint64_t lim
   Walked w;
   int local = 0;
   int& answered = answerNumber != nullptr ? *answerNumber : local;
+  std::mt19937 jitter(agent.seed);
   int32_t asked = SnmpPaceRows(pace, kRowBytes);
   while (w.rows < rows && w.ms < limitMs) {
     ++w.requests;
+    w.asked.push_back(asked);
     const uint32_t n = std::min<uint32_t>(static_cast<uint32_t>(asked), rows - w.rows);
-    const uint32_t took = agent.fixedMs + agent.perRowMs * n;
+    const int64_t jitterMs =
+        agent.jitterMs == 0
+            ? 0
+            : static_cast<int64_t>(jitter() % (2 * agent.jitterMs + 1)) - agent.jitterMs;
+    const uint32_t took =
+        static_cast<uint32_t>(std::max<int64_t>(agent.fixedMs + agent.perRowMs * n + jitterMs, 0));
     const bool lost =
         std::find(agent.lost.begin(), agent.lost.end(), ++answered) != agent.lost.end();
     if (agent.largestAnswer != 0 && n * kRowBytes > agent.largestAnswer && !lost) {
@@ -123,6 +138,38 @@ TEST(SnmpPaceTest, ALostAnswerOfAQuickAgentCostsLittle) {
   EXPECT_EQ(w.silences, 2);
   EXPECT_EQ(SnmpPaceRows(pace, kRowBytes), 35) << "back to what fits in an answer";
   EXPECT_LE(w.requests, 2000 / 35 + 10);
+}
+
+// A slow agent answers with a few milliseconds of jitter: two answers a row or two apart may then
+// show a time per row of zero or less, or ten times the real one, which says nothing of the agent.
+// Once it was found slow, the rows asked stay near what fits in the time-out, never down to a row
+// a request.
+TEST(SnmpPaceTest, AJitterySlowAgentKeepsASensibleRowCount) {
+  struct Case {
+    const char* name;
+    ModelAgent agent;
+    int32_t fit;  // the rows that fit in the time-out less an eighth
+  };
+  const Case cases[] = {
+      {"4.3 s an answer and 3 ms a row", {4300, 3, 0, {}, 10}, 25},
+      {"4.32 s an answer and 2 ms a row", {4320, 2, 0, {}, 10}, 27},
+      {"3 s an answer and 50 ms a row", {3000, 50, 0, {}, 10}, 27},
+  };
+  for (const Case& c : cases) {
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+      SCOPED_TRACE(std::string(c.name) + ", seed " + std::to_string(seed));
+      SnmpPace pace;
+      ModelAgent agent = c.agent;
+      agent.seed = seed;
+      const Walked w = Walk(pace, agent, 3000);
+      EXPECT_EQ(w.rows, 3000u);
+      ASSERT_GT(w.asked.size(), 10u);
+      const int32_t least = *std::min_element(w.asked.begin() + 10, w.asked.end() - 1);
+      EXPECT_GE(least, c.fit / 2) << "the rows fell on jitter";
+      EXPECT_LE(w.requests, 3000 / (c.fit / 2) + 10);
+      EXPECT_LE(w.silences, 3);
+    }
+  }
 }
 
 // An answer that came only after a retry went out tells nothing sure of the agent's time: the
