@@ -109,13 +109,9 @@ int SnmpChannel::Prepare(const SnmpTarget& target, std::string_view community,
 
   ticket.request = target.request;
   ticket.failureMark = target.failureMark;
+  // An exchange's requests take their form from SnmpFirstAsk and SnmpNextAsk.
   ticket.version = record.profile.v1Only ? SnmpVersion::kV1 : settings.version;
-  if (pduType == kSnmpPduWalk) {
-    const bool bulk = ticket.version != SnmpVersion::kV1 && record.profile.bulk != kBulkRefused;
-    ticket.type = bulk ? SnmpPduType::kGetBulk : SnmpPduType::kGetNext;
-  } else {
-    ticket.type = static_cast<SnmpPduType>(pduType);
-  }
+  ticket.type = static_cast<SnmpPduType>(pduType);
   ticket.community.assign(community);
   ticket.oid = *oid;
   ticket.timeoutMs = SnmpScaledMs(timeoutCs * 10);

@@ -17,11 +17,8 @@
 //
 // What a walk learns of the agent lives in the record's SnmpAgentProfile and outlasts the walk:
 // whether the agent answers GETBULK, and its pace (snmp_pace.h): the size of answer it sends and
-// the rows it answers within the time-out. An agent that answers a GETBULK with tooBig is asked
-// for half the rows, and every later walk within the size it sends. One that leaves a GETBULK
-// unanswered is asked with GETNEXT while it is not known to answer GETBULK (a second GETBULK
-// left unanswered around an answered GETNEXT marks it as one that does not), else for the rows
-// its pace gives; an error status other than tooBig is asked again with GETNEXT. The time each
+// the rows it answers within the time-out. What each request asks after the agent's answer,
+// silence, tooBig or refusal of the one before is one rule (snmp_next_request.h). The time each
 // answer takes sets the rows of the next request, so a slow agent pays one time-out per search
 // and a lost datagram costs one request, not the rows of the rest of the walk.
 //

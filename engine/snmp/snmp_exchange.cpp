@@ -1,7 +1,9 @@
 #include <algorithm>
+#include <optional>
 
 #include "engine/snmp/snmp_channel.h"
 #include "engine/snmp/snmp_layer.h"
+#include "engine/snmp/snmp_next_request.h"
 #include "engine/snmp/snmp_pace.h"
 #include "platform/snmp/snmp_oid.h"
 
@@ -62,32 +64,10 @@ size_t FirstRowBytes(const platform::SnmpOid& column, bool counted) {
   return OidBytes(column) + (counted ? 3 : 12) + 16 + 8;
 }
 
-// No more rows than are still to come in a column whose rows the caller counted, and the one past
-// them that shows the column's end; a column longer than counted is asked as any other.
-int32_t WithinExpected(int32_t rows, uint32_t expected, uint32_t read) {
-  if (expected <= read) return rows;
-  return std::min<int32_t>(
-      rows, static_cast<int32_t>(std::min<uint32_t>(expected - read + 1, kSnmpBulkMaxRepetitions)));
-}
-
-// A GETBULK went unanswered: notes it in the agent's profile and turns the ticket into the
-// request that asks the same rows again: with GETNEXT while the agent is not known to answer
-// GETBULK, else with the rows its pace gives.
-void AfterBulkSilence(SnmpTicket& ticket, SnmpAgentProfile& profile, uint32_t timeoutMs) {
-  const int32_t fewer = SnmpPaceSilent(profile.pace, ticket.repetitions, timeoutMs);
-  if (profile.bulk != kBulkUsable && ++profile.bulkSilences >= 2) profile.bulk = kBulkRefused;
-  if (profile.bulk != kBulkUsable) {
-    ticket.type = SnmpPduType::kGetNext;
-    ticket.repetitions = 0;
-    return;
-  }
-  ticket.repetitions = fewer;
-}
-
 // A v1 agent ends a walk at the end of its MIB with noSuchName; so it answers the first request
 // of a walk whose column is empty (it may not even find a next object for it).
-bool V1EndOfMib(const SnmpTicket& ticket, SnmpVersion answered, const platform::SnmpPdu& pdu) {
-  return ticket.type == SnmpPduType::kGetNext && answered == SnmpVersion::kV1 &&
+bool V1EndOfMib(const SnmpAsk& ask, SnmpVersion answered, const platform::SnmpPdu& pdu) {
+  return ask.type == SnmpPduType::kGetNext && answered == SnmpVersion::kV1 &&
          pdu.errorStatus == platform::kSnmpNoSuchName;
 }
 
@@ -140,24 +120,26 @@ SnmpExchangeResult SnmpChannel::Exchange(const SnmpExchange& exchange, const Snm
     }
   }
   ticket.exchange = true;
+  SnmpAskContext context;
+  context.timeoutMs = ticket.timeoutMs;
+  context.retries = exchange.retries;
   // The rows of the last answer, by which the next request is sized.
-  size_t rowBytes = FirstRowBytes(ticket.oid, exchange.rowsExpected != 0);
-  if (ticket.type == SnmpPduType::kGetBulk) {
-    ticket.repetitions =
-        WithinExpected(SnmpPaceRows(profile.pace, rowBytes), exchange.rowsExpected, 0);
-  }
+  context.rowBytes = FirstRowBytes(ticket.oid, exchange.rowsExpected != 0);
+  context.rowsExpected = exchange.rowsExpected;
+  SnmpAsk ask = SnmpFirstAsk(profile, exchange.pduType, SnmpGetLayerSettings().version, context);
   // The wait covers every try of a request: the transport's time-out ends a request first.
-  const auto waitFor = [&exchange](const SnmpTicket& asked) {
+  const auto waitFor = [&exchange](const SnmpAsk& asked) {
     const uint32_t triesMs = (asked.retries + 1) * exchange.timeoutCs * 10;
     return std::max(exchange.waitMs, triesMs + kSnmpTriesMarginMs);
   };
-  // This exchange asked in v1 what went unanswered in v2c (the agent answered the sweep so).
-  bool askedV1AfterSilence = false;
   // Requests of this exchange unanswered in a row, for a record without a poll's budget.
   uint8_t unanswered = 0;
-  bool nextOnly = false;  // the agent refused this walk's GETBULK: the rest goes by GETNEXT
 
   for (;;) {
+    ticket.type = ask.type;
+    ticket.version = ask.version;
+    ticket.repetitions = ask.repetitions;
+    ticket.retries = ask.retries;
     uint32_t id = 0;
     {
       std::lock_guard lock(mutex);
@@ -175,61 +157,32 @@ SnmpExchangeResult SnmpChannel::Exchange(const SnmpExchange& exchange, const Snm
       }
     }
     ExchangeReply reply;
-    if (!AwaitReply(record, id, waitFor(ticket), reply)) {
+    if (!AwaitReply(record, id, waitFor(ask), reply)) {
       const bool spent = record.budget != nullptr && record.budget->spent.load() != kBudgetLeft;
       return Ended(result, spent ? SnmpExchangeEnd::kBudgetSpent : SnmpExchangeEnd::kWaitRanOut);
     }
 
     if (reply.outcome != platform::SnmpOutcome::kAnswer) {
-      // Asked once more: in v1 where the agent answered the sweep only so (its silence in v2c is
-      // no failure to log), else the same rows (a GETBULK's as its pace says).
-      const bool v1Next =
-          ticket.version == SnmpVersion::kV2c && profile.v1Answers && !profile.v1Only;
-      if (!v1Next) ReportNoAnswer(ticket, id);
+      const SnmpAsk next = SnmpNextAsk(ask, SnmpHeard::kSilence, profile, context);
+      // A v2c silence of an agent that answered only in v1 is no failure to log.
+      if (!next.v1AfterSilence || ask.v1AfterSilence) ReportNoAnswer(ticket, id);
       if (AgentGone(record, unanswered)) return Ended(result, SnmpExchangeEnd::kNoAnswer);
-      // On a lossy path the second asking insists more before the agent is taken to be gone:
-      // twice the retries, and one more.
-      ticket.retries = uint32_t{exchange.retries} * 2 + 1;
-      if (v1Next) {
-        ticket.version = SnmpVersion::kV1;
-        askedV1AfterSilence = true;
-        if (ticket.type == SnmpPduType::kGetBulk) {
-          ticket.type = SnmpPduType::kGetNext;
-          ticket.repetitions = 0;
-        }
-      } else if (ticket.type == SnmpPduType::kGetBulk) {
-        AfterBulkSilence(ticket, profile, ticket.timeoutMs);
-      }
+      ask = next;
       continue;
     }
     Answered(record, unanswered);
-    ticket.retries = exchange.retries;
     platform::SnmpPdu& pdu = reply.pdu;
-    NoteVersion(profile, ticket.version, reply.version, askedV1AfterSilence);
-    if (ticket.type == SnmpPduType::kGetBulk) {
-      if (pdu.errorStatus == platform::kSnmpTooBig) {
-        // An agent that cannot fit the rows asked for in its answer is asked for fewer, and its
-        // profile keeps the size it sends; one that cannot fit one row is asked by GETNEXT.
-        ticket.repetitions = SnmpPaceTooBig(profile.pace, ticket.repetitions, rowBytes);
-        if (ticket.repetitions == 0) ticket.type = SnmpPduType::kGetNext;
-        continue;
-      }
-      if (pdu.errorStatus != platform::kSnmpNoError) {
-        // An agent that refuses GETBULK (old firmware, small embedded agents): the same rows with
-        // GETNEXT, and the rest of the walk so.
-        if (profile.bulk != kBulkUsable) profile.bulk = kBulkRefused;
-        ticket.type = SnmpPduType::kGetNext;
-        ticket.repetitions = 0;
-        nextOnly = true;
-        continue;
-      }
-      profile.bulk = kBulkUsable;
-      profile.bulkSilences = 0;
+    NoteVersion(profile, ask.version, reply.version, ask.v1AfterSilence);
+    if (ask.type == SnmpPduType::kGetBulk && pdu.errorStatus != platform::kSnmpNoError) {
+      const SnmpHeard heard =
+          pdu.errorStatus == platform::kSnmpTooBig ? SnmpHeard::kTooBig : SnmpHeard::kRefused;
+      ask = SnmpNextAsk(ask, heard, profile, context);
+      continue;
     }
-    if (ticket.type == SnmpPduType::kGet) SnmpExceptionsToErrorStatus(pdu);
+    if (ask.type == SnmpPduType::kGet) SnmpExceptionsToErrorStatus(pdu);
     record.requestId = 0;
     if (pdu.errorStatus != platform::kSnmpNoError || pdu.varbinds.empty()) {
-      const bool ended = walk && V1EndOfMib(ticket, reply.version, pdu);
+      const bool ended = walk && V1EndOfMib(ask, reply.version, pdu);
       record.state = ended ? kSnmpAnswered : kSnmpErrorStatus;
       return Ended(result, ended ? SnmpExchangeEnd::kDone : SnmpExchangeEnd::kErrorStatus);
     }
@@ -243,34 +196,34 @@ SnmpExchangeResult SnmpChannel::Exchange(const SnmpExchange& exchange, const Snm
 
     SnmpPaceAnswered(profile.pace, static_cast<uint32_t>(pdu.varbinds.size()), TookMs(reply.sentAt),
                      ticket.timeoutMs, reply.resent);
+    // Every row taken goes to the handler; the first that ends the walk says how.
+    std::optional<SnmpExchangeEnd> end;
     size_t bytes = 0;
+    size_t taken = 0;
     for (const platform::SnmpVarBind& vb : pdu.varbinds) {
       if (vb.value.syntax == SnmpSyntax::kEndOfMibView) {
-        return Ended(result, SnmpExchangeEnd::kDone);
-      }
-      if (!(ticket.oid < vb.name)) {
+        end = SnmpExchangeEnd::kDone;
+      } else if (!(ticket.oid < vb.name)) {
         record.state = kSnmpErrorStatus;
-        return Ended(result, SnmpExchangeEnd::kNotMovingOn);
+        end = SnmpExchangeEnd::kNotMovingOn;
+      } else if (result.rows >= kSnmpWalkRowLimit) {
+        end = SnmpExchangeEnd::kRowLimit;
+      } else if (!row(vb)) {
+        end = SnmpExchangeEnd::kDone;
       }
-      if (result.rows >= kSnmpWalkRowLimit) return Ended(result, SnmpExchangeEnd::kRowLimit);
-      if (!row(vb)) return Ended(result, SnmpExchangeEnd::kDone);
+      if (end) break;
       ++result.rows;
       result.lastRow = vb.name;
       ticket.oid = vb.name;
       bytes += RowBytes(vb);
+      ++taken;
     }
-    rowBytes = std::max<size_t>(bytes / pdu.varbinds.size(), 1);
-
-    // Every row taken and the walk goes on: the rows after the last one. A walk that went on with
-    // GETNEXT after a silence tries GETBULK again, unless the agent is known not to answer it.
-    const bool bulk =
-        !nextOnly && ticket.version != SnmpVersion::kV1 && profile.bulk != kBulkRefused;
-    ticket.type = bulk ? SnmpPduType::kGetBulk : SnmpPduType::kGetNext;
-    ticket.repetitions = 0;
-    if (bulk) {
-      ticket.repetitions =
-          WithinExpected(SnmpPaceRows(profile.pace, rowBytes), exchange.rowsExpected, result.rows);
-    }
+    // What the answer taught the profile holds whether or not the walk goes on: the rows after
+    // the last one.
+    if (taken != 0) context.rowBytes = std::max<size_t>(bytes / taken, 1);
+    context.rowsRead = result.rows;
+    ask = SnmpNextAsk(ask, SnmpHeard::kAnswered, profile, context);
+    if (end) return Ended(result, *end);
   }
 }
 
