@@ -237,6 +237,33 @@ uint32_t FileModifiedTime(const std::string& path, int64_t& seconds) {
   });
 }
 
+uint32_t FolderWriteCheck(const std::string& folder) {
+  UniqueFd at;
+  if (const uint32_t winError = SharedFolderOpen(folder, at); winError != kErrorSuccess) {
+    return winError;
+  }
+  UniqueFd probe(::openat(at.Get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+  if (probe) {
+    SetLastError(kErrorSuccess);
+    return kErrorSuccess;
+  }
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return Fail(errno, folder);
+  const std::string prefix = ".write-check." + std::to_string(::getpid()) + ".";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = prefix + std::to_string(attempt) + ".tmp";
+    probe.Reset(::openat(at.Get(), name.c_str(),
+                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+    if (!probe) {
+      if (errno == EEXIST) continue;
+      return Fail(errno, folder);
+    }
+    if (::unlinkat(at.Get(), name.c_str(), 0) != 0) return Fail(errno, folder);
+    SetLastError(kErrorSuccess);
+    return kErrorSuccess;
+  }
+  return Fail(EEXIST, folder);
+}
+
 uint32_t FileDeleteHeld(const std::string& path, int heldFd) {
   return ChangeNamed(path, heldFd, [](int folder, const std::string& name) {
     return ::unlinkat(folder, name.c_str(), 0) == 0;

@@ -78,6 +78,14 @@ uint32_t FileModifiedTime(const std::string& path, int64_t& seconds);
 // Returns 0, or the Windows error (32 when `path` names another file now).
 uint32_t FileDeleteHeld(const std::string& path, int heldFd);
 
+// Whether this process may make files in `folder` (UTF-8), reached by the shared-folder walk: a
+// file is made there and removed again. It is an unnamed file where the file system has them, so
+// that nothing is left behind whatever becomes of the process; elsewhere it is named as a killed
+// replace's temporary file is, which the removal of leftovers at the next start takes away.
+// Returns 0, or the Windows error with the errno in the thread's last error (a read-only file
+// system is 5 with EROFS).
+uint32_t FolderWriteCheck(const std::string& folder);
+
 // The folder part of a path ("." when there is none).
 std::string ParentFolder(const std::string& path);
 

@@ -10,6 +10,7 @@
 
 #include "common/engine_files.h"
 #include "common/instance_mutex.h"
+#include "common/lib_error.h"
 #include "common/mailslot_message.h"
 #include "common/record_file.h"
 #include "common/registry.h"
@@ -45,24 +46,30 @@ namespace {
 constexpr uint32_t kInitStepStrings = 2005;
 constexpr uint32_t kResetFailedString = 2021;
 constexpr uint32_t kLeftoversRemovedString = 2023;
-constexpr uint32_t kDataFolderUnmadeString = 2024;
+constexpr uint32_t kFolderUnusableString = 2024;
 constexpr uint32_t kAlreadyRunningString = 2042;
 
 uint32_t StepString(int step) {
   if (step == kInitReset) return kResetFailedString;
-  if (step == kInitDataFolder) return kDataFolderUnmadeString;
+  if (step == kInitFolderUnusable) return kFolderUnusableString;
   return kInitStepStrings + static_cast<uint32_t>(step);
 }
 
-// Logs and reports a failed step and returns the process's exit status for it.
-int InitFail(int step, const char16_t* operation, int code, uint32_t error, int messageNumber = 0) {
-  const std::u16string text =
-      std::u16string(ResStringText(StepString(step))) + FormatWindows(u" (%d, %d)", code, error);
+// Logs and reports a failed step and returns the process's exit status for it. `why`, when given,
+// names the real cause, which the Windows error alone may hide (5 stands for a read-only file
+// system as for a refused right).
+int InitFail(int step, const char16_t* operation, int code, uint32_t error, int messageNumber = 0,
+             std::u16string_view why = {}) {
+  const std::u16string cause = why.empty() ? std::u16string() : u": " + std::u16string(why);
+  const std::u16string text = std::u16string(ResStringText(StepString(step))) +
+                              FormatWindows(u" (%d, %d)", code, error) + cause;
   EngineLogWrite(kLogFailure, u"0002", text,
                  FormatWindows(u"%04d", messageNumber != 0 ? messageNumber : step),
                  u"Holdvane_Init");
-  EventLogReport(kEventError, kEventIdStartFailure, u"( %s - %d ) %s failed: %d - %08X",
-                 u"Func_Init", step, operation, error, error);
+  EventLogReportText(kEventError, kEventIdStartFailure,
+                     FormatWindows(u"( %s - %d ) %s failed: %d - %08X", u"Func_Init", step,
+                                   operation, error, error) +
+                         cause);
   return step + kInitStepOffset;
 }
 
@@ -106,9 +113,13 @@ void ConfiguredFoldersCheck(const std::u16string& logFolder) {
   }
 }
 
-void FolderMake(const std::u16string& path) {
+// Makes a folder the engine writes when it is missing, and tells what stood in the way when it
+// could not (the write check that follows reports it).
+FolderTrouble FolderMake(const std::u16string& path) {
   uint32_t error = 0;
-  FolderCreate(PathArg(path), kFolderCreateLevels, &error);
+  const int made = FolderCreate(PathArg(path), kFolderCreateLevels, &error);
+  if (made == kLibSuccess || made == kLibFolderExists) return {};
+  return FolderTroubleNow();
 }
 
 // A configured folder that a member of the group made by hand (mkdir, with its own group and
@@ -191,10 +202,20 @@ int Holdvane_Init(uint32_t /*osVersionCode*/) {
   ConfiguredFoldersCheck(logFolder);
   // The configured folders come first: the settings file and the engine's own log live there, and
   // a new installation may not have made them yet. Each is made in its own right, since the folders
-  // above them are not the programs' and are not shared.
-  FolderMake(Folders.install);
-  if (!logFolder.empty()) FolderMake(logFolder);
-  FolderMake(Folders.project);
+  // above them are not the programs' and are not shared. A folder the engine cannot write (the
+  // service's unit not allowed to, a folder of another user) would make every later write fail
+  // while searches seemed to go well: the start ends here, before anything is changed.
+  const std::pair<const std::u16string*, FolderTrouble> configured[] = {
+      {&Folders.install, FolderMake(Folders.install)},
+      {&logFolder, logFolder.empty() ? FolderTrouble{} : FolderMake(logFolder)},
+      {&Folders.project, FolderMake(Folders.project)}};
+  std::u16string why;
+  for (const auto& [folder, made] : configured) {
+    if (folder->empty()) continue;
+    if (!FolderWritable(*folder, *folder, made, &error, &why)) {
+      return InitFail(kInitFolderUnusable, u"CreateFile", 0, error, 0, why);
+    }
+  }
   ConfiguredFoldersRepair(logFolder);
   FolderMake(Folders.tmp);
   platform::RunFolderEnsure();
@@ -202,8 +223,11 @@ int Holdvane_Init(uint32_t /*osVersionCode*/) {
   const bool dataFolderNew = DataFolderIsNew();
   FolderMake(Folders.abcd);
   DevsFolderFound devs = DevsFolderFound::kPresent;
-  if (const int made = DevsFolderPrepare(dataFolderNew, &devs, &error); made != 0) {
-    return InitFail(kInitDataFolder, u"CreateDirectory", made, error);
+  if (const int made = DevsFolderPrepare(dataFolderNew, &devs, &error, &why); made != 0) {
+    return InitFail(kInitFolderUnusable, u"CreateDirectory", made, error, 0, why);
+  }
+  if (!FolderWritable(Folders.devs, Folders.project, {}, &error, &why)) {
+    return InitFail(kInitFolderUnusable, u"CreateFile", 0, error, 0, why);
   }
   FolderMake(Folders.base);
   FolderMake(Folders.smart);

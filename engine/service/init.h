@@ -30,9 +30,10 @@ enum InitStep : int {
   kInitRemoteConnect,
   kInitTimerScanner,
   kInitScannerOrReports,
-  kInitSettings,    // the settings file exists but cannot be read
-  kInitReset,       // the stored data could not be reset (or the new settings not written)
-  kInitDataFolder,  // the Devs data folder is missing and cannot be made
+  kInitSettings,  // the settings file exists but cannot be read
+  kInitReset,     // the stored data could not be reset (or the new settings not written)
+  // A configured folder or the Devs data folder cannot be made or written: nothing is changed.
+  kInitFolderUnusable,
 };
 inline constexpr int kInitStepOffset = 5;
 

@@ -2,9 +2,9 @@
 // temporary file of a writer killed before its rename is gone once the engine is ready, a FIFO
 // named like the settings file ends the start with status 17 and the reason in the log instead of
 // hanging it, a reset of stored data that cannot finish ends the start with status 18 without
-// touching anything outside, a data folder that cannot be made ends it with status 19 and resets
-// nothing, a relative run folder ends it with status 6, and a configured folder whose way breaks
-// the rule for links is named with the link.
+// touching anything outside, a data folder that cannot be made or a folder that cannot be written
+// ends it with status 19 and changes nothing, a relative run folder ends it with status 6, and a
+// configured folder whose way breaks the rule for links is named with the link.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -14,11 +14,16 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "common/control_record.h"
+#include "common/control_seal.h"
 #include "common/record_file.h"
+#include "common/text_field.h"
 #include "platform/file_replace.h"
 #include "platform/run_folder.h"
 #include "tests/support/child_process.h"
@@ -228,7 +233,8 @@ TEST_F(EngineStartTest, ADataFolderThatCannotBeMadeResetsNothing) {
     EXPECT_EQ(ReadWholeFile(mail), kept[1]);
     EXPECT_EQ(ReadWholeFile(devices), kept[2]);
   };
-  const std::string cannot = "The Devs data folder cannot be made; no stored data was reset";
+  const std::string cannot =
+      "A folder the engine writes cannot be made or written; no stored data was changed or reset";
 
   {
     SCOPED_TRACE("a file where the new data folder's parent should be");
@@ -239,7 +245,8 @@ TEST_F(EngineStartTest, ADataFolderThatCannotBeMadeResetsNothing) {
     EXPECT_EQ(status, 19) << Log();
     expectKept();
     EXPECT_NE(Log().find(cannot), std::string::npos) << Log();
-    EXPECT_NE(Log().find(" " + dir.File("moved/Project/Devs") + " cannot be made ("),
+    EXPECT_NE(Log().find(" " + dir.File("moved/Project") +
+                         " cannot be written (3): it could not be made: not a directory"),
               std::string::npos)
         << Log();
   }
@@ -255,9 +262,85 @@ TEST_F(EngineStartTest, ADataFolderThatCannotBeMadeResetsNothing) {
          dir.File("readonly")});
     EXPECT_EQ(status, 19) << Log();
     expectKept();
-    EXPECT_NE(Log().find(" " + dir.File("readonly/Project/Devs") +
-                         " cannot be made (-128, 5): read-only file system: add a "
-                         "ReadWritePaths= drop-in"),
+    EXPECT_NE(Log().find(" " + dir.File("readonly/Project") +
+                         " cannot be written (3): it could not be made: read-only file system"),
+              std::string::npos)
+        << Log();
+    EXPECT_NE(Log().find("ReadWritePaths=" + dir.File("readonly/Project") + std::string(1, '\0')),
+              std::string::npos)
+        << Log();
+  }
+}
+
+// What a folder tree holds, to tell whether anything in it changed: every name with its kind,
+// mode, owner, size, time of last change and contents.
+std::map<std::string, std::string> TreeState(const std::string& root) {
+  std::map<std::string, std::string> state;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    struct stat st {};
+    if (::lstat(entry.path().c_str(), &st) != 0) continue;
+    std::string facts = std::to_string(st.st_mode) + " " + std::to_string(st.st_uid) + ":" +
+                        std::to_string(st.st_gid) + " " + std::to_string(st.st_size) + " " +
+                        std::to_string(st.st_mtim.tv_sec) + "." +
+                        std::to_string(st.st_mtim.tv_nsec);
+    if (S_ISREG(st.st_mode)) facts += " " + ReadWholeFile(entry.path());
+    state[entry.path().string()] = facts;
+  }
+  return state;
+}
+
+// The data folder copied to a place the service's unit may not write, its drop-in forgotten: the
+// engine used to run, every search seeming to end well while nothing reached the data folder. A
+// folder the engine writes that takes no file (here on a read-only bind mount in a mount namespace
+// of the test's own) ends the start with status 19 before anything is changed, and the log names
+// the folder, the error and the drop-in that lets the unit write there.
+TEST_F(EngineStartTest, AFolderTheEngineCannotWriteEndsTheStartAndChangesNothing) {
+  if (::geteuid() != 0 || !FileExists("/usr/bin/unshare")) {
+    GTEST_SKIP() << "needs root and unshare to mount a folder read-only";
+  }
+  // An installation that has run before.
+  for (const char* folder :
+       {"Project/ABCD", "Project/Base", "Project/Base/00001", "Project/Devs", "Project/Smart"}) {
+    ASSERT_EQ(::mkdir(dir.File(folder).c_str(), 02770), 0) << folder;
+  }
+  ControlRecord settings = ControlRecordDefaults(5);
+  SetFieldText(settings.siteName, "Head office");
+  SealControlRecordCrc(settings);
+  WriteWholeFile(dir.File("Install/KestrinBase.ctl"),
+                 std::string(reinterpret_cast<const char*>(&settings), sizeof settings));
+  WriteWholeFile(dir.File("Install/alert_env.ctl"), "mail settings");
+  WriteWholeFile(dir.File("Install/device_list.all"), std::string(340, 'd'));
+  WriteWholeFile(dir.File("Project/alert_dev.List"), std::string(340, 'a'));
+  WriteWholeFile(dir.File("Project/Devs/02-00-00-00-00-01.name.dev"), "a device");
+  WriteWholeFile(dir.File("Project/ABCD/00001.swh"), "a hub");
+
+  const struct {
+    const char* folder;  // mounted read-only
+    const char* dropIn;  // the folder the drop-in must name
+  } cases[] = {{"Project/Devs", "Project"}, {"Install", "Install"}, {"Project", "Project"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    const auto before =
+        std::make_pair(TreeState(dir.File("Install")), TreeState(dir.File("Project")));
+    const int status = StartAndWait(
+        {"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh", "-c",
+         "mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\" && exec \"$1\"",
+         dir.File(c.folder)});
+    EXPECT_EQ(status, 19) << Log();
+    EXPECT_EQ(TreeState(dir.File("Install")), before.first);
+    EXPECT_EQ(TreeState(dir.File("Project")), before.second);
+    EXPECT_NE(
+        Log().find(" " + dir.File(c.folder) + " cannot be written (5): read-only file system"),
+        std::string::npos)
+        << Log();
+    EXPECT_NE(Log().find(" Let the engine's unit write there: systemctl edit "
+                         "Velkarno-HoldvaneEngine, add [Service] ReadWritePaths=" +
+                         dir.File(c.dropIn) + std::string(1, '\0')),
+              std::string::npos)
+        << Log();
+    EXPECT_NE(Log().find("A folder the engine writes cannot be made or written; no stored data "
+                         "was changed or reset and the engine does not start (0, 5): read-only "
+                         "file system"),
               std::string::npos)
         << Log();
   }
