@@ -36,7 +36,7 @@ class FolderBudget {
       madeBySender_.clear();
       madeByClient_.clear();
     }
-    if (terms.origin.known) {
+    if (terms.origin.trust != ClientTrust::kStranger) {
       // A known client is in the map only once it made a folder; its own budget alone counts.
       uint32_t& byClient = madeByClient_[terms.host];
       if (byClient >= perKnown_) return Taken::kClientSpent;
@@ -54,7 +54,7 @@ class FolderBudget {
   // Gives back a folder that could not be made after all.
   void Return(const ClientStoreTerms& terms) {
     std::lock_guard hold(lock_);
-    if (terms.origin.known) {
+    if (terms.origin.trust != ClientTrust::kStranger) {
       const auto found = madeByClient_.find(terms.host);
       if (found != madeByClient_.end() && found->second > 0) --found->second;
       return;

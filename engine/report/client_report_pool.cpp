@@ -30,18 +30,34 @@ ClientReportPool::~ClientReportPool() {
   workers_.clear();
 }
 
+size_t ClientReportPool::Share(ClientTrust trust) const {
+  return capacity_ * kClientReportShareEighths[static_cast<size_t>(trust)] / 8;
+}
+
+size_t ClientReportPool::HeldLocked(ClientTrust trust) const {
+  return static_cast<size_t>(std::count_if(
+      waiting_.begin(), waiting_.end(), [&](const Job& job) { return job.origin.trust == trust; }));
+}
+
 bool ClientReportPool::Submit(std::vector<uint8_t> datagram, const StampRecordA& receivedAt,
                               const ClientOrigin& origin) {
   if (workers_.empty() || datagram.size() < kClientReportMacChars) return false;
   std::string hostKey(reinterpret_cast<const char*>(datagram.data()), kClientReportMacChars);
   // A report whose MAC text names no host would end unstored; checked here, it takes no place.
   if (!ClientMacTextValid(hostKey)) return false;
+  const bool home = origin.trust == ClientTrust::kHome;
   {
     std::lock_guard lock(mutex_);
     if (stopping_) return false;
+    if (home) {
+      // The client's own reports go before the ones that others sent in its name.
+      std::erase_if(waiting_, [&](const Job& job) {
+        return job.hostKey == hostKey && job.origin.trust == ClientTrust::kClaimed;
+      });
+    }
     const auto waiting = std::find_if(waiting_.begin(), waiting_.end(), [&](const Job& job) {
-      if (job.hostKey != hostKey || job.origin.known != origin.known) return false;
-      return origin.known || job.origin.address == origin.address;
+      if (job.hostKey != hostKey || job.origin.trust != origin.trust) return false;
+      return home || job.origin.address == origin.address;
     });
     if (waiting != waiting_.end()) {
       // The place keeps the host's order and share; each of its reports is stored in turn.
@@ -54,11 +70,18 @@ bool ClientReportPool::Submit(std::vector<uint8_t> datagram, const StampRecordA&
     });
     if (static_cast<size_t>(held) >= kClientReportPlacesPerSender) return false;
     if (waiting_.size() >= capacity_) {
-      // A known client takes the place of the newest stranger's reports.
-      const auto stranger = std::find_if(waiting_.rbegin(), waiting_.rend(),
-                                         [](const Job& job) { return !job.origin.known; });
-      if (!origin.known || stranger == waiting_.rend()) return false;
-      waiting_.erase(std::next(stranger).base());
+      // A kind below its share takes the place of the newest reports of a kind above its own,
+      // strangers' first, then those from elsewhere.
+      if (HeldLocked(origin.trust) >= Share(origin.trust)) return false;
+      auto victim = waiting_.rend();
+      for (ClientTrust over : {ClientTrust::kStranger, ClientTrust::kClaimed, ClientTrust::kHome}) {
+        if (HeldLocked(over) <= Share(over)) continue;
+        victim = std::find_if(waiting_.rbegin(), waiting_.rend(),
+                              [&](const Job& job) { return job.origin.trust == over; });
+        break;
+      }
+      if (victim == waiting_.rend()) return false;
+      waiting_.erase(std::next(victim).base());
     }
     Job job{std::move(hostKey), origin, {}};
     job.reports.push_back({std::move(datagram), receivedAt});
@@ -71,16 +94,22 @@ bool ClientReportPool::Submit(std::vector<uint8_t> datagram, const StampRecordA&
 void ClientReportPool::WorkerLoop() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    // The oldest report of a known client whose host no other worker is storing now, else the
-    // oldest stranger's.
+    // The oldest place of the kind whose turn it is, among the hosts that no other worker is
+    // storing now; else of the next kind that has one.
     auto next = waiting_.end();
     wake_.wait(lock, [&] {
       if (stopping_) return true;
-      const auto free = [&](const Job& job) { return !busyHosts_.contains(job.hostKey); };
-      next = std::find_if(waiting_.begin(), waiting_.end(),
-                          [&](const Job& job) { return job.origin.known && free(job); });
-      if (next == waiting_.end()) next = std::find_if(waiting_.begin(), waiting_.end(), free);
-      return next != waiting_.end();
+      for (size_t turn = 0; turn < kClientTrustKinds; ++turn) {
+        const auto trust = static_cast<ClientTrust>((nextTrust_ + turn) % kClientTrustKinds);
+        next = std::find_if(waiting_.begin(), waiting_.end(), [&](const Job& job) {
+          return job.origin.trust == trust && !busyHosts_.contains(job.hostKey);
+        });
+        if (next != waiting_.end()) {
+          nextTrust_ = (static_cast<size_t>(trust) + 1) % kClientTrustKinds;
+          return true;
+        }
+      }
+      return false;
     });
     if (stopping_) return;
     Job job = std::move(*next);

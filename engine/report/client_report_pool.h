@@ -12,12 +12,16 @@
 // makes up, and the others' reports go on in the rest. A report beyond these limits, or beyond a
 // full queue, is dropped.
 //
-// Addresses are forged at will, so these limits alone let many made-up senders fill the queue. A
-// known client (its MAC text names a stored device, engine/report/known_clients.h) therefore
-// keeps its place whatever strangers send: its reports share one place of its host, from whatever
-// address they come; a full queue gives it the place of the newest stranger's reports, which are
-// dropped; and the workers take known clients' reports first. Strangers share what is left.
+// Addresses and MACs are forged at will, so these limits alone let many made-up senders fill the
+// queue. Each kind of sender (engine/report/known_clients.h: strangers, known clients' reports
+// from elsewhere, and known clients reporting from home) is therefore sure of its share of the
+// places: a full queue gives a report whose kind holds less than its share the place of the
+// newest reports of a kind that holds more, which are dropped. The reports of a known client
+// from home share one place of its host, and drop the waiting reports of its MAC from elsewhere.
+// The workers take the kinds in turn, each kind's oldest place first, so a flood of one kind
+// never holds back the others' reports for long.
 
+#include <array>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -43,6 +47,9 @@ inline constexpr size_t kClientReportQueue = 64;
 inline constexpr size_t kClientReportsPerPlace = 4;
 // Places that the reports of one sender may hold at once.
 inline constexpr size_t kClientReportPlacesPerSender = 8;
+// The share of a full queue's places that each kind of sender is sure of, in eighths, indexed by
+// ClientTrust: strangers, known clients from elsewhere, known clients from home.
+inline constexpr std::array<size_t, kClientTrustKinds> kClientReportShareEighths = {3, 2, 3};
 // The code a report gets when storing it failed for want of memory.
 inline constexpr int kClientReportDropped = -1;
 
@@ -66,8 +73,8 @@ class ClientReportPool {
 
   // Queues a report from `origin`, after the waiting ones of its place when there is one. False
   // when it was dropped: its MAC text is malformed, its place is full, its sender holds all the
-  // places it may, the queue is full (of known clients' reports, for a known client), or no worker
-  // runs.
+  // places it may, the queue is full and no other kind holds more than its share while this kind
+  // holds less than its own, or no worker runs.
   bool Submit(std::vector<uint8_t> datagram, const StampRecordA& receivedAt,
               const ClientOrigin& origin);
 
@@ -76,7 +83,7 @@ class ClientReportPool {
     std::vector<uint8_t> datagram;
     StampRecordA receivedAt;
   };
-  // One place: the waiting reports of one sender and host (of one known host), oldest first.
+  // One place: the waiting reports of one sender and host (of one host, from home), oldest first.
   struct Job {
     std::string hostKey;
     ClientOrigin origin;  // of its first report
@@ -84,14 +91,19 @@ class ClientReportPool {
   };
 
   void WorkerLoop();
+  // The places this kind may be sure of in a full queue.
+  size_t Share(ClientTrust trust) const;
+  // How many places of this kind wait; `mutex_` is held.
+  size_t HeldLocked(ClientTrust trust) const;
 
   const size_t capacity_;
   const Store store_;
   const Finished finished_;
-  std::mutex mutex_;  // guards waiting_, busyHosts_ and stopping_
+  std::mutex mutex_;  // guards waiting_, busyHosts_, nextTrust_ and stopping_
   std::condition_variable wake_;
   std::deque<Job> waiting_;
   std::set<std::string> busyHosts_;  // hosts whose report a worker stores now
+  size_t nextTrust_ = 0;             // the kind whose turn it is, as a ClientTrust
   bool stopping_ = false;
   std::vector<std::jthread> workers_;
 };

@@ -108,13 +108,14 @@ size_t ClientReportReceiver::Receive() {
     if (!ClientReportSizeAcceptable(std::span<const uint8_t>(buffer_), size)) continue;
     StampRecordA now{};
     StampNowA(&now);
-    const ClientOrigin origin{
-        ntohl(from.sin_addr.s_addr),
-        known_.Contains(std::string_view(reinterpret_cast<const char*>(buffer_.data()),
-                                         kClientReportMacChars))};
+    // A report sent in the name of a known client that reports from its home is dropped here.
+    const std::optional<ClientOrigin> origin = known_.Classify(
+        std::string_view(reinterpret_cast<const char*>(buffer_.data()), kClientReportMacChars),
+        ntohl(from.sin_addr.s_addr));
+    if (!origin) continue;
     try {
       if (pool_->Submit(std::vector<uint8_t>(buffer_.begin(), buffer_.begin() + size), now,
-                        origin)) {
+                        *origin)) {
         ++handed;
       }
     } catch (const std::bad_alloc&) {

@@ -6,8 +6,9 @@
 // size (as the kernel reports it, so a datagram cut to the buffer is seen as too long) equals its
 // total-length field; anything else is dropped without a trace. The workers learn the address it
 // came from, which bounds what one sender may hold of the queue and of the new folders, and
-// whether its MAC text names a device of the engine's stored list (installation folder), which
-// keeps that client its place and its folders whatever others send.
+// whether its MAC text names a device of the engine's stored list (installation folder) and it
+// came from that device's address (engine/report/known_clients.h), which gives it its kind's
+// share of the places, folders and disk whatever others send.
 //
 // The port is the configuration's "ClientReportPort" value in the engine's section (1..65535),
 // 22601 without one; tests give a free port on loopback.

@@ -17,41 +17,88 @@ int HexValue(char c) {
   return -1;
 }
 
+// The stored devices' MACs with each address the list holds for them.
+StoredClients ClientsOf(const std::vector<DeviceListRecord>& records) {
+  StoredClients clients;
+  clients.reserve(records.size() * 2);
+  for (const DeviceListRecord& record : records) {
+    const uint64_t mac = StoredMacKey(record.mac);
+    clients.push_back({mac, record.addressHost});
+    if (record.addressHostLast != 0 && record.addressHostLast != record.addressHost) {
+      clients.push_back({mac, record.addressHostLast});
+    }
+  }
+  std::sort(clients.begin(), clients.end());
+  clients.erase(std::unique(clients.begin(), clients.end()), clients.end());
+  return clients;
+}
+
+auto AddressesOf(const StoredClients& clients, uint64_t mac) {
+  return std::equal_range(
+      clients.begin(), clients.end(), StoredClientAddress{mac, 0},
+      [](const StoredClientAddress& a, const StoredClientAddress& b) { return a.mac < b.mac; });
+}
+
 }  // namespace
 
-void KnownClients::Refresh(const std::string& listPath, bool now) {
+std::optional<uint64_t> ClientMacKey(std::string_view macText) {
+  if (!ClientMacTextValid(macText)) return std::nullopt;
+  uint64_t key = 0;
+  for (size_t i = 0; i < 6; ++i) {
+    key = key << 8 |
+          static_cast<uint64_t>(HexValue(macText[i * 3]) << 4 | HexValue(macText[i * 3 + 1]));
+  }
+  return key;
+}
+
+bool StoredClientsHold(const StoredClients& clients, uint64_t mac) {
+  const auto [first, last] = AddressesOf(clients, mac);
+  return first != last;
+}
+
+bool KnownClients::Refresh(const std::string& listPath, bool now) {
   const auto clock = std::chrono::steady_clock::now();
-  if (!now && clock < nextLook_) return;
+  if (!now && clock < nextLook_) return false;
   nextLook_ = clock + kKnownClientsRecheck;
 
   int64_t modified = 0;
   uint32_t size = 0, attributes = 0, error = 0;
+  StoredClients clients;
   if (platform::FileModifiedTime(listPath, modified) != platform::kErrorSuccess ||
       FileQueryInfo(PathArg(listPath), &size, &attributes, &error) != kLibSuccess) {
-    macs_.clear();
-    modified_ = -1;
-    return;
+    modified = -1;
+    size = 0;
+  } else {
+    if (modified == modified_ && size == size_) return false;
+    std::vector<DeviceListRecord> records;
+    if (DeviceListFileRead(PathArg(listPath), records, &error) != kLibSuccess) return false;
+    clients = ClientsOf(records);
   }
-  if (modified == modified_ && size == size_) return;
-  std::vector<DeviceListRecord> records;
-  if (DeviceListFileRead(PathArg(listPath), records, &error) != kLibSuccess) return;
-  std::vector<uint64_t> macs;
-  macs.reserve(records.size());
-  for (const DeviceListRecord& record : records) macs.push_back(StoredMacKey(record.mac));
-  std::sort(macs.begin(), macs.end());
-  macs.erase(std::unique(macs.begin(), macs.end()), macs.end());
-  macs_ = std::move(macs);
   modified_ = modified;
   size_ = size;
+  if (clients == *clients_) return false;
+  std::erase_if(homeReports_,
+                [&](const auto& seen) { return !StoredClientsHold(clients, seen.first); });
+  clients_ = std::make_shared<const StoredClients>(std::move(clients));
+  return true;
 }
 
-bool KnownClients::Contains(std::string_view macText) const {
-  if (macs_.empty() || !ClientMacTextValid(macText)) return false;
-  uint8_t mac[6] = {};
-  for (size_t i = 0; i < 6; ++i) {
-    mac[i] = static_cast<uint8_t>(HexValue(macText[i * 3]) << 4 | HexValue(macText[i * 3 + 1]));
+std::optional<ClientOrigin> KnownClients::Classify(std::string_view macText, uint32_t address) {
+  const std::optional<uint64_t> mac = ClientMacKey(macText);
+  if (!mac) return ClientOrigin{address, ClientTrust::kStranger};
+  const auto [first, last] = AddressesOf(*clients_, *mac);
+  if (first == last) return ClientOrigin{address, ClientTrust::kStranger};
+  const auto now = std::chrono::steady_clock::now();
+  const bool home = address != 0 && std::any_of(first, last, [&](const StoredClientAddress& a) {
+                      return a.address == address;
+                    });
+  if (home) {
+    homeReports_[*mac] = now;
+    return ClientOrigin{address, ClientTrust::kHome};
   }
-  return std::binary_search(macs_.begin(), macs_.end(), StoredMacKey(mac));
+  const auto seen = homeReports_.find(*mac);
+  if (seen != homeReports_.end() && now - seen->second < kClientHomeHold) return std::nullopt;
+  return ClientOrigin{address, ClientTrust::kClaimed};
 }
 
 }  // namespace kestrin

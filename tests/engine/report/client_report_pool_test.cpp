@@ -75,8 +75,8 @@ std::vector<uint8_t> Report(const std::string& mac, const std::string& name) {
 using Names = std::vector<std::string>;
 
 // Strangers: their MAC texts name no stored device.
-constexpr ClientOrigin kSender{0xC6120005, false};       // 198.18.0.5
-constexpr ClientOrigin kOtherSender{0xC6120006, false};  // 198.18.0.6
+constexpr ClientOrigin kSender{0xC6120005, ClientTrust::kStranger};       // 198.18.0.5
+constexpr ClientOrigin kOtherSender{0xC6120006, ClientTrust::kStranger};  // 198.18.0.6
 
 // The MAC text of host number n.
 std::string Mac(int n) {
@@ -163,49 +163,82 @@ TEST(ClientReportPoolTest, OneSenderCannotTakeEveryPlace) {
   }
 }
 
-// Made-up clients from 80 forged addresses fill every waiting place. Then 20 clients whose MACs are
-// stored devices report once each, from addresses of their own: each takes the place of the
-// newest stranger's reports, a second report of one of them from another address joins its place,
-// and the worker stores all of them before the strangers that still wait.
-TEST(ClientReportPoolTest, KnownClientsKeepTheirPlacesWhateverStrangersSend) {
+// Forged senders claiming stored devices' MACs from 80 addresses fill every waiting place. Then 20
+// known clients report from their homes and 20 strangers from addresses of their own: each takes
+// the place of the newest claimed reports, while a further claimed report finds none. The worker
+// takes the kinds in turn, so none of them waits behind the claimed reports that are left.
+TEST(ClientReportPoolTest, EachKindOfSenderKeepsItsShareOfAFullQueue) {
   HeldStore store;
   {
     ClientReportPool pool(1, kClientReportQueue, store.Runner());
     ASSERT_TRUE(pool.Submit(Report(Mac(0), "busy"), {}, kSender));
     ASSERT_TRUE(store.WaitForARunning());
-    Names strangers;
+    Names claimed;
     for (uint32_t forged = 0; forged < 80; ++forged) {
       for (int n = 0; n < 8; ++n) {
-        const std::string name = "stranger" + std::to_string(forged * 8 + uint32_t(n));
+        const std::string name = "claimed" + std::to_string(claimed.size());
         if (pool.Submit(Report(Mac(0x1000 + int(forged) * 8 + n), name), {},
-                        ClientOrigin{0xC6130000 + forged, false})) {
-          strangers.push_back(name);
+                        ClientOrigin{0xC6130000 + forged, ClientTrust::kClaimed})) {
+          claimed.push_back(name);
         }
       }
     }
-    ASSERT_EQ(strangers.size(), kClientReportQueue);
-    Names known;
+    ASSERT_EQ(claimed.size(), kClientReportQueue);
+    Names home, strangers;
     for (int k = 0; k < 20; ++k) {
-      known.push_back("known" + std::to_string(k));
-      EXPECT_TRUE(pool.Submit(Report(Mac(0x2000 + k), known.back()), {},
-                              ClientOrigin{0xC6120100 + uint32_t(k), true}))
+      home.push_back("home" + std::to_string(k));
+      EXPECT_TRUE(pool.Submit(Report(Mac(0x2000 + k), home.back()), {},
+                              ClientOrigin{0xC6120100 + uint32_t(k), ClientTrust::kHome}))
+          << k;
+      strangers.push_back("stranger" + std::to_string(k));
+      EXPECT_TRUE(pool.Submit(Report(Mac(0x3000 + k), strangers.back()), {},
+                              ClientOrigin{0xC6120200 + uint32_t(k), ClientTrust::kStranger}))
           << k;
     }
-    EXPECT_TRUE(
-        pool.Submit(Report(Mac(0x2000), "known0 again"), {}, ClientOrigin{0xC6120200, true}));
-    known.insert(known.begin() + 1, "known0 again");
-    // A stranger finds no place now.
-    EXPECT_FALSE(pool.Submit(Report(Mac(0x3000), "late stranger"), {}, kOtherSender));
+    EXPECT_FALSE(pool.Submit(Report(Mac(0x4000), "late claimed"), {},
+                             ClientOrigin{0xC6130100, ClientTrust::kClaimed}));
+    // The newest claimed places went; the 24 oldest wait.
+    claimed.resize(kClientReportQueue - 40);
 
-    store.Release("busy");
-    for (const std::string& name : known) store.Release(name);
+    Names expected = {"busy"};
+    for (size_t i = 0; i < claimed.size(); ++i) {
+      expected.push_back(claimed[i]);
+      if (i < home.size()) expected.push_back(home[i]);
+      if (i < strangers.size()) expected.push_back(strangers[i]);
+    }
+    for (const std::string& name : expected) store.Release(name);
     ASSERT_TRUE(store.WaitFor(
-        [&](const Names&, const Names& done) { return done.size() == 1 + known.size(); }));
-    // The worker may have gone on to a stranger's report since.
-    const Names running = store.Running();
-    ASSERT_GE(running.size(), 1 + known.size());
-    EXPECT_EQ(Names(running.begin() + 1, running.begin() + 1 + std::ssize(known)), known);
-    for (const std::string& name : strangers) store.Release(name);
+        [&](const Names&, const Names& done) { return done.size() == expected.size(); }));
+    EXPECT_EQ(store.Running(), expected);
+  }
+}
+
+// A known client's report from its home drops the waiting reports that others sent in its name
+// from elsewhere, and its reports from home share one place.
+TEST(ClientReportPoolTest, AKnownClientsReportFromHomeDropsTheOnesFromElsewhere) {
+  HeldStore store;
+  {
+    ClientReportPool pool(1, 8, store.Runner());
+    ASSERT_TRUE(pool.Submit(Report(Mac(0), "busy"), {}, kSender));
+    ASSERT_TRUE(store.WaitForARunning());
+    const std::string known = Mac(0x2000);
+    ASSERT_TRUE(
+        pool.Submit(Report(known, "forged1"), {}, ClientOrigin{0xC6130001, ClientTrust::kClaimed}));
+    ASSERT_TRUE(
+        pool.Submit(Report(known, "forged2"), {}, ClientOrigin{0xC6130002, ClientTrust::kClaimed}));
+    ASSERT_TRUE(pool.Submit(Report(Mac(0x2001), "other claimed"), {},
+                            ClientOrigin{0xC6130001, ClientTrust::kClaimed}));
+    ASSERT_TRUE(
+        pool.Submit(Report(known, "home1"), {}, ClientOrigin{0xC6120100, ClientTrust::kHome}));
+    ASSERT_TRUE(
+        pool.Submit(Report(known, "home2"), {}, ClientOrigin{0xC6120100, ClientTrust::kHome}));
+    const Names expected = {"busy", "other claimed", "home1", "home2"};
+    for (const char* name : {"busy", "forged1", "forged2", "other claimed", "home1", "home2"}) {
+      store.Release(name);
+    }
+    ASSERT_TRUE(store.WaitFor(
+        [&](const Names&, const Names& done) { return done.size() == expected.size(); }));
+    EXPECT_EQ(store.Running(), expected);
   }
 }
 

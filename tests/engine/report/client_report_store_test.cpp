@@ -32,6 +32,7 @@ using testing::BoundaryLine;
 using testing::ClientDatagram;
 using testing::ClientReportTest;
 using testing::DriveSection;
+using testing::DrivesReport;
 using testing::ReadWholeFile;
 using testing::SmartBlock;
 using testing::StatusLine;
@@ -73,23 +74,10 @@ constexpr char kUsage[] = "C:\\12345678,2000000,999999/D:\\1000000,0,5/";
 
 constexpr uint32_t kTestSender = 0xC6120005;  // 198.18.0.5
 
-// Stores a report from the address `sender`, of a stranger or (`known`) of a stored device.
-int Store(const std::vector<uint8_t>& datagram, uint32_t sender = kTestSender, bool known = false) {
-  return ClientReport_Thread(datagram, Received(), ClientOrigin{sender, known});
-}
-
-// A report of `mac` with `drives` drives named D0.. (each with one attribute), dated `date`.
-std::vector<uint8_t> DrivesReport(const std::string& mac, int drives,
-                                  const std::string& date = kDate) {
-  const std::string block = SmartBlock(1, 0, 30, {{0x05, 100, 100, 36, {1, 0, 0, 0}}});
-  std::string partOne;
-  std::string names;
-  for (int i = 0; i < drives; ++i) {
-    if (i > 0) partOne += BoundaryLine();
-    partOne += DriveSection("C:\\1,2,3", "PC[--]u", StatusLine(date, "OK"), block);
-    names += "D" + std::to_string(i) + "/////";
-  }
-  return ClientDatagram(HostParts(partOne, names), mac);
+// Stores a report from the address `sender`, of a stranger unless `trust` says otherwise.
+int Store(const std::vector<uint8_t>& datagram, uint32_t sender = kTestSender,
+          ClientTrust trust = ClientTrust::kStranger) {
+  return ClientReport_Thread(datagram, Received(), ClientOrigin{sender, trust});
 }
 
 TEST_F(ClientReportTest, ADriveSectionIsStoredInTheDrivesFolder) {
@@ -364,7 +352,7 @@ TEST_F(ClientReportTest, AKnownClientKeepsItsFoldersWhateverStrangersSend) {
       ASSERT_EQ(Store(DrivesReport(mac, 10), 0xC6120040 + sender), 0);
     }
   }
-  ASSERT_EQ(Store(DrivesReport("00-1C-14-AB-CD-EF", 10), 0xC6120001, true), 0);
+  ASSERT_EQ(Store(DrivesReport("00-1C-14-AB-CD-EF", 10), 0xC6120001, ClientTrust::kHome), 0);
   for (int drive = 0; drive < 10; ++drive) {
     EXPECT_TRUE(testing::FileExists(Host("D" + std::to_string(drive) + "/Smart_Data.nows")))
         << drive;
@@ -374,10 +362,10 @@ TEST_F(ClientReportTest, AKnownClientKeepsItsFoldersWhateverStrangersSend) {
 
   // A known client's own budget is spent only by reports that name it.
   ClientFolderBudgetResetForTest(kClientFoldersPerHour, kClientFoldersPerSenderHour, 3);
-  ASSERT_EQ(Store(DrivesReport("00-1C-14-00-00-01", 10), 0xC6120002, true), 0);
+  ASSERT_EQ(Store(DrivesReport("00-1C-14-00-00-01", 10), 0xC6120002, ClientTrust::kHome), 0);
   EXPECT_TRUE(IsFolder(Smart("00-1C-14-00-00-01/D1")));
   EXPECT_FALSE(IsFolder(Smart("00-1C-14-00-00-01/D2")));
-  ASSERT_EQ(Store(DrivesReport("00-1C-14-00-00-02", 1), 0xC6120002, true), 0);
+  ASSERT_EQ(Store(DrivesReport("00-1C-14-00-00-02", 1), 0xC6120002, ClientTrust::kHome), 0);
   EXPECT_TRUE(IsFolder(Smart("00-1C-14-00-00-02/D0")));
 }
 
@@ -404,11 +392,11 @@ TEST_F(ClientReportTest, AnEarlierReportOfAHostAddsItsHistoryBeforeTheLaterOne) 
         });
     // The first report is taken by the worker; the next two wait, the third behind the second.
     ASSERT_TRUE(pool.Submit(DrivesReport("00-1C-14-AB-CD-EF", 1, "2024/05/06 07:00:00"), Received(),
-                            ClientOrigin{kTestSender, false}));
+                            ClientOrigin{kTestSender, ClientTrust::kStranger}));
     ASSERT_TRUE(pool.Submit(DrivesReport("00-1C-14-AB-CD-EF", 1, "2024/05/06 08:00:00"), Received(),
-                            ClientOrigin{kTestSender, false}));
+                            ClientOrigin{kTestSender, ClientTrust::kStranger}));
     ASSERT_TRUE(pool.Submit(DrivesReport("00-1C-14-AB-CD-EF", 1, "2024/05/06 09:00:00"), Received(),
-                            ClientOrigin{kTestSender, false}));
+                            ClientOrigin{kTestSender, ClientTrust::kStranger}));
     std::unique_lock hold(gateLock);
     open = true;
     gateChanged.notify_all();
@@ -449,7 +437,8 @@ TEST_F(ClientReportTest, AtItsLimitTheSmartFolderTakesNothingNewAndRemovesNothin
     char mac[18];
     std::snprintf(mac, sizeof mac, "00-1C-14-00-01-%02X", i);
     real.push_back(mac);
-    ASSERT_EQ(Store(DrivesReport(mac, 2, "2024/05/06 07:00:00"), 0xC6120020 + uint32_t(i), true),
+    ASSERT_EQ(Store(DrivesReport(mac, 2, "2024/05/06 07:00:00"), 0xC6120020 + uint32_t(i),
+                    ClientTrust::kHome),
               0);
   }
   const std::set<std::string> before = PathsUnder(Smart(""), "");
@@ -467,7 +456,8 @@ TEST_F(ClientReportTest, AtItsLimitTheSmartFolderTakesNothingNewAndRemovesNothin
   // A real client reports again: its latest values are replaced, its histories stay as they were.
   const std::string history = ReadWholeFile(Host("Smart_Hist.list", real[3].c_str()));
   const std::string attributes = ReadWholeFile(Host("D0/Attribute05.txt", real[3].c_str()));
-  ASSERT_EQ(Store(DrivesReport(real[3], 3, "2024/05/06 09:00:00"), 0xC6120023, true), 0);
+  ASSERT_EQ(Store(DrivesReport(real[3], 3, "2024/05/06 09:00:00"), 0xC6120023, ClientTrust::kHome),
+            0);
   EXPECT_EQ(PathsUnder(Smart(""), ""), before);  // no new drive folder D2 either
   EXPECT_EQ(ReadWholeFile(Host("Smart_Hist.list", real[3].c_str())), history);
   EXPECT_EQ(ReadWholeFile(Host("D0/Attribute05.txt", real[3].c_str())), attributes);

@@ -1,0 +1,238 @@
+// Floods of reports in the names of stored devices, sent over loopback from many forged sender
+// addresses by a fixed seed: a known client that reports from the address the search found it at
+// keeps every report and a history of its own lines, and new clients still get their folders.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/device_list_record.h"
+#include "engine/report/client_report_receiver.h"
+#include "engine/report/client_report_thread.h"
+#include "platform/codepage.h"
+#include "tests/engine/report/client_report_builder.h"
+#include "tests/engine/report/client_report_fixture.h"
+
+namespace kestrin {
+namespace {
+
+using testing::DrivesReport;
+using testing::ReadWholeFile;
+
+// The loopback address 127.0.0.<host>, host order.
+constexpr uint32_t Loopback(uint8_t host) { return (INADDR_LOOPBACK & 0xFFFFFF00u) | host; }
+
+// The MAC text "<prefix>-xx-xx" of number n.
+std::string Mac(const char* prefix, int n) {
+  char mac[18];
+  std::snprintf(mac, sizeof mac, "%s-%02X-%02X", prefix, (n >> 8) & 0xFF, n & 0xFF);
+  return mac;
+}
+
+// One stored device: its MAC text and the address the search found it at.
+struct StoredDevice {
+  std::string mac;
+  uint32_t address;
+};
+
+// One datagram of a flood and the loopback address it is sent from.
+struct Forged {
+  std::vector<uint8_t> datagram;
+  uint8_t from;
+};
+
+class ClientReportFloodTest : public testing::ClientReportTest {
+ protected:
+  void SetUp() override {
+    ClientReportTest::SetUp();
+    ASSERT_EQ(::mkdir(dir.File("Install").c_str(), 0770), 0);
+    Folders.install = platform::Utf8ToUtf16(dir.File("Install"));
+    port_ = testing::FreeUdpPort();
+    ASSERT_NE(port_, 0);
+  }
+  void TearDown() override {
+    receiver_.Close();
+    ClientReportTest::TearDown();
+  }
+
+  // Writes the engine's device list, then opens the receiver.
+  void Open(const std::vector<StoredDevice>& devices) {
+    std::vector<DeviceListRecord> records(devices.size());
+    for (size_t i = 0; i < devices.size(); ++i) {
+      unsigned mac[6] = {};
+      ASSERT_EQ(std::sscanf(devices[i].mac.c_str(), "%02X-%02X-%02X-%02X-%02X-%02X", &mac[0],
+                            &mac[1], &mac[2], &mac[3], &mac[4], &mac[5]),
+                6);
+      for (int b = 0; b < 6; ++b) records[i].mac[b] = static_cast<uint8_t>(mac[b]);
+      records[i].addressHost = devices[i].address;
+      records[i].addressNet = htonl(devices[i].address);
+    }
+    testing::WriteWholeFile(dir.File("Install/device_list.all"),
+                            std::string(reinterpret_cast<const char*>(records.data()),
+                                        records.size() * sizeof(DeviceListRecord)));
+    ASSERT_EQ(receiver_.Open(port_), 0u);
+  }
+
+  // Lets the receiver take what waits on its socket, as the report worker does.
+  void Take() {
+    pollfd wait{receiver_.Fd(), POLLIN, 0};
+    while (::poll(&wait, 1, 0) > 0) receiver_.Receive();
+  }
+
+  // Sends the flood a few datagrams at a time, each few taken before the next are sent, so that
+  // the socket's queue never overflows and every datagram reaches the workers' queue.
+  void Flood(const std::vector<Forged>& flood) {
+    for (size_t i = 0; i < flood.size(); ++i) {
+      ASSERT_EQ(testing::SendToLoopback(port_, flood[i].datagram, flood[i].from),
+                static_cast<ssize_t>(flood[i].datagram.size()));
+      if (i % 4 == 3) Take();
+    }
+    Take();
+  }
+
+  // Sends one report from 127.0.0.<from> (none when empty) and waits until `stored` holds, checked
+  // after each report the workers finish; false after 30 s (the report was dropped).
+  bool SendUntil(const std::vector<uint8_t>& datagram, uint8_t from,
+                 const std::function<bool()>& stored) {
+    if (!datagram.empty()) {
+      EXPECT_EQ(testing::SendToLoopback(port_, datagram, from),
+                static_cast<ssize_t>(datagram.size()));
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      lock.unlock();
+      Take();
+      const bool done = stored();
+      lock.lock();
+      if (done) return true;
+      const size_t seen = finished_;
+      // Woken by the next finished report, or soon to take a datagram still on its way.
+      changed_.wait_for(lock, std::chrono::milliseconds(50), [&] { return finished_ != seen; });
+      if (std::chrono::steady_clock::now() > deadline) return false;
+    }
+  }
+
+  // Whether the report of `mac` dated `date` reached its drive D0.
+  std::function<bool()> DriveStored(const std::string& mac, const std::string& date = "") {
+    return [this, mac, date] {
+      const std::string latest = ReadWholeFile(Host("D0/Smart_Data.nows", mac.c_str()));
+      return !latest.empty() && latest.starts_with(date);
+    };
+  }
+
+  uint16_t port_ = 0;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  size_t finished_ = 0;
+  ClientReportReceiver receiver_{ClientReport_Thread, [this](std::string_view, int) {
+                                   std::lock_guard lock(mutex_);
+                                   ++finished_;
+                                   changed_.notify_all();
+                                 }};
+};
+
+// A known client reports 20 times from its home while hosts that copied its MAC send a flood in
+// its name between its reports, from one address or from 80. Every one of its reports is stored,
+// and its history holds its own lines only.
+TEST_F(ClientReportFloodTest, ForgersOnAKnownClientsMacLeaveItsReportsAndHistoryAlone) {
+  struct Case {
+    const char* what;
+    std::string mac;
+    uint8_t home;
+    int forgers;
+  };
+  const std::vector<Case> cases = {{"one forger", "00-1C-14-00-00-10", 10, 1},
+                                   {"80 forgers", "00-1C-14-00-00-11", 11, 80}};
+  std::vector<StoredDevice> devices;
+  for (const Case& c : cases) devices.push_back({c.mac, Loopback(c.home)});
+  Open(devices);
+  std::mt19937 random(60);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string history;
+    for (int n = 0; n < 20; ++n) {
+      char date[20];
+      std::snprintf(date, sizeof date, "2024/05/06 07:%02d:00", n);
+      if (n > 0) {
+        std::vector<Forged> flood;
+        for (int i = 0; i < 32; ++i) {
+          flood.push_back({DrivesReport(c.mac, 1, "2024/05/06 08:00:00", "FORGED"),
+                           static_cast<uint8_t>(100 + random() % c.forgers)});
+        }
+        Flood(flood);
+      }
+      ASSERT_TRUE(SendUntil(DrivesReport(c.mac, 1, date, "REAL"), c.home, DriveStored(c.mac, date)))
+          << n;
+      history += testing::StatusLine(date, "REAL") + "\r\n";
+    }
+    EXPECT_EQ(ReadWholeFile(Host("Smart_Hist.list", c.mac.c_str())), history);
+    EXPECT_EQ(ReadWholeFile(Host("D0/Attribute05.txt", c.mac.c_str())).find("08:00:00"),
+              std::string::npos);
+  }
+}
+
+// A known client whose reports come from another address than the one the search found it at (a
+// second adapter, a new address) is stored all the same; once it reported from its home, reports
+// of its MAC from elsewhere are dropped as they arrive.
+TEST_F(ClientReportFloodTest, AKnownClientFromElsewhereIsStoredUntilItReportsFromHome) {
+  const std::string mac = "00-1C-14-00-00-12";
+  Open({{mac, Loopback(12)}});
+  const auto deliver = [&](const char* date, uint8_t from) {
+    const std::vector<uint8_t> datagram = DrivesReport(mac, 1, date);
+    EXPECT_EQ(testing::SendToLoopback(port_, datagram, from),
+              static_cast<ssize_t>(datagram.size()));
+    pollfd wait{receiver_.Fd(), POLLIN, 0};
+    EXPECT_EQ(::poll(&wait, 1, 10000), 1);
+    return receiver_.Receive();
+  };
+  ASSERT_EQ(deliver("2024/05/06 07:00:00", 50), 1u);
+  ASSERT_TRUE(SendUntil({}, 0, DriveStored(mac, "2024/05/06 07:00:00")));
+  ASSERT_EQ(deliver("2024/05/06 08:00:00", 12), 1u);
+  ASSERT_TRUE(SendUntil({}, 0, DriveStored(mac, "2024/05/06 08:00:00")));
+  EXPECT_EQ(deliver("2024/05/06 09:00:00", 50), 0u);
+  EXPECT_EQ(deliver("2024/05/06 09:00:00", 51), 0u);
+}
+
+// 80 senders cycle through 2,000 stored devices' MACs, far more than the queue holds. Between their
+// floods, 20 known clients report from their homes and 20 new clients from addresses of their
+// own: each report is stored with its drive.
+TEST_F(ClientReportFloodTest, SendersCyclingStoredMacsLeaveKnownAndNewClientsStored) {
+  std::vector<StoredDevice> devices;
+  for (int n = 0; n < 2000; ++n) {
+    devices.push_back({Mac("00-1C-15-00", n), 0xC6120000u + static_cast<uint32_t>(n)});
+  }
+  for (int k = 0; k < 20; ++k) {
+    devices.push_back({Mac("00-1C-14-00", k), Loopback(static_cast<uint8_t>(10 + k))});
+  }
+  Open(devices);
+  std::mt19937 random(60);
+  for (int k = 0; k < 20; ++k) {
+    std::vector<Forged> flood;
+    for (int i = 0; i < 128; ++i) {
+      const int stored = static_cast<int>(random() % 2000);
+      flood.push_back({DrivesReport(Mac("00-1C-15-00", stored), 10),
+                       static_cast<uint8_t>(100 + random() % 80)});
+    }
+    Flood(flood);
+    const std::string known = Mac("00-1C-14-00", k);
+    ASSERT_TRUE(SendUntil(DrivesReport(known, 1), static_cast<uint8_t>(10 + k), DriveStored(known)))
+        << known;
+    const std::string fresh = Mac("02-00-00-00", k);
+    ASSERT_TRUE(SendUntil(DrivesReport(fresh, 1), static_cast<uint8_t>(30 + k), DriveStored(fresh)))
+        << fresh;
+  }
+}
+
+}  // namespace
+}  // namespace kestrin
