@@ -21,6 +21,7 @@
 #include "manager/manager_folders.h"
 #include "manager/manager_ui.h"
 #include "manager/views/alert_table.h"
+#include "manager/views/aside_work.h"
 #include "manager/views/device_choice.h"
 #include "manager/views/linked_device_view.h"
 #include "manager/views/switch_status_table.h"
@@ -82,7 +83,7 @@ struct Manager {
   std::jthread reader;                    // manager/link/engine_reader.h
   std::jthread engineStart;               // manager/link/engine_start.h
   LinkedDeviceBuild linkedBuild;          // manager/tables/view_tables.h
-  std::jthread csvExport;                 // manager/panes/devices_csv.h
+  AsideQueue csvExports;                  // manager/panes/devices_csv.h
 };
 
 }  // namespace kestrin

@@ -99,7 +99,7 @@ void CleanupInstance(Manager& manager) {
   EngineStartJoin(manager.engineStart);
   LinkedDeviceBuildStop(manager);
   // An export the user asked for is finished, not cut off.
-  if (manager.csvExport.joinable()) manager.csvExport.join();
+  manager.csvExports.Finish();
   manager.slot.Close();
   manager.activation.Close();
   manager.instanceMutex.Release();

@@ -260,10 +260,9 @@ void DevicesCsvSaveCommand(Manager& manager, int switchId) {
   const size_t slash = path.find_last_of(u'/');
   if (slash != std::u16string::npos) manager.exportFolder = path.substr(0, slash == 0 ? 1 : slash);
   // The devices of a site after some years take seconds to read and write out: the export runs
-  // aside (after any export still running), and a failure is told once it has ended.
-  AsideWorkStart(
-      manager.csvExport, [&manager, record = manager.record, sources = SourcesOf(manager), switchId,
-                          path](std::stop_token) {
+  // aside, queued behind any export still running, and a failure is told once it has ended.
+  manager.csvExports.Push(
+      [&manager, record = manager.record, sources = SourcesOf(manager), switchId, path] {
         uint32_t error = 0;
         const int result = ExportWrite(record, sources, switchId, path, &error);
         if (result == 0) return;

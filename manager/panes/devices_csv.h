@@ -68,7 +68,8 @@ int ExportAllDevicesCsv(const Manager& manager, const std::u16string& path, uint
 
 // The save commands of the file menu (kAllSwitches) and of the switch list's context menu (a
 // hub): ask for the file, starting in the folder of the last export, remember its folder, export
-// on a thread of its own (Manager::csvExport; an export asked for while another runs follows it),
+// on a thread of its own (Manager::csvExports; an export asked for while another runs follows it,
+// and the window never waits for one),
 // and tell the user, on the GUI thread, when the export failed.
 void DevicesCsvSaveCommand(Manager& manager, int switchId);
 

@@ -9,6 +9,7 @@ namespace kestrin::testing {
 using Clock = std::chrono::steady_clock;
 
 void FakeManagerUi::Post(std::function<void()> call, int delayMs) {
+  if (beforePost) beforePost();
   std::lock_guard<std::mutex> guard(lock_);
   posted_.push_back({Clock::now() + std::chrono::milliseconds(delayMs), std::move(call)});
   arrived_.notify_all();

@@ -153,6 +153,9 @@ class FakeManagerUi : public ManagerUi {
   std::function<int(Manager&, DialogId, DialogParams&)> dialogAnswer;
   // The save dialog: the file it returns, or nothing (cancelled) when empty; the requests seen.
   std::u16string saveFile;
+  // Runs on the posting thread before each posted call is queued (a thread of the core's that
+  // the test holds at its post).
+  std::function<void()> beforePost;
   std::vector<SaveDialogRequest> saveRequests;
   int createWindowResult = 0;
   int windowsCreated = 0;

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <utility>
+
 #include "common/os_class.h"
 #include "common/white_list_path.h"
 #include "manager/command_ids.h"
@@ -30,6 +34,9 @@ constexpr char16_t kSearchWindowOpen[] =
     u"デバイス検索ウィンドウが起動中です。\r\n本操作を終えて下さい。";
 
 using CommandHandlerTest = CommandTest;
+
+// Waits for the device-list exports asked for so far to end.
+void ExportsEnd(Manager& manager) { manager.csvExports.Finish(); }
 
 TEST_F(CommandHandlerTest, NewGroupRefusesTheEleventhAndTellsTheEngineOfANewOne) {
   // Ten groups: message 2060 and no dialog.
@@ -619,7 +626,7 @@ TEST_F(CommandHandlerTest, SavingTheDeviceListRemembersItsFolderAndReportsFailur
 
   // The export runs aside; a failure is told on this thread once it has ended.
   auto exported = [this] {
-    if (manager.csvExport.joinable()) manager.csvExport.join();
+    ExportsEnd(manager);
     ui.RunPosted();
   };
   ASSERT_EQ(::mkdir(dir.File("out").c_str(), 0700), 0);
@@ -639,6 +646,36 @@ TEST_F(CommandHandlerTest, SavingTheDeviceListRemembersItsFolderAndReportsFailur
   EXPECT_EQ(ui.boxes[0].kind, MessageKind::kError);
   EXPECT_EQ(ui.boxes[0].text.rfind(u"ファイルの出力に失敗しました。", 0), 0u);
   EXPECT_NE(ui.boxes[0].text.find(platform::Utf8ToUtf16(dir.File("gone/devices.csv"))),
+            std::u16string::npos);
+}
+
+TEST_F(CommandHandlerTest, ASaveAskedWhileAnExportRunsFollowsItWithoutWaiting) {
+  // The first export fails and is held at its report to this thread, still running.
+  std::promise<void> reached;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  bool heldUntilReleased = false;
+  ui.beforePost = [&, first = true]() mutable {
+    if (!std::exchange(first, false)) return;
+    reached.set_value();
+    // A cap, so that a save that waits for this export ends the test rather than hangs it.
+    heldUntilReleased = released.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  };
+  ui.saveFile = platform::Utf8ToUtf16(dir.File("gone/first.csv"));
+  MainCommandHandler(manager, IDM_SAVE_REPORT, 0);
+  reached.get_future().wait();
+
+  // The second save returns at once and its export follows the first.
+  ASSERT_EQ(::mkdir(dir.File("out").c_str(), 0700), 0);
+  ui.saveFile = platform::Utf8ToUtf16(dir.File("out/second.csv"));
+  MainCommandHandler(manager, IDM_SAVE_REPORT, 0);
+  release.set_value();
+  ExportsEnd(manager);
+  ui.RunPosted();
+  EXPECT_TRUE(heldUntilReleased) << "the second save waited for the first export";
+  EXPECT_TRUE(testing::FileExists(dir.File("out/second.csv")));
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_NE(ui.boxes[0].text.find(platform::Utf8ToUtf16(dir.File("gone/first.csv"))),
             std::u16string::npos);
 }
 
