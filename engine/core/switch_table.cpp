@@ -23,6 +23,7 @@ std::array<SwitchEntry, kSwitchTableCapacity> SwitchTable;
 int SwitchCount = 0;
 std::mutex SwitchTableLock;
 std::array<SnmpRequestState, kSwitchTableCapacity> SwitchRequests;
+std::array<SwitchPollRecord, kSwitchTableCapacity> SwitchPolls;
 std::array<SwitchTexts, kSwitchTableCapacity> SwitchTextTable;
 
 namespace {
@@ -94,19 +95,6 @@ void MonitoringFill(SwitchEntry& e, const SwitchSlot& slot) {
   }
 }
 
-// The counter block of the last search, as the hub's ".SW.OCTETS" file kept it. A missing or
-// short file leaves the block 0.
-void CounterBlockRestore(SwitchEntry& e) {
-  if (Folders.devs.empty()) return;
-  const std::u16string path =
-      SettingsFilePath(PathArg(Folders.devs), SwitchFileName(e.key, kSwitchOctetsSuffix));
-  unsigned char block[kSwitchCounterRestoreBytes];
-  uint32_t error = 0;
-  if (RecordFileRead(PathArg(path), sizeof block, 1, block, sizeof block, &error) == 0) {
-    std::memcpy(reinterpret_cast<unsigned char*>(&e) + kSwitchCounterOffset, block, sizeof block);
-  }
-}
-
 // The first-detected time that the hub's state file ("ABCD/%05d.swh") kept from the search that
 // first reached it: the table is rebuilt at every engine start and registration change, and that
 // time is set only once, so it comes back from the file. A file of another hub (switch number or
@@ -148,7 +136,7 @@ void EntryFill(SwitchEntry& e, const GroupRecord& group, const SwitchSlot& slot,
   CopyText(e.writeCommunity, slot.writeCommunity, kDefaultWriteCommunity);
   CopyText(e.name, slot.name);
 
-  CounterBlockRestore(e);
+  SwitchCounterBlockRestore(e);
   FirstDetectedRestore(e);
 }
 
@@ -176,7 +164,21 @@ void SwitchTableBuild() {
   SwitchTable = *built;
   SwitchCount = count;
   SwitchRequests.fill(SnmpRequestState{});
+  SwitchPolls.fill(SwitchPollRecord{});
   std::memset(SwitchTextTable.data(), 0, sizeof(SwitchTextTable));
+}
+
+void SwitchCounterBlockRestore(SwitchEntry& hub) {
+  unsigned char block[kSwitchCounterRestoreBytes] = {};
+  if (!Folders.devs.empty()) {
+    const std::u16string path =
+        SettingsFilePath(PathArg(Folders.devs), SwitchFileName(hub.key, kSwitchOctetsSuffix));
+    uint32_t error = 0;
+    if (RecordFileRead(PathArg(path), sizeof block, 1, block, sizeof block, &error) != 0) {
+      std::memset(block, 0, sizeof block);
+    }
+  }
+  std::memcpy(reinterpret_cast<unsigned char*>(&hub) + kSwitchCounterOffset, block, sizeof block);
 }
 
 std::vector<SwitchEntry> SwitchTableSnapshot() {

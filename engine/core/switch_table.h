@@ -36,6 +36,17 @@ std::vector<SwitchEntry> SwitchTableSnapshot();
 // the ".swh" file. Cleared with the table.
 extern std::array<SnmpRequestState, kSwitchTableCapacity> SwitchRequests;
 
+// How each hub's last poll ended, by table position: set by the hub poll where a hub's poll ends
+// (or found it could not begin), and read by every writer of what the poll learnt: the poll's
+// own per-hub files, the search's state, counter and history files and the names of the linked
+// devices. None of them decides it again. Cleared with the table and at every search's start.
+struct SwitchPollRecord {
+  // The poll did not finish: it was stopped, cut by its limit or left by its agent, or it never
+  // began. Every file of the hub and its history keep what its last complete poll left them.
+  bool unfinished = false;
+};
+extern std::array<SwitchPollRecord, kSwitchTableCapacity> SwitchPolls;
+
 // The texts that an entry's reserved text words stand for, by table position, each
 // NUL-terminated, empty when the hub has none: its model (the decoded system description that the
 // discovery takes), its maker's name (the vendor lookup) and the community the poller uses.
@@ -61,5 +72,10 @@ inline constexpr uint16_t kSwitchMaxTimeout = 1000;
 // file in the Devs folder and its first-detected time from its ".swh" state file. Reads
 // EngineSettings and Folders. The new table is made aside and put in place under SwitchTableLock.
 void SwitchTableBuild();
+
+// Puts the hub's counter block (but its two alert bytes) back as its ".SW.OCTETS" file in the Devs
+// folder holds it, the block of the last search that finished the hub's poll; 0 when the file is
+// missing or short. Reads Folders.
+void SwitchCounterBlockRestore(SwitchEntry& hub);
 
 }  // namespace kestrin

@@ -60,6 +60,7 @@ void SearchHubsReset() {
     hub.snmpRequestState = 0;
     hub.snmpRequestId = 0;
     SwitchRequests[at] = SnmpRequestState{};
+    SwitchPolls[at] = SwitchPollRecord{};
     hub.healthAlerts = 0;
     hub.trafficAlerts = 0;
     hub.healthAlertCopy = 0;

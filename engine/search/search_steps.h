@@ -14,7 +14,8 @@ namespace kestrin {
 
 // Start of a search, for every hub: SNMP retries at least 1 and time-out at least 200; the
 // highest deltas of the last search become the previous ones; the alive count unknown (0xFFFF);
-// the other fields of one search cleared (answers, request state, alerts, texts, busiest ports).
+// the other fields of one search cleared (answers, request state, how its poll ended, alerts,
+// texts, busiest ports).
 void SearchHubsReset();
 
 // Gives each answer of the stored-address ping to the first device, not excluded, with the same

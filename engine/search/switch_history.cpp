@@ -105,6 +105,9 @@ void SwitchHistoryStore(int index, uint32_t startTime, int month, const std::u16
     DataWriteChecked(RecordFileWrite(PathArg(statePath), 1, 1, &state, &error), error, statePath);
     return;
   }
+  // A hub whose poll did not finish keeps the state, counters and history of its last complete
+  // poll: its half-read counts and zeroed counters would stand in their place.
+  if (SwitchPolls[i].unfinished) return;
   WholeFileWrite(statePath,
                  SwitchHistoryBytes(hub, FieldText(texts.model), FieldText(texts.vendor)));
 

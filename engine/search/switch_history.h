@@ -31,7 +31,8 @@ std::string SwitchHistoryBytes(const SwitchEntry& hub, std::string_view model,
 // Everything the search writes for hub `index` of the switch table at its end: creates the state
 // file when there is none, marks the entry with this search (recognised or not, first detected,
 // last updated, the alert copies, the live request state), and writes the state file and, for a
-// recognised hub, the counter files. `month` is the month of the search's start.
+// recognised hub, the counter files; a hub whose poll did not finish (SwitchPolls) keeps all three
+// as they are. `month` is the month of the search's start.
 void SwitchHistoryStore(int index, uint32_t startTime, int month, const std::u16string& logFolder);
 
 }  // namespace kestrin

@@ -69,7 +69,11 @@ void FillHub(const SwitchEntry& hub) {
 
 void SwitchLinkNamesFill() {
   if (Folders.devs.empty()) return;
-  for (int i = 0; i < SwitchCount; ++i) FillHub(SwitchTable[static_cast<size_t>(i)]);
+  for (int i = 0; i < SwitchCount && i < kSwitchTableCapacity; ++i) {
+    // The file of a hub whose poll did not finish stays as its last complete poll's names left it.
+    if (SwitchPolls[static_cast<size_t>(i)].unfinished) continue;
+    FillHub(SwitchTable[static_cast<size_t>(i)]);
+  }
 }
 
 }  // namespace kestrin

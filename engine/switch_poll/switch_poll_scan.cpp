@@ -24,8 +24,6 @@ namespace {
 
 uint16_t Count16(int n) { return static_cast<uint16_t>(n > 0xFFFF ? 0xFFFF : n); }
 
-bool Polled(const SwitchEntry& hub) { return hub.recognised != 0 && hub.isVirtual == 0; }
-
 // Why a forwarding walk failed, by the cause of its PollStepError.
 const char* ForwardingFailureReason(uint32_t failure) {
   switch (failure % 10) {
@@ -69,15 +67,17 @@ void LogNoPort(const SwitchEntry& hub, uint32_t pollError) {
 
 // Everything after the hub's requests: its traffic file, the MACs it shares with earlier hubs,
 // its bridge MAC, new devices and its linked-device file.
-// A hub whose poll did not end keeps its files (the interface list, the traffic and forwarding
+// A hub whose poll did not finish keeps its files (the interface list, the traffic and forwarding
 // files and the linked devices) as its last complete poll left them, and its history gets no
-// lines: half-read tables would write zeros over every value not yet read.
+// lines: half-read tables would write zeros over every value not yet read. Its counter block goes
+// back to the last complete search's, so that the next search takes those as the previous
+// highest deltas.
 void HubResults(int index, uint32_t scanTime, uint32_t noLink,
                 const NewDeviceThresholds& thresholds, MacIndex& deviceMacs,
                 std::vector<LinkRecord>& links) {
   SwitchEntry& hub = SwitchTable[static_cast<size_t>(index)];
-  const bool finished = PollHub.budgetSpent == kBudgetLeft;
-  if (!finished) PollTables.unfinishedHubs.push_back(hub.key);
+  const bool finished = !SwitchPolls[static_cast<size_t>(index)].unfinished;
+  if (!finished) SwitchCounterBlockRestore(hub);
   HubPollCounts counts;
   // The types go into the traffic records before they are written, so that the file has them.
   counts.accessPorts = TrafficTypesCopy();
@@ -126,6 +126,12 @@ void SwitchPollOneMark(uint32_t switchNumber) {
 }
 
 int SwitchPollScan(uint32_t scanTime, uint32_t noLink) {
+  // A hub's poll has not finished until it ends so: a hub that a stop or a session that cannot
+  // be opened keeps from its poll keeps its files.
+  for (int i = 0; i < SwitchCount && i < kSwitchTableCapacity; ++i) {
+    SwitchPolls[static_cast<size_t>(i)].unfinished =
+        SwitchPolled(SwitchTable[static_cast<size_t>(i)]);
+  }
   if (SnmpSessionOpen(SnmpApiCallback4) != 0) {
     SnmpSessionClose();
     return 1;
@@ -141,12 +147,15 @@ int SwitchPollScan(uint32_t scanTime, uint32_t noLink) {
 
   for (int i = 0; i < SwitchCount && i < kSwitchTableCapacity; ++i) {
     const SwitchEntry& hub = SwitchTable[static_cast<size_t>(i)];
-    if (!Polled(hub)) continue;
+    if (!SwitchPolled(hub)) continue;
     // A stopped engine or a cancelled search polls no further hub.
     if (SearchStopRequested()) break;
     SwitchPollHubBegin(i);
     TrafficFileLoad(hub.key);
-    LogNoPort(hub, SwitchPollSequence(i, SwitchCommunityInUse(hub)));
+    const uint32_t pollError = SwitchPollSequence(i, SwitchCommunityInUse(hub));
+    // Where the hub's poll ends, the one fact that every writer of what it learnt reads.
+    SwitchPolls[static_cast<size_t>(i)].unfinished = PollHub.budgetSpent != kBudgetLeft;
+    LogNoPort(hub, pollError);
     HubResults(i, scanTime, noLink, thresholds, deviceMacs, links);
   }
   SnmpSessionClose();
@@ -158,7 +167,8 @@ int SwitchPollScan(uint32_t scanTime, uint32_t noLink) {
   std::vector<int> firstPolls;
   for (int i = 0; i < SwitchCount && i < kSwitchTableCapacity; ++i) {
     const SwitchEntry& hub = SwitchTable[static_cast<size_t>(i)];
-    if (Polled(hub) && !HubFilesKept(hub.key) && !SwitchHasPortFiles(hub.key)) {
+    if (SwitchPolled(hub) && !SwitchPolls[static_cast<size_t>(i)].unfinished &&
+        !SwitchHasPortFiles(hub.key)) {
       firstPolls.push_back(i);
     }
   }

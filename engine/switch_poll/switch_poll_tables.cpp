@@ -31,14 +31,8 @@ void SwitchPollTablesReset() {
   t.communityPoolUsed = 0;
   t.namePoolUsed = 0;
   t.hubMacs.Clear();
-  t.unfinishedHubs.clear();
   t.portsUnread.clear();
   PollHub = SwitchPollHub{};
-}
-
-bool HubFilesKept(uint32_t key) {
-  const auto& kept = PollTables.unfinishedHubs;
-  return std::find(kept.begin(), kept.end(), key) != kept.end();
 }
 
 bool HubPortsUnread(uint32_t key) {

@@ -100,9 +100,6 @@ struct SwitchPollTables {
   std::unique_ptr<char[]> namePool;
   size_t namePoolUsed = 0;
   MacIndex hubMacs{kForwardingCapacity};  // the MACs of the hub being polled: their forwarding row
-  // The keys of the hubs whose poll did not end (stopped, cut by its limit, its agent gone): their
-  // files keep their last complete contents and their history gets no lines.
-  std::vector<uint32_t> unfinishedHubs;
   // The keys of the hubs whose forwarding-port walk failed partway, leaving MACs without a port:
   // such a MAC keeps the ports its hub's last forwarding file gave it.
   std::vector<uint32_t> portsUnread;
@@ -110,6 +107,12 @@ struct SwitchPollTables {
 
 // A traffic record whose port the file wrote as 65,535: matched in file order.
 inline constexpr uint32_t kWideIfIndex = 0xFFFFFFFEu;
+
+// Whether the poll asks the hub: recognised (its agent answered the sweep, or the manager's
+// request marked it) and not registered without an agent.
+inline bool SwitchPolled(const SwitchEntry& hub) {
+  return hub.recognised != 0 && hub.isVirtual == 0;
+}
 
 // The poll's tables; taken by SwitchPollTablesReset.
 extern SwitchPollTables PollTables;
@@ -144,9 +147,7 @@ extern SwitchPollHub PollHub;
 // list and the MAC index are cleared; the hub's interface records follow the earlier hubs'.
 void SwitchPollHubBegin(int switchIndex);
 
-// Whether the hub of `key` keeps its files as they were (its poll did not end), and whether its
-// MACs without a port keep their stored ports.
-bool HubFilesKept(uint32_t key);
+// Whether the MACs without a port of the hub of `key` keep their stored ports.
 bool HubPortsUnread(uint32_t key);
 
 // The hub's interface records (empty before ifNumber answered).

@@ -1,7 +1,5 @@
 #include "engine/switch_poll/switch_port_writers.h"
 
-#include <arpa/inet.h>
-
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
@@ -123,21 +121,18 @@ void StoredKeep(uint32_t key, std::vector<ForwardingEntry>& group, bool ports, b
 
 void ForwardingFilesWrite(bool keepAddresses) {
   const auto& rows = PollTables.forwarding;
-  std::vector<uint32_t> hubs;
-  for (const ForwardingRow& row : rows) {
-    if (std::find(hubs.begin(), hubs.end(), row.entry.hubAddressNet) == hubs.end()) {
-      hubs.push_back(row.entry.hubAddressNet);
-    }
-  }
   std::vector<ForwardingEntry> group;
   group.reserve(rows.size());
-  for (const uint32_t hubAddressNet : hubs) {
-    const uint32_t key = ntohl(hubAddressNet);
-    if (HubFilesKept(key)) continue;
+  for (int i = 0; i < SwitchCount && i < kSwitchTableCapacity; ++i) {
+    const SwitchEntry& hub = SwitchTable[static_cast<size_t>(i)];
+    if (!SwitchPolled(hub) || SwitchPolls[static_cast<size_t>(i)].unfinished) continue;
     group.clear();
     for (const ForwardingRow& row : rows) {
-      if (row.entry.hubAddressNet == hubAddressNet) group.push_back(row.entry);
+      if (row.entry.hubAddressNet == hub.addressNet) group.push_back(row.entry);
     }
+    // A hub whose poll found no MAC gets no new file.
+    if (group.empty()) continue;
+    const uint32_t key = hub.key;
     const bool portsUnread = HubPortsUnread(key);
     if (portsUnread || keepAddresses) StoredKeep(key, group, portsUnread, keepAddresses);
     std::stable_sort(group.begin(), group.end(),
@@ -183,7 +178,7 @@ void InterfaceFilesWrite(uint32_t scanTime, const std::u16string& logFolder) {
   std::string history;
   for (const PolledHub& polled : PollTables.polledHubs) {
     const SwitchEntry& hub = SwitchTable[static_cast<size_t>(polled.switchIndex)];
-    if (HubFilesKept(hub.key)) continue;
+    if (SwitchPolls[static_cast<size_t>(polled.switchIndex)].unfinished) continue;
     const auto records =
         std::span<const InterfaceRecord>(PollTables.interfaces)
             .subspan(static_cast<size_t>(polled.firstRecord), static_cast<size_t>(polled.count));

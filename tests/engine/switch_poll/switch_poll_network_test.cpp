@@ -1,7 +1,8 @@
 // The hub poll on a network as a site has it, against the in-process agent double: answers lost,
-// an agent that falls silent partway, a poll stopped at each of its steps, an agent that answers
-// tooBig above a size, and an agent with more interfaces than it counts. The hub asks with the
-// time-out and retries a search gives every hub (2 s, one retry), the clock ten times faster.
+// an agent that falls silent partway, a search whose poll is stopped or left by its agent at each
+// of its steps, an agent that answers tooBig above a size, and an agent with more interfaces than
+// it counts. The hub asks with the time-out and retries a search gives every hub (2 s, one
+// retry), the clock ten times faster.
 
 #include <gtest/gtest.h>
 
@@ -11,11 +12,19 @@
 #include <string>
 #include <vector>
 
+#include "common/engine_files.h"
 #include "common/link_record.h"
+#include "common/stored_data.h"
+#include "engine/core/device_table.h"
+#include "engine/core/folders.h"
 #include "engine/core/state.h"
+#include "engine/search/search_steps.h"
+#include "engine/search/switch_history.h"
+#include "engine/store/switch_link_names.h"
 #include "engine/switch_poll/switch_discovery.h"
 #include "engine/switch_poll/switch_oids.h"
 #include "engine/switch_poll/switch_poll_scan.h"
+#include "platform/codepage.h"
 #include "platform/snmp/snmp_codec.h"
 #include "platform/snmp/snmp_oid.h"
 #include "tests/engine/switch_poll/small_hub_fixture.h"
@@ -53,18 +62,62 @@ class SwitchPollNetworkTest : public SmallHubFixture {
     return i;
   }
 
-  // Every file the poll writes for the hub, and the month's interface history.
-  std::map<std::string, std::string> HubFiles() {
+  // A search's steps for its hub, as the search takes them but for the probes: the search's
+  // fields cleared, the hub recognised by its sweep, the poll, the linked devices' names (one
+  // device, as the stored list gives it, with a name of this search) and the hub's state, counter
+  // and history files. Every time lies in January 2000.
+  void SearchOfTheHub(uint32_t startTime) {
+    SearchHubsReset();
+    SwitchTable[0].recognised = 1;
+    DeviceCount = 0;
+    ASSERT_EQ(SwitchPollScan(startTime, 0), 0);
+    DeviceEntry* named = nullptr;
+    for (int d = 0; d < DeviceCount; ++d) {
+      if (DeviceTable[size_t(d)].mac[5] == 0x01) named = &DeviceTable[size_t(d)];
+    }
+    if (named == nullptr) {
+      named = &DeviceEntryCreate(DeviceCount++, startTime);
+      const uint8_t mac[6] = {0x00, 0x1b, 0x21, 0x00, 0x00, 0x01};
+      std::memcpy(named->mac, mac, sizeof mac);
+    }
+    std::snprintf(named->dnsName, sizeof named->dnsName, "h1-%u.kw.lab", startTime);
+    SwitchLinkNamesFill();
+    SwitchHistoryStore(0, startTime, 1, platform::Utf8ToUtf16(log_.Path()));
+  }
+
+  // Every file a search writes for the hub: the poll's, the state and counter files and the
+  // month's interface and traffic histories.
+  std::map<std::string, std::string> SearchFiles() {
     const uint32_t key = ntohl(NetOf(kAgent));
     std::map<std::string, std::string> files;
-    for (const char* suffix : {kSwitchTrafficSuffix, kSwitchInterfaceSuffix,
-                               kSwitchForwardingSuffix, kSwitchLinkSuffix, kSwitchLayoutSuffix}) {
+    for (const char* suffix :
+         {kSwitchTrafficSuffix, kSwitchInterfaceSuffix, kSwitchForwardingSuffix, kSwitchLinkSuffix,
+          kSwitchLayoutSuffix, kSwitchOctetsSuffix}) {
       files[suffix] = Devs(kAgent, suffix);
     }
-    files["history"] =
+    files["state"] = ReadWholeFile(abcd_.File(SwitchHistoryFileName(1)));
+    files["interface history"] =
         ReadWholeFile(log_.File(SwitchMonthFileName(key, kSwitchInterfaceSuffix, 1)));
+    files["traffic history"] = ReadWholeFile(log_.File(SwitchTrafficHistoryName(key, 1)));
     return files;
   }
+
+  static std::string Le64(uint64_t v) {
+    std::string bytes(8, '\0');
+    for (int i = 0; i < 8; ++i) bytes[size_t(i)] = char((v >> (8 * i)) & 0xFF);
+    return bytes;
+  }
+
+  void SetUp() override {
+    SmallHubFixture::SetUp();
+    Folders.abcd = platform::Utf8ToUtf16(abcd_.Path());
+  }
+  void TearDown() override {
+    Folders.abcd.clear();
+    SmallHubFixture::TearDown();
+  }
+
+  TempDir abcd_;
 };
 
 // A lost datagram costs one wait, never the hub: the answer to the bridge address, to ifNumber,
@@ -198,15 +251,20 @@ TEST_F(SwitchPollNetworkTest, AHubThatFallsSilentEndsItsPollAtTheSecondUnanswere
   EXPECT_TRUE(Devs(kAgent, kSwitchInterfaceSuffix).empty());
 }
 
-// A poll stopped at any of its steps writes none of the hub's files: the interface list, the
-// traffic, forwarding and linked-device files and the month's interface history stay as the last
-// complete poll left them.
-TEST_F(SwitchPollNetworkTest, APollStoppedAtAnyStepLeavesTheHubsFilesAndHistory) {
+// A search's poll of a hub cut at any of its steps, by a stop or by its agent falling silent,
+// changes none of the hub's files: the interface list, the traffic, forwarding and linked-device
+// files, the state file, the counter file and the month's interface and traffic histories stay as
+// the last complete search left them, byte for byte. The next complete search then takes the last
+// complete one's highest deltas as the previous ones.
+TEST_F(SwitchPollNetworkTest, APollCutAtAnyStepLeavesEveryFileOfTheHubAndItsHistory) {
   PolledHub(1);
-  ASSERT_EQ(SwitchPollScan(1000, 0), 0);
-  const auto complete = HubFiles();
-  ASSERT_FALSE(complete.at(kSwitchInterfaceSuffix).empty());
-  ASSERT_FALSE(complete.at("history").empty());
+  for (uint32_t i = 101; i <= 104; ++i) {
+    agent_.SetObject(std::string(oid::kIfHCInOctets) + "." + std::to_string(i),
+                     platform::SnmpNumberValue(platform::SnmpSyntax::kCounter64, 5104 * i));
+  }
+  SearchOfTheHub(1000);
+  const auto complete = SearchFiles();
+  for (const auto& [name, bytes] : complete) ASSERT_FALSE(bytes.empty()) << name;
   // The counters and states a later poll would read differently.
   for (uint32_t i = 101; i <= 104; ++i) {
     agent_.SetObject(std::string(oid::kIfOperStatus) + "." + std::to_string(i),
@@ -218,20 +276,37 @@ TEST_F(SwitchPollNetworkTest, APollStoppedAtAnyStepLeavesTheHubsFilesAndHistory)
   const char* steps[] = {oid::kBridgeAddress, oid::kBasePort,   oid::kIfIndex,
                          oid::kIfHCInOctets,  oid::kIfInErrors, oid::kFdbPort,
                          oid::kQBridgeFdbPort};
-  for (const char* step : steps) {
-    SCOPED_TRACE(step);
-    logged_.clear();
-    agent_.SetResponder(
-        [step](FakeSnmpAgent& agent, const SnmpMessage& request, const sockaddr_in& from) {
-          if (Under(request, step)) SearchAbort = 1;
+  for (const bool stop : {true, false}) {
+    for (const char* step : steps) {
+      SCOPED_TRACE(std::string(stop ? "stopped at " : "silent from ") + step);
+      logged_.clear();
+      std::atomic<bool> reached{false};
+      agent_.SetResponder([step, stop, &reached](FakeSnmpAgent& agent, const SnmpMessage& request,
+                                                 const sockaddr_in& from) {
+        if (Under(request, step)) reached = true;
+        if (!reached) {
           agent.Reply(agent.Answer(request), from);
-        });
-    SwitchTable[0].recognised = 1;
-    ASSERT_EQ(SwitchPollScan(2000, 0), 0);
-    EXPECT_EQ(SearchAbort.load(), 1) << "the step was not asked";
-    SearchAbort = 0;
-    EXPECT_EQ(HubFiles(), complete);
+        } else if (stop) {
+          SearchAbort = 1;
+          agent.Reply(agent.Answer(request), from);
+        }
+      });
+      SearchOfTheHub(2000);
+      SearchAbort = 0;
+      EXPECT_TRUE(reached.load()) << "the step was not asked";
+      EXPECT_EQ(SearchFiles(), complete);
+    }
   }
+  agent_.SetResponder([](FakeSnmpAgent& agent, const SnmpMessage& request,
+                         const sockaddr_in& from) { agent.Reply(agent.Answer(request), from); });
+  SearchOfTheHub(3000);
+  const std::string first = complete.at(kSwitchOctetsSuffix);
+  const std::string next = Devs(kAgent, kSwitchOctetsSuffix);
+  ASSERT_EQ(next.size(), kSwitchCounterBytes);
+  // In-octets: the previous highest delta at 16, the current one at 24 (the first search's
+  // highest is port 104's whole count, 5,104 x 104).
+  EXPECT_EQ(first.substr(24, 8), Le64(5104 * 104));
+  EXPECT_EQ(next.substr(16, 8), first.substr(24, 8));
 }
 
 // What tooBig taught stays with the agent: an agent that answers nothing above 484 bytes draws
