@@ -16,16 +16,23 @@ std::string ScanFileName(int slot, int month, std::string_view suffix) {
   return std::string(name).append(suffix);
 }
 
-uint32_t ScanFilesDeleteAll(const PathArg& applicationLogFolder) {
-  uint32_t first = 0;
+std::vector<std::string> ScanFileNames() {
+  std::vector<std::string> names;
   for (int slot = 0; slot <= 5; ++slot) {
     for (int month = 0; month <= 12; ++month) {
       for (std::string_view suffix : {kScanLogSuffix, kScanReportSuffix}) {
-        const uint32_t error = SettingsFileDelete(
-            SettingsFilePath(applicationLogFolder, ScanFileName(slot, month, suffix)));
-        if (first == 0) first = error;
+        names.push_back(ScanFileName(slot, month, suffix));
       }
     }
+  }
+  return names;
+}
+
+uint32_t ScanFilesDeleteAll(const PathArg& applicationLogFolder) {
+  uint32_t first = 0;
+  for (const std::string& name : ScanFileNames()) {
+    const uint32_t error = SettingsFileDelete(SettingsFilePath(applicationLogFolder, name));
+    if (first == 0) first = error;
   }
   return first;
 }

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/path_arg.h"
 
@@ -24,6 +25,8 @@ inline constexpr char kAlertDeviceFileName[] = "alert_dev.List";  // in the data
 inline constexpr char kScanLogSuffix[] = ".log";
 inline constexpr char kScanReportSuffix[] = ".report";
 std::string ScanFileName(int slot, int month, std::string_view suffix);
+// Every search log's and report's name of slots 0..5, in both the monthly and the older form.
+std::vector<std::string> ScanFileNames();
 
 // Deletes every search log and report of slots 0..5, in both the monthly and the older form,
 // from the ApplicationLog folder. Files that cannot be deleted stay. Returns 0, or the Windows

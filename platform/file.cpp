@@ -1,6 +1,7 @@
 #include "platform/file.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -234,6 +235,25 @@ uint32_t FileModifiedTime(const std::string& path, int64_t& seconds) {
     if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
     seconds = st.st_mtim.tv_sec;
     return true;
+  });
+}
+
+uint32_t FileMoveToFolder(const std::string& path, const std::string& folder) {
+  UniqueFd to;
+  if (const uint32_t winError = SharedFolderOpen(folder, to); winError != kErrorSuccess) {
+    return winError;
+  }
+  return ChangeNamed(path, -1, [&to](int from, const std::string& name) {
+    if (::renameat2(from, name.c_str(), to.Get(), name.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without exclusive renames: a name taken meanwhile is the only loss, and the
+    // new folder is the caller's own.
+    struct stat st {};
+    if (::fstatat(to.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      errno = EEXIST;
+      return false;
+    }
+    return ::renameat(from, name.c_str(), to.Get(), name.c_str()) == 0;
   });
 }
 

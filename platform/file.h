@@ -78,6 +78,12 @@ uint32_t FileModifiedTime(const std::string& path, int64_t& seconds);
 // Returns 0, or the Windows error (32 when `path` names another file now).
 uint32_t FileDeleteHeld(const std::string& path, int heldFd);
 
+// Moves the name `path` (a link as the link itself, never followed) into the folder `folder` under
+// the same name, both folders reached by the shared-folder walk; whatever stands at the new name
+// is never replaced. Returns 0, or the Windows error (2 when there was nothing to move, 80 when
+// the new name is taken).
+uint32_t FileMoveToFolder(const std::string& path, const std::string& folder);
+
 // Whether this process may make files in `folder` (UTF-8), reached by the shared-folder walk: a
 // file is made there and removed again. It is an unnamed file where the file system has them, so
 // that nothing is left behind whatever becomes of the process; elsewhere it is named as a killed

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "common/control_file.h"
 #include "common/control_seal.h"
@@ -30,6 +31,28 @@ void ResetAnnounce(uint32_t stringId, char16_t level, const char16_t* messageNum
                  text);
 }
 
+// Where the reset for a new data folder put the installation's stored data, and how to get it back,
+// should the data folder have been named by mistake.
+void SetAsideAnnounce(const ResetAside& aside) {
+  const std::pair<const std::u16string*, const char16_t*> folders[] = {
+      {&aside.install, u" The settings record, mail settings and device list were set aside in %s"},
+      {&aside.log, u" The search logs and reports were set aside in %s"}};
+  bool any = false;
+  for (const auto& [folder, format] : folders) {
+    if (folder->empty()) continue;
+    any = true;
+    const std::u16string text = FormatWindows(format, *folder);
+    EngineLogWrite(kLogWarning, u"0002", text, u"0015", u"Holdvane_Init");
+    EventLogReportText(kEventWarning, kEventIdStartFailure, text);
+  }
+  if (!any) return;
+  const std::u16string_view restore =
+      u" To get them back: stop the engine, name the right ProjectLocation and move the files of "
+      u"each set-aside folder back into the folder that holds it";
+  EngineLogWrite(kLogWarning, u"0002", restore, u"0015", u"Holdvane_Init");
+  EventLogReportText(kEventWarning, kEventIdStartFailure, restore);
+}
+
 }  // namespace
 
 int EngineSettingsLoad(uint32_t now, DevsFolderFound devs, uint32_t* errOut, bool* resetFailed) {
@@ -52,7 +75,9 @@ int EngineSettingsLoad(uint32_t now, DevsFolderFound devs, uint32_t* errOut, boo
       // costs the devices' names and settings, but is no reason to throw the rest away.
       if (devs == DevsFolderFound::kNewDataFolder) {
         ResetAnnounce(kDevsMissingString, kLogFailure, u"0015");
-        reset = ManagementDataReset(now, kResetDevsMissing, errOut);
+        ResetAside aside;
+        reset = ManagementDataReset(now, kResetDevsMissing, errOut, &aside);
+        SetAsideAnnounce(aside);
       } else if (devs == DevsFolderFound::kMissing) {
         EngineLogWrite(kLogWarning, u"0002", ResStringText(kDevsMadeAnewString), u"0019",
                        u"Holdvane_Init");

@@ -19,11 +19,12 @@ enum class DevsFolderFound {
 // Loads KestrinBase.ctl from the installation folder into EngineSettings, at start. Stored data is
 // reset only for a reason: the file is missing (a first start), or it was damaged (it is kept
 // under the ".bad" suffix), or the data folder is new while the file exists (everything is reset
-// and the record cleared). Any other failure to read the file resets nothing and returns its
-// negative code, with the Windows error in *errOut. A reset that fails (stored data that could
-// not be deleted, a settings record that could not be written) returns the code of its first
-// failure and sets *resetFailed. An empty site name is repaired and the record rewritten. Returns
-// 0 when the record is in memory. The caller makes sure the Devs folder exists before it asks.
+// and the record cleared, the installation's stored data first set aside, and the log says where).
+// Any other failure to read the file resets nothing and returns its negative code, with the Windows
+// error in *errOut. A reset that fails (stored data that could not be deleted, a settings record
+// that could not be written) returns the code of its first failure and sets *resetFailed. An empty
+// site name is repaired and the record rewritten. Returns 0 when the record is in memory. The
+// caller makes sure the Devs folder exists before it asks.
 int EngineSettingsLoad(uint32_t now, DevsFolderFound devs, uint32_t* errOut,
                        bool* resetFailed = nullptr);
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "common/control_file.h"
 #include "common/control_seal.h"
@@ -11,9 +12,13 @@
 #include "common/registry.h"
 #include "common/security.h"
 #include "common/settings_files.h"
+#include "common/stamp.h"
 #include "common/stored_data.h"
 #include "engine/core/folders.h"
 #include "engine/core/settings.h"
+#include "platform/codepage.h"
+#include "platform/creation_policy.h"
+#include "platform/file.h"
 #include "platform/win_error.h"
 
 namespace kestrin {
@@ -27,6 +32,51 @@ void EmptyTree(const std::u16string& folder, FirstFailure& failure) {
   failure.Note(result, error);
 }
 
+// Makes the set-aside folder in `folder` and moves the files `names` that are there into it. The
+// folder is made only when there is something to move; *made receives its path then. Returns 0, or
+// the Windows error of the first step that failed (what was moved stays moved).
+uint32_t SetAside(const std::u16string& folder, const std::vector<std::string>& names,
+                  const char (&stamp)[15], std::u16string* made) {
+  made->clear();
+  std::string utf8;
+  if (folder.empty() || !PathArg(folder).ToUtf8(utf8)) return platform::kErrorSuccess;
+  std::string aside;
+  for (const std::string& name : names) {
+    const std::string path = utf8 + "/" + name;
+    if (aside.empty()) {
+      int64_t seconds = 0;
+      if (platform::FileModifiedTime(path, seconds) == platform::kErrorFileNotFound) continue;
+      for (int n = 1;; ++n) {
+        aside = utf8 + "/" + kSetAsidePrefix + stamp + (n == 1 ? "" : "." + std::to_string(n));
+        const uint32_t error = platform::PolicyMakeFolder(aside);
+        if (error == platform::kErrorSuccess) break;
+        if (error != platform::kErrorAlreadyExists || n >= 100) return error;
+      }
+      *made = platform::Utf8ToUtf16(aside);
+    }
+    const uint32_t error = platform::FileMoveToFolder(path, aside);
+    if (error != platform::kErrorSuccess && error != platform::kErrorFileNotFound) return error;
+  }
+  return platform::kErrorSuccess;
+}
+
+// Sets the installation's stored data aside for the reset of a new data folder (see the header).
+int InstallDataSetAside(uint32_t now, const std::u16string& logFolder, ResetAside& aside,
+                        uint32_t* errOut) {
+  StampRecordA stamp{};
+  SecondsToStampA(&stamp, now, 2000);
+  char text[15] = {};
+  std::memcpy(text, stamp.text, sizeof stamp.text);
+  uint32_t error =
+      SetAside(Folders.install, {kControlFileName, kMailEnvFileName, kDeviceListFileName}, text,
+               &aside.install);
+  if (error == platform::kErrorSuccess) {
+    error = SetAside(logFolder, ScanFileNames(), text, &aside.log);
+  }
+  ErrOutStore(errOut, error);
+  return error == platform::kErrorSuccess ? kLibSuccess : kLibDeleteFailed;
+}
+
 void DeleteIn(const std::u16string& folder, std::string_view name, FirstFailure& failure) {
   if (folder.empty()) return;
   uint32_t error = 0;
@@ -36,7 +86,14 @@ void DeleteIn(const std::u16string& folder, std::string_view name, FirstFailure&
 
 }  // namespace
 
-int ManagementDataReset(uint32_t now, int mode, uint32_t* errOut) {
+int ManagementDataReset(uint32_t now, int mode, uint32_t* errOut, ResetAside* aside) {
+  const std::u16string logFolder = RegistryFolderRead(kValueApplicationLog);
+  ResetAside setAside;
+  if (mode == kResetDevsMissing) {
+    const int result = InstallDataSetAside(now, logFolder, setAside, errOut);
+    if (aside != nullptr) *aside = setAside;
+    if (result != kLibSuccess) return result;
+  }
   FirstFailure failure;
   // The search results: the data folders' trees and the two lists.
   EmptyTree(Folders.base, failure);
@@ -47,7 +104,6 @@ int ManagementDataReset(uint32_t now, int mode, uint32_t* errOut) {
   DeleteIn(Folders.install, kDeviceListFileName, failure);
 
   // The search logs and reports of every month slot.
-  const std::u16string logFolder = RegistryFolderRead(kValueApplicationLog);
   if (!logFolder.empty()) {
     const uint32_t error = ScanFilesDeleteAll(PathArg(logFolder));
     failure.Note(error == platform::kErrorSuccess ? kLibSuccess : kLibDeleteFailed, error);

@@ -3,7 +3,8 @@
 // named like the settings file ends the start with status 17 and the reason in the log instead of
 // hanging it, a reset of stored data that cannot finish ends the start with status 18 without
 // touching anything outside, a data folder that cannot be made or a folder that cannot be written
-// ends it with status 19 and changes nothing, a relative run folder ends it with status 6, and a
+// ends it with status 19 and changes nothing, a data folder named by mistake costs nothing once the
+// files its reset set aside are moved back, a relative run folder ends it with status 6, and a
 // configured folder whose way breaks the rule for links is named with the link.
 
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -24,6 +27,7 @@
 #include "common/control_seal.h"
 #include "common/record_file.h"
 #include "common/text_field.h"
+#include "engine/store/management_reset.h"
 #include "platform/file_replace.h"
 #include "platform/run_folder.h"
 #include "tests/support/child_process.h"
@@ -344,6 +348,53 @@ TEST_F(EngineStartTest, AFolderTheEngineCannotWriteEndsTheStartAndChangesNothing
               std::string::npos)
         << Log();
   }
+}
+
+// A typo in ProjectLocation names a new data folder, whose reset used to delete the settings, the
+// mail settings, the device list and the search logs for good. The engine sets them aside and says
+// where; moved back, with the right ProjectLocation, they are the installation's again.
+TEST_F(EngineStartTest, ADataFolderNamedByMistakeCostsNothingOnceTheFilesAreMovedBack) {
+  ASSERT_EQ(::mkdir(dir.File("Project/Devs").c_str(), 02770), 0);
+  ControlRecord settings = ControlRecordDefaults(5);
+  SetFieldText(settings.siteName, "Head office");
+  SealControlRecordCrc(settings);
+  const std::string stored(reinterpret_cast<const char*>(&settings), sizeof settings);
+  const std::pair<std::string, std::string> files[] = {
+      {"Install/KestrinBase.ctl", stored},
+      {"Install/alert_env.ctl", std::string(472, '\0')},
+      {"Install/device_list.all", std::string(340, 'd')},
+      {"Log/Scan301.log", std::string(88, 'l')}};
+  for (const auto& [file, bytes] : files) WriteWholeFile(dir.File(file), bytes);
+
+  {
+    EngineConfig typo(dir.File("Install"), dir.File("Projcet"), dir.File("Log"));
+    const int status = StartAndWait();
+    if (NoAdapter(status)) GTEST_SKIP() << "no network adapter here (status " << status << ")";
+    ASSERT_EQ(status, kReady) << Log();
+    EXPECT_EQ(StopAndWait(), 0);
+  }
+  const std::string said =
+      " The settings record, mail settings and device list were set aside in " +
+      dir.File("Install/before-reset.");
+  const size_t at = Log().find(said);
+  ASSERT_NE(at, std::string::npos) << Log();
+  const size_t prefix = std::strlen(kSetAsidePrefix);
+  const std::string aside = Log().substr(at + said.size() - prefix, prefix + 14);
+  EXPECT_NE(
+      Log().find(" The search logs and reports were set aside in " + dir.File("Log/" + aside)),
+      std::string::npos)
+      << Log();
+  EXPECT_NE(ReadWholeFile(dir.File("Install/KestrinBase.ctl")), stored);
+
+  for (const auto& [file, bytes] : files) {
+    const size_t slash = file.find('/');
+    const std::string moved = dir.File(file.substr(0, slash) + "/" + aside + file.substr(slash));
+    ASSERT_EQ(std::rename(moved.c_str(), dir.File(file).c_str()), 0) << moved;
+  }
+  const int status = StartAndWait();
+  ASSERT_EQ(status, kReady) << Log();
+  EXPECT_EQ(StopAndWait(), 0);
+  for (const auto& [file, bytes] : files) EXPECT_EQ(ReadWholeFile(dir.File(file)), bytes) << file;
 }
 
 // A run folder named by a relative path ends the start with its reason, before the engine takes

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "engine/core/folders.h"
 #include "engine/core/settings.h"
 #include "engine/store/management_reset.h"
+#include "platform/codepage.h"
 #include "platform/win_error.h"
 #include "tests/support/engine_config.h"
 #include "tests/support/temp_dir.h"
@@ -139,6 +141,59 @@ TEST_F(StoredDataTest, ResetForAMissingDevsFolderClearsAndSealsTheRecord) {
   EXPECT_EQ(written.crc, ControlRecordCrc(written));
   EXPECT_NE(written.crc, 0u);
   EXPECT_EQ(written.groups[0].groupId, 1);
+}
+
+// A data folder named by mistake (a typo in ProjectLocation) is new, and its reset used to delete
+// the installation's settings, mail settings, device list and search logs for good. They are set
+// aside, beside where they were, in a folder named after the reset's time, and moved back they
+// bring the registrations back.
+TEST_F(StoredDataTest, AResetForANewDataFolderSetsTheFilesAsideToBeMovedBack) {
+  ControlRecord stored = ControlRecordDefaults(5);
+  SetFieldText(stored.siteName, "Head office");
+  SealControlRecordCrc(stored);
+  const std::string storedBytes(reinterpret_cast<const char*>(&stored), sizeof stored);
+  WriteWholeFile(dir.File("Install/KestrinBase.ctl"), storedBytes);
+  const std::string aside = "before-reset.20191112103000";  // the time of kNow
+  const std::string setAside[] = {"Install/KestrinBase.ctl", "Install/alert_env.ctl",
+                                  "Install/device_list.all", "Log/Scan0.log",
+                                  "Log/Scan5.report",        "Log/Scan301.log",
+                                  "Log/Scan512.report"};
+  std::memset(&EngineSettings, 0, sizeof EngineSettings);
+
+  ResetAside where;
+  ASSERT_EQ(ManagementDataReset(kNow, kResetDevsMissing, nullptr, &where), 0);
+  EXPECT_EQ(where.install, platform::Utf8ToUtf16(dir.File("Install/" + aside)));
+  EXPECT_EQ(where.log, platform::Utf8ToUtf16(dir.File("Log/" + aside)));
+  ExpectStoredDataReset();
+  for (const std::string& file : setAside) {
+    const size_t slash = file.find('/');
+    const std::string moved = dir.File(file.substr(0, slash) + "/" + aside + file.substr(slash));
+    EXPECT_EQ(ReadWholeFile(moved), file == "Install/KestrinBase.ctl" ? storedBytes : "old data")
+        << file;
+  }
+  EXPECT_EQ(FieldText(RecordOf(ReadWholeFile(dir.File("Install/KestrinBase.ctl"))).siteName),
+            "Local Kestrin");
+  struct stat st {};
+  ASSERT_EQ(::stat(dir.File("Install/" + aside).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0770u);  // the shared folders' rule: the group may move them back
+
+  // A second reset in the same second takes a folder of its own.
+  ASSERT_EQ(ManagementDataReset(kNow, kResetDevsMissing, nullptr, &where), 0);
+  EXPECT_EQ(where.install, platform::Utf8ToUtf16(dir.File("Install/" + aside + ".2")));
+  EXPECT_EQ(where.log, u"");  // no search log was left to set aside
+  EXPECT_TRUE(FileExists(dir.File("Install/" + aside + "/KestrinBase.ctl")));
+
+  // Moved back, the files are the installation's again.
+  for (const std::string& file : setAside) {
+    const size_t slash = file.find('/');
+    const std::string moved = dir.File(file.substr(0, slash) + "/" + aside + file.substr(slash));
+    ASSERT_EQ(std::rename(moved.c_str(), dir.File(file).c_str()), 0) << file;
+  }
+  uint32_t error = 0;
+  ASSERT_EQ(EngineSettingsLoad(kNow, DevsFolderFound::kPresent, &error), 0);
+  EXPECT_EQ(FieldText(EngineSettings.siteName), "Head office");
+  EXPECT_EQ(ReadWholeFile(dir.File("Install/KestrinBase.ctl")), storedBytes);
+  EXPECT_EQ(ReadWholeFile(dir.File("Log/Scan301.log")), "old data");
 }
 
 // A reset tells its first failure, after trying every step: here the settings record cannot be
