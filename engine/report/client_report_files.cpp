@@ -1,5 +1,6 @@
 #include "engine/report/client_report_files.h"
 
+#include <array>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -21,8 +22,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The new folders of the current hour: of all strangers and of each stranger's address, and of
-// each known client. The hour starts with the first folder made after the last one ended.
+// The new folders of the current hour, for each kind of sender: of the whole kind, of each sender
+// address, and of each known client from home. The hour starts with the first folder made after
+// the last one ended.
 class FolderBudget {
  public:
   enum class Taken { kYes, kHourSpent, kSenderSpent, kClientSpent };
@@ -32,36 +34,36 @@ class FolderBudget {
     const Clock::time_point now = Clock::now();
     if (now - hourStart_ >= std::chrono::hours(1)) {
       hourStart_ = now;
-      made_ = 0;
-      madeBySender_.clear();
-      madeByClient_.clear();
+      kinds_ = {};
     }
-    if (terms.origin.trust != ClientTrust::kStranger) {
-      // A known client is in the map only once it made a folder; its own budget alone counts.
-      uint32_t& byClient = madeByClient_[terms.host];
+    Kind& kind = kinds_[static_cast<size_t>(terms.origin.trust)];
+    if (kind.made >= perHour_) return Taken::kHourSpent;
+    // A sender or client is in its map only once it made a folder, so a map holds at most
+    // perHour_ of them.
+    if (terms.origin.trust == ClientTrust::kHome) {
+      uint32_t& byClient = kind.byClient[terms.host];
       if (byClient >= perKnown_) return Taken::kClientSpent;
       ++byClient;
-      return Taken::kYes;
+    } else {
+      uint32_t& bySender = kind.bySender[terms.origin.address];
+      if (bySender >= perSender_) return Taken::kSenderSpent;
+      ++bySender;
     }
-    if (made_ >= perHour_) return Taken::kHourSpent;
-    // A sender is in the map only once it made a folder, so it holds at most perHour_ senders.
-    uint32_t& bySender = madeBySender_[terms.origin.address];
-    if (bySender >= perSender_) return Taken::kSenderSpent;
-    ++bySender;
-    ++made_;
+    ++kind.made;
     return Taken::kYes;
   }
   // Gives back a folder that could not be made after all.
   void Return(const ClientStoreTerms& terms) {
     std::lock_guard hold(lock_);
-    if (terms.origin.trust != ClientTrust::kStranger) {
-      const auto found = madeByClient_.find(terms.host);
-      if (found != madeByClient_.end() && found->second > 0) --found->second;
-      return;
+    Kind& kind = kinds_[static_cast<size_t>(terms.origin.trust)];
+    if (kind.made > 0) --kind.made;
+    if (terms.origin.trust == ClientTrust::kHome) {
+      const auto found = kind.byClient.find(terms.host);
+      if (found != kind.byClient.end() && found->second > 0) --found->second;
+    } else {
+      const auto found = kind.bySender.find(terms.origin.address);
+      if (found != kind.bySender.end() && found->second > 0) --found->second;
     }
-    if (made_ > 0) --made_;
-    const auto found = madeBySender_.find(terms.origin.address);
-    if (found != madeBySender_.end() && found->second > 0) --found->second;
   }
   void Reset(uint32_t perHour, uint32_t perSender, uint32_t perKnown) {
     std::lock_guard hold(lock_);
@@ -69,9 +71,7 @@ class FolderBudget {
     perSender_ = perSender;
     perKnown_ = perKnown;
     hourStart_ = Clock::now();
-    made_ = 0;
-    madeBySender_.clear();
-    madeByClient_.clear();
+    kinds_ = {};
   }
   uint32_t Limit(Taken taken) {
     std::lock_guard hold(lock_);
@@ -86,11 +86,14 @@ class FolderBudget {
   }
 
  private:
+  struct Kind {
+    uint32_t made = 0;
+    std::map<uint32_t, uint32_t> bySender;
+    std::map<std::string, uint32_t> byClient;
+  };
   std::mutex lock_;  // guards everything below
   Clock::time_point hourStart_{};
-  uint32_t made_ = 0;
-  std::map<uint32_t, uint32_t> madeBySender_;
-  std::map<std::string, uint32_t> madeByClient_;
+  std::array<Kind, kClientTrustKinds> kinds_;
   uint32_t perHour_ = kClientFoldersPerHour;
   uint32_t perSender_ = kClientFoldersPerSenderHour;
   uint32_t perKnown_ = kClientFoldersPerKnownClientHour;
@@ -102,6 +105,18 @@ FolderBudget folderBudget;
 std::u16string SenderText(uint32_t sender) {
   return FormatWindows(u"%u.%u.%u.%u", sender >> 24, (sender >> 16) & 0xFF, (sender >> 8) & 0xFF,
                        sender & 0xFF);
+}
+
+// How a refusal names the kind whose hour's folders are spent.
+std::u16string KindText(ClientTrust trust) {
+  switch (trust) {
+    case ClientTrust::kClaimed:
+      return u" for stored devices' MACs from other addresses";
+    case ClientTrust::kHome:
+      return u" for known clients";
+    default:
+      return u"";
+  }
 }
 
 LogFloodGate RefusalsLog(u"1003", u"0001", u"ClientReport",
@@ -155,7 +170,8 @@ bool ClientFolderMake(const std::u16string& folder, const ClientStoreTerms& term
     std::u16string text;
     switch (taken) {
       case FolderBudget::Taken::kHourSpent:
-        text = FormatWindows(u" Client folder not made: %d new folders an hour at most (", limit);
+        text = FormatWindows(u" Client folder not made: %d new folders an hour at most%s (", limit,
+                             KindText(terms.origin.trust));
         break;
       case FolderBudget::Taken::kSenderSpent:
         text = FormatWindows(u" Client folder not made: %d new folders an hour at most from %s (",

@@ -9,15 +9,16 @@
 // file is swapped in whole by a rename.
 //
 // The reports come unauthenticated from anywhere the port is reachable, so what they leave on disk
-// is bounded: at most kClientFoldersPerHour new folders (of hosts and of drives) are made in an
-// hour for strangers, of which one sender (the address a report came from) may make
-// kClientFoldersPerSenderHour, so that no one sender can spend the hour's budget for everybody. A
-// known client (its MAC names a stored device, engine/report/known_clients.h) has a budget of
-// kClientFoldersPerKnownClientHour of its own instead, which no stranger can spend, from whatever
-// address. A report that needs one more is stored no further (logged once a minute); and every
-// history file keeps only its newest lines or records within its limit, the oldest going first.
-// Once the whole Smart folder is at its limit (engine/report/smart_folder_bound.h), no report
-// makes a folder or adds to a history at all.
+// is bounded. Each kind of sender (engine/report/known_clients.h: strangers, stored devices' MACs
+// from elsewhere, known clients from home) has kClientFoldersPerHour new folders (of hosts and of
+// drives) an hour of its own, which the other kinds cannot spend, since a MAC is only a claim. Of
+// those, one sender (the address a report came from) may make kClientFoldersPerSenderHour, so
+// that no one sender can spend the hour's budget for its whole kind; a known client reporting
+// from home has kClientFoldersPerKnownClientHour of its kind's folders for itself. A report that
+// needs one more is stored no further (logged once a minute); and every history file keeps only
+// its newest lines or records within its limit, the oldest going first. The whole Smart folder is
+// bounded too (engine/report/smart_folder_bound.h): where a report's kind has no room there, it
+// makes no folder and adds to no history at all.
 
 #include <cstddef>
 #include <cstdint>
@@ -28,15 +29,16 @@
 
 namespace kestrin {
 
-// New client folders (host and drive folders together) made in one hour at most, by all senders
-// together and by one sender: room for two new clients of ten drives each.
+// New client folders (host and drive folders together) made in one hour at most, for each kind of
+// sender, and for one sender: room for two new clients of ten drives each.
 inline constexpr uint32_t kClientFoldersPerHour = 100;
 inline constexpr uint32_t kClientFoldersPerSenderHour = 22;
-// New folders of one known client in an hour: its host folder and ten drives, twice.
+// New folders of one known client reporting from home in an hour: its host folder and ten drives,
+// twice.
 inline constexpr uint32_t kClientFoldersPerKnownClientHour = 22;
 
 // What one report may add to the Smart folder: whose budget its new folders come from, and whether
-// the Smart folder is at its limit (no new folder and no new history then).
+// the Smart folder has no room for its kind (no new folder and no new history then).
 struct ClientStoreTerms {
   ClientOrigin origin;
   std::string host;  // the report's MAC text: a known client's budget
@@ -72,8 +74,8 @@ inline constexpr char kSmartUsageTextFile[] = "Smart_drive.char";
 std::u16string ClientPathJoin(const std::u16string& folder, std::string_view name);
 
 // Makes the folder when it is missing, within the hour's budget of new folders that `terms` names
-// (a known client's own, else that of all strangers and of the sender's address), unless the
-// Smart folder is at its limit. True when the folder is there; false when it could not be made,
+// (of the report's kind, and of its sender or, from home, of its client), unless the Smart folder
+// has no room for its kind. True when the folder is there; false when it could not be made,
 // a budget is spent (logged once a minute), the Smart folder is at its limit, or something that
 // is not a folder stands at its name.
 bool ClientFolderMake(const std::u16string& folder, const ClientStoreTerms& terms);
@@ -84,8 +86,8 @@ void ClientStoreRefusalLog(std::u16string_view text);
 // Logs the count of refusals since the last line when a line is due, or at once with `now`.
 void ClientFolderRefusalsFlush(bool now);
 
-// Tests only: a fresh hour, with `perHour` new folders allowed in it for strangers, `perSender` of
-// one sender, `perKnown` of one known client.
+// Tests only: a fresh hour, with `perHour` new folders allowed in it for each kind, `perSender` of
+// one sender, `perKnown` of one known client from home.
 void ClientFolderBudgetResetForTest(uint32_t perHour = kClientFoldersPerHour,
                                     uint32_t perSender = kClientFoldersPerSenderHour,
                                     uint32_t perKnown = kClientFoldersPerKnownClientHour);

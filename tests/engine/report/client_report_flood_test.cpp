@@ -86,7 +86,17 @@ class ClientReportFloodTest : public testing::ClientReportTest {
   // Lets the receiver take what waits on its socket, as the report worker does.
   void Take() {
     pollfd wait{receiver_.Fd(), POLLIN, 0};
-    while (::poll(&wait, 1, 0) > 0) receiver_.Receive();
+    while (::poll(&wait, 1, 0) > 0) {
+      const size_t handed = receiver_.Receive();
+      std::lock_guard lock(mutex_);
+      handed_ += handed;
+    }
+  }
+
+  // Waits until the workers finished every report handed to them (30 s at most).
+  bool AllFinished() {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(30), [&] { return finished_ == handed_; });
   }
 
   // Sends the flood a few datagrams at a time, each few taken before the next are sent, so that
@@ -134,7 +144,8 @@ class ClientReportFloodTest : public testing::ClientReportTest {
   uint16_t port_ = 0;
   std::mutex mutex_;
   std::condition_variable changed_;
-  size_t finished_ = 0;
+  size_t finished_ = 0;  // reports the workers finished
+  size_t handed_ = 0;    // reports handed to the workers
   ClientReportReceiver receiver_{ClientReport_Thread, [this](std::string_view, int) {
                                    std::lock_guard lock(mutex_);
                                    ++finished_;
@@ -232,6 +243,40 @@ TEST_F(ClientReportFloodTest, SendersCyclingStoredMacsLeaveKnownAndNewClientsSto
     ASSERT_TRUE(SendUntil(DrivesReport(fresh, 1), static_cast<uint8_t>(30 + k), DriveStored(fresh)))
         << fresh;
   }
+}
+
+// Senders claim 300 stored devices' MACs, each new to the Smart folder and with ten drives: they
+// make no more new folders in the hour than strangers may. A known client new to the Smart folder
+// reporting from home, and a new client, are then stored with all their drives.
+TEST_F(ClientReportFloodTest, StoredMacsFromElsewhereMakeNoMoreFoldersThanStrangers) {
+  std::vector<StoredDevice> devices;
+  for (int n = 0; n < 300; ++n) {
+    devices.push_back({Mac("00-1C-15-00", n), 0xC6120100u + static_cast<uint32_t>(n)});
+  }
+  const std::string known = "00-1C-14-00-00-20";
+  devices.push_back({known, Loopback(10)});
+  Open(devices);
+  std::mt19937 random(60);
+  std::vector<Forged> flood;
+  for (int n = 0; n < 300; ++n) {
+    flood.push_back(
+        {DrivesReport(Mac("00-1C-15-00", n), 10), static_cast<uint8_t>(100 + random() % 30)});
+  }
+  Flood(flood);
+  ASSERT_TRUE(AllFinished());
+  const auto allDrives = [&](const std::string& mac) {
+    return [this, mac] { return testing::FileExists(Host("D9/Smart_Data.nows", mac.c_str())); };
+  };
+  ASSERT_TRUE(SendUntil(DrivesReport(known, 10), 10, allDrives(known)));
+  const std::string fresh = "02-00-00-00-00-01";
+  ASSERT_TRUE(SendUntil(DrivesReport(fresh, 10), 30, allDrives(fresh)));
+
+  size_t forgedFolders = 0;
+  for (const std::string& path : PathsUnder(Smart(""), "")) {
+    if (path.starts_with("00-1C-15-00") && IsFolder(Smart(path))) ++forgedFolders;
+  }
+  EXPECT_GT(forgedFolders, 0u);
+  EXPECT_LE(forgedFolders, kClientFoldersPerHour);
 }
 
 }  // namespace
