@@ -100,7 +100,13 @@ PanelScene PanelSceneBuild(const PanelInput& input) {
         {{member.ledX[place.column - 1], y, kLedSize, kLedSize}, colour, port, kind});
   };
   // One pass per colour, as a painter that changes colour as seldom as it can would.
-  auto unknown = [&](int port) { return StateAt(input.portAdminUnknown, port) != 0; };
+  // A port of the interface list whose state the hub did not give is as unknown as one a SET left
+  // open; a port beyond the list is drawn as not up.
+  auto unknown = [&](int port) {
+    return StateAt(input.portAdminUnknown, port) != 0 ||
+           (port < static_cast<int>(input.portAdminState.size()) &&
+            input.portAdminState[port] == 0);
+  };
   for (int port = 0; port < ports; ++port) {
     if (unknown(port)) ledAdd(port, PanelLedKind::kAdmins, kLedGrey);
   }

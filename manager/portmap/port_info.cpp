@@ -52,9 +52,12 @@ std::u16string FieldDecimal(std::string_view field, int maxDigits) {
   return FormatWindows(u"%d", static_cast<int32_t>(FieldNumber(field, maxDigits)));
 }
 
+// A state the hub's agent did not give (the engine writes 0, a line may lack the field) is
+// unknown: "testing" is a state of its own.
 const char16_t* StatusText(std::string_view field, const char16_t* one, const char16_t* two) {
   if (field.size() == 1 && field[0] == '1') return one;
   if (field.size() == 1 && field[0] == '2') return two;
+  if (FieldNumber(field, 10) <= 0) return kPortStatusUnknown;
   return u"testing";
 }
 

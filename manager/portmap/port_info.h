@@ -37,6 +37,10 @@ inline constexpr char16_t kPortTextUnknown[] =
     u"      OutOctets:---\n    InUcastPkts:---\n   InNUcastPkts:---\n   OutUcastPkts:---\n"
     u"  OutNUcastPkts:---\n      CheckPkts:---\n";
 
+// The value of a state line that the hub did not give (the interface list holds 0 for it), and
+// of an administrative state that a SET left open.
+inline constexpr char16_t kPortStatusUnknown[] = u"Unknown";
+
 // The most rows of the linked-device list that can be highlighted as new.
 inline constexpr size_t kPortDeviceRowsMarked = 4096;
 

@@ -59,6 +59,7 @@ PortStateMenu PortStateMenuOf(uint8_t portAdminState) {
 }
 
 std::vector<PortStateMenu> PortStateMenusOf(uint8_t portAdminState) {
+  if (portAdminState == 0) return {};
   if (portAdminState != kPortAdminUnknown) return {PortStateMenuOf(portAdminState)};
   PortStateMenu enable = PortStateMenuOf(kPortDisable);
   PortStateMenu disable = PortStateMenuOf(kPortEnable);

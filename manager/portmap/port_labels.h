@@ -5,7 +5,9 @@
 //
 // Up to 50 physical port labels (the hub's access ports, numbered 1..N) and up to 50 virtual
 // port labels (the interfaces after them, numbered from 1 again). A selection names a line of
-// the hub's port tables: the label's index for a physical port, N + index for a virtual one.
+// the hub's port tables: the label's index for a physical port, N + index for a virtual one. A
+// port past the 50th of its kind has no label, as it has no place on the panel, and cannot be
+// chosen.
 
 #include <cstdint>
 #include <string>
@@ -59,7 +61,7 @@ uint32_t PortLabelEntry(const PortSelection& selection, uint32_t kind, uint32_t 
 // The entry of the selection; entry 0 while nothing is selected.
 uint32_t PortSelectedEntry(const PortSelection& selection);
 
-// Selects a label (a click on it, used or not).
+// Selects a label (a click on a used one).
 void PortSelect(PortSelection& selection, uint32_t kind, uint32_t index);
 bool PortLabelSelected(const PortSelection& selection, uint32_t kind, uint32_t index);
 uint32_t PortLabelColour(const PortSelection& selection, uint32_t kind, uint32_t index);
@@ -77,8 +79,9 @@ struct PortStateMenu {
   uint32_t newState = kPortEnable;
 };
 PortStateMenu PortStateMenuOf(uint8_t portAdminState);
-// The menu's items: the one of PortStateMenuOf, or while the state is unknown (kPortAdminUnknown)
-// both, Enable and Disable.
+// The menu's items: the one of PortStateMenuOf; while a SET left the state open
+// (kPortAdminUnknown) both, Enable and Disable; none for a port whose state the hub did not give
+// (0), whose change could not be judged.
 std::vector<PortStateMenu> PortStateMenusOf(uint8_t portAdminState);
 
 // The menu of the information text: the counter-mode switch, and while a port's text is shown

@@ -81,7 +81,7 @@ struct PortTables {
   // files ascend by ifIndex).
   std::array<uint16_t, kPortTablesCapacity> line{};
   std::array<uint16_t, kPortTablesCapacity> ifIndex{};
-  // kPortStateUp / kPortStateDown; 0 when the line had no such field.
+  // kPortStateUp / kPortStateDown; 0 when the line had no such field or the hub did not give it.
   std::array<uint8_t, kPortTablesCapacity> portAdminState{};
   // kPortStateUp / kPortStateDown / kPortStateTrafficAlert.
   std::array<uint8_t, kPortTablesCapacity> portOperState{};
@@ -104,9 +104,9 @@ static_assert(sizeof(TrafficImage) == kTrafficFileBytes);
 int TrafficImageRead(const std::u16string& devsFolder, uint32_t key, TrafficImage& image);
 
 // Refills `tables` from the hub's interface list, traffic file and forwarding file. Returns the
-// number of forwarding records (the "Number of links"), or -1 when the forwarding file cannot be
-// read (the caller's count then stays as it was). A missing interface list leaves the tables
-// empty; the forwarding records are still counted.
+// number of forwarding records (the summary's "Number of MACs"), or -1 when the forwarding file
+// cannot be read (the caller's count then stays as it was). A missing interface list leaves the
+// tables empty; the forwarding records are still counted.
 int LoadPortTables(const std::u16string& devsFolder, uint32_t key, PortTables& tables);
 
 // The tables of the bytes of an interface list (at most its first kPortTablesCapacity lines),

@@ -24,7 +24,8 @@ void AdminStatusUnknownShow(std::u16string& text) {
   if (label == std::u16string::npos) return;
   const size_t value = label + kLabel.size();
   const size_t end = text.find(u'\n', value);
-  text.replace(value, end == std::u16string::npos ? std::u16string::npos : end - value, u"Unknown");
+  text.replace(value, end == std::u16string::npos ? std::u16string::npos : end - value,
+               kPortStatusUnknown);
 }
 
 void UnknownForget(uint32_t switchId, uint16_t ifIndex) {

@@ -35,7 +35,7 @@ struct PortMapState {
   PortTables tables;
   TrafficImage traffic;  // the traffic file, read again by whoever needs it
   LinkImage links;
-  std::string linkCount = "0";  // "Number of links": the forwarding file's records, "%d"
+  std::string linkCount = "0";  // "Number of MACs": the forwarding file's records, "%d"
   PortLayout layout;            // as the user chose it
   PortLayout layoutAtOpening;   // as it was read; the file is written at closing when they differ
   PortLayoutControls layoutControls;  // what the three layout choices offer and show

@@ -62,8 +62,12 @@ PortLabelsView::PortLabelsView(QWidget* parent,
       auto* label = new PortLabelWidget(parent, kind, i);
       label->setFont(font);
       label->setGeometry(cellOf(kind, i));
+      // A label without a number stands for no port: a click on it selects nothing, so that no
+      // label reaches a port the grids do not show (past the 50th, or another kind's line).
       label->clicked = [this](PortLabelWidget& l) {
-        if (selected) selected(l.Kind(), l.Index());
+        if (selected && PortLabelUsed(*selection_, l.Kind(), l.Index())) {
+          selected(l.Kind(), l.Index());
+        }
       };
       label->contextMenu = [this](PortLabelWidget& l, QPoint at) { ContextMenu(l, at); };
       label->colour = [this, kind, i] { return PortLabelColour(*selection_, kind, i); };
@@ -113,6 +117,7 @@ void PortLabelsView::ContextMenu(PortLabelWidget& label, QPoint globalPos) {
   }
   const uint32_t entry = PortLabelEntry(*selection_, label.Kind(), label.Index());
   const std::vector<PortStateMenu> menus = PortStateMenusOf(adminStateOf ? adminStateOf(entry) : 0);
+  if (menus.empty()) return;
   std::vector<PortMenuItem> items;
   for (const PortStateMenu& menu : menus) items.push_back(menu.item);
   const uint32_t chosen = menuRunner(&label, items, PortMenuPosition(globalPos));

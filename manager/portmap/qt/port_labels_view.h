@@ -3,7 +3,7 @@
 // core's selection (manager/portmap/port_labels.h): each label paints its number on the panel
 // colour, blue, or red while it is the selected one; the used labels show the hand cursor, a
 // click selects, and a right click on the selected label offers to switch the port's state.
-// Unused labels stay plain: no number, no cursor, no menu, but a click still selects them.
+// Unused labels stay plain: no number, no cursor, no menu, and a click on one selects nothing.
 
 #include <QFont>
 #include <QRect>
@@ -60,7 +60,7 @@ class PortLabelsView {
   // it lives (the port map's live selection), and repaints them all.
   void Open(const PortSelection& selection);
 
-  // Called on a click on any label (used or not), with the label's kind and index.
+  // Called on a click on a used label, with the label's kind and index.
   std::function<void(uint32_t kind, uint32_t index)> selected;
   // Called when the user chose to switch the selected port to `newState`.
   std::function<void(uint32_t newState)> stateChosen;

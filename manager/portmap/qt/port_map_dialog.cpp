@@ -58,12 +58,19 @@ struct SummaryPlace {
   int id;
   Caption caption;
   QRect value;
+  const char16_t* tip = nullptr;  // what the value is, where its caption cannot say it all
 };
 const SummaryPlace kSummaryPlaces[] = {
     {kIdSummaryAddress, {u"IP AddressV4", QRect(12, 44, 92, 20)}, QRect(106, 44, 120, 20)},
     {kIdSummaryVendor, {u"Vendor Name", QRect(240, 44, 92, 20)}, QRect(334, 44, 250, 20)},
     {kIdSummaryModel, {u"OS Name", QRect(600, 44, 70, 20)}, QRect(672, 44, 318, 20)},
-    {kIdSummaryLinks, {u"Number of links", QRect(12, 70, 100, 20)}, QRect(114, 70, 60, 20)},
+    // The records of the hub's forwarding file: every MAC address the hub knows, from its
+    // forwarding table and its address table (a router's ARP table), not its linked devices.
+    {kIdSummaryLinks,
+     {u"Number of MACs", QRect(12, 70, 100, 20)},
+     QRect(114, 70, 60, 20),
+     u"このハブの転送テーブルとARPテーブルにあるMACアドレスの数です。\n"
+     u"ポートにつながる機器の数（リンク機器数）ではありません。"},
     {kIdSummaryNextHop, {u"NextHopAddress", QRect(184, 70, 104, 20)}, QRect(290, 70, 116, 20)},
     {kIdSummaryTemperature, {u"筐体温度", QRect(420, 70, 62, 20)}, QRect(484, 70, 60, 20)},
     {kIdSummaryCpu, {u"CPU使用率", QRect(556, 70, 72, 20)}, QRect(630, 70, 60, 20)},
@@ -199,7 +206,8 @@ void PortMapDialog::ChoiceChosen(int id, int selection) {
 
 void PortMapDialog::SummaryMake() {
   for (const SummaryPlace& place : kSummaryPlaces) {
-    PanelLabel(this, Text(place.caption.text), place.caption.place, 0x000000);
+    QLabel* caption = PanelLabel(this, Text(place.caption.text), place.caption.place, 0x000000);
+    if (place.tip != nullptr) caption->setToolTip(Text(place.tip));
     QLabel* value = PanelLabel(this, QString(), place.value, 0x000000);
     value->setObjectName(QStringLiteral("summary%1").arg(place.id));
     summary_[place.id] = value;

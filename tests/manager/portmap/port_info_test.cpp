@@ -30,6 +30,9 @@ const std::string kLine1 =
     "00002,00002,2,2,0117,09000,000010000000,Port 2,0,0,0,0,0,0,0,0,0,0,0,00-11-22-33-44-02\r\n";
 const std::string kLine2 =
     "00003,00003,3,7,0300,01500,000000999999,Port 3,0,0,0,0,0,0,0,0,0,0,0,00-11-22-33-44-03\r\n";
+// A port whose agent gave neither state: the engine writes 0 for each.
+const std::string kLine3 =
+    "00004,00004,0,0,0006,01500,000100000000,Port 4,0,0,0,0,0,0,0,0,0,0,0,00-11-22-33-44-04\r\n";
 
 std::u16string Right17(const std::u16string& number) {
   return std::u16string(17 - number.size(), u' ') + number;
@@ -134,6 +137,14 @@ TEST_F(PortInfoTest, StatesTypesAndSpeedsOfOtherLines) {
   EXPECT_NE(third.text.find(u"      MediaType:?????\n"), std::u16string::npos);
   EXPECT_NE(third.text.find(u"     MediaSpeed:999 kb/s\n"), std::u16string::npos);
   EXPECT_NE(third.text.find(u"   AdminsStatus:testing\n     OperStatus:testing\n"),
+            std::u16string::npos);
+}
+
+TEST_F(PortInfoTest, StatesTheHubDidNotGiveAreUnknown) {
+  WriteInterfaces(kLine0 + kLine1 + kLine2 + kLine3);
+  const PortInfo fourth = ShowPortInfo(hub, 3, kCounterTotals);
+  EXPECT_TRUE(fourth.shown);
+  EXPECT_NE(fourth.text.find(u"   AdminsStatus:Unknown\n     OperStatus:Unknown\n"),
             std::u16string::npos);
 }
 

@@ -71,6 +71,18 @@ TEST(PortLabelsTest, StateMenuOffersTheOtherState) {
   }
 }
 
+TEST(PortLabelsTest, StateMenusOfAPortOfUnknownState) {
+  // A SET left the state open: both states are offered.
+  const std::vector<PortStateMenu> open = PortStateMenusOf(kPortAdminUnknown);
+  ASSERT_EQ(open.size(), 2u);
+  EXPECT_EQ(open[0].newState, kPortEnable);
+  EXPECT_EQ(open[1].newState, kPortDisable);
+  // The hub did not give the state: nothing is offered.
+  EXPECT_TRUE(PortStateMenusOf(0).empty());
+  ASSERT_EQ(PortStateMenusOf(kPortDisable).size(), 1u);
+  EXPECT_EQ(PortStateMenusOf(kPortDisable)[0].newState, kPortEnable);
+}
+
 TEST(PortLabelsTest, InfoMenuHoldsTheAlertItemOnlyWhileAPortIsShown) {
   auto menu = PortInfoMenuOf(1, false, 0);
   ASSERT_EQ(menu.size(), 1u);

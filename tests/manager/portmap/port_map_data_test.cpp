@@ -156,8 +156,9 @@ TEST_F(PortMapDataTest, DescriptorTextWithoutVendorMarkIsAllModel) {
 }
 
 TEST_F(PortMapDataTest, PortTablesTakeStatesAlertsAndLinkedPorts) {
-  WriteWholeFile(DevsFile(".SW.IFINDEX"),
-                 Line(1, '1', '1') + Line(2, '1', '1') + Line(3, '2', '2') + Line(5, '1', '7'));
+  WriteWholeFile(DevsFile(".SW.IFINDEX"), Line(1, '1', '1') + Line(2, '1', '1') +
+                                              Line(3, '2', '2') + Line(5, '1', '7') +
+                                              Line(6, '0', '0') + Line(7, '3', '3'));
   std::string traffic = TrafficFile();
   for (int i = 0; i < 4; ++i) Put16(traffic, i * 148, static_cast<uint16_t>(i + 1));
   Put8(traffic, 0 * 148 + 7, 1);         // port 1 excluded from traffic alerts
@@ -170,18 +171,18 @@ TEST_F(PortMapDataTest, PortTablesTakeStatesAlertsAndLinkedPorts) {
 
   PortTables tables;
   EXPECT_EQ(LoadPortTables(devs, kHubKey, tables), 3);
-  ASSERT_EQ(tables.count, 4);
+  ASSERT_EQ(tables.count, 6);
   struct Expected {
     uint16_t ifIndex;
     uint8_t admin, oper, alertCheck;
     uint16_t hasDevices;
   } const expected[] = {
-      {1, 1, 1, 1, 0},
-      {2, 1, 3, 0, 1},
-      {3, 2, 3, 0, 0},
-      {5, 1, 2, 0, 1},  // any oper byte but '1' reads as down
+      {1, 1, 1, 1, 0}, {2, 1, 3, 0, 1},
+      {3, 2, 3, 0, 0}, {5, 1, 2, 0, 1},  // any oper byte but '1' reads as down
+      {6, 0, 2, 0, 0},                   // an admin state the agent did not give is unknown
+      {7, 2, 2, 0, 0},
   };
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < 6; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(tables.ifIndex[i], expected[i].ifIndex);
     EXPECT_EQ(tables.portAdminState[i], expected[i].admin);

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 #include <QTextEdit>
@@ -96,6 +97,12 @@ TEST_F(PortMapDialogTest, ShowsTheHubSummaryWithItsAlertColours) {
             QColor(255, 56, 6));
   EXPECT_EQ(dialog.SummaryValue(kIdSummaryCpu)->palette().color(QPalette::WindowText),
             QColor(Qt::black));
+  // The count beside it is of the MAC addresses the hub's forwarding file holds (its address
+  // table's too), not of the devices linked to its ports.
+  QStringList captions;
+  for (const QLabel* label : dialog.findChildren<QLabel*>()) captions << label->text();
+  EXPECT_TRUE(captions.contains(QStringLiteral("Number of MACs")));
+  EXPECT_FALSE(captions.contains(QStringLiteral("Number of links")));
   EXPECT_EQ(dialog.BackButton()->text(), QStringLiteral("戻る"));
   EXPECT_TRUE(dialog.BackButton()->isDefault());
   EXPECT_EQ(dialog.HelpButton()->text(), QStringLiteral("ヘルプ"));

@@ -80,6 +80,22 @@ class PortMapPortsViewTest : public ::testing::Test {
     parts.reloaded = [this] { ++reloads; };
     return parts;
   }
+  // Hub 7 registered at 198.18.0.5, answering its last search with `ports` access ports among
+  // `interfaces`, and the interface list `lines`: what the port map opens.
+  void RegisteredHub(uint16_t ports, uint16_t interfaces, const std::string& lines) {
+    for (const char* folder : {"project", "project/ABCD", "devs"}) {
+      ::mkdir(dir.File(folder).c_str(), 0770);
+    }
+    manager.folders.settings.project = platform::Utf8ToUtf16(dir.File("project"));
+    manager.folders.devs = platform::Utf8ToUtf16(dir.File("devs"));
+    testing::AddGroup(manager.record, 3, "north", {{{198, 18, 0, 5}, 7, "hub-b"}});
+    std::string swh = testing::SwhFile(7, "$1,$GS$2,$Velkor");
+    testing::Put8(swh, 0x00, 1);
+    testing::Put16(swh, 0x74, ports);
+    testing::Put16(swh, 0x76, interfaces);
+    testing::WriteWholeFile(dir.File("project/ABCD/00007.swh"), swh);
+    testing::WriteWholeFile(dir.File("devs/C6120005.SW.IFINDEX"), lines);
+  }
   void Click(PortLabelWidget* label) {
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(4, 4),
                         label->mapToGlobal(QPointF(4, 4)), Qt::LeftButton, Qt::NoButton,
@@ -252,18 +268,7 @@ TEST_F(PortMapPortsViewTest, AnUnansweredSetIsReadAgainUntilTheHubAnswers) {
 
 // In the port map itself: the labels sit in the dialog's grid cells and a click shows the port.
 TEST_F(PortMapPortsViewTest, ThePortMapCarriesTheLabelsInItsGrid) {
-  for (const char* folder : {"project", "project/ABCD", "devs"}) {
-    ::mkdir(dir.File(folder).c_str(), 0770);
-  }
-  manager.folders.settings.project = platform::Utf8ToUtf16(dir.File("project"));
-  manager.folders.devs = platform::Utf8ToUtf16(dir.File("devs"));
-  testing::AddGroup(manager.record, 3, "north", {{{198, 18, 0, 5}, 7, "hub-b"}});
-  std::string swh = testing::SwhFile(7, "$1,$GS$2,$Velkor");
-  testing::Put8(swh, 0x00, 1);
-  testing::Put16(swh, 0x74, 2);
-  testing::Put16(swh, 0x76, 2);
-  testing::WriteWholeFile(dir.File("project/ABCD/00007.swh"), swh);
-  testing::WriteWholeFile(dir.File("devs/C6120005.SW.IFINDEX"), kLines);
+  RegisteredHub(2, 2, kLines);
 
   QWidget mainWindow;
   mainWindow.setGeometry(140, 90, 1000, 700);
@@ -284,6 +289,66 @@ TEST_F(PortMapPortsViewTest, ThePortMapCarriesTheLabelsInItsGrid) {
   QImage image(portMap.size(), QImage::Format_RGB32);
   portMap.render(&image);
   image.save(QString::fromStdString(testing::ArtifactPath("port_map_ports.png")));
+  portMap.done(kDialogCancelled);
+}
+
+// A hub of 57 access ports and three VLANs: the panel has no place past 50 ports, and neither do
+// the labels. Physical labels stand for ports 1..50, virtual labels for the VLANs; a label
+// without a number stands for nothing, and a port whose state the hub did not give offers no
+// change.
+TEST_F(PortMapPortsViewTest, NoLabelStandsForAPortPastTheFiftieth) {
+  std::string lines;
+  for (int port = 1; port <= 57; ++port) {
+    lines += testing::InterfaceListLine(port, port, port == 5 ? '0' : '1', '1', 6,
+                                        "Port " + std::to_string(port));
+  }
+  for (int vlan = 1; vlan <= 3; ++vlan) {
+    lines += testing::InterfaceListLine(65535, 1000 + vlan, '1', '1', 53,
+                                        "Vlan " + std::to_string(vlan));
+  }
+  RegisteredHub(57, 60, lines);
+
+  QWidget mainWindow;
+  mainWindow.setGeometry(140, 90, 1000, 700);
+  PortMapDialog portMap(manager, &mainWindow, 7);
+  PortMapPortsView& ports = portMap.Ports();
+  std::vector<std::vector<PortMenuItem>> menus;
+  ports.Labels().menuRunner = [&](QWidget*, const std::vector<PortMenuItem>& items, QPoint) {
+    menus.push_back(items);
+    return 0u;
+  };
+  portMap.show();
+  QApplication::processEvents();
+  auto shown = [&] { return portMap.InfoText()->toPlainText(); };
+
+  EXPECT_EQ(ports.Labels().Label(kPortPhysical, 49)->text, QStringLiteral("50"));
+  Click(ports.Labels().Label(kPortPhysical, 49));
+  EXPECT_TRUE(shown().contains(QStringLiteral("InterfaceName:Port 50\n")));
+  EXPECT_EQ(ports.Labels().Label(kPortVirtual, 2)->text, QStringLiteral(" 3"));
+  EXPECT_TRUE(ports.Labels().Label(kPortVirtual, 3)->text.isEmpty());
+  Click(ports.Labels().Label(kPortVirtual, 0));
+  EXPECT_TRUE(shown().contains(QStringLiteral("InterfaceName:Vlan 1\n")));
+  EXPECT_EQ(PortSelectedEntry(portMap.State().selection), 57u);
+
+  // The empty labels after the VLANs select nothing: the VLAN stays shown.
+  for (uint32_t index : {3u, 7u, 49u}) {
+    SCOPED_TRACE(index);
+    Click(ports.Labels().Label(kPortVirtual, index));
+    EXPECT_EQ(PortSelectedEntry(portMap.State().selection), 57u);
+    EXPECT_TRUE(shown().contains(QStringLiteral("InterfaceName:Vlan 1\n")));
+  }
+
+  // Port 5's line holds no administrative state: unknown, and its label offers nothing.
+  Click(ports.Labels().Label(kPortPhysical, 4));
+  EXPECT_TRUE(shown().contains(QStringLiteral("AdminsStatus:Unknown\n")));
+  PortLabelWidget* fifth = ports.Labels().Label(kPortPhysical, 4);
+  QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(3, 3),
+                              fifth->mapToGlobal(QPoint(3, 3)));
+  QApplication::sendEvent(fifth, &menuEvent);
+  EXPECT_TRUE(menus.empty());
+  QImage image(portMap.size(), QImage::Format_RGB32);
+  portMap.render(&image);
+  image.save(QString::fromStdString(testing::ArtifactPath("port_map_57_ports.png")));
   portMap.done(kDialogCancelled);
 }
 

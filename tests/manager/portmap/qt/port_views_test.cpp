@@ -17,10 +17,10 @@
 #include <memory>
 
 #include "common/qt/draw.h"
+#include "manager/dialogs/qt/dialog_place.h"
 #include "manager/manager.h"
 #include "manager/portmap/qt/port_info_view.h"
 #include "manager/portmap/qt/port_labels_view.h"
-#include "manager/dialogs/qt/dialog_place.h"
 #include "manager/portmap/qt/port_state_dialog.h"
 #include "manager/qt/qt_manager_ui.h"
 #include "tests/manager/qt/qt_test_environment.h"
