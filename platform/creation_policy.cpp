@@ -180,9 +180,19 @@ bool IsSharedFolder(const struct stat& st) {
   return !shared || st.st_gid == *shared;
 }
 
+// The mode of a level made outside the shared folders. Root's levels lie on the way to folders
+// that the group's members must reach, whatever umask root started with (the service's unit gives
+// 0007, which would close them to everybody but root): they are 0755. A user's own are as mkdir -p
+// makes them, from the umask the program started with; -1 leaves the mode mkdir gave.
+int LevelMode() {
+  if (::geteuid() == 0) return 0755;
+  const int umaskAtStart = startUmask.load();
+  return umaskAtStart >= 0 ? static_cast<int>(0777 & ~static_cast<mode_t>(umaskAtStart)) : -1;
+}
+
 // Makes one missing level on the way to a folder. Inside a shared folder it is shared like the
 // folders around it; anywhere else (a user's home, say) it is the process user's own, with the
-// user's group and the mode that the umask the program started with gives, as mkdir -p makes it.
+// user's group and the mode of LevelMode.
 uint32_t LevelMake(const std::string& path) {
   std::string parentPath, name;
   if (!PathSplit(path, parentPath, name)) return SetLastErrorFromErrno(EINVAL, path);
@@ -196,11 +206,10 @@ uint32_t LevelMake(const std::string& path) {
   if (::mkdirat(parent.Get(), name.c_str(), 0777) != 0) {
     return SetLastErrorFromErrno(errno, path, ExistsMeaning::kAlreadyExists);
   }
-  // The policy's umask replaced the user's: give the folder the mode the user's would have given.
-  if (const int umaskAtStart = startUmask.load(); umaskAtStart >= 0) {
+  if (const int mode = LevelMode(); mode >= 0) {
     UniqueFd fd(
         ::openat(parent.Get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!fd || ::fchmod(fd.Get(), 0777 & ~static_cast<mode_t>(umaskAtStart)) != 0) {
+    if (!fd || ::fchmod(fd.Get(), static_cast<mode_t>(mode)) != 0) {
       return SetLastErrorFromErrno(errno, path);
     }
   }

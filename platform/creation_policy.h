@@ -52,9 +52,11 @@ uint32_t PolicyMakeFolder(const std::string& path);
 
 // Creates every missing folder above `path`, from the first below the root down; folders that
 // exist are left as they are. Only a level made inside a shared folder takes the shared rule (with
-// PolicyMakeFolder); any other is the process user's own, with the user's group and the mode from
-// the umask the program started with, so that a user's ~/.local, say, is never handed to the
-// group. Returns 0 or the Windows error of the level that could not be made.
+// PolicyMakeFolder); any other is the process user's own, with the user's group, so that a user's
+// ~/.local, say, is never handed to the group: root's are 0755, so that the group's members reach
+// the shared folders below them whatever umask root started with, and a user's take the mode from
+// the umask the program started with. Returns 0 or the Windows error of the level that could not
+// be made.
 uint32_t PolicyMakeLevelsAbove(const std::string& path);
 
 // Hands the existing folder `path` to the shared rule when a member of the shared group made it

@@ -16,6 +16,7 @@
 #include "platform/creation_policy.h"
 #include "platform/run_folder.h"
 #include "platform/win_error.h"
+#include "tests/support/child_process.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
@@ -95,6 +96,25 @@ TEST(FolderCreateTest, ResultCodesAndCreatedLevels) {
   }
   EXPECT_EQ(ModeOf(root + "/old"), 0700u);
   ::umask(umaskBefore);
+}
+
+// Under the service's unit root starts with the umask 0007: a level it makes above a configured
+// folder would be 0770 and root's group, so that no member of the group could reach the folders
+// below it. Root's levels are 0755; the configured folder itself takes the shared rule.
+TEST(FolderCreateTest, RootsLevelsAboveAFolderLetEveryUserThrough) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+  testing::ChildProcess engine([&dir](testing::ChildProcess&) {
+    ::umask(0007);
+    platform::CreationPolicyApply();
+    uint32_t err = 0;
+    return FolderCreate(dir.File("srv/kestrin/Log"), kFolderCreateLevels, &err);
+  });
+  ASSERT_EQ(engine.Wait(), 0);
+  EXPECT_EQ(ModeOf(dir.File("srv")), 0755u);
+  EXPECT_EQ(ModeOf(dir.File("srv/kestrin")), 0755u);
+  EXPECT_EQ(ModeOf(dir.File("srv/kestrin/Log")) & 0777, 0770u);
 }
 
 TEST(FolderCreateTest, UnusablePathsAreRefused) {
