@@ -73,6 +73,24 @@ uint32_t Accept(UniqueFd fd, const std::string& path, UniqueFd& out, struct stat
   return kErrorSuccess;
 }
 
+// Without /proc, what was reached cannot be opened through its descriptor: the name is opened
+// once more, never following a link, without waiting and never as a controlling terminal, and kept
+// only while it is still the file checked. A FIFO swapped in meanwhile is opened without blocking
+// and let go; nothing is ever truncated on the way. Invalid, with the last error set, otherwise.
+UniqueFd ReopenWithoutProc(int folderFd, const std::string& name, const struct stat& checked,
+                           int flags) {
+  UniqueFd fd(::openat(folderFd, name.c_str(),
+                       (flags & O_ACCMODE) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat st {};
+  if (!fd) {
+    SetLastErrorFromErrno(errno);
+  } else if (::fstat(fd.Get(), &st) != 0 || !SameFile(st, checked)) {
+    SetLastError(kErrorAccessDenied);
+    fd.Reset();
+  }
+  return fd;
+}
+
 }  // namespace
 
 uint32_t FileOpenAt(int folderFd, const std::string& name, int flags, mode_t createMode,
@@ -108,6 +126,8 @@ uint32_t FileOpenAt(int folderFd, const std::string& name, int flags, mode_t cre
     // folders that a group member linked in.
     if (found.st_nlink != 1) return SharedNameRefused(path, kSecondNameReason);
     UniqueFd fd = ReachedFileOpen(reached.Get(), found, openFlags);
+    if (!fd && GetLastError() == kErrorNotSupported)
+      fd = ReopenWithoutProc(folderFd, name, found, openFlags);
     if (!fd) return GetLastError();
     return Accept(std::move(fd), path, out, st);
   }

@@ -260,6 +260,10 @@ UniqueFd ReachedFileOpen(int reached, const struct stat& checked, int flags) {
   return fd;
 }
 
+bool ProcFolderUsable() {
+  return UniqueFd(::open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC)).Valid();
+}
+
 const char* ReachedFileFoldersClosed(int reached, const struct stat& checked) {
   constexpr const char* kUnknownWay = "a file whose folders cannot be checked";
   constexpr const char* kClosedFolder = "a file in a folder closed to others";

@@ -56,6 +56,10 @@ UniqueFd SharedFolderForListing(int folderFd);
 // file is there) or is no longer the file checked.
 UniqueFd ReachedFileOpen(int reached, const struct stat& checked, int flags = O_RDONLY);
 
+// Whether the system's /proc is there (its folder of this process's descriptors), through which
+// ReachedFileOpen opens what was reached.
+bool ProcFolderUsable();
+
 // Why not every user of the machine may reach the file that `reached` (an O_PATH descriptor, its
 // status `checked`) holds, or null when every user may: every folder on its way from the root, as
 // the system names that way now, must let others through. For a file reached through a link that

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
@@ -177,6 +178,19 @@ int Holdvane_Init(uint32_t /*osVersionCode*/) {
     EventLogReportText(kEventError, kEventIdStartFailure, text);
     EngineLogWrite(kLogFailure, u"0002", text, u"0001", u"Holdvane_Init");
     return InitFail(kInitMutex, u"CreateMutex", 0, platform::kErrorInvalidName);
+  }
+
+  // Shared files are opened through the descriptor that reached them, by its name under /proc,
+  // and the sockets are given their mode there: without /proc the start would end at the lock or
+  // the sockets with nothing to tell why. Said on the standard error too, for a start by hand.
+  if (!platform::ProcFolderUsable()) {
+    const std::u16string text =
+        u" /proc is not mounted: the engine opens its shared files and sets its sockets' mode "
+        u"through /proc/self/fd. Start it where /proc is mounted (mount -t proc proc /proc)";
+    std::fprintf(stderr, "holdvane:%s\n", platform::Utf16ToUtf8(text).c_str());
+    EventLogReportText(kEventError, kEventIdStartFailure, text);
+    EngineLogWrite(kLogFailure, u"0002", text, u"0001", u"Holdvane_Init");
+    return InitFail(kInitMutex, u"CreateMutex", 0, platform::kErrorNotSupported);
   }
 
   // One engine per machine. A second one leaves without touching the first one's files.

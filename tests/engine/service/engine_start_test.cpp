@@ -410,6 +410,35 @@ TEST_F(EngineStartTest, ARelativeRunFolderIsRefused) {
   EXPECT_FALSE(FileExists(dir.File("Install/KestrinBase.ctl")));
 }
 
+// Without /proc the engine can open none of its shared files (it opens them through the
+// descriptor that reached them, by its name there): the start ends with status 6, and its log,
+// one that an earlier run left as well as a new one, says why.
+TEST_F(EngineStartTest, WithoutProcTheStartEndsAndTheLogSaysWhy) {
+  if (::geteuid() != 0 || !FileExists("/usr/bin/unshare")) {
+    GTEST_SKIP() << "needs root and unshare to hide /proc";
+  }
+  const std::vector<std::string> withoutProc = {"/usr/bin/unshare",
+                                                "--mount",
+                                                "--propagation",
+                                                "private",
+                                                "/bin/sh",
+                                                "-c",
+                                                "mount -t tmpfs none /proc && exec \"$0\""};
+  for (const char* log : {"no log yet", "the log of an earlier run"}) {
+    SCOPED_TRACE(log);
+    const int status = StartAndWait(withoutProc);
+    EXPECT_EQ(status, 6) << Log();
+    EXPECT_NE(Log().find(" /proc is not mounted: the engine opens its shared files"),
+              std::string::npos)
+        << Log();
+    std::remove(dir.File("Log/Holdvane.log").c_str());
+    if (std::string(log) == "no log yet") {
+      WriteWholeFile(dir.File("Log/Holdvane.log"), "");
+      ASSERT_EQ(::chmod(dir.File("Log/Holdvane.log").c_str(), 0660), 0);
+    }
+  }
+}
+
 // The configured folders are reached by the same rule as every shared file: a ProjectLocation
 // whose way leads through a link in a folder that a member owns is named at the start with the
 // link and the reason, and nothing is written behind the link.
