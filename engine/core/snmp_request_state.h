@@ -43,9 +43,12 @@ struct SnmpPace {
   uint32_t seenMs[2] = {0, 0};
 };
 
-// What the request layer learnt of a record's agent, kept for the search: the sweep that asks a
-// hub or a device first starts it anew, a session's opening leaves it. Every walk of the record
-// starts from it, so that a slow agent's time-out is paid once and not at every column.
+// What the request layer learnt of a record's agent. A hub's lives as long as its registration:
+// searches and sessions leave it, and a rebuild of the switch table keeps it while the hub is
+// asked at the same address in the same read community; an answer that contradicts it changes it.
+// A device's is learnt anew by each search's description sweep. Every request of the record
+// starts from it, so that what an agent costs to learn (v1 only, no GETBULK, its size and its
+// pace) is paid once and not at every column or search.
 struct SnmpAgentProfile {
   // The agent answers only SNMPv1: it answered in v1 to a question asked in v2c, or a question
   // in v2c went unanswered where the same asked in v1 was answered, twice (in the sweep and in
@@ -74,6 +77,14 @@ struct SnmpRequestState {
 inline void SnmpRequestIdle(SnmpRequestState& request) {
   request.state = kSnmpIdle;
   request.requestId = 0;
+}
+
+// The record of an agent asked anew (a search's start): idle and in no poll, with what was learnt
+// of the agent.
+inline void SnmpRequestRenew(SnmpRequestState& request) {
+  SnmpRequestState renewed;
+  renewed.profile = request.profile;
+  request = renewed;
 }
 
 }  // namespace kestrin

@@ -140,6 +140,28 @@ void EntryFill(SwitchEntry& e, const GroupRecord& group, const SwitchSlot& slot,
   FirstDetectedRestore(e);
 }
 
+// The request state of each hub of a new table: idle, with what the table before learnt of its
+// agent where the hub is still asked at the same address in the same read community (the
+// registration of another hub changed, or the hub moved to another group). An agent asked
+// elsewhere or otherwise is learnt anew.
+std::array<SnmpRequestState, kSwitchTableCapacity> AgentsKept(
+    const std::array<SwitchEntry, kSwitchTableCapacity>& built, int count) {
+  std::array<SnmpRequestState, kSwitchTableCapacity> requests{};
+  const int before = std::clamp(SwitchCount, 0, kSwitchTableCapacity);
+  for (int i = 0; i < count; ++i) {
+    const SwitchEntry& hub = built[static_cast<size_t>(i)];
+    for (int j = 0; j < before; ++j) {
+      const SwitchEntry& old = SwitchTable[static_cast<size_t>(j)];
+      if (old.addressNet == hub.addressNet &&
+          std::strncmp(old.readCommunity, hub.readCommunity, sizeof hub.readCommunity) == 0) {
+        requests[static_cast<size_t>(i)].profile = SwitchRequests[static_cast<size_t>(j)].profile;
+        break;
+      }
+    }
+  }
+  return requests;
+}
+
 }  // namespace
 
 void SwitchTableBuild() {
@@ -161,9 +183,10 @@ void SwitchTableBuild() {
     }
   }
   std::lock_guard guard(SwitchTableLock);
+  const std::array<SnmpRequestState, kSwitchTableCapacity> learnt = AgentsKept(*built, count);
   SwitchTable = *built;
   SwitchCount = count;
-  SwitchRequests.fill(SnmpRequestState{});
+  SwitchRequests = learnt;
   SwitchPolls.fill(SwitchPollRecord{});
   std::memset(SwitchTextTable.data(), 0, sizeof(SwitchTextTable));
 }

@@ -33,7 +33,9 @@ std::vector<SwitchEntry> SwitchTableSnapshot();
 // The live SNMP request state of each hub, by table position. The request layer keeps a state and
 // an id per polled record; a hub's entry cannot hold that record at its file offsets (a state byte
 // at 193 and the id at 196), so it lives here, and the entry's two fields are the image written to
-// the ".swh" file. Cleared with the table.
+// the ".swh" file. Cleared with the table, but for what was learnt of each hub's agent
+// (SnmpAgentProfile): that stays while the rebuilt table asks the hub at the same address in the
+// same read community.
 extern std::array<SnmpRequestState, kSwitchTableCapacity> SwitchRequests;
 
 // How each hub's last poll ended, by table position: set by the hub poll where a hub's poll ends

@@ -59,7 +59,7 @@ void SearchHubsReset() {
     hub.recognised = 0;
     hub.snmpRequestState = 0;
     hub.snmpRequestId = 0;
-    SwitchRequests[at] = SnmpRequestState{};
+    SnmpRequestRenew(SwitchRequests[at]);
     SwitchPolls[at] = SwitchPollRecord{};
     hub.healthAlerts = 0;
     hub.trafficAlerts = 0;

@@ -21,11 +21,12 @@ detail::SnmpChannel& Channel() {
 }
 
 int SharedRequest(const SnmpTarget& target, std::string_view community, std::string_view oidText,
-                  uint32_t pduType, uint16_t timeoutCs, uint16_t retries, int32_t v1Retries = -1) {
+                  uint32_t pduType, uint16_t timeoutCs, uint16_t retries,
+                  int32_t otherRetries = -1) {
   platform::SnmpOid oid;
   const bool converted = platform::SnmpOidFromText(oidText, oid);
   return Channel().Send(target, community, converted ? &oid : nullptr, pduType, timeoutCs, retries,
-                        v1Retries);
+                        otherRetries);
 }
 
 uint32_t WaitShared(uint32_t ms) { return SnmpWaitEvent(SnmpSharedSession.completionEvent, ms); }
@@ -60,16 +61,16 @@ SnmpSweepTries SnmpSweepTriesFor(uint16_t timeoutCs, uint16_t retries, uint32_t 
   const uint32_t tryMs = std::max<uint32_t>(uint32_t{timeoutCs} * 10, 1);
   // Both questions end a whole try before the sweep's wait does.
   const uint32_t fit = std::max<uint32_t>(sweepWaitMs / tryMs, 3) - 1;
-  const uint32_t v1Tries = std::max<uint32_t>(std::min(tries, fit / 2), 1);
-  const uint32_t v2cTries = std::max<uint32_t>(std::min(tries, fit - v1Tries), 1);
-  return {static_cast<uint16_t>(v2cTries - 1), static_cast<uint16_t>(v1Tries - 1)};
+  const uint32_t otherTries = std::max<uint32_t>(std::min(tries, fit / 2), 1);
+  const uint32_t firstTries = std::max<uint32_t>(std::min(tries, fit - otherTries), 1);
+  return {static_cast<uint16_t>(firstTries - 1), static_cast<uint16_t>(otherTries - 1)};
 }
 
 int SnmpSweepRequest(const SnmpTarget& record, std::string_view community, std::string_view oidText,
                      uint16_t timeoutCs, uint16_t retries, uint32_t sweepWaitMs) {
   const SnmpSweepTries tries = SnmpSweepTriesFor(timeoutCs, retries, sweepWaitMs);
-  return SharedRequest(record, community, oidText, kSnmpPduGet, timeoutCs, tries.v2cRetries,
-                       tries.v1Retries);
+  return SharedRequest(record, community, oidText, kSnmpPduGet, timeoutCs, tries.firstRetries,
+                       tries.otherRetries);
 }
 
 SnmpExchangeResult SnmpSharedExchange(const SnmpExchange& exchange, const SnmpRowHandler& row) {

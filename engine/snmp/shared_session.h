@@ -44,17 +44,18 @@ int SnmpDeviceRequest(const SnmpTarget& device, std::string_view community,
                       uint16_t retries = kSnmpRequestRetries);
 
 // A sweep's GET of a hub's or a device's description, with the record's own time-out and
-// retries: an agent that leaves it unanswered in v2c is asked once more in v1, and a record
-// answered in v1 is asked in v1 for the rest of the search. Both questions end within the sweep's
-// wait: where the record's tries in both versions would not, they are shared between them. As
+// retries, in the version its agent's profile speaks: an agent that leaves it unanswered is asked
+// once more in the other version (v1 after v2c; v2c after v1, where the agent was taken to speak
+// only v1 and may have been set otherwise since). Both questions end within the sweep's wait:
+// where the record's tries in both versions would not, they are shared between them. As
 // SnmpDeviceRequest otherwise.
 int SnmpSweepRequest(const SnmpTarget& record, std::string_view community, std::string_view oidText,
                      uint16_t timeoutCs, uint16_t retries, uint32_t sweepWaitMs);
 
 // The retries of each question of a sweep's request.
 struct SnmpSweepTries {
-  uint16_t v2cRetries = 0;
-  uint16_t v1Retries = 0;
+  uint16_t firstRetries = 0;  // of the question in the profile's version
+  uint16_t otherRetries = 0;  // of the question in the other
 };
 SnmpSweepTries SnmpSweepTriesFor(uint16_t timeoutCs, uint16_t retries, uint32_t sweepWaitMs);
 

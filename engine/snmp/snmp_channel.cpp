@@ -39,6 +39,7 @@ void NoteVersion(SnmpAgentProfile& profile, platform::SnmpVersion asked,
   if (SnmpGetLayerSettings().version == SnmpVersion::kV1) return;
   if (answered != SnmpVersion::kV1) {
     profile.v1Answers = false;
+    profile.v1Only = false;
   } else if (asked != SnmpVersion::kV1 || confirmed) {
     profile.v1Only = true;
   } else {
@@ -121,7 +122,7 @@ int SnmpChannel::Prepare(const SnmpTarget& target, std::string_view community,
 
 int SnmpChannel::Send(const SnmpTarget& target, std::string_view community,
                       const platform::SnmpOid* oid, uint32_t pduType, uint32_t timeoutCs,
-                      uint32_t retries, int32_t v1Retries) {
+                      uint32_t retries, int32_t otherRetries) {
   std::lock_guard lock(mutex);
   SnmpRequestState& record = *target.request;
   record.requestId = ++counter_;
@@ -135,8 +136,9 @@ int SnmpChannel::Send(const SnmpTarget& target, std::string_view community,
     record.state = kSnmpNotSent;
     return step;
   }
-  ticket.fallbackToV1 = v1Retries >= 0 && ticket.version == SnmpVersion::kV2c;
-  ticket.v1Retries = static_cast<uint32_t>(std::max(v1Retries, 0));
+  ticket.otherVersionAfterSilence =
+      otherRetries >= 0 && SnmpGetLayerSettings().version == SnmpVersion::kV2c;
+  ticket.otherRetries = static_cast<uint32_t>(std::max(otherRetries, 0));
   return Transmit(std::move(ticket), record.requestId);
 }
 
@@ -213,11 +215,12 @@ void SnmpChannel::OnReply(const platform::SnmpReply& reply, void* context) {
     channel.OnAnswer(ticket, reply);
     return;
   }
-  // An agent that keeps quiet in v2c may speak v1 only.
-  if (ticket.fallbackToV1 && held) {
-    ticket.fallbackToV1 = false;
-    ticket.retries = ticket.v1Retries;
-    ticket.version = SnmpVersion::kV1;
+  // An agent that keeps quiet in v2c may speak v1 only; one taken to speak v1 only that keeps
+  // quiet there may have been set to speak v2c since.
+  if (ticket.otherVersionAfterSilence && held) {
+    ticket.otherVersionAfterSilence = false;
+    ticket.retries = ticket.otherRetries;
+    ticket.version = ticket.version == SnmpVersion::kV1 ? SnmpVersion::kV2c : SnmpVersion::kV1;
     if (channel.Resend(ticket)) return;
   }
   SnmpCallbackArgs args;

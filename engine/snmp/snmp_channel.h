@@ -55,8 +55,9 @@ struct SnmpTicket {
   SnmpRequestState* request = nullptr;
   uint8_t* failureMark = nullptr;
   bool exchange = false;      // asked by Exchange: its reply goes to the waiting thread
-  bool fallbackToV1 = false;  // a sweep's request: unanswered in v2c, ask once more in v1
-  uint32_t v1Retries = 0;     // the retries of that v1 question
+  // A sweep's request: unanswered in its version, ask once more in the other.
+  bool otherVersionAfterSilence = false;
+  uint32_t otherRetries = 0;  // the retries of that question
   platform::SnmpPduType type = platform::SnmpPduType::kGet;
   platform::SnmpVersion version = platform::SnmpVersion::kV2c;
   platform::SnmpEndpoint destination;
@@ -86,10 +87,11 @@ class SnmpChannel {
   bool IsOpen();
 
   // Sends a GET or GETNEXT for target to its address on the layer's port. oid is null when its
-  // text did not convert. v1Retries, when not negative, asks a v2c agent that does not answer
-  // once more in v1, with so many retries. Returns an SnmpSendStep.
+  // text did not convert. otherRetries, when not negative, asks an agent that does not answer
+  // once more in the other version (v1, or v2c where the agent was taken to speak only v1), with
+  // so many retries; the layer set to v1 asks in v1 alone. Returns an SnmpSendStep.
   int Send(const SnmpTarget& target, std::string_view community, const platform::SnmpOid* oid,
-           uint32_t pduType, uint32_t timeoutCs, uint32_t retries, int32_t v1Retries = -1);
+           uint32_t pduType, uint32_t timeoutCs, uint32_t retries, int32_t otherRetries = -1);
 
   // Asks on the calling thread and waits: a GET or a GETNEXT, whose row goes to `row`, or a walk
   // of a column, whose rows go to `row` one by one until it returns false or the column ends.
@@ -153,7 +155,8 @@ void SnmpExceptionsToErrorStatus(platform::SnmpPdu& pdu);
 // What an answer tells of the agent's versions, where the layer asks in v2c: one that answers a
 // v2c question in v1, or a v1 question asked because the same in v2c went unanswered after the
 // sweep's had too (`confirmed`), speaks v1 only and is asked so from then on; one that answered
-// only the sweep's v1 question may; one that answers in v2c speaks v2c.
+// only the sweep's v1 question may; one that answers in v2c speaks v2c, whatever was learnt
+// before.
 void NoteVersion(SnmpAgentProfile& profile, platform::SnmpVersion asked,
                  platform::SnmpVersion answered, bool confirmed);
 // Whether a request may go out for the record under its poll's budget (and counts it).

@@ -131,8 +131,6 @@ int SwitchAgent_BaseSend(int switchCount) {
       first = false;
     }
     SnmpSharedSession.outstandingCount.fetch_add(1);
-    // Each search learns its hubs' agents anew (v1 only, GETBULK, speed); the poll goes by it.
-    SwitchRequests[static_cast<size_t>(i)].profile = {};
     const SnmpTarget target{&SwitchRequests[static_cast<size_t>(i)], hub.addressText, nullptr};
     const int step = SnmpSweepRequest(target, community, oid::kSysDescr, hub.snmpTimeout,
                                       hub.snmpRetries, kSnmpSwitchSweepWaitMs);

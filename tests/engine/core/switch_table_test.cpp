@@ -218,6 +218,64 @@ TEST_F(SwitchTableTest, AnEmptySlotDoesNotEndItsGroup) {
   EXPECT_EQ(SwitchRequests[1].requestId, 0u);
 }
 
+// What was learnt of a hub's agent outlives a rebuild of the table while the hub is asked at the
+// same address in the same read community, wherever it stands in the table; a hub asked elsewhere
+// or otherwise, or a new one, learns its agent anew.
+TEST_F(SwitchTableTest, ARebuildKeepsWhatWasLearntOfAnAgentAskedAsBefore) {
+  struct Case {
+    const char* name;
+    std::function<void(ControlRecord&)> change;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"another hub registered before it",
+       [](ControlRecord& r) {
+         r.groups[0].switches[1] = r.groups[0].switches[0];
+         r.groups[0].switches[0] = Hub(0, 5);
+       },
+       true},
+      {"moved to another group",
+       [](ControlRecord& r) {
+         r.groups[1].switches[0] = r.groups[0].switches[0];
+         r.groups[0].switches[0] = SwitchSlot{};
+       },
+       true},
+      {"its time-out changed", [](ControlRecord& r) { r.groups[0].switches[0].snmpTimeout = 900; },
+       true},
+      {"another address", [](ControlRecord& r) { r.groups[0].switches[0].address[3] = 77; }, false},
+      {"another read community",
+       [](ControlRecord& r) { std::strcpy(r.groups[0].switches[0].readCommunity, "other"); },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    EngineSettings.groupCount = 2;
+    EngineSettings.groups[0].switches[0] = Hub(0, 0);
+    SwitchTableBuild();
+    ASSERT_EQ(SwitchCount, 1);
+    SwitchRequests[0].profile.v1Only = true;
+    SwitchRequests[0].profile.bulk = kBulkRefused;
+    SwitchRequests[0].state = kSnmpPending;
+    c.change(EngineSettings);
+    SwitchTableBuild();
+    // The hub, wherever it went; the one registered beside it is at 198.18.0.6.
+    int found = -1;
+    for (int i = 0; i < SwitchCount; ++i) {
+      if (SwitchTable[static_cast<size_t>(i)].address[3] != 6) found = i;
+    }
+    ASSERT_GE(found, 0);
+    const SnmpRequestState& request = SwitchRequests[static_cast<size_t>(found)];
+    EXPECT_EQ(request.profile.v1Only, c.kept);
+    EXPECT_EQ(request.profile.bulk, c.kept ? kBulkRefused : kBulkUnknown);
+    EXPECT_EQ(request.state, kSnmpIdle);
+    for (int i = 0; i < SwitchCount; ++i) {
+      if (i == found) continue;
+      EXPECT_FALSE(SwitchRequests[static_cast<size_t>(i)].profile.v1Only) << i;
+    }
+  }
+}
+
 TEST_F(SwitchTableTest, TenGroupsOfTenHubsFillTheTable) {
   EngineSettings.groupCount = 10;
   for (int g = 0; g < 10; ++g) {

@@ -201,11 +201,11 @@ TEST_F(SwitchPollAgentTest, TheLongestHubTimeOutFitsTheSweep) {
     EXPECT_EQ(LoggedWith("SNMP Callback Error").size(), c.answersV1 ? 0u : 1u);
   }
   const SnmpSweepTries tries = SnmpSweepTriesFor(1000, 3, kSnmpSwitchSweepWaitMs);
-  EXPECT_LE((tries.v2cRetries + 1u + tries.v1Retries + 1u) * 10000u,
+  EXPECT_LE((tries.firstRetries + 1u + tries.otherRetries + 1u) * 10000u,
             kSnmpSwitchSweepWaitMs - 10000);
   const SnmpSweepTries usual = SnmpSweepTriesFor(200, 1, kSnmpSwitchSweepWaitMs);
-  EXPECT_EQ(usual.v2cRetries, 1);
-  EXPECT_EQ(usual.v1Retries, 1);
+  EXPECT_EQ(usual.firstRetries, 1);
+  EXPECT_EQ(usual.otherRetries, 1);
 }
 
 // Once the search's forwarding table is full, a later hub's forwarding walks are not sent (they
