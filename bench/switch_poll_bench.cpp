@@ -1,7 +1,7 @@
 // The poll of one hub of 48 ports with 4,000 forwarding entries against net-snmp's
 // snmpbulkwalk -Cr25 of the same columns in the same run, over loopback, with every answer held
-// 2 ms, from a slow agent, with one answer in ten lost, and from an agent that answers nothing
-// above 484 bytes.
+// 2 ms, from a slow agent, with one answer in ten or one in five lost, and from an agent that
+// answers nothing above 484 bytes.
 //
 // Two agents: snmpsim with the hub written out as data, and net-snmp's snmpd in a network
 // namespace of its own, where a Linux bridge has 48 ports (veth pairs whose other ends lie in a
@@ -12,12 +12,12 @@
 // Each agent is asked three ways: directly on loopback; through a delay relay that holds every
 // answer 2 ms, as a switch a few hops away answers; and through one that plays a slow agent,
 // holding every answer 2 ms and 0.5 ms more for every value it carries (a GETBULK of 25 rows
-// takes 14.5 ms). snmpsim is also asked through a relay that holds every answer 2 ms and loses
-// one in ten (by a fixed seed), and through one that holds every answer 2 ms and answers tooBig
-// in place of any answer above 484 bytes, the size every SNMP entity must take. The relays are
-// the benchmark's own (bench/delay_proxy.h): both tools reach them at 198.18.0.1 to 198.18.0.6
-// inside a network namespace the benchmark makes ("delay"), and they ask the agent over its
-// loopback. Root only; without it those cases are skipped.
+// takes 14.5 ms). snmpsim is also asked through relays that hold every answer 2 ms and lose one
+// in ten or one in five (by a fixed seed), and through one that holds every answer 2 ms and
+// answers tooBig in place of any answer above 484 bytes, the size every SNMP entity must take. The
+// relays are the benchmark's own (bench/delay_proxy.h): both tools reach them at 198.18.0.1 to
+// 198.18.0.7 inside a network namespace the benchmark makes ("delay"), and they ask the agent over
+// its loopback. Root only; without it those cases are skipped.
 //
 // Ours is the engine's discovery sweep and poll with traffic collection on (SwitchAgentScan and
 // SwitchPollScan, its files included); theirs is one snmpget of sysDescr.0 and one snmpbulkwalk
@@ -302,12 +302,13 @@ void BM_PollAgainstSnmpbulkwalk_Snmpd(benchmark::State& state) {
 // --- the same agents behind delay relays ---
 
 // Each relay listens on an address of its own.
-constexpr const char* kRelayAddresses[] = {"198.18.0.1", "198.18.0.2", "198.18.0.3",
-                                           "198.18.0.4", "198.18.0.5", "198.18.0.6"};
+constexpr const char* kRelayAddresses[] = {"198.18.0.1", "198.18.0.2", "198.18.0.3", "198.18.0.4",
+                                           "198.18.0.5", "198.18.0.6", "198.18.0.7"};
 constexpr bench::DelayProxy::Hold kHeld{std::chrono::milliseconds(2), {}};
 constexpr bench::DelayProxy::Hold kSlow{std::chrono::milliseconds(2),
                                         std::chrono::microseconds(500)};
 constexpr bench::DelayProxy::Hold kLossy{std::chrono::milliseconds(2), {}, 10, 1, 0};
+constexpr bench::DelayProxy::Hold kLossier{std::chrono::milliseconds(2), {}, 5, 1, 0};
 constexpr bench::DelayProxy::Hold kSmall{std::chrono::milliseconds(2), {}, 0, 1, 484};
 
 std::unique_ptr<bench::AgentNamespace> delaySpace;
@@ -317,6 +318,7 @@ Target snmpdHeld{"snmpd, answers held 2 ms", "<= 1.0"};
 Target simSlow{"snmpsim as a slow agent", "none"};
 Target snmpdSlow{"snmpd as a slow agent", "none"};
 Target simLossy{"snmpsim, answers held 2 ms, one in ten lost", "none"};
+Target simLossier{"snmpsim, answers held 2 ms, one in five lost", "none"};
 Target simSmall{"snmpsim, answers held 2 ms, nothing above 484 bytes", "none"};
 
 std::string MakeDelaySpace() {
@@ -388,6 +390,9 @@ void BM_PollAgainstSnmpbulkwalk_SnmpdSlowAgent(benchmark::State& state) {
 void BM_PollAgainstSnmpbulkwalk_SnmpsimOneInTenLost(benchmark::State& state) {
   Relayed(state, simLossy, SimFailure(), simTarget, kRelayAddresses[4], kLossy);
 }
+void BM_PollAgainstSnmpbulkwalk_SnmpsimOneInFiveLost(benchmark::State& state) {
+  Relayed(state, simLossier, SimFailure(), simTarget, kRelayAddresses[6], kLossier);
+}
 void BM_PollAgainstSnmpbulkwalk_SnmpsimSmallMessages(benchmark::State& state) {
   Relayed(state, simSmall, SimFailure(), simTarget, kRelayAddresses[5], kSmall);
 }
@@ -401,6 +406,7 @@ POLL_CASE(BM_PollAgainstSnmpbulkwalk_SnmpdHeld2ms, 5);
 POLL_CASE(BM_PollAgainstSnmpbulkwalk_SnmpsimSlowAgent, 3);
 POLL_CASE(BM_PollAgainstSnmpbulkwalk_SnmpdSlowAgent, 3);
 POLL_CASE(BM_PollAgainstSnmpbulkwalk_SnmpsimOneInTenLost, 3);
+POLL_CASE(BM_PollAgainstSnmpbulkwalk_SnmpsimOneInFiveLost, 3);
 POLL_CASE(BM_PollAgainstSnmpbulkwalk_SnmpsimSmallMessages, 3);
 
 }  // namespace
@@ -412,7 +418,7 @@ int main(int argc, char** argv) {
   DeviceTableAllocate();
   benchmark::RunSpecifiedBenchmarks();
   for (const Target* t : {&simTarget, &snmpdTarget, &simHeld, &snmpdHeld, &simSlow, &snmpdSlow,
-                          &simLossy, &simSmall}) {
+                          &simLossy, &simLossier, &simSmall}) {
     if (t->ours.empty() || t->theirs.empty()) continue;
     const double ours = Median(t->ours), theirs = Median(t->theirs);
     std::printf(
