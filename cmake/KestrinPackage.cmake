@@ -22,8 +22,7 @@ set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR})
 
 # Two packages from the one tree, one per install component, so that each machine takes what it
 # runs: "kestrin", the engine with its helpers, unit and data (a headless server needs no Qt), and
-# "kestrin-manager", the desktop program, which shares nothing with the engine's package but the
-# group "kestrin".
+# "kestrin-manager", the desktop program, which needs the engine of its own version.
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL engine manager)
 set(CPACK_DEBIAN_ENGINE_PACKAGE_NAME kestrin)
@@ -60,29 +59,34 @@ kestrin.")
 # or their standalone packages on a machine without it).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_ENGINE_PACKAGE_DEPENDS "ieee-data, systemd-sysusers, systemd-tmpfiles")
-# The manager's: the Qt platform plugins without which it opens no window, a Japanese font for its
-# texts (without one every label is empty boxes), and sysusers for the group. It works with the
-# engine of the same machine, which it starts through polkit.
+# The manager's: the engine of its own version, which it watches, starts and shares its files with
+# (a manager beside an engine of another version would read and write those files in another
+# form), the Qt platform plugins without which it opens no window, and a Japanese font for its
+# texts (without one every label is empty boxes). So apt upgrades the engine with it, or refuses
+# it, where the manager alone over an earlier engine would have removed that engine; the engine's
+# package makes the group and the folders.
 set(CPACK_DEBIAN_MANAGER_PACKAGE_DEPENDS
-    "qt6-qpa-plugins, systemd-sysusers, \
+    "kestrin (= ${PROJECT_VERSION}), qt6-qpa-plugins, \
 fonts-noto-cjk | fonts-ipafont-gothic | fonts-ipaexfont-gothic | fonts-vlgothic")
-set(CPACK_DEBIAN_MANAGER_PACKAGE_RECOMMENDS "kestrin (= ${PROJECT_VERSION}), polkitd")
+set(CPACK_DEBIAN_MANAGER_PACKAGE_RECOMMENDS polkitd)
 # Up to 0.1.0 one package "kestrin" held the engine and the manager; the manager's files moved to
 # kestrin-manager in the first version made as two packages. It takes them over from an earlier
-# kestrin and cannot stand beside one (apt upgrades that kestrin with it, or removes it).
+# kestrin and cannot stand beside one.
 set(KESTRIN_FIRST_SPLIT_VERSION 0.2.0)
 set(CPACK_DEBIAN_MANAGER_PACKAGE_BREAKS "kestrin (<< ${KESTRIN_FIRST_SPLIT_VERSION})")
 set(CPACK_DEBIAN_MANAGER_PACKAGE_REPLACES "kestrin (<< ${KESTRIN_FIRST_SPLIT_VERSION})")
-# The engine's package suggests the manager: apt names it when kestrin is upgraded from the single
-# package, and knows its name after both were removed (apt purge kestrin kestrin-manager).
+# A manager of an earlier version needs no engine of its own version (those of 0.1.0 only
+# recommended it), so the engine's package breaks it: apt upgrades it with the engine, or removes
+# it and says so, where it stayed beside a newer engine. The engine's package suggests the
+# manager: apt names it when kestrin is upgraded from the single package, and knows its name after
+# both were removed (apt purge kestrin kestrin-manager).
+set(CPACK_DEBIAN_ENGINE_PACKAGE_BREAKS "kestrin-manager (<< ${PROJECT_VERSION})")
 set(CPACK_DEBIAN_ENGINE_PACKAGE_SUGGESTS kestrin-manager)
 set(CPACK_DEBIAN_ENGINE_PACKAGE_CONTROL_EXTRA
     ${PROJECT_SOURCE_DIR}/packaging/debian/engine/conffiles
     ${PROJECT_SOURCE_DIR}/packaging/debian/engine/postinst
     ${PROJECT_SOURCE_DIR}/packaging/debian/engine/prerm
     ${PROJECT_SOURCE_DIR}/packaging/debian/engine/postrm)
-set(CPACK_DEBIAN_MANAGER_PACKAGE_CONTROL_EXTRA
-    ${PROJECT_SOURCE_DIR}/packaging/debian/manager/postinst)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 include(CPack)
