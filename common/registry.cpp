@@ -19,6 +19,12 @@ std::string ConfigFilePath() {
   return configured != nullptr && configured[0] != '\0' ? configured : kDefaultConfigPath;
 }
 
+std::optional<uid_t> ConfigFileOwner() {
+  struct stat st {};
+  if (::stat(ConfigFilePath().c_str(), &st) != 0) return std::nullopt;
+  return st.st_uid;
+}
+
 std::string BuiltInRegistryValue(std::string_view valueName) {
   const bool root = ::geteuid() == 0;
   const std::string base = root ? "/var/lib/kestrin" : platform::XdgStateHome() + "/kestrin";

@@ -3,7 +3,10 @@
 // /etc/kestrin/kestrin.conf. Each registry key is a section named by its path; with no file at all
 // the built-in folder defaults apply.
 
+#include <sys/types.h>
+
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +31,10 @@ inline constexpr uint32_t kRegistryValueBytes = 560;
 
 // The configuration file in use.
 std::string ConfigFilePath();
+
+// The owner of the configuration file in use, who chose the folders it names; nothing when there
+// is no such file (the built-in folders apply).
+std::optional<uid_t> ConfigFileOwner();
 
 // The built-in value of the three folder values when there is no configuration file ("" for any
 // other value): /var/lib/kestrin/Install, /var/lib/kestrin/Project and /var/log/kestrin as root,

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/shared_path.h"
@@ -230,11 +231,41 @@ uint32_t PolicyMakeLevelsAbove(const std::string& path) {
   return kErrorSuccess;
 }
 
-uint32_t PolicyFolderRepair(const std::string& path, bool& repaired) {
+namespace {
+
+// Whether the entry `name` of a folder owned by `owner` is something the programs make there: a
+// file with one name and no rights for others, or a folder of the shared rule, of the folder's
+// owner (the manager) or of this process (the engine); or a symbolic link of theirs (oui.txt, which
+// leads into the system's data). Anything else, a member's ~/.profile say, means that the folder
+// is somebody's own and not the programs'.
+bool ProgramsEntry(int folderFd, const char* name, uid_t owner) {
+  struct stat st {};
+  if (::fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (st.st_uid != owner && st.st_uid != ::geteuid()) return false;
+  if (S_ISLNK(st.st_mode)) return true;
+  if (S_ISREG(st.st_mode)) return st.st_nlink == 1 && (st.st_mode & S_IRWXO) == 0;
+  return S_ISDIR(st.st_mode) && (st.st_mode & (S_ISGID | S_IRWXG)) == (S_ISGID | S_IRWXG);
+}
+
+// Whether a file is one this process made with the creation rule: its own, one name, and the mode
+// a shared file (0660) or a secret without the shared group (0600) is given. A file of root's that
+// only root's group may read (0640), moved in by somebody, is not.
+bool OwnFile(const struct stat& st) {
+  const mode_t mode = st.st_mode & 07777;
+  return S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == ::geteuid() &&
+         (mode == kSharedFileMode || mode == 0600);
+}
+
+}  // namespace
+
+uint32_t PolicyFolderRepair(const std::string& path, std::optional<uid_t> configuredBy,
+                            bool& repaired, std::string& why) {
   repaired = false;
+  why.clear();
   const std::optional<gid_t> shared = SharedGroup();
+  // The folder itself is no link: a link at a configured folder names somebody else's folder.
   UniqueFd reached;
-  if (const uint32_t winError = SharedFolderOpen(path, reached); winError != kErrorSuccess) {
+  if (const uint32_t winError = SharedFolderOpenNoLink(path, reached); winError != kErrorSuccess) {
     return winError;
   }
   // Changed through a descriptor of the very folder that was checked.
@@ -244,33 +275,57 @@ uint32_t PolicyFolderRepair(const std::string& path, bool& repaired) {
   if (::fstat(folder.Get(), &st) != 0) return SetLastErrorFromErrno(errno, path);
   SetLastError(kErrorSuccess);
   if (!shared || IsSharedFolder(st)) return kErrorSuccess;
-  // Only a folder that a member of the group made for the programs is handed over: never one of
-  // root's, which may be a system folder named by mistake.
-  if (st.st_uid == 0 || !PolicyUserAllowed(st.st_uid, st.st_gid)) return kErrorSuccess;
+  // Only a folder that the member who configured it made for the programs is handed over: never
+  // one of root's, which may be a system folder named by mistake, nor another user's, which a
+  // member may have renamed into the configured place, nor one that holds anything the programs
+  // did not make (a member's home named by mistake).
+  if (st.st_uid == 0) {
+    why = "it is root's, and a folder of root's is never changed";
+    return kErrorSuccess;
+  }
+  if (!configuredBy || st.st_uid != *configuredBy) {
+    why = "it is user " + std::to_string(st.st_uid) + "'s, who did not write the configuration";
+    return kErrorSuccess;
+  }
+  if (!PolicyUserAllowed(st.st_uid, st.st_gid)) {
+    why = "its owner is no member of the group";
+    return kErrorSuccess;
+  }
+  UniqueFd listing(::dup(folder.Get()));
+  DIR* entries = listing ? ::fdopendir(listing.Get()) : nullptr;
+  if (entries == nullptr) return SetLastErrorFromErrno(errno, path);
+  listing.Release();
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(entries)) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    if (!ProgramsEntry(folder.Get(), entry->d_name, st.st_uid)) {
+      why = "it holds " + std::string(name) + ", which the programs did not make";
+      break;
+    }
+    names.emplace_back(name);
+  }
+  ::closedir(entries);
+  if (!why.empty()) return kErrorSuccess;
+
   if (::fchown(folder.Get(), static_cast<uid_t>(-1), *shared) != 0 ||
       ::fchmod(folder.Get(), kSharedFolderMode) != 0) {
     return SetLastErrorFromErrno(errno, path);
   }
   repaired = true;
-  // The files that this program wrote there before (its own regular files) take the group too, so
-  // that the members may read them.
-  UniqueFd listing(::dup(folder.Get()));
-  DIR* entries = listing ? ::fdopendir(listing.Get()) : nullptr;
-  if (entries == nullptr) return kErrorSuccess;
-  listing.Release();
-  while (const dirent* entry = ::readdir(entries)) {
-    UniqueFd file(::openat(folder.Get(), entry->d_name, O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  // The files that this process made there before take the group too, so that the members may
+  // read them; nothing else does.
+  for (const std::string& name : names) {
+    UniqueFd file(::openat(folder.Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     struct stat fileStatus {};
-    if (!file || ::fstat(file.Get(), &fileStatus) != 0 || !S_ISREG(fileStatus.st_mode) ||
-        fileStatus.st_nlink != 1 || fileStatus.st_uid != ::geteuid() ||
+    if (!file || ::fstat(file.Get(), &fileStatus) != 0 || !OwnFile(fileStatus) ||
         fileStatus.st_gid == *shared) {
       continue;
     }
-    // A file whose group cannot be changed stays as it was; the engine rewrites its own shared
-    // files at each start, and a rewritten file takes the folder's group.
+    // A file whose group cannot be changed stays as it was; a file the engine rewrites takes the
+    // folder's group.
     if (::fchownat(file.Get(), "", static_cast<uid_t>(-1), *shared, AT_EMPTY_PATH) != 0) continue;
   }
-  ::closedir(entries);
   SetLastError(kErrorSuccess);
   return kErrorSuccess;
 }

@@ -59,12 +59,16 @@ uint32_t PolicyMakeFolder(const std::string& path);
 // be made.
 uint32_t PolicyMakeLevelsAbove(const std::string& path);
 
-// Hands the existing folder `path` to the shared rule when a member of the shared group made it
-// for the programs by hand (owned by such a member, not by root, and without the rule): it gets the
-// shared group and kSharedFolderMode, and the regular files this process made in it before get
-// the group. Nothing changes without a shared group. Returns 0 (with `repaired` telling whether
-// anything changed) or the Windows error.
-uint32_t PolicyFolderRepair(const std::string& path, bool& repaired);
+// Hands the existing folder `path` to the shared rule when the member of the shared group who
+// configured it (`configuredBy`: the configuration file's owner) made it for the programs by
+// hand: it is that member's, reached without a link at its own name, and holds nothing but what
+// the programs make there (empty, as mkdir made it, or with the manager's files and links). It
+// then gets the shared group and kSharedFolderMode, and the files this process made in it before
+// (its own, with the creation rule's modes) get the group; nothing else does. A folder left as it
+// is gets the reason in `why`. Nothing changes without a shared group. Returns 0 (with `repaired`
+// telling whether anything changed) or the Windows error.
+uint32_t PolicyFolderRepair(const std::string& path, std::optional<uid_t> configuredBy,
+                            bool& repaired, std::string& why);
 
 // Whether `path` names a folder (following links).
 bool IsFolder(const std::string& path);

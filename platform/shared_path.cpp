@@ -104,6 +104,9 @@ const char* LinkRefusal(const struct stat& holder, const struct stat& link, bool
   return "a symbolic link in a folder that others may change";
 }
 
+constexpr char kLinkOutOfOwnersFolders[] =
+    "a symbolic link of another user that leads to a folder that user does not own";
+
 uint32_t PathNotFound(int err) {
   SetLastError(kErrorPathNotFound, err);
   return kErrorPathNotFound;
@@ -180,6 +183,11 @@ uint32_t WalkFrom(WalkPoint& point, const std::string& path, const std::string& 
       const uint32_t winError = WalkFrom(
           linked, targetPath, targetPath.front() == '/' ? "" : linkFolder, false, linksLeft);
       if (winError != kErrorSuccess) return winError;
+      // A user's own link leads only into that user's own folders, so that nobody but root can
+      // send the programs, and the engine that runs as root, into another user's folder.
+      if (st.st_uid != 0 && st.st_uid != ::geteuid() && linked.st.st_uid != st.st_uid) {
+        return SharedNameRefused(reached, kLinkOutOfOwnersFolders);
+      }
       point = std::move(linked);
       continue;
     }

@@ -10,8 +10,9 @@
 // the way that others may write, the owner of a folder counts as well: those folders are where
 // the administrator keeps the shared ones (so a configured folder may itself be a link in a
 // folder that only its owner and root can change). A link that is followed has its target walked
-// by the same rule, never left to the kernel. The last name is then opened relative to the folder
-// reached, never following a link, and the caller checks what it found.
+// by the same rule, never left to the kernel, and a link of a user other than root and the
+// program's own leads only to a folder of that user's own. The last name is then opened relative to
+// the folder reached, never following a link, and the caller checks what it found.
 //
 // Every refusal is reported with its reason: to the system log (ident "kestrin") and to the sink
 // a program installs for its own log; the same name with the same reason once a minute at most,

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -123,26 +124,34 @@ FolderTrouble FolderMake(const std::u16string& path) {
   return FolderTroubleNow();
 }
 
-// A configured folder that a member of the group made by hand (mkdir, with its own group and
-// mode) would get the engine's files with root's group, which the manager could not open: it is
-// given to the group as the engine's own folders are, and the log says so.
+// A configured folder that the member of the group who configured it made by hand (mkdir, with
+// their own group and mode) would get the engine's files with root's group, which the manager
+// could not open: it is given to the group as the engine's own folders are, when nothing speaks
+// against it (platform/creation_policy.h), and the log says so, or why not.
 void ConfiguredFoldersRepair(const std::u16string& logFolder) {
+  const std::optional<uid_t> configuredBy = ConfigFileOwner();
+  const std::u16string group = platform::Utf8ToUtf16(platform::kSharedGroupName);
   for (const std::u16string* folder : std::initializer_list<const std::u16string*>{
            &Folders.install, &Folders.project, &logFolder}) {
     std::string utf8;
     if (folder->empty() || !PathArg(*folder).ToUtf8(utf8)) continue;
     bool repaired = false;
-    const uint32_t error = platform::PolicyFolderRepair(utf8, repaired);
+    std::string why;
+    const uint32_t error = platform::PolicyFolderRepair(utf8, configuredBy, repaired, why);
     if (error != platform::kErrorSuccess) {
-      EngineLogWrite(
-          kLogWarning, u"0002",
-          FormatWindows(u" Folder not given to the group %s: %s (%d)",
-                        platform::Utf8ToUtf16(platform::kSharedGroupName), *folder, error),
-          u"0018", u"Holdvane_Init");
+      const std::u16string cause = FolderTroubleText(FolderTroubleNow());
+      EngineLogWrite(kLogWarning, u"0002",
+                     FormatWindows(u" Folder not given to the group %s (%d): %s: %s", group, error,
+                                   *folder, cause),
+                     u"0018", u"Holdvane_Init");
     } else if (repaired) {
       EngineLogWrite(kLogWarning, u"0002",
-                     FormatWindows(u" Folder given to the group %s (2770): %s",
-                                   platform::Utf8ToUtf16(platform::kSharedGroupName), *folder),
+                     FormatWindows(u" Folder given to the group %s (2770): %s", group, *folder),
+                     u"0018", u"Holdvane_Init");
+    } else if (!why.empty()) {
+      EngineLogWrite(kLogWarning, u"0002",
+                     FormatWindows(u" Folder not given to the group %s: %s: %s", group, *folder,
+                                   platform::Utf8ToUtf16(why)),
                      u"0018", u"Holdvane_Init");
     }
   }

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -67,10 +68,9 @@ TEST(CreationPolicyTest, WithoutTheGroupTheCreatorsGroupStays) {
   EXPECT_EQ(StatOf(folder).st_mode & 0777, kSharedFolderMode & 0777);
 }
 
-// A member made the installation folder by hand (their own group, no set-group-id bit), and the
-// root engine already wrote a file there: the folder is handed to the group, so that what the
-// engine writes next takes the group, and the engine's file takes it too. A folder of root's, which
-// may be a system folder named by mistake, or another user's own, is left as it is.
+// The member who configured the installation folder made it by hand (their own group, no
+// set-group-id bit) and the root engine already wrote a file there: the folder is handed to the
+// group, so that what the engine writes next takes the group, and the engine's file takes it too.
 TEST(CreationPolicyTest, AFolderAMemberMadeByHandIsHandedToTheGroup) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to make folders of another user";
   TempDir dir;
@@ -84,37 +84,119 @@ TEST(CreationPolicyTest, AFolderAMemberMadeByHandIsHandedToTheGroup) {
   ASSERT_EQ(::chown(install.c_str(), kMember, 0), 0);
   const std::string written = install + "/hist_dele.ctl";
   testing::WriteWholeFile(written, "x");
-  ASSERT_EQ(::chown(written.c_str(), 0, 0), 0);
-  const std::string members = install + "/members.txt";
-  testing::WriteWholeFile(members, "y");
-  ASSERT_EQ(::chown(members.c_str(), kMember, 0), 0);
-  const std::string rootsOwn = dir.File("etc");
-  ASSERT_EQ(::mkdir(rootsOwn.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(written.c_str(), 0660), 0);
+  // The manager's file, made before it took the programs' creation rule.
+  const std::string managers = install + "/KestrinShow.ctl";
+  testing::WriteWholeFile(managers, "y");
+  ASSERT_EQ(::chmod(managers.c_str(), 0640), 0);
+  ASSERT_EQ(::chown(managers.c_str(), kMember, 0), 0);
 
   bool repaired = false;
-  EXPECT_EQ(PolicyFolderRepair(rootsOwn, repaired), 0u);
-  EXPECT_FALSE(repaired);
-  EXPECT_EQ(StatOf(rootsOwn).st_mode & 07777, 0755u);
-
-  // Not a member (its user is not in the group), so not handed over either.
+  std::string why;
+  // Not a member (its user is not in the group), so not handed over.
   SetSharedGroupForTest(kGroup - 1);
-  EXPECT_EQ(PolicyFolderRepair(install, repaired), 0u);
+  EXPECT_EQ(PolicyFolderRepair(install, kMember, repaired, why), 0u);
   EXPECT_FALSE(repaired);
+  EXPECT_EQ(why, "its owner is no member of the group");
   SetSharedGroupForTest(kGroup);
 
-  ASSERT_EQ(PolicyFolderRepair(install, repaired), 0u);
+  ASSERT_EQ(PolicyFolderRepair(install, kMember, repaired, why), 0u);
   EXPECT_TRUE(repaired);
+  EXPECT_EQ(why, "");
   EXPECT_EQ(StatOf(install).st_mode & 07777, kSharedFolderMode);
   EXPECT_EQ(StatOf(install).st_gid, kGroup);
   EXPECT_EQ(StatOf(install).st_uid, kMember);
   EXPECT_EQ(StatOf(written).st_gid, kGroup);
-  EXPECT_EQ(StatOf(members).st_gid, 0u);  // the member's own file is theirs to give
+  EXPECT_EQ(StatOf(managers).st_gid, 0u);  // the member's own file is theirs to give
   const std::string next = install + "/EngSignal.ctl";
   testing::WriteWholeFile(next, "1");
   EXPECT_EQ(StatOf(next).st_gid, kGroup);
 
   // Once shared, it is left as it is.
-  EXPECT_EQ(PolicyFolderRepair(install, repaired), 0u);
+  EXPECT_EQ(PolicyFolderRepair(install, kMember, repaired, why), 0u);
+  EXPECT_FALSE(repaired);
+}
+
+// What a member can put at a configured folder to be handed somebody else's files, and what a
+// folder may hold: each folder not handed over keeps its owner, group and mode, and only the
+// engine's own files take the group.
+TEST(CreationPolicyTest, OnlyTheConfiguringMembersFolderOfTheProgramsIsHandedOver) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make folders of another user";
+  constexpr uid_t kMember = 65534;
+  constexpr uid_t kOther = 4000001;
+  constexpr gid_t kGroup = 65534;  // nobody's primary group: nobody is a member
+  SharedGroupGuard guard(kGroup);
+  TempDir dir;
+  ::chmod(dir.Path().c_str(), 0755);
+  const auto entry = [](const std::string& path, mode_t mode, uid_t uid, bool folder = false) {
+    if (folder) {
+      ASSERT_EQ(::mkdir(path.c_str(), mode), 0) << path;
+    } else {
+      testing::WriteWholeFile(path, "x");
+    }
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+    ASSERT_EQ(::chown(path.c_str(), uid, uid == kOther ? kGroup : 0), 0);
+  };
+  const struct Case {
+    const char* name;
+    std::optional<uid_t> configuredBy;
+    uid_t owner;                                   // of the folder, 0755 (the other's 0700)
+    std::function<void(const std::string&)> fill;  // what is in it
+    bool handed;
+    const char* why;
+  } cases[] = {
+      {"empty, the configuring member's", kMember, kMember, [](const std::string&) {}, true, ""},
+      {"another member's private folder renamed into its place", kMember, kOther,
+       [&](const std::string& f) { entry(f + "/secret", 0600, kOther); }, false,
+       "it is user 4000001's, who did not write the configuration"},
+      {"no configuration file: nobody chose it", std::nullopt, kMember, [](const std::string&) {},
+       false, "it is user 65534's, who did not write the configuration"},
+      {"root's", kMember, 0, [](const std::string&) {}, false,
+       "it is root's, and a folder of root's is never changed"},
+      {"the member's home named by mistake", kMember, kMember,
+       [&](const std::string& f) { entry(f + "/.profile", 0644, kMember); }, false,
+       "it holds .profile, which the programs did not make"},
+      {"a folder of the member's own in it", kMember, kMember,
+       [&](const std::string& f) { entry(f + "/photos", 0700, kMember, true); }, false,
+       "it holds photos, which the programs did not make"},
+      {"a FIFO in it", kMember, kMember,
+       [&](const std::string& f) { ASSERT_EQ(::mkfifo((f + "/pipe").c_str(), 0600), 0); }, false,
+       "it holds pipe, which the programs did not make"},
+      {"a file of root's that only root's group reads, moved in", kMember, kMember,
+       [&](const std::string& f) { entry(f + "/shadow.copy", 0640, 0); }, true, ""},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = dir.File("f" + std::to_string(n++));
+    const mode_t mode = c.owner == kOther ? 0700 : 0755;
+    ASSERT_EQ(::mkdir(folder.c_str(), mode), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), mode), 0);
+    ASSERT_EQ(::chown(folder.c_str(), c.owner, c.owner == kOther ? kGroup : 0), 0);
+    c.fill(folder);
+    const struct stat before = StatOf(folder);
+    bool repaired = false;
+    std::string why;
+    EXPECT_EQ(PolicyFolderRepair(folder, c.configuredBy, repaired, why), 0u);
+    EXPECT_EQ(repaired, c.handed);
+    EXPECT_EQ(why, c.why);
+    if (!c.handed) {
+      EXPECT_EQ(StatOf(folder).st_mode, before.st_mode);
+      EXPECT_EQ(StatOf(folder).st_gid, before.st_gid);
+      EXPECT_EQ(StatOf(folder).st_uid, before.st_uid);
+    }
+    if (testing::FileExists(folder + "/shadow.copy")) {
+      EXPECT_EQ(StatOf(folder + "/shadow.copy").st_gid, 0u);
+      EXPECT_EQ(StatOf(folder + "/shadow.copy").st_mode & 07777, 0640u);
+    }
+  }
+
+  // A link at the configured folder's own name is never handed over, whoever's folder it names.
+  const std::string linked = dir.File("linked");
+  ASSERT_EQ(::symlink(dir.File("f0").c_str(), linked.c_str()), 0);
+  bool repaired = false;
+  std::string why;
+  EXPECT_EQ(PolicyFolderRepair(linked, kMember, repaired, why), kErrorAccessDenied);
   EXPECT_FALSE(repaired);
 }
 

@@ -368,6 +368,47 @@ TEST_F(SharedFolderTest, AboveTheSharedFoldersALinkInAnOwnersFolderIsFollowed) {
   }
 }
 
+// A user's link above the shared folders, in a folder of their own, is followed only into a
+// folder of theirs: a member who configured a folder in their home must not send the engine, which
+// runs as root, into another member's home or a folder of root's.
+TEST_F(SharedFolderTest, AUsersLinkLeadsOnlyIntoThatUsersOwnFolders) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make folders of another user";
+  ScopedEnv tmp("TMPDIR", "/run");
+  TempDir top;
+  ASSERT_EQ(::chmod(top.Path().c_str(), 0755), 0);
+  constexpr uid_t kMember = 65534;
+  const std::string home = top.File("home");
+  ASSERT_EQ(::mkdir(home.c_str(), 0755), 0);
+  ASSERT_EQ(::chown(home.c_str(), kMember, kMember), 0);
+  const struct {
+    const char* target;
+    uid_t targetOwner;
+    uid_t linkOwner;
+    uint32_t expected;
+  } cases[] = {
+      {"own", kMember, kMember, kErrorSuccess},
+      {"others", 4000001, kMember, kErrorAccessDenied},
+      {"roots", 0, kMember, kErrorAccessDenied},
+      {"roots-by-root", 0, 0, kErrorSuccess},  // an administrator's link
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    const std::string target = top.File(c.target);
+    ASSERT_EQ(::mkdir(target.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(target.c_str(), c.targetOwner, c.targetOwner), 0);
+    const std::string link = home + "/" + c.target;
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+    UniqueFd at;
+    EXPECT_EQ(SharedFolderOpen(link, at), c.expected);
+    if (c.expected != kErrorSuccess) {
+      EXPECT_EQ(LastRefusalText(), link +
+                                       ": it is a symbolic link of another user that leads to a "
+                                       "folder that user does not own");
+    }
+  }
+}
+
 // A member puts a terminal's device at a shared name (a second name of a character device, say
 // white.list). A process that leads its session and has no terminal takes any terminal it opens
 // as its controlling one: every open refuses the name without ever opening it, so the opener

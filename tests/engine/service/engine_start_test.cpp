@@ -70,8 +70,11 @@ class EngineStartTest : public ::testing::Test {
   }
 
   // Starts holdvane (through `starter` when given, such as setpriv with its options) and waits
-  // until it is ready (kReady) or has ended (its exit status); -1 when neither happened in time.
-  int StartAndWait(std::vector<std::string> starter = {}) {
+  // until it is ready (kReady: its sign of a finished start in `install`, the fixture's Install
+  // folder when empty) or has ended (its exit status); -1 when neither happened in time.
+  int StartAndWait(std::vector<std::string> starter = {},
+                   const std::string& install = std::string()) {
+    const std::string signal = (install.empty() ? dir.File("Install") : install) + "/EngSignal.ctl";
     starter.push_back(kHoldvane);
     engine = ::fork();
     if (engine == 0) {
@@ -83,7 +86,7 @@ class EngineStartTest : public ::testing::Test {
     }
     const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (std::chrono::steady_clock::now() < deadline) {
-      if (FileExists(dir.File("Install/EngSignal.ctl"))) return kReady;
+      if (FileExists(signal)) return kReady;
       int status = 0;
       if (::waitpid(engine, &status, WNOHANG) == engine) {
         engine = -1;
@@ -395,6 +398,97 @@ TEST_F(EngineStartTest, ADataFolderNamedByMistakeCostsNothingOnceTheFilesAreMove
   ASSERT_EQ(status, kReady) << Log();
   EXPECT_EQ(StopAndWait(), 0);
   for (const auto& [file, bytes] : files) EXPECT_EQ(ReadWholeFile(dir.File(file)), bytes) << file;
+}
+
+// The engine as root hands a configured folder that a member made by hand to the group. A member
+// used that to take another member's folder: renamed onto a configured folder inside a shared
+// folder, or reached through a link that the member put at a configured folder in a folder of
+// their own. Such a folder keeps its owner, group and mode, the engine writes nothing through the
+// link, and only the configuring member's own folder, holding nothing but what the programs put
+// there, is handed over. The group "kestrin" exists only in the engine's own mount namespace.
+TEST_F(EngineStartTest, AnotherMembersFolderAtAConfiguredFolderIsNeverHandedOver) {
+  if (::geteuid() != 0 || !FileExists("/usr/bin/unshare")) {
+    GTEST_SKIP() << "needs root and unshare to give the engine a group of its own";
+  }
+  constexpr gid_t kGroup = 4242;
+  constexpr uid_t kConfiguring = 65534;  // nobody, a member by the group's list
+  constexpr uid_t kOther = 4000001;      // a member by its primary group
+  WriteWholeFile(dir.File("group"),
+                 ReadWholeFile("/etc/group") + "kestrin:x:" + std::to_string(kGroup) + ":nobody\n");
+  const std::vector<std::string> withGroup = {"/usr/bin/unshare",
+                                              "--mount",
+                                              "--propagation",
+                                              "private",
+                                              "/bin/sh",
+                                              "-c",
+                                              "mount --bind \"$0\" /etc/group && exec \"$1\"",
+                                              dir.File("group")};
+  // /run is root's and nobody else's to write, unlike the temp folder, so that the folders above
+  // the configured ones are where an administrator keeps them.
+  ScopedEnv tmp("TMPDIR", "/run");
+  TempDir top;
+  ASSERT_EQ(::chmod(top.Path().c_str(), 0755), 0);
+  const auto make = [](const std::string& path, mode_t mode, uid_t uid, gid_t gid) {
+    ASSERT_EQ(::mkdir(path.c_str(), mode), 0) << path;
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+    ASSERT_EQ(::lchown(path.c_str(), uid, gid), 0);
+  };
+  make(top.File("shared"), 02770, 0, kGroup);
+  make(top.File("configuring"), 0755, kConfiguring, kConfiguring);
+  make(top.File("other"), 0700, kOther, kGroup);  // the other member's home
+  WriteWholeFile(top.File("other/.profile"), "private");
+  ASSERT_EQ(::chown(top.File("other/.profile").c_str(), kOther, kGroup), 0);
+  // The other member's private folder, renamed into the shared folder under the configured name.
+  make(top.File("shared/Install"), 0700, kOther, kGroup);
+  WriteWholeFile(top.File("shared/Install/secret"), "private");
+  // The configuring member's link at the configured name, to the other member's home.
+  ASSERT_EQ(::symlink(top.File("other").c_str(), top.File("configuring/Install").c_str()), 0);
+  ASSERT_EQ(::lchown(top.File("configuring/Install").c_str(), kConfiguring, kConfiguring), 0);
+  // The configuring member's own folder, as the trial makes it: mkdir, and the link to the list.
+  make(top.File("configuring/Mine"), 0755, kConfiguring, kConfiguring);
+  ASSERT_EQ(::symlink("/usr/share/ieee-data/oui.txt", top.File("configuring/Mine/oui.txt").c_str()),
+            0);
+  ASSERT_EQ(::lchown(top.File("configuring/Mine/oui.txt").c_str(), kConfiguring, kConfiguring), 0);
+
+  struct stat before {};
+  const struct {
+    const char* install;
+    const char* watched;  // the folder that must not change
+    const char* said;
+  } cases[] = {
+      {"shared/Install", "shared/Install",
+       ": it is user 4000001's, who did not write the configuration"},
+      {"configuring/Install", "other",
+       ": it is a symbolic link of another user that leads to a folder that user does not own"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.install);
+    EngineConfig configured(top.File(c.install), dir.File("Project"), dir.File("Log"));
+    ASSERT_EQ(::chown(configured.Path().c_str(), kConfiguring, kConfiguring), 0);
+    ASSERT_EQ(::lstat(top.File(c.watched).c_str(), &before), 0);
+    const std::map<std::string, std::string> entries = TreeState(top.File(c.watched));
+    StartAndWait(withGroup, top.File(c.install));
+    if (engine > 0) StopAndWait();
+    struct stat after {};
+    ASSERT_EQ(::lstat(top.File(c.watched).c_str(), &after), 0);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    if (std::string(c.install) != c.watched) {
+      EXPECT_EQ(TreeState(top.File(c.watched)), entries);  // nothing written through the link
+    }
+    EXPECT_NE(Log().find(c.said), std::string::npos) << Log();
+  }
+
+  EngineConfig mine(top.File("configuring/Mine"), dir.File("Project"), dir.File("Log"));
+  ASSERT_EQ(::chown(mine.Path().c_str(), kConfiguring, kConfiguring), 0);
+  StartAndWait(withGroup, top.File("configuring/Mine"));
+  if (engine > 0) StopAndWait();
+  struct stat handed {};
+  ASSERT_EQ(::lstat(top.File("configuring/Mine").c_str(), &handed), 0);
+  EXPECT_EQ(handed.st_mode & 07777, 02770u) << Log();
+  EXPECT_EQ(handed.st_gid, kGroup);
+  EXPECT_EQ(handed.st_uid, kConfiguring);
 }
 
 // A run folder named by a relative path ends the start with its reason, before the engine takes
