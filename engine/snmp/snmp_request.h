@@ -182,8 +182,10 @@ enum class SnmpExchangeEnd : uint8_t {
 struct SnmpExchangeResult {
   SnmpExchangeEnd end = SnmpExchangeEnd::kDone;
   uint32_t rows = 0;  // a walk: the rows the handler kept; a GET or GETNEXT: 1 once answered
-  platform::SnmpOid lastRow;  // the OID of the last of them
-  int sendStep = 0;           // kNotSent: the SnmpSendStep that failed
+  // The OID of the last of them: where a walk stopped, whatever ended it (a failed walk read
+  // every row up to it and none past it); empty before the first.
+  platform::SnmpOid lastRow;
+  int sendStep = 0;  // kNotSent: the SnmpSendStep that failed
 };
 
 // Why a poll's step failed, added to the step's base in the poll's result (hubs and hosts alike).

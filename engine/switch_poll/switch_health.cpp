@@ -1,5 +1,7 @@
 #include "engine/switch_poll/switch_health.h"
 
+#include <utility>
+
 #include "engine/snmp/shared_session.h"
 #include "engine/snmp/switch_vendor.h"
 #include "engine/switch_poll/switch_oids.h"
@@ -27,12 +29,18 @@ constexpr HealthOids kAllied = {oid::kAlliedCpu, oid::kAlliedCpuColumn, oid::kAl
 constexpr HealthOids kYamaha = {oid::kYamahaCpu, oid::kYamahaCpuColumn, oid::kYamahaMemory,
                                 oid::kYamahaMemoryColumn, oid::kYamahaTemperature};
 
-// Asks the instance (query `code`), then the column's first row (query `columnCode`); true once
-// a usable value came.
-bool AskValue(SwitchPollStep& ask, uint32_t code, uint32_t columnCode, const char* first,
-              const char* column, const uint8_t& value) {
-  if (ask.Ask(code, first) == 0 && value < kNoValue) return true;
-  return ask.Ask(columnCode, column) == 0 && value < kNoValue;
+// Asks the instance (query `code`), then the column's first row (query `columnCode`): answered
+// once a usable value came; refused when the agent refused both or gave nothing usable in either
+// answer; ended when a stop, the poll's limit or the agent's silence cut the asking short, which
+// says nothing of the agent.
+StepEnd AskValue(SwitchPollStep& ask, uint32_t code, uint32_t columnCode, const char* first,
+                 const char* column, const uint8_t& value) {
+  for (const auto& [query, oidText] : {std::pair{code, first}, std::pair{columnCode, column}}) {
+    const StepOutcome outcome = ask.Ask(query, oidText);
+    if (outcome.end == StepEnd::kEnded) return StepEnd::kEnded;
+    if (outcome.Answered() && value < kNoValue) return StepEnd::kAnswered;
+  }
+  return StepEnd::kRefused;
 }
 
 }  // namespace
@@ -73,7 +81,8 @@ void SwitchHealthPoll(SwitchPollStep& ask, SwitchEntry& hub) {
     ask(kQueryCiscoCpu);
   } else if (cpuAsked) {
     const uint8_t& cpu = hub.cpuPercent;
-    if (!AskValue(ask, kQueryCpu, kQueryCpuColumn, oids->cpu, oids->cpuColumn, cpu)) {
+    if (AskValue(ask, kQueryCpu, kQueryCpuColumn, oids->cpu, oids->cpuColumn, cpu) ==
+        StepEnd::kRefused) {
       hub.cpuCapability |= kCapabilityFailed;
     }
   }
@@ -84,17 +93,18 @@ void SwitchHealthPoll(SwitchPollStep& ask, SwitchEntry& hub) {
     ask(kQueryCiscoMemoryFree);
   } else if (memoryAsked) {
     const uint8_t& memory = hub.memoryPercent;
-    if (!AskValue(ask, kQueryMemory, kQueryMemoryColumn, oids->memory, oids->memoryColumn,
-                  memory)) {
+    if (AskValue(ask, kQueryMemory, kQueryMemoryColumn, oids->memory, oids->memoryColumn, memory) ==
+        StepEnd::kRefused) {
       hub.memoryCapability |= kCapabilityFailed;
     }
   }
 
   const bool temperatureAsked = CapabilityAsks(hub.temperatureCapability);
   if (temperatureAsked) {
-    const uint32_t cause = vendor == kVendorCisco ? ask(kQueryCiscoTemperature)
-                                                  : ask.Ask(kQueryTemperature, oids->temperature);
-    if (cause != 0) hub.temperatureCapability |= kCapabilityFailed;
+    const StepOutcome outcome = vendor == kVendorCisco
+                                    ? ask(kQueryCiscoTemperature)
+                                    : ask.Ask(kQueryTemperature, oids->temperature);
+    if (outcome.Refused()) hub.temperatureCapability |= kCapabilityFailed;
   }
   hub.healthAlerts |= HealthAlerts(hub, cpuAsked, memoryAsked, temperatureAsked);
 }

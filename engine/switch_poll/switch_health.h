@@ -9,7 +9,9 @@
 namespace kestrin {
 
 // Asks for the hub's health values and sets its health alert bits for the values asked in this
-// poll. A value that cannot be had marks its capability failed (Cisco's CPU and memory excepted).
+// poll. A value that the agent refuses, or answers with nothing usable, marks its capability
+// failed, so that no later poll asks it (Cisco's CPU and memory excepted); one that a stop, the
+// poll's limit or the agent's silence cut short leaves no mark, and the next poll asks it again.
 void SwitchHealthPoll(SwitchPollStep& ask, SwitchEntry& hub);
 
 // The health alert bits of values read: each value counts only when asked in this poll, usable

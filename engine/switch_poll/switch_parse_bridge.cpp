@@ -15,12 +15,7 @@
 #include "engine/switch_poll/switch_queries.h"
 
 namespace kestrin::detail {
-namespace {
 
-using platform::SnmpOid;
-using platform::SnmpVarBind;
-
-// A MAC written as six arcs of an index, each at most 255.
 bool MacFromArcs(std::span<const uint32_t> arcs, uint8_t mac[6]) {
   if (arcs.size() != 6) return false;
   for (size_t i = 0; i < 6; ++i) {
@@ -29,6 +24,11 @@ bool MacFromArcs(std::span<const uint32_t> arcs, uint8_t mac[6]) {
   }
   return true;
 }
+
+namespace {
+
+using platform::SnmpOid;
+using platform::SnmpVarBind;
 
 void SetAddress(ForwardingRow& row, uint32_t addressNet) {
   row.entry.addressNet = addressNet;

@@ -45,6 +45,8 @@ platform::SnmpOid OidOf(std::string_view text);
 // True when `name` lies under `column` (arc by arc); `index` then holds the arcs after it.
 bool InColumn(const platform::SnmpOid& name, const platform::SnmpOid& column,
               std::span<const uint32_t>& index);
+// A MAC written as six arcs of an index, each at most 255; false when the arcs are not one.
+bool MacFromArcs(std::span<const uint32_t> arcs, uint8_t mac[6]);
 // A counter's value: a Counter64 whole, anything else as its 32-bit number.
 uint64_t CounterNumber(const platform::SnmpValue& value);
 // True when the value is an OCTET STRING or an IpAddress of exactly `length` bytes.

@@ -1,6 +1,8 @@
 #include "engine/switch_poll/switch_poll_scan.h"
 
 #include <cstdio>
+#include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,8 @@
 #include "engine/snmp/snmp_callbacks.h"
 #include "engine/snmp/snmp_layer.h"
 #include "engine/switch_poll/switch_discovery.h"
+#include "engine/switch_poll/switch_oids.h"
+#include "engine/switch_poll/switch_parsers.h"
 #include "engine/switch_poll/switch_poll_results.h"
 #include "engine/switch_poll/switch_poll_sequence.h"
 #include "engine/switch_poll/switch_poll_tables.h"
@@ -65,6 +69,23 @@ void LogNoPort(const SwitchEntry& hub, uint32_t pollError) {
   SnmpLogNumbered('N', pollError, 1, "SwitchPollScan", text);
 }
 
+// Where the hub's forwarding-port walk stopped: the MAC of the last row it read.
+PortWalkCut PortWalkCutOf(uint32_t key) {
+  PortWalkCut cut;
+  cut.key = key;
+  const platform::SnmpOid& stopped = PollHub.portWalkStoppedAt;
+  if (stopped.empty()) return cut;
+  cut.passed = true;
+  static const platform::SnmpOid column = detail::OidOf(oid::kFdbPort);
+  std::span<const uint32_t> index;
+  // A row that names no MAC leaves no place to tell the MACs passed from the others: every one
+  // counts as passed.
+  if (!detail::InColumn(stopped, column, index) || !detail::MacFromArcs(index, cut.lastMac)) {
+    std::memset(cut.lastMac, 0xFF, sizeof cut.lastMac);
+  }
+  return cut;
+}
+
 // Everything after the hub's requests: its traffic file, the MACs it shares with earlier hubs,
 // its bridge MAC, new devices and its linked-device file.
 // A hub whose poll did not finish keeps its files (the interface list, the traffic and forwarding
@@ -98,7 +119,7 @@ void HubResults(int index, uint32_t scanTime, uint32_t noLink,
   if (PollHub.portWalkFailed) {
     for (const ForwardingRow& row : HubForwarding()) {
       if (row.entry.portCount == 0) {
-        PollTables.portsUnread.push_back(hub.key);
+        PollTables.portWalksCut.push_back(PortWalkCutOf(hub.key));
         break;
       }
     }

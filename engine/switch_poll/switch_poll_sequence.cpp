@@ -51,7 +51,7 @@ bool WideCounters(SwitchPollStep& ask, const SwitchEntry& hub) {
     PollHub.wideCounters = false;
     const std::string probe =
         std::string(oid::kIfHCInOctets) + "." + std::to_string(records[0].ifIndex);
-    wide = ask.Ask(kQueryWideCounters, probe) == 0 && PollHub.wideCounters;
+    wide = ask.Ask(kQueryWideCounters, probe).Answered() && PollHub.wideCounters;
   }
   return wide;
 }
@@ -66,11 +66,11 @@ uint32_t AskPortColumns(SwitchPollStep& ask, const SwitchEntry& hub, bool wide) 
   for (uint32_t code = kQueryIfDescr; code <= last && ask.BudgetSpent() == kBudgetLeft; ++code) {
     uint32_t cause = 0;
     if (code == kQueryInOctets) {
-      cause = ask.Ask(code, wide ? oid::kIfHCInOctets : oid::kIfInOctets);
+      cause = ask.Ask(code, wide ? oid::kIfHCInOctets : oid::kIfInOctets).cause;
     } else if (code == kQueryOutOctets) {
-      cause = ask.Ask(code, wide ? oid::kIfHCOutOctets : oid::kIfOutOctets);
+      cause = ask.Ask(code, wide ? oid::kIfHCOutOctets : oid::kIfOutOctets).cause;
     } else {
-      cause = ask(code);
+      cause = ask(code).cause;
     }
     if (cause != 0 && result == 0) result = SwitchQueryOf(code).errorBase + cause;
   }
@@ -93,24 +93,24 @@ void AskHighSpeeds(SwitchPollStep& ask) {
 // logical entity.
 uint32_t AskVlanTables(SwitchPollStep& ask, std::string_view community, uint32_t& result) {
   SwitchPollTables& t = PollTables;
-  uint32_t cause = ask(kQueryCommunities);
+  uint32_t cause = ask(kQueryCommunities).cause;
   if (cause != 0) return SwitchQueryOf(kQueryCommunities).errorBase + cause;
   if (t.communities.empty()) {
-    cause = ask(kQueryContextNames);
+    cause = ask(kQueryContextNames).cause;
     if (cause != 0) return SwitchQueryOf(kQueryContextNames).errorBase + cause;
   }
   if (t.communities.empty()) CommunityAppend(community);
 
   for (const uint32_t code : {kQueryVlanBasePortIfIndex, kQueryVlanFdbPort}) {
     for (const std::string_view vlan : t.communities) {
-      cause = ask(code, vlan);
+      cause = ask(code, vlan).cause;
       if (cause != 0) {
         result = SwitchQueryOf(code).errorBase + cause;
         break;
       }
     }
   }
-  cause = ask(kQueryVlanNetToMedia);
+  cause = ask(kQueryVlanNetToMedia).cause;
   return cause != 0 ? SwitchQueryOf(kQueryVlanNetToMedia).errorBase + cause : 0;
 }
 
@@ -121,7 +121,7 @@ uint32_t AskVlanTables(SwitchPollStep& ask, std::string_view community, uint32_t
 // sequence; `result` keeps the missing ifNumber's error.
 uint32_t AskInterfaces(SwitchPollStep& ask, SwitchEntry& hub, uint32_t& result) {
   const uint32_t ifNumberBase = SwitchQueryOf(kQueryIfNumber).errorBase;
-  uint32_t cause = ask(kQueryIfNumber);
+  uint32_t cause = ask(kQueryIfNumber).cause;
   if (cause == kStepErrorStatus) {
     result = ifNumberBase + cause;
     SwitchInterfacesUncounted(hub);
@@ -130,14 +130,14 @@ uint32_t AskInterfaces(SwitchPollStep& ask, SwitchEntry& hub, uint32_t& result) 
   }
   // The interface column is ifIndex until the agent is found to lack it.
   const uint32_t ifIndexBase = SwitchQueryOf(kQueryIfIndexRows).errorBase;
-  cause = ask.Ask(kQueryIfIndexRows, oid::kIfIndex);
+  cause = ask.Ask(kQueryIfIndexRows, oid::kIfIndex).cause;
   if (cause != 0) return ifIndexBase + cause;
-  if (PollHub.interfaceRows == 0 && ask(kQueryInterfaceColumn) == 0 &&
+  if (PollHub.interfaceRows == 0 && ask(kQueryInterfaceColumn).Answered() &&
       PollHub.interfaceColumn != OidOf(oid::kIfIndex)) {
-    cause = ask.Ask(kQueryIfIndexRows, platform::SnmpOidToText(PollHub.interfaceColumn));
+    cause = ask.Ask(kQueryIfIndexRows, platform::SnmpOidToText(PollHub.interfaceColumn)).cause;
     if (cause != 0) return ifIndexBase + cause;
   }
-  cause = ask(kQueryIfName);
+  cause = ask(kQueryIfName).cause;
   if (cause != 0) return SwitchQueryOf(kQueryIfName).errorBase + cause;
   SwitchInterfacesCount(hub);
   return 0;
@@ -162,7 +162,7 @@ uint32_t PollSteps(SwitchPollStep& ask, SwitchEntry& hub, std::string_view commu
   uint32_t result = 0;
   for (const uint32_t code : kBridgeSteps) {
     const SwitchQuery& step = SwitchQueryOf(code);
-    const uint32_t cause = ask(code);
+    const uint32_t cause = ask(code).cause;
     if (cause == 0) continue;
     if (!GoesOn(ask, step, cause)) return step.errorBase + cause;
     result = step.errorBase + cause;
@@ -176,7 +176,9 @@ uint32_t PollSteps(SwitchPollStep& ask, SwitchEntry& hub, std::string_view commu
   }
   AskHighSpeeds(ask);
 
-  if (ask(kQueryRmonGateway) == kStepWaitFailed) return SwitchQueryOf(kQueryRmonGateway).errorBase;
+  if (ask(kQueryRmonGateway).cause == kStepWaitFailed) {
+    return SwitchQueryOf(kQueryRmonGateway).errorBase;
+  }
   bool forwardingSkipped = false;
   for (const uint32_t code : kTableSteps) {
     const SwitchQuery& step = SwitchQueryOf(code);
@@ -188,7 +190,8 @@ uint32_t PollSteps(SwitchPollStep& ask, SwitchEntry& hub, std::string_view commu
       if (forwardingSkipped) PollHub.forwardingFull = true;
     }
     if (forwardingSkipped && step.forwarding) continue;
-    const uint32_t cause = ask(code);
+    const StepOutcome outcome = ask(code);
+    const uint32_t cause = outcome.cause;
     if (cause == 0) continue;
     // Q-BRIDGE's walk only adds to BRIDGE-MIB's, and follows it whatever became of it: a walk of
     // BRIDGE-MIB that failed partway leaves Q-BRIDGE to tie the rest of the MACs to ports.
@@ -196,7 +199,12 @@ uint32_t PollSteps(SwitchPollStep& ask, SwitchEntry& hub, std::string_view commu
     if (step.forwarding && !qBridge && PollHub.forwardingFailure == 0) {
       PollHub.forwardingFailure = step.errorBase + cause;
     }
-    if (code == kQueryFdbPort) PollHub.portWalkFailed = true;
+    // The MACs that BRIDGE-MIB's port walk went past without a port are gone from the hub's
+    // table; only those past where it stopped may keep a stored port.
+    if (code == kQueryFdbPort) {
+      PollHub.portWalkFailed = true;
+      PollHub.portWalkStoppedAt = outcome.stoppedAt;
+    }
     if (!qBridge && !GoesOn(ask, step, cause)) return step.errorBase + cause;
     result = step.errorBase + cause;
   }

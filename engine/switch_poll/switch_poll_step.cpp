@@ -15,6 +15,21 @@
 #include "platform/win_error.h"
 
 namespace kestrin {
+namespace {
+
+// The step's outcome by how its exchange ended.
+StepOutcome OutcomeOf(const SnmpExchangeResult& ended) {
+  StepOutcome outcome;
+  outcome.cause = SnmpStepCause(ended);
+  outcome.end = outcome.cause == 0                  ? StepEnd::kAnswered
+                : outcome.cause == kStepErrorStatus ? StepEnd::kRefused
+                                                    : StepEnd::kEnded;
+  outcome.stoppedAt = ended.lastRow;
+  return outcome;
+}
+
+}  // namespace
+
 SwitchPollStep::SwitchPollStep(int switchIndex, std::string_view community)
     : switchIndex_(switchIndex),
       target_{&SwitchRequests[static_cast<size_t>(switchIndex)],
@@ -29,8 +44,9 @@ SwitchPollStep::SwitchPollStep(int switchIndex, std::string_view community)
 
 SwitchPollStep::~SwitchPollStep() { SnmpDetachBudget(*target_.request); }
 
-uint32_t SwitchPollStep::Ask(uint32_t code, std::string_view oidText, std::string_view community) {
-  if (SnmpBudgetSpentNow(budget_)) return kStepWaitFailed;
+StepOutcome SwitchPollStep::Ask(uint32_t code, std::string_view oidText,
+                                std::string_view community) {
+  if (SnmpBudgetSpentNow(budget_)) return {StepEnd::kEnded, kStepWaitFailed, {}};
   const SwitchQuery& query = SwitchQueryOf(code);
   SwitchEntry& hub = SwitchTable[static_cast<size_t>(switchIndex_)];
   SnmpExchange exchange;
@@ -59,10 +75,10 @@ uint32_t SwitchPollStep::Ask(uint32_t code, std::string_view oidText, std::strin
     sendFailed_ = true;
     sendError_ = platform::GetLastError();
   }
-  return SnmpStepCause(ended);
+  return OutcomeOf(ended);
 }
 
-uint32_t SwitchPollStep::operator()(uint32_t code, std::string_view community) {
+StepOutcome SwitchPollStep::operator()(uint32_t code, std::string_view community) {
   const SwitchQuery& query = SwitchQueryOf(code);
   return Ask(code, query.column != nullptr ? query.column : "", community);
 }

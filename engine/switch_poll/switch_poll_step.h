@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/snmp/snmp_request.h"
+#include "platform/snmp/snmp_types.h"
 
 namespace kestrin {
 
@@ -15,6 +16,28 @@ namespace kestrin {
 // 300 ports and 7,000 MACs walked row by row takes about 30,000 requests.
 inline constexpr uint32_t kSwitchPollRequestBudget = 50000;
 inline constexpr uint32_t kSwitchPollTimeBudgetMs = 300000;
+
+// How a step of the poll ended. Only the agent's refusal says something lasting of the agent (it
+// has no such object); a step that a stop, the poll's limit or the agent's silence ended, or
+// whose request could not go out, says nothing of it, and leaves no mark that outlasts the poll.
+enum class StepEnd : uint8_t {
+  kAnswered,  // the agent answered; a walk read its column to the end, or as far as it could go
+  kRefused,   // the agent answered with an error status or an exception
+  kEnded,     // a stop, the poll's limit, the agent's silence, or a request that was not sent
+};
+
+struct StepOutcome {
+  StepEnd end = StepEnd::kAnswered;
+  // What the step adds to its base in the poll's result: 0 when answered, else kStepWaitFailed,
+  // kStepNotSent, kStepErrorStatus or kStepNoAnswer.
+  uint32_t cause = 0;
+  // A walk: the OID of the last row it read, where it stopped, whatever ended it; empty when it
+  // read none.
+  platform::SnmpOid stoppedAt;
+
+  bool Answered() const { return end == StepEnd::kAnswered; }
+  bool Refused() const { return end == StepEnd::kRefused; }
+};
 
 class SwitchPollStep {
  public:
@@ -29,13 +52,12 @@ class SwitchPollStep {
   // column or object the poll names for it (the hub's chosen column, or an instance under the
   // row's column), and hands every row to the query's parser, in the row's column where it names
   // one, else in `oidText`, until a row leaves it; `community` in place of the hub's where given.
-  // 0, or kStepWaitFailed, kStepNotSent, kStepErrorStatus or kStepNoAnswer. A walk that an answer
-  // not moving on ended is logged (once per hub) and counts as done with the rows it read. Once
-  // the poll's budget is spent (or a stop came, or the agent went silent), nothing more is sent
-  // and every step fails with kStepWaitFailed.
-  uint32_t Ask(uint32_t code, std::string_view oidText, std::string_view community = {});
+  // A walk that an answer not moving on ended is logged (once per hub) and counts as answered
+  // with the rows it read. Once the poll's budget is spent (or a stop came, or the agent went
+  // silent), nothing more is sent and every step ends (kStepWaitFailed).
+  StepOutcome Ask(uint32_t code, std::string_view oidText, std::string_view community = {});
   // Asks the query of `code` in the column its row names.
-  uint32_t operator()(uint32_t code, std::string_view community = {});
+  StepOutcome operator()(uint32_t code, std::string_view community = {});
 
   // Whether a request could not be sent, and the Windows error of the first that was not.
   bool SendFailed() const { return sendFailed_; }

@@ -31,13 +31,20 @@ void SwitchPollTablesReset() {
   t.communityPoolUsed = 0;
   t.namePoolUsed = 0;
   t.hubMacs.Clear();
-  t.portsUnread.clear();
+  t.portWalksCut.clear();
   PollHub = SwitchPollHub{};
 }
 
-bool HubPortsUnread(uint32_t key) {
-  const auto& unread = PollTables.portsUnread;
-  return std::find(unread.begin(), unread.end(), key) != unread.end();
+bool PortWalkCut::NotReached(const uint8_t mac[6]) const {
+  // A walk of the forwarding table goes in the order of its index, the MAC's six bytes.
+  return !passed || std::memcmp(mac, lastMac, sizeof lastMac) > 0;
+}
+
+const PortWalkCut* HubPortWalkCut(uint32_t key) {
+  for (const PortWalkCut& cut : PollTables.portWalksCut) {
+    if (cut.key == key) return &cut;
+  }
+  return nullptr;
 }
 
 void SwitchPollHubBegin(int switchIndex) {

@@ -67,6 +67,18 @@ struct InterfaceRecord {
   uint8_t physAddress[6]{};
 };
 
+// Where a hub's forwarding-port walk stopped when it failed partway. A MAC it never reached may
+// still be in the hub's table, and keeps the ports the hub's last forwarding file gave it; one it
+// went past without a port is gone from the table (a router's ARP table may name it for hours).
+struct PortWalkCut {
+  uint32_t key = 0;      // the hub's
+  bool passed = false;   // the walk read a row: every MAC up to lastMac was passed
+  uint8_t lastMac[6]{};  // the MAC of the last row it read (all 0xFF: take every MAC passed)
+
+  // Whether the walk stopped before it reached `mac`.
+  bool NotReached(const uint8_t mac[6]) const;
+};
+
 // One MAC learned by a hub: the file record, with the interface indexes kept whole beside it.
 struct ForwardingRow {
   ForwardingEntry entry{};
@@ -100,9 +112,8 @@ struct SwitchPollTables {
   std::unique_ptr<char[]> namePool;
   size_t namePoolUsed = 0;
   MacIndex hubMacs{kForwardingCapacity};  // the MACs of the hub being polled: their forwarding row
-  // The keys of the hubs whose forwarding-port walk failed partway, leaving MACs without a port:
-  // such a MAC keeps the ports its hub's last forwarding file gave it.
-  std::vector<uint32_t> portsUnread;
+  // The hubs whose forwarding-port walk failed partway, leaving MACs without a port.
+  std::vector<PortWalkCut> portWalksCut;
 };
 
 // A traffic record whose port the file wrote as 65,535: matched in file order.
@@ -138,7 +149,8 @@ struct SwitchPollHub {
   bool forwardingCut = false;      // a forwarding walk read as many rows as a walk may
   uint32_t forwardingFailure = 0;  // the PollStepError of the first forwarding walk that failed
   bool portWalkFailed = false;     // BRIDGE-MIB's forwarding-port walk failed partway
-  uint8_t budgetSpent = 0;         // SnmpBudgetSpent: the poll ended at its limit, or stopped
+  platform::SnmpOid portWalkStoppedAt;  // the last row it read before it failed; empty: none
+  uint8_t budgetSpent = 0;              // SnmpBudgetSpent: the poll ended at its limit, or stopped
 };
 
 extern SwitchPollHub PollHub;
@@ -147,8 +159,9 @@ extern SwitchPollHub PollHub;
 // list and the MAC index are cleared; the hub's interface records follow the earlier hubs'.
 void SwitchPollHubBegin(int switchIndex);
 
-// Whether the MACs without a port of the hub of `key` keep their stored ports.
-bool HubPortsUnread(uint32_t key);
+// Where the forwarding-port walk of the hub of `key` stopped, when it failed partway leaving MACs
+// without a port; else null.
+const PortWalkCut* HubPortWalkCut(uint32_t key);
 
 // The hub's interface records (empty before ifNumber answered).
 std::span<InterfaceRecord> HubInterfaces();

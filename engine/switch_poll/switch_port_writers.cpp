@@ -81,38 +81,40 @@ void LinkFileWrite(uint32_t key, std::span<const LinkRecord> records) {
 
 namespace {
 
-// What the poll could not read of a MAC, the hub's last forwarding file gives it: with `ports`, a
-// MAC without a port keeps the ports stored for it (a walk that failed partway never writes a MAC
-// without a port over a stored one with its port); with `addresses`, a MAC without an address
-// keeps the address stored for it.
-void StoredKeep(uint32_t key, std::vector<ForwardingEntry>& group, bool ports, bool addresses) {
+// What the poll could not read of a MAC, the hub's last forwarding file gives it, found by the
+// MAC: with `cut`, a MAC without a port keeps the ports stored for it when the failed port walk
+// stopped before it (a walk that failed partway never writes a MAC without a port over a stored
+// one with its port, nor gives a stored port to a MAC it went past); with `addresses`, a MAC
+// without an address keeps the address stored for it.
+void StoredKeep(uint32_t key, std::vector<ForwardingEntry>& group, const PortWalkCut* cut,
+                bool addresses) {
   static std::vector<ForwardingEntry> stored(kForwardingCapacity);
+  static MacIndex storedMacs(kForwardingCapacity);
   const int size =
       RecordFileRead(SwitchDevsPath(key, kSwitchForwardingSuffix), kWholeFile, 1, stored.data(),
                      static_cast<uint32_t>(stored.size() * sizeof(ForwardingEntry)), nullptr);
   if (size <= 0) return;
-  const auto old = std::span<const ForwardingEntry>(stored).first(static_cast<size_t>(size) /
-                                                                  sizeof(ForwardingEntry));
+  const size_t count = static_cast<size_t>(size) / sizeof(ForwardingEntry);
+  storedMacs.Clear();
+  for (size_t i = 0; i < count; ++i) storedMacs.Insert(stored[i].mac, static_cast<int32_t>(i));
   for (ForwardingEntry& entry : group) {
-    bool wantsPorts = ports && entry.portCount == 0;
-    bool wantsAddress = addresses && entry.addressNet == 0;
-    for (const ForwardingEntry& was : old) {
-      if (!wantsPorts && !wantsAddress) break;
-      if (std::memcmp(was.mac, entry.mac, sizeof entry.mac) != 0) continue;
-      if (wantsPorts && was.portCount != 0) {
-        std::memcpy(entry.portIfIndex, was.portIfIndex, sizeof entry.portIfIndex);
-        std::memcpy(entry.portBridge, was.portBridge, sizeof entry.portBridge);
-        entry.portCount = std::min<uint8_t>(was.portCount, kForwardingPorts);
-        entry.ifType = was.ifType;
-        entry.accessPort = was.accessPort;
-        entry.accessPortCopy = was.accessPortCopy;
-        wantsPorts = false;
-      }
-      if (wantsAddress && was.addressNet != 0) {
-        entry.addressNet = was.addressNet;
-        entry.addressHost = was.addressHost;
-        wantsAddress = false;
-      }
+    const bool wantsPorts = cut != nullptr && entry.portCount == 0 && cut->NotReached(entry.mac);
+    const bool wantsAddress = addresses && entry.addressNet == 0;
+    if (!wantsPorts && !wantsAddress) continue;
+    const int32_t at = storedMacs.Find(entry.mac);
+    if (at < 0) continue;
+    const ForwardingEntry& was = stored[static_cast<size_t>(at)];
+    if (wantsPorts && was.portCount != 0) {
+      std::memcpy(entry.portIfIndex, was.portIfIndex, sizeof entry.portIfIndex);
+      std::memcpy(entry.portBridge, was.portBridge, sizeof entry.portBridge);
+      entry.portCount = std::min<uint8_t>(was.portCount, kForwardingPorts);
+      entry.ifType = was.ifType;
+      entry.accessPort = was.accessPort;
+      entry.accessPortCopy = was.accessPortCopy;
+    }
+    if (wantsAddress && was.addressNet != 0) {
+      entry.addressNet = was.addressNet;
+      entry.addressHost = was.addressHost;
     }
   }
 }
@@ -133,8 +135,8 @@ void ForwardingFilesWrite(bool keepAddresses) {
     // A hub whose poll found no MAC gets no new file.
     if (group.empty()) continue;
     const uint32_t key = hub.key;
-    const bool portsUnread = HubPortsUnread(key);
-    if (portsUnread || keepAddresses) StoredKeep(key, group, portsUnread, keepAddresses);
+    const PortWalkCut* cut = HubPortWalkCut(key);
+    if (cut != nullptr || keepAddresses) StoredKeep(key, group, cut, keepAddresses);
     std::stable_sort(group.begin(), group.end(),
                      [](const ForwardingEntry& a, const ForwardingEntry& b) {
                        return a.addressHost < b.addressHost;

@@ -24,11 +24,12 @@ void TrafficFileWrite(uint32_t key);
 
 void LinkFileWrite(uint32_t key, std::span<const LinkRecord> records);
 
-// One forwarding file per hub address among the poll's rows, its rows ascending by their device's
-// address (rows without one first). With `keepAddresses` (the poll of one hub after the manager
-// switched one of its ports, which reads no other hub's ARP table, so it may find no address for
-// devices whose address a router's table gave), a row without an address keeps the one the hub's
-// file held for its MAC.
+// One forwarding file per hub whose poll finished and found MACs, its rows ascending by their
+// device's address (rows without one first). A hub whose port walk failed partway gives its MACs
+// not reached the ports its last file held (HubPortWalkCut). With `keepAddresses` (the poll of one
+// hub after the manager switched one of its ports, which reads no other hub's ARP table, so it may
+// find no address for devices whose address a router's table gave), a row without an address
+// keeps the one the hub's file held for its MAC.
 void ForwardingFilesWrite(bool keepAddresses = false);
 
 // One interface line: "%05d,%05d,%d,%d,%04d,%05d,%012u,%s,..." up to the MAC and CR LF, the port

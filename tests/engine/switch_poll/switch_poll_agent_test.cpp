@@ -33,14 +33,6 @@ using platform::SnmpVersion;
 
 constexpr char kAgent[] = "127.0.0.1";
 
-SnmpMessage ErrorAnswer(const SnmpMessage& request, int32_t status) {
-  SnmpMessage answer = request;
-  answer.pdu.type = SnmpPduType::kResponse;
-  answer.pdu.errorStatus = status;
-  answer.pdu.errorIndex = 1;
-  return answer;
-}
-
 bool Under(const SnmpMessage& request, const char* column) {
   platform::SnmpOid c;
   platform::SnmpOidFromText(column, c);

@@ -67,6 +67,7 @@ class SwitchPollFixture : public ::testing::Test {
   void SetUp() override {
     SwitchTable = {};
     SwitchRequests = {};
+    SwitchPolls = {};
     SwitchCount = 0;
     SwitchTextTable = {};
     ASSERT_TRUE(DeviceTableAllocate());

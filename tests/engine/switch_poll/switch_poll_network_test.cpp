@@ -1,8 +1,8 @@
 // The hub poll on a network as a site has it, against the in-process agent double: answers lost,
-// an agent that falls silent partway, a search whose poll is stopped or left by its agent at each
-// of its steps, an agent that answers tooBig above a size, and an agent with more interfaces than
-// it counts. The hub asks with the time-out and retries a search gives every hub (2 s, one
-// retry), the clock ten times faster.
+// a forwarding walk that fails partway, an agent that falls silent partway, a search whose poll
+// is stopped or left by its agent at each of its steps or among its health values, an agent that
+// answers tooBig above a size, and an agent with more interfaces than it counts. The hub asks with
+// the time-out and retries a search gives every hub (2 s, one retry), the clock ten times faster.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +20,7 @@
 #include "engine/core/state.h"
 #include "engine/search/search_steps.h"
 #include "engine/search/switch_history.h"
+#include "engine/snmp/switch_vendor.h"
 #include "engine/store/switch_link_names.h"
 #include "engine/switch_poll/switch_discovery.h"
 #include "engine/switch_poll/switch_oids.h"
@@ -47,6 +48,19 @@ bool Under(const SnmpMessage& request, std::string_view column) {
   platform::SnmpOidFromText(column, c);
   return !request.pdu.varbinds.empty() &&
          platform::SnmpOidStartsWith(request.pdu.varbinds[0].name, c);
+}
+
+// A forwarding-port walk that fails partway: its first answer brings the column's first `rows`
+// rows alone, and the request for the rows past the last of them, `lastMac`'s, draws genErr.
+FakeSnmpAgent::Responder PortWalkFailingAfter(size_t rows, const std::string& lastMac) {
+  const std::string past = std::string(oid::kFdbPort) + MacArcs(lastMac);
+  return [rows, past](FakeSnmpAgent& agent, const SnmpMessage& request, const sockaddr_in& from) {
+    const std::string asked = platform::SnmpOidToText(request.pdu.varbinds[0].name);
+    SnmpMessage answer = agent.Answer(request);
+    if (asked == oid::kFdbPort) answer.pdu.varbinds.resize(rows);
+    if (asked == past) answer = ErrorAnswer(request, platform::kSnmpGenErr);
+    agent.Reply(answer, from);
+  };
 }
 
 class SwitchPollNetworkTest : public SmallHubFixture {
@@ -182,22 +196,101 @@ TEST_F(SwitchPollNetworkTest, AForwardingWalkThatFailsPartwayHandsOnAndKeepsWhat
     }
     // The walk's first answer brings the first MAC's row alone; the request for the rows past it
     // draws genErr.
-    const std::string first = std::string(oid::kFdbPort) + MacArcs(hub.hosts[0].mac);
-    agent.SetResponder(
-        [&first](FakeSnmpAgent& a, const SnmpMessage& request, const sockaddr_in& from) {
-          const std::string asked = platform::SnmpOidToText(request.pdu.varbinds[0].name);
-          SnmpMessage answer = a.Answer(request);
-          if (asked == oid::kFdbPort) answer.pdu.varbinds.resize(1);
-          if (asked == first) {
-            answer = request;
-            answer.pdu.type = SnmpPduType::kResponse;
-            answer.pdu.errorStatus = platform::kSnmpGenErr;
-            answer.pdu.errorIndex = 1;
-          }
-          a.Reply(answer, from);
-        });
+    agent.SetResponder(PortWalkFailingAfter(1, hub.hosts[0].mac));
     ASSERT_EQ(SwitchPollScan(2000, 0), 0);
     EXPECT_EQ(PortsByMac(kAgent), kSmallHubPorts);
+  }
+}
+
+// A MAC that a forwarding-port walk went past before it failed is gone from the hub's table: it
+// takes no port from the hub's last file, even while the hub's ARP table still names it. A MAC
+// past where the walk stopped, which it never reached, keeps its stored port.
+TEST_F(SwitchPollNetworkTest, AMacAFailedWalkWentPastTakesNoStoredPort) {
+  const std::string a = "00:1b:21:00:00:01", b = "00:1b:21:00:00:02", c = "00:1b:21:00:00:03",
+                    d = "00:1b:21:00:00:04";
+  SimHub hub = SmallHub();
+  hub.hosts = {{a, 1, "", 101}, {b, 2, "198.18.9.12", 101}, {c, 3, "", 101}, {d, 4, "", 101}};
+  FakeSnmpAgent agent;
+  LoadSnmprec(agent, HubSnmprec(hub));
+  Begin(agent.Port(), 10);
+  PolledHub(1);
+  // A first poll that went well: the hub's file knows every MAC's port.
+  ASSERT_EQ(SwitchPollScan(1000, 0), 0);
+  const std::map<std::string, uint16_t> all = {{a, 1}, {b, 2}, {c, 3}, {d, 4}};
+  ASSERT_EQ(PortsByMac(kAgent), all);
+
+  // B leaves the hub's forwarding table and stays in its address-translation table. The port
+  // walk's first answer brings A's and C's rows, and the request for the rows past C draws genErr.
+  hub.hosts[1].bridgePort = 0;
+  hub.extra = {std::string(oid::kAtPhysAddress) + ".101.198.18.9.12|4x|" + MacHex(b)};
+  FakeSnmpAgent after;
+  LoadSnmprec(after, HubSnmprec(hub));
+  after.SetResponder(PortWalkFailingAfter(2, c));
+  SnmpSetLayerSettings({after.Port(), platform::SnmpVersion::kV2c, 10});
+  ASSERT_EQ(SwitchPollScan(2000, 0), 0);
+  const std::map<std::string, uint16_t> kept = {{a, 1}, {b, 0}, {c, 3}, {d, 4}};
+  EXPECT_EQ(PortsByMac(kAgent), kept);
+}
+
+// A health value whose asking a stop or the agent's silence cut short is asked again by the next
+// search: only the agent's refusal (it has no such object) stops the polls asking for it.
+TEST_F(SwitchPollNetworkTest, OnlyARefusedHealthValueIsNotAskedAgain) {
+  agent_.SetObject(oid::kSysDescr,
+                   platform::SnmpBytesValue(platform::SnmpSyntax::kOctetString, "YAMAHA"));
+  agent_.SetObject(oid::kYamahaCpu, platform::SnmpIntegerValue(12));
+  agent_.SetObject(oid::kYamahaMemory, platform::SnmpIntegerValue(34));
+  agent_.SetObject(oid::kYamahaTemperature, platform::SnmpIntegerValue(45));
+  enum class Cut { kStop, kSilence, kRefusal };
+  struct Case {
+    const char* name;
+    const char* at;  // the value whose request the cut comes with (a stop: with its answer)
+    Cut cut;
+    uint8_t temperatureCapability;  // after the first search
+    uint8_t temperature;            // after the next
+  };
+  const Case cases[] = {
+      {"stopped after the CPU", oid::kYamahaCpu, Cut::kStop, kCapabilityKnown, 45},
+      {"silent from the CPU", oid::kYamahaCpu, Cut::kSilence, kCapabilityKnown, 45},
+      {"stopped after the memory", oid::kYamahaMemory, Cut::kStop, kCapabilityKnown, 45},
+      {"silent from the temperature", oid::kYamahaTemperature, Cut::kSilence, kCapabilityKnown, 45},
+      {"the temperature refused", oid::kYamahaTemperature, Cut::kRefusal,
+       kCapabilityKnown | kCapabilityFailed, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Begin(agent_.Port(), 10);
+    const int hub = PolledHub(1);
+    std::atomic<bool> reached{false};
+    agent_.SetResponder([&c, &reached](FakeSnmpAgent& agent, const SnmpMessage& request,
+                                       const sockaddr_in& from) {
+      if (Under(request, c.at)) reached = true;
+      if (reached && c.cut == Cut::kSilence) return;
+      if (reached && c.cut == Cut::kStop) SearchAbort = 1;
+      const bool refused = Under(request, c.at) && c.cut == Cut::kRefusal;
+      agent.Reply(refused ? ErrorAnswer(request, platform::kSnmpNoSuchName) : agent.Answer(request),
+                  from);
+    });
+    ASSERT_EQ(SwitchAgentScan(), 1);
+    ASSERT_EQ(+Entry(hub).vendorCode, kVendorYamaha);
+    ASSERT_EQ(SwitchPollScan(1000, 0), 0);
+    SearchAbort = 0;
+    ASSERT_TRUE(reached.load());
+    EXPECT_EQ(+Entry(hub).cpuCapability, kCapabilityKnown);
+    EXPECT_EQ(+Entry(hub).memoryCapability, kCapabilityKnown);
+    EXPECT_EQ(+Entry(hub).temperatureCapability, c.temperatureCapability);
+
+    // The next search, with the agent answering again.
+    agent_.SetResponder([&c](FakeSnmpAgent& agent, const SnmpMessage& request,
+                             const sockaddr_in& from) {
+      const bool refused = Under(request, c.at) && c.cut == Cut::kRefusal;
+      agent.Reply(refused ? ErrorAnswer(request, platform::kSnmpNoSuchName) : agent.Answer(request),
+                  from);
+    });
+    ASSERT_EQ(SwitchAgentScan(), 1);
+    ASSERT_EQ(SwitchPollScan(2000, 0), 0);
+    EXPECT_EQ(+Entry(hub).cpuPercent, 12);
+    EXPECT_EQ(+Entry(hub).memoryPercent, 34);
+    EXPECT_EQ(+Entry(hub).temperature, c.temperature);
   }
 }
 
