@@ -1,14 +1,19 @@
 #include "engine/switch_poll/switch_port_writers.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "common/device_list_file.h"
 #include "common/engine_files.h"
 #include "common/record_file.h"
+#include "common/settings_files.h"
 #include "common/stamp.h"
+#include "common/stored_data.h"
 #include "engine/core/data_writes.h"
 #include "engine/core/folders.h"
 #include "engine/core/switch_table.h"
@@ -119,6 +124,35 @@ void StoredKeep(uint32_t key, std::vector<ForwardingEntry>& group, const PortWal
   }
 }
 
+// A MAC still without an address takes the one the device list holds for it: the poll of one hub
+// after a port switch reads no router's ARP table, and the hub's last forwarding file lost the
+// MACs of a port that was switched off. An address the list says another device now holds is
+// not taken.
+void DeviceListAddressesKeep(std::vector<ForwardingEntry>& group) {
+  static MacIndex wanting(kForwardingCapacity);
+  wanting.Clear();
+  for (size_t i = 0; i < group.size(); ++i) {
+    if (group[i].addressNet == 0) wanting.Insert(group[i].mac, static_cast<int32_t>(i));
+  }
+  if (wanting.Size() == 0 || Folders.install.empty()) return;
+  std::vector<DeviceListRecord> devices;
+  uint32_t error = 0;
+  const std::u16string path = SettingsFilePath(PathArg(Folders.install), kDeviceListFileName);
+  if (DeviceListFileRead(PathArg(path), devices, &error) != 0) return;
+  for (const DeviceListRecord& device : devices) {
+    if (device.addressNet == 0 || device.addressNet == 0xFFFFFFFFu ||
+        device.status == kStatusAddressTaken) {
+      continue;
+    }
+    const int32_t at = wanting.Find(device.mac);
+    if (at < 0) continue;
+    ForwardingEntry& entry = group[static_cast<size_t>(at)];
+    if (entry.addressNet != 0) continue;  // the list's first record of the MAC gave it one
+    entry.addressNet = device.addressNet;
+    entry.addressHost = ntohl(device.addressNet);
+  }
+}
+
 }  // namespace
 
 void ForwardingFilesWrite(bool keepAddresses) {
@@ -137,6 +171,7 @@ void ForwardingFilesWrite(bool keepAddresses) {
     const uint32_t key = hub.key;
     const PortWalkCut* cut = HubPortWalkCut(key);
     if (cut != nullptr || keepAddresses) StoredKeep(key, group, cut, keepAddresses);
+    if (keepAddresses) DeviceListAddressesKeep(group);
     std::stable_sort(group.begin(), group.end(),
                      [](const ForwardingEntry& a, const ForwardingEntry& b) {
                        return a.addressHost < b.addressHost;

@@ -29,7 +29,7 @@ void LinkFileWrite(uint32_t key, std::span<const LinkRecord> records);
 // not reached the ports its last file held (HubPortWalkCut). With `keepAddresses` (the poll of one
 // hub after the manager switched one of its ports, which reads no other hub's ARP table, so it may
 // find no address for devices whose address a router's table gave), a row without an address
-// keeps the one the hub's file held for its MAC.
+// keeps the one the hub's file held for its MAC, else the one the device list holds.
 void ForwardingFilesWrite(bool keepAddresses = false);
 
 // One interface line: "%05d,%05d,%d,%d,%04d,%05d,%012u,%s,..." up to the MAC and CR LF, the port

@@ -41,6 +41,16 @@ class SwitchPortFilesTest : public SwitchPollFixture {
 
   std::string Devs(const char* name) const { return ReadWholeFile(devs_.File(name)); }
 
+  // Record `row` of a forwarding file (144 bytes each) holds `mac` at 40 and the address `host`
+  // (0: none) at 32 in network order and at 36 in host order.
+  static void RowIs(const std::string& file, size_t row, const uint8_t (&mac)[6], uint32_t host) {
+    SCOPED_TRACE("record " + std::to_string(row));
+    const size_t at = row * 144;
+    EXPECT_EQ(file.substr(at + 40, 6), std::string(reinterpret_cast<const char*>(mac), 6));
+    EXPECT_EQ(file.substr(at + 32, 4), Le(htonl(host), 4));
+    EXPECT_EQ(file.substr(at + 36, 4), Le(host, 4));
+  }
+
   TempDir devs_;
   TempDir log_;
 };
@@ -144,13 +154,55 @@ TEST_F(SwitchPortFilesTest, APollOfOneHubKeepsTheAddressesItFindsNoneFor) {
   const std::string file = Devs("C6120102.SW.DEVS");
   ASSERT_EQ(file.size(), 3u * 144);
   // Ascending by address: the MAC without one, this poll's address (.61), the kept one (.80).
-  EXPECT_EQ(file.substr(40, 6), std::string(reinterpret_cast<const char*>(never), 6));
-  EXPECT_EQ(file.substr(32, 8), std::string(8, '\0'));
-  EXPECT_EQ(file.substr(144 + 40, 6), std::string(reinterpret_cast<const char*>(fromHub), 6));
-  EXPECT_EQ(file.substr(144 + 32, 4), std::string("\xC6\x12\x01\x3D", 4));
-  EXPECT_EQ(file.substr(288 + 40, 6), std::string(reinterpret_cast<const char*>(fromRouter), 6));
-  EXPECT_EQ(file.substr(288 + 32, 4), std::string("\xC6\x12\x01\x50", 4));
-  EXPECT_EQ(file.substr(288 + 36, 4), Le(0xC6120150u, 4));
+  RowIs(file, 0, never, 0);
+  RowIs(file, 1, fromHub, 0xC612013Du);
+  RowIs(file, 2, fromRouter, 0xC6120150u);
+}
+
+// A port switched off and on: the poll after the switch-off wrote the hub's file without the MACs
+// of that port, and the poll after the switch-on finds them again without an address (it reads
+// no router's ARP table). Each takes the address the device list holds for it, unless the list
+// says another device now holds that address; an address this poll found stands.
+TEST_F(SwitchPortFilesTest, APollOfOneHubAfterAPortCameBackTakesTheDeviceListsAddresses) {
+  TempDir install;
+  Folders.install = platform::Utf8ToUtf16(install.Path());
+  const uint8_t back[6] = {0x00, 0x1B, 0x21, 0x0A, 0x0C, 0x01};
+  const uint8_t taken[6] = {0x00, 0x1B, 0x21, 0x0A, 0x0C, 0x02};
+  const uint8_t found[6] = {0x00, 0x1B, 0x21, 0x0A, 0x0C, 0x03};
+  // device_list.all: 340-byte records, status at 8, the address in network order at 48, the MAC
+  // at 176.
+  auto device = [](const uint8_t(&mac)[6], uint32_t host, uint8_t status) {
+    std::string bytes(340, '\0');
+    const uint32_t net = htonl(host);
+    bytes[8] = static_cast<char>(status);
+    std::memcpy(bytes.data() + 48, &net, 4);
+    std::memcpy(bytes.data() + 52, &host, 4);
+    std::memcpy(bytes.data() + 176, mac, 6);
+    return bytes;
+  };
+  WriteWholeFile(
+      install.File("device_list.all"),
+      device(back, 0xC6120120u, 1) + device(taken, 0xC6120121u, 5) + device(found, 0xC6120122u, 1));
+  // The hub's file as the poll after the switch-off left it: none of the three.
+  WriteWholeFile(devs_.File("C6120102.SW.DEVS"), std::string());
+
+  Interfaces({5, 6});
+  Learned(back, 1);
+  Learned(taken, 1);
+  Learned(found, 2);
+  Feed(kQueryNetToMedia, std::string(oid::kIpNetToMediaPhysAddress) + ".9.198.18.1.61",
+       Mac(0x00, 0x1B, 0x21, 0x0A, 0x0C, 0x03));
+  ForwardingAddressFill();
+  ForwardingFilesWrite(/*keepAddresses=*/true);
+  Folders.install.clear();
+
+  const std::string file = Devs("C6120102.SW.DEVS");
+  ASSERT_EQ(file.size(), 3u * 144);
+  // Ascending by address: the MAC whose listed address is another's (none), the one the list
+  // gave (.32), the one this poll found (.61, not the list's .34).
+  RowIs(file, 0, taken, 0);
+  RowIs(file, 1, back, 0xC6120120u);
+  RowIs(file, 2, found, 0xC612013Du);
 }
 
 TEST_F(SwitchPortFilesTest, LinkFileBytes) {
