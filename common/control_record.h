@@ -133,7 +133,9 @@ struct ControlRecord {
   uint8_t searchSheetMark;  // 55, written by every apply of the search conditions
   uint8_t unused17817;
   uint8_t engineByte17818;     // written 0 by the search conditions
-  uint8_t logSnmpSweepErrors;  // written 2 by the search conditions; not 0: log failures
+  uint8_t logSnmpSweepErrors;  // written 2 by the search conditions; the engine logs no device
+                               // the description sweep finds silent, whatever it holds: the
+                               // search end line counts them
   uint8_t unused17820[52];
 };
 

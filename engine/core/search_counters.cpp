@@ -20,10 +20,12 @@ void NewAlertSwitchAdd(uint32_t switchNumber) {
 }
 
 uint32_t SearchFailedPhases = 0;
+uint32_t SearchSnmpSilentDevices = 0;
 
 void SearchCountersReset() {
   SearchCounts = SearchCounters{};
   SearchFailedPhases = 0;
+  SearchSnmpSilentDevices = 0;
   NewAlertSwitchList.fill(0);
 }
 

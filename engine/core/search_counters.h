@@ -37,6 +37,11 @@ extern SearchCounters SearchCounts;
 // whole; the end notice carries them.
 extern uint32_t SearchFailedPhases;
 
+// The devices that the SNMP description sweep of the last search asked and that gave no answer:
+// devices without an SNMP agent, as most of a site's are. The search's end line counts them; none
+// is logged on its own.
+extern uint32_t SearchSnmpSilentDevices;
+
 // ", "-joined names of the failed phases, for the engine's log: " ICMP echo (...), ...".
 std::u16string SearchPhaseFailureNames(uint32_t failedPhases);
 

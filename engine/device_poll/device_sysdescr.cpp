@@ -8,6 +8,7 @@
 #include "common/sjis_text.h"
 #include "common/text_field.h"
 #include "engine/core/locks.h"
+#include "engine/core/search_counters.h"
 #include "engine/core/settings.h"
 #include "engine/core/state.h"
 #include "engine/snmp/shared_session.h"
@@ -185,6 +186,14 @@ int DeviceSysDescrScan() {
   DeviceSysDescrSend();
   SnmpWaitShared(kSnmpDeviceSweepWaitMs);
   SnmpSessionClose();
+  // Most devices of a site have no SNMP agent: the search counts them, none is logged on its own.
+  SearchSnmpSilentDevices = 0;
+  for (int i = 0; i < DeviceCount; ++i) {
+    const DeviceEntry& device = DeviceTable[static_cast<size_t>(i)];
+    if (device.selectionMarks[kSelectSysDescr] != 0 && device.snmpRequest.state != kSnmpAnswered) {
+      ++SearchSnmpSilentDevices;
+    }
+  }
   return 0;
 }
 

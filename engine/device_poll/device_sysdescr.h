@@ -37,8 +37,9 @@ inline constexpr uint8_t kDescriptionLinux = 3;
 // The role of a Linux host that also answered NetBIOS (Samba).
 inline constexpr uint8_t kRoleUnixWithNetbios = 31;
 
-// Opens the shared session, sends the requests and waits up to 24 s for all answers. 0, or -1 when
-// the session cannot be opened.
+// Opens the shared session, sends the requests and waits up to 24 s for all answers; counts the
+// devices asked that gave no answer in SearchSnmpSilentDevices (engine/core/search_counters.h).
+// 0, or -1 when the session cannot be opened.
 int DeviceSysDescrScan();
 
 // Sends the requests of the sweep.

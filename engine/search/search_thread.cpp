@@ -333,13 +333,15 @@ int Search_Thread(int mode) {
                        SearchPhaseFailureNames(run.failedPhases),
                    u"0998", kFunctionName);
   }
-  EngineLogWrite(kLogStatus, kFunctionNumber,
-                 std::u16string(ResStringText(kSearchEndString)) +
-                     FormatWindows(u"(%04d, %04d, %04d, %04d (%04d - %04d) )",
-                                   SearchCounts.registeredHubs, SearchCounts.recognisedHubs,
-                                   SearchCounts.devices, SearchCounts.newlyWhiteListed,
-                                   SearchCounts.newAlertDevices, SearchCounts.alertDevices),
-                 u"0999", kFunctionName);
+  std::u16string endLine = std::u16string(ResStringText(kSearchEndString)) +
+                           FormatWindows(u"(%04d, %04d, %04d, %04d (%04d - %04d) )",
+                                         SearchCounts.registeredHubs, SearchCounts.recognisedHubs,
+                                         SearchCounts.devices, SearchCounts.newlyWhiteListed,
+                                         SearchCounts.newAlertDevices, SearchCounts.alertDevices);
+  if (SearchSnmpSilentDevices > 0) {
+    endLine += FormatWindows(u" %d devices gave no SNMP answer", SearchSnmpSilentDevices);
+  }
+  EngineLogWrite(kLogStatus, kFunctionNumber, endLine, u"0999", kFunctionName);
   return kSearchDone;
 }
 

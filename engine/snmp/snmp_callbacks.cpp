@@ -73,9 +73,10 @@ int SnmpApiCallback5(const SnmpCallbackArgs& a) {
   if (a.error == 0) {
     Answered(a);
   } else if (Holds(a)) {
+    // A device without an SNMP agent is the common case, not a failure to log: the search counts
+    // them.
     Failed(a);
     if (a.failureMark) *a.failureMark = 0;
-    if (SnmpDeviceErrorsLogged()) LogFailure("SnmpApiCallback5", a, false);
   }
   SweepCountDown(a);
   return 1;

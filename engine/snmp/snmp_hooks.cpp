@@ -4,7 +4,6 @@
 
 #include "engine/core/device_table.h"
 #include "engine/core/log.h"
-#include "engine/core/settings.h"
 #include "engine/core/switch_table.h"
 #include "engine/snmp/snmp_layer.h"
 #include "platform/codepage.h"
@@ -21,9 +20,6 @@ void LogThroughEngine(char level, const char* functionNumber, const char* messag
                 platform::Cp932ToUtf16(functionName));
 }
 
-// Failures of the device description sweep are logged only when the settings ask for it.
-bool DeviceErrorsLogged() { return EngineSettings.logSnmpSweepErrors != 0; }
-
 void ResetRecords() {
   for (SnmpRequestState& request : SwitchRequests) SnmpRequestIdle(request);
   for (DeviceEntry& device : DeviceTable) SnmpRequestIdle(device.snmpRequest);
@@ -31,8 +27,6 @@ void ResetRecords() {
 
 }  // namespace
 
-void SnmpHooksConnect() {
-  SnmpSetEngineHooks({&LogThroughEngine, &DeviceErrorsLogged, &ResetRecords});
-}
+void SnmpHooksConnect() { SnmpSetEngineHooks({&LogThroughEngine, &ResetRecords}); }
 
 }  // namespace kestrin

@@ -11,7 +11,6 @@ namespace kestrin {
 namespace {
 
 std::atomic<SnmpLogWriter> logWriter{nullptr};
-std::atomic<bool (*)()> deviceErrorsLogged{nullptr};
 std::atomic<void (*)()> resetRecords{nullptr};
 
 std::atomic<uint16_t> agentPort{161};
@@ -22,7 +21,6 @@ std::atomic<uint32_t> clockDivisor{1};
 
 void SnmpSetEngineHooks(const SnmpEngineHooks& hooks) {
   logWriter = hooks.logWrite;
-  deviceErrorsLogged = hooks.deviceErrorsLogged;
   resetRecords = hooks.resetRecords;
 }
 
@@ -67,11 +65,6 @@ void SnmpLogNotMovingOn(const char* function, uint32_t code, const char* address
                 addressText, static_cast<int>(std::min<size_t>(oidText.size(), 120)),
                 oidText.data());
   SnmpLogNumbered('N', code, 1, function, text);
-}
-
-bool SnmpDeviceErrorsLogged() {
-  const auto logged = deviceErrorsLogged.load();
-  return logged != nullptr && logged();
 }
 
 void SnmpResetRecords() {

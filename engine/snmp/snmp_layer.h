@@ -15,9 +15,8 @@ using SnmpLogWriter = void (*)(char level, const char* functionNumber, const cha
                                const char* functionName, std::string_view text);
 
 struct SnmpEngineHooks {
-  SnmpLogWriter logWrite = nullptr;        // none: nothing is logged
-  bool (*deviceErrorsLogged)() = nullptr;  // the settings' switch for device request errors
-  void (*resetRecords)() = nullptr;        // every hub and device back to kSnmpIdle, id 0
+  SnmpLogWriter logWrite = nullptr;  // none: nothing is logged
+  void (*resetRecords)() = nullptr;  // every hub and device back to kSnmpIdle, id 0
 };
 
 // Connects the hooks (the engine calls this once, before the first session opens).
@@ -40,7 +39,6 @@ void SnmpLogPollEnd(const char* function, const char* addressText, uint8_t spent
 // the walk asked without end.
 void SnmpLogNotMovingOn(const char* function, uint32_t code, const char* addressText,
                         std::string_view oidText);
-bool SnmpDeviceErrorsLogged();
 void SnmpResetRecords();
 
 struct SnmpLayerSettings {

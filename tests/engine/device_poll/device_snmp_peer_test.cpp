@@ -11,6 +11,7 @@
 
 #include "common/control_record.h"
 #include "common/text_field.h"
+#include "engine/core/search_counters.h"
 #include "engine/core/settings.h"
 #include "engine/core/state.h"
 #include "engine/device_poll/device_sysdescr.h"
@@ -160,6 +161,7 @@ TEST_F(DeviceSnmpPeerTest, DescriptionsPrintersAndUpsesAsTheAgentsTellThem) {
   DeviceEntry& apc = Device("apc");
   DeviceEntry& upsMib = Device("upsmib");
   DeviceEntry& silent = Device("nobody");
+  EngineSettings.logSnmpSweepErrors = 2;  // as the search conditions write it
 
   EXPECT_EQ(SnmpProbePass(), 0);
 
@@ -228,6 +230,13 @@ TEST_F(DeviceSnmpPeerTest, DescriptionsPrintersAndUpsesAsTheAgentsTellThem) {
   EXPECT_EQ(upsMib.valueBlock[2], 3);
   EXPECT_EQ(upsMib.valueBlock[3], 2);
   EXPECT_EQ(U32At(upsMib, 8), 42u);
+
+  // The device without an agent in its community is counted for the search's end line, and has
+  // no line of its own.
+  EXPECT_EQ(SearchSnmpSilentDevices, 1u);
+  for (const LogLine& line : Logged()) {
+    EXPECT_EQ(line.text.find("SNMP Callback Error"), std::string::npos) << line.text;
+  }
 }
 
 // net-snmp answers a GET of an object it lacks with noSuchObject under SNMPv2c: that is an error,

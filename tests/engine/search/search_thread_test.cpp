@@ -62,9 +62,10 @@ std::string abortIn;              // the phase that sets SearchAbort, as "E" or 
 std::atomic<bool> holdIn{false};  // the netbios phase waits for an abort (a long phase)
 int discoveryResult = -2;         // -2: every hub recognised; else returned as it stands
 int devicesPolled = 2;
-int devicesDeleted = 0;  // the last ones the poll found are marked deleted (the table's overflow)
-int icmpResult = 0;      // what the ICMP phase returns
-int netbiosResult = 0;   // what the NetBIOS phase returns
+int devicesDeleted = 0;   // the last ones the poll found are marked deleted (the table's overflow)
+int icmpResult = 0;       // what the ICMP phase returns
+int netbiosResult = 0;    // what the NetBIOS phase returns
+uint32_t snmpSilent = 0;  // devices the SNMP phase found without an agent
 
 void Called(const std::string& name) {
   {
@@ -156,6 +157,7 @@ SearchPhases Recorders() {
   };
   p.snmpProbePass = [] {
     Called("snmp");
+    SearchSnmpSilentDevices = snmpSilent;
     return 0;
   };
   p.serviceProbeScan = [] {
@@ -527,6 +529,33 @@ TEST_F(SearchThreadTest, AFileThatCannotBeWrittenIsLoggedAndTheSearchDoesNotEndN
   Settle();
   EXPECT_EQ(last.body.searchEnd.failedPhases, 0u);
   EXPECT_EQ(ReadWholeFile(dir.File("Project/ABCD/00004.swh")).substr(0, 1), "\x01");
+}
+
+// Devices without an SNMP agent are the common case: the search's end line counts them, and a
+// search that found none says nothing of it.
+TEST_F(SearchThreadTest, TheEndLineCountsTheDevicesWithoutAnSnmpAnswer) {
+  OptionsSet("37", kOptionOn);
+  HubAdd(4);
+  for (const uint32_t silent : {6u, 0u}) {
+    SCOPED_TRACE(silent);
+    snmpSilent = silent;
+    Request(kWorkerTimerSearch);
+    EXPECT_EQ(NoticesToEnd(), "S5T060 ");
+    ASSERT_TRUE(RequestCleared());
+    Settle();
+  }
+  snmpSilent = 0;
+  // The texts of the end lines, each up to its terminator.
+  const std::string log = ReadWholeFile(dir.File("Log/Holdvane.log"));
+  std::vector<std::string> ends;
+  for (size_t at = log.find("Search end("); at != std::string::npos;
+       at = log.find("Search end(", at + 1)) {
+    ends.push_back(log.substr(at, log.find('\0', at) - at));
+  }
+  ASSERT_EQ(ends.size(), 2u) << log;
+  EXPECT_EQ(ends[0],
+            "Search end(0001, 0001, 0002, 0000 (0001 - 0001) ) 6 devices gave no SNMP answer");
+  EXPECT_EQ(ends[1], "Search end(0001, 0001, 0002, 0000 (0001 - 0001) )");
 }
 
 TEST_F(SearchThreadTest, AbortedSearchWritesNoHubFilesAndCancelsItsLogLine) {

@@ -13,7 +13,6 @@
 #include "common/record_file.h"
 #include "engine/core/device_table.h"
 #include "engine/core/log.h"
-#include "engine/core/settings.h"
 #include "engine/core/switch_table.h"
 #include "engine/snmp/snmp_callbacks.h"
 #include "engine/snmp/snmp_layer.h"
@@ -37,14 +36,6 @@ TEST(SnmpHooksTest, SessionOpeningPutsEveryRequestStateBackToIdle) {
   EXPECT_EQ(SwitchRequests[3].requestId, 0u);
   EXPECT_EQ(DeviceTable.front().snmpRequest.requestId, 0u);
   EXPECT_EQ(DeviceTable.back().snmpRequest.state, kSnmpIdle);
-}
-
-TEST(SnmpHooksTest, DeviceErrorsFollowTheSettings) {
-  SnmpHooksConnect();
-  EngineSettings.logSnmpSweepErrors = 0;
-  EXPECT_FALSE(SnmpDeviceErrorsLogged());
-  EngineSettings.logSnmpSweepErrors = 2;
-  EXPECT_TRUE(SnmpDeviceErrorsLogged());
 }
 
 TEST(SnmpHooksTest, LayerLinesLandInTheRingLog) {

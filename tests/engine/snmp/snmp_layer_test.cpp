@@ -182,25 +182,20 @@ TEST_F(SnmpLayerTest, ASweepWakesOnceEveryRequestIsAnsweredOrFailed) {
   }
 }
 
-TEST_F(SnmpLayerTest, TheDeviceSweepClearsTheSentMarkOfAFailedRequest) {
+// A device without an agent is the common case: its request is marked unsent, and nothing is
+// logged for it.
+TEST_F(SnmpLayerTest, TheDeviceSweepClearsTheSentMarkOfAFailedRequestAndLogsNothing) {
   Silence();
-  for (bool logged : {true, false}) {
-    SCOPED_TRACE(logged);
-    deviceErrorsLogged = logged;
-    const size_t linesBefore = Logged().size();
-    ASSERT_EQ(SnmpSessionOpen(SnmpApiCallback5), 0);
-    PolledRecord& device = Record();
-    device.probeSentMark = 1;
-    SnmpSharedSession.outstandingCount = 1;
-    SnmpSharedSession.completionEvent.Reset();
-    ASSERT_EQ(SnmpDeviceRequest(device.Target(), "public", kSysDescr, kSnmpPduGet, 20, 0),
-              kSnmpSent);
-    ASSERT_EQ(SnmpWaitShared(kSnmpDeviceSweepWaitMs), kSnmpWaitSignalled);
-    EXPECT_EQ(device.request.state, kSnmpTransportError);
-    EXPECT_EQ(device.probeSentMark, 0);
-    EXPECT_EQ(Logged().size(), linesBefore + (logged ? 1 : 0));
-  }
-  deviceErrorsLogged = true;
+  ASSERT_EQ(SnmpSessionOpen(SnmpApiCallback5), 0);
+  PolledRecord& device = Record();
+  device.probeSentMark = 1;
+  SnmpSharedSession.outstandingCount = 1;
+  SnmpSharedSession.completionEvent.Reset();
+  ASSERT_EQ(SnmpDeviceRequest(device.Target(), "public", kSysDescr, kSnmpPduGet, 20, 0), kSnmpSent);
+  ASSERT_EQ(SnmpWaitShared(kSnmpDeviceSweepWaitMs), kSnmpWaitSignalled);
+  EXPECT_EQ(device.request.state, kSnmpTransportError);
+  EXPECT_EQ(device.probeSentMark, 0);
+  EXPECT_TRUE(Logged().empty());
 }
 
 TEST_F(SnmpLayerTest, SlotsCountFromTheirOwnRangeAndWakeOnlyThemselves) {

@@ -94,7 +94,6 @@ struct LogLine {
 };
 inline std::vector<LogLine> logLines;
 inline std::mutex logMutex;
-inline bool deviceErrorsLogged = true;
 inline int recordsReset = 0;
 
 inline void CaptureLog(char level, const char*, const char*, const char* function,
@@ -113,7 +112,7 @@ class SnmpLayerFixture : public ::testing::Test {
   }
 
   void SetUp() override {
-    SnmpSetEngineHooks({CaptureLog, [] { return deviceErrorsLogged; }, [] { ++recordsReset; }});
+    SnmpSetEngineHooks({CaptureLog, [] { ++recordsReset; }});
     std::lock_guard lock(logMutex);
     logLines.clear();
   }

@@ -58,7 +58,7 @@ class SwitchPeerFixture : public ::testing::Test {
     ASSERT_TRUE(DeviceTableAllocate());
     DeviceCount = 0;
     Folders.devs = platform::Utf8ToUtf16(devs_.Path());
-    SnmpSetEngineHooks({Capture, nullptr, nullptr});
+    SnmpSetEngineHooks({Capture, nullptr});
     SnmpSetLayerSettings({agentPort, platform::SnmpVersion::kV2c, divisor});
     logged_.clear();
   }
