@@ -138,11 +138,37 @@ RecordUpdate HistoryCut(std::string& contents, uint32_t maxBytes, size_t recordS
   return RecordUpdate::kReplace;
 }
 
+// The most of a history file that is read to cut it: a file that somebody else made far larger
+// than a report could is left as it is rather than read whole.
+uint32_t HistoryReadable(uint32_t maxBytes) {
+  return maxBytes + maxBytes / 2 + kClientReportLargest;
+}
+
+// Cuts a history's contents to its newest `entries` lines (recordSize 0) or whole records; kKeep
+// when it holds no more than that.
+RecordUpdate HistoryNewest(std::string& contents, size_t recordSize, size_t entries) {
+  size_t start = 0;
+  if (recordSize != 0) {
+    const size_t whole = contents.size() / recordSize;
+    if (whole <= entries) return RecordUpdate::kKeep;
+    start = (whole - entries) * recordSize;
+    contents.resize(whole * recordSize);
+  } else {
+    // From the end of the last line back over `entries` line ends.
+    size_t lineEnd = contents.ends_with('\n') ? contents.size() - 1 : contents.size();
+    for (size_t lines = 0; lines < entries; ++lines) {
+      lineEnd = lineEnd == 0 ? std::string::npos : contents.rfind('\n', lineEnd - 1);
+      if (lineEnd == std::string::npos) return RecordUpdate::kKeep;
+    }
+    start = lineEnd + 1;
+  }
+  contents.erase(0, start);
+  return RecordUpdate::kReplace;
+}
+
 void HistoryTrim(const std::u16string& path, uint32_t maxBytes, size_t recordSize, uint32_t size) {
   if (size <= maxBytes) return;
-  // A file that somebody else made far larger than a report could is left as it is rather than
-  // read whole.
-  const uint32_t readable = maxBytes + maxBytes / 2 + kClientReportLargest;
+  const uint32_t readable = HistoryReadable(maxBytes);
   uint32_t error = 0;
   RecordFileUpdate(
       PathArg(path), readable,
@@ -225,6 +251,21 @@ bool ClientFileAppend(const std::u16string& folder, std::string_view name, std::
     HistoryTrim(path, maxBytes, 0, size);
   }
   return true;
+}
+
+bool ClientHistoryKeepNewest(const std::u16string& folder, std::string_view name, uint32_t maxBytes,
+                             size_t recordSize, size_t entries) {
+  uint32_t error = 0;
+  bool cut = false;
+  RecordFileUpdate(
+      PathArg(ClientPathJoin(folder, name)), HistoryReadable(maxBytes),
+      [&](std::string& contents) {
+        const RecordUpdate update = HistoryNewest(contents, recordSize, entries);
+        cut = update == RecordUpdate::kReplace;
+        return update;
+      },
+      &error);
+  return cut;
 }
 
 bool ClientRecordAppend(const std::u16string& folder, std::string_view name, const void* record,

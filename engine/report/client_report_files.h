@@ -106,4 +106,10 @@ bool ClientFileAppend(const std::u16string& folder, std::string_view name, std::
 bool ClientRecordAppend(const std::u16string& folder, std::string_view name, const void* record,
                         size_t size, uint32_t maxRecords);
 
+// Cuts the history file `name` in `folder` to its newest `entries` lines (recordSize 0) or whole
+// records, leaving a file longer than its limit `maxBytes` lets a report make as it is. True when
+// it was cut; false when it held no more than that, or could not be read or written.
+bool ClientHistoryKeepNewest(const std::u16string& folder, std::string_view name, uint32_t maxBytes,
+                             size_t recordSize, size_t entries = 1);
+
 }  // namespace kestrin

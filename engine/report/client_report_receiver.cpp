@@ -87,10 +87,11 @@ uint32_t ClientReportReceiver::Open(uint16_t port) {
 size_t ClientReportReceiver::Receive() {
   if (!socket_ || !pool_) return 0;
   ClientFolderRefusalsFlush(false);
+  SmartFolderRoomLogFlush(false);
   std::string listPath;
   if (!Folders.install.empty() &&
       PathArg(SettingsFilePath(PathArg(Folders.install), kDeviceListFileName)).ToUtf8(listPath)) {
-    known_.Refresh(listPath);
+    if (known_.Refresh(listPath)) SmartFolderStoredClientsSet(known_.Clients());
   }
   size_t handed = 0;
   for (size_t turn = 0; turn < kClientReportBurst; ++turn) {
@@ -128,6 +129,7 @@ void ClientReportReceiver::Close() {
   socket_.Reset();
   pool_.reset();
   ClientFolderRefusalsFlush(true);
+  SmartFolderRoomLogFlush(true);
 }
 
 bool ClientReportReceiverStart(ClientReportReceiver& receiver) {

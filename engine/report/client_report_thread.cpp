@@ -31,6 +31,12 @@ std::string SmartPostInfoText(const ClientReport& report) {
   return text;
 }
 
+// Whose half of the Smart folder a report was refused for.
+std::u16string ShareText(ClientTrust trust) {
+  return trust == ClientTrust::kClaimed ? u"stored devices' MACs from other addresses"
+                                        : u"clients that are no stored devices";
+}
+
 }  // namespace
 
 int ClientReport_Thread(std::span<const uint8_t> datagram, const StampRecordA& receivedAt,
@@ -43,13 +49,17 @@ int ClientReport_Thread(std::span<const uint8_t> datagram, const StampRecordA& r
 
   uint32_t error = 0;
   FolderCreate(PathArg(Folders.smart), 0, &error);
-  uint64_t total = 0;
-  const ClientStoreTerms terms{origin, report.macText, SmartFolderAtLimit(Folders.smart, &total)};
-  if (terms.atLimit) {
-    ClientStoreRefusalLog(FormatWindows(
-        u" Smart folder at its limit of %I64u KiB (%I64u KiB): no "
-        u"new client folder or history stored for %s",
-        SmartFolderLimit() >> 10, total >> 10, platform::Cp932ToUtf16(report.macText)));
+  const SmartFolderRoom room = SmartFolderRoomFor(Folders.smart, origin, report.macText);
+  const ClientStoreTerms terms{origin, report.macText, !room.room};
+  if (!room.room) {
+    const std::u16string mac = platform::Cp932ToUtf16(report.macText);
+    ClientStoreRefusalLog(
+        room.share ? FormatWindows(u" Smart folder's half for %s at its limit of %I64u KiB (%I64u "
+                                   u"KiB): no new client folder or history stored for %s",
+                                   ShareText(origin.trust), room.bound >> 10, room.used >> 10, mac)
+                   : FormatWindows(u" Smart folder at its limit of %I64u KiB (%I64u KiB): no "
+                                   u"new client folder or history stored for %s",
+                                   room.bound >> 10, room.used >> 10, mac));
   }
   const std::u16string host = ClientPathJoin(Folders.smart, report.macText);
   // A host whose folder cannot be made (or may not be, this hour) leaves nothing.

@@ -12,8 +12,8 @@
 namespace kestrin {
 
 // Stores the report `datagram` received at `receivedAt` (local time) from `origin` (whose budget
-// of new folders it spends) under the engine's Smart folder; with the Smart folder at its limit,
-// only into the folders that stand and without adding to any history (logged). Returns a
+// of new folders it spends) under the engine's Smart folder; when the Smart folder has no room for
+// its kind, only into the folders that stand and without adding to any history (logged). Returns a
 // ClientReportCode: 0 stored, 4 stored without the host texts A and B, or the fault that kept
 // anything from being stored (1, 2, 3, 5). Files that cannot be written are left as they were and
 // do not change the code.

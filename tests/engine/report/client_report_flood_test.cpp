@@ -19,6 +19,7 @@
 #include "common/device_list_record.h"
 #include "engine/report/client_report_receiver.h"
 #include "engine/report/client_report_thread.h"
+#include "engine/report/smart_folder_bound.h"
 #include "platform/codepage.h"
 #include "tests/engine/report/client_report_builder.h"
 #include "tests/engine/report/client_report_fixture.h"
@@ -44,6 +45,16 @@ struct StoredDevice {
   std::string mac;
   uint32_t address;
 };
+
+// `count` stored devices whose MACs the floods claim, "00-1C-15-00-xx-xx" from number 0, found by
+// the search at addresses from 198.18.0.0 on (which no test sends to).
+std::vector<StoredDevice> ClaimedDevices(int count) {
+  std::vector<StoredDevice> devices;
+  for (int n = 0; n < count; ++n) {
+    devices.push_back({Mac("00-1C-15-00", n), 0xC6120000u + static_cast<uint32_t>(n)});
+  }
+  return devices;
+}
 
 // One datagram of a flood and the loopback address it is sent from.
 struct Forged {
@@ -219,10 +230,7 @@ TEST_F(ClientReportFloodTest, AKnownClientFromElsewhereIsStoredUntilItReportsFro
 // floods, 20 known clients report from their homes and 20 new clients from addresses of their
 // own: each report is stored with its drive.
 TEST_F(ClientReportFloodTest, SendersCyclingStoredMacsLeaveKnownAndNewClientsStored) {
-  std::vector<StoredDevice> devices;
-  for (int n = 0; n < 2000; ++n) {
-    devices.push_back({Mac("00-1C-15-00", n), 0xC6120000u + static_cast<uint32_t>(n)});
-  }
+  std::vector<StoredDevice> devices = ClaimedDevices(2000);
   for (int k = 0; k < 20; ++k) {
     devices.push_back({Mac("00-1C-14-00", k), Loopback(static_cast<uint8_t>(10 + k))});
   }
@@ -249,10 +257,7 @@ TEST_F(ClientReportFloodTest, SendersCyclingStoredMacsLeaveKnownAndNewClientsSto
 // make no more new folders in the hour than strangers may. A known client new to the Smart folder
 // reporting from home, and a new client, are then stored with all their drives.
 TEST_F(ClientReportFloodTest, StoredMacsFromElsewhereMakeNoMoreFoldersThanStrangers) {
-  std::vector<StoredDevice> devices;
-  for (int n = 0; n < 300; ++n) {
-    devices.push_back({Mac("00-1C-15-00", n), 0xC6120100u + static_cast<uint32_t>(n)});
-  }
+  std::vector<StoredDevice> devices = ClaimedDevices(300);
   const std::string known = "00-1C-14-00-00-20";
   devices.push_back({known, Loopback(10)});
   Open(devices);
@@ -277,6 +282,41 @@ TEST_F(ClientReportFloodTest, StoredMacsFromElsewhereMakeNoMoreFoldersThanStrang
   }
   EXPECT_GT(forgedFolders, 0u);
   EXPECT_LE(forgedFolders, kClientFoldersPerHour);
+}
+
+// Senders claim 200 stored devices' MACs over and over until their reports fill what the Smart
+// folder keeps for stored devices' MACs from elsewhere: half of it. A known client still adds its
+// next report to its history from home, and a new client is stored with its drive.
+TEST_F(ClientReportFloodTest, StoredMacsFromElsewhereFillNoMoreThanHalfTheSmartFolder) {
+  constexpr uint64_t kLimit = 3u << 20;
+  SmartFolderLimitSet(kLimit);
+  std::vector<StoredDevice> devices = ClaimedDevices(200);
+  const std::string known = "00-1C-14-00-00-30";
+  devices.push_back({known, Loopback(10)});
+  Open(devices);
+  ASSERT_TRUE(SendUntil(DrivesReport(known, 1, "2024/05/06 07:00:00"), 10, DriveStored(known)));
+
+  std::mt19937 random(60);
+  for (int round = 0; round < 10; ++round) {
+    std::vector<Forged> flood;
+    for (int i = 0; i < 40; ++i) {
+      flood.push_back({DrivesReport(Mac("00-1C-15-00", static_cast<int>(random() % 200)), 10),
+                       static_cast<uint8_t>(100 + random() % 40)});
+    }
+    Flood(flood);
+    ASSERT_TRUE(AllFinished());
+  }
+  uint64_t total = 0;
+  EXPECT_FALSE(SmartFolderAtLimit(Folders.smart, &total));
+
+  ASSERT_TRUE(SendUntil(DrivesReport(known, 1, "2024/05/06 08:00:00"), 10,
+                        DriveStored(known, "2024/05/06 08:00:00")));
+  EXPECT_EQ(ReadWholeFile(Host("Smart_Hist.list", known.c_str())),
+            testing::StatusLine("2024/05/06 07:00:00", "OK") + "\r\n" +
+                testing::StatusLine("2024/05/06 08:00:00", "OK") + "\r\n");
+  const std::string fresh = "02-00-00-00-00-02";
+  ASSERT_TRUE(SendUntil(DrivesReport(fresh, 1), 30, DriveStored(fresh)));
+  EXPECT_FALSE(ReadWholeFile(Host("D0/Smart_Data.hist", fresh.c_str())).empty());
 }
 
 }  // namespace

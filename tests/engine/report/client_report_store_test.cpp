@@ -5,15 +5,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <ctime>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/report/client_history_cut.h"
 #include "engine/report/client_report_datagram.h"
 #include "engine/report/client_report_files.h"
 #include "engine/report/client_report_pool.h"
@@ -68,6 +72,15 @@ std::string FirstDriveBlock() {
   return SmartBlock(1, 0, -5,
                     {{0x05, 100, 100, 36, {0x01, 0x00, 0x00, 0x00}},
                      {0xC2, 40, 55, 0, {0x28, 0x00, 0x0F, 0x00}}});
+}
+
+// The devices of the engine's stored list, by their MAC texts, as the receiver tells the Smart
+// folder's bound.
+void StoredDevicesAre(const std::vector<std::string>& macs) {
+  StoredClients clients;
+  for (const std::string& mac : macs) clients.push_back({*ClientMacKey(mac), 0});
+  std::sort(clients.begin(), clients.end());
+  SmartFolderStoredClientsSet(std::make_shared<const StoredClients>(std::move(clients)));
 }
 
 constexpr char kUsage[] = "C:\\12345678,2000000,999999/D:\\1000000,0,5/";
@@ -424,9 +437,9 @@ TEST_F(ClientReportTest, AnEarlierReportOfAHostAddsItsHistoryBeforeTheLaterOne) 
 }
 
 // The Smart folder at its limit: made-up clients from forged addresses get no folder, no real
-// client's folder is removed for them, and a real client's next report still replaces its latest
-// values but adds nothing to its histories; the log says so. Room made meanwhile (a client folder
-// emptied by hand) is seen within a minute.
+// client's folder is removed for them, and a real client's next report from home, while every
+// client was seen this week, still replaces its latest values but adds nothing to its histories;
+// the log says so.
 TEST_F(ClientReportTest, AtItsLimitTheSmartFolderTakesNothingNewAndRemovesNothing) {
   ASSERT_EQ(::mkdir(dir.File("Log").c_str(), 0770), 0);
   testing::EngineConfig config(dir.File("Install"), dir.File("Project"), dir.File("Log"));
@@ -437,7 +450,10 @@ TEST_F(ClientReportTest, AtItsLimitTheSmartFolderTakesNothingNewAndRemovesNothin
     char mac[18];
     std::snprintf(mac, sizeof mac, "00-1C-14-00-01-%02X", i);
     real.push_back(mac);
-    ASSERT_EQ(Store(DrivesReport(mac, 2, "2024/05/06 07:00:00"), 0xC6120020 + uint32_t(i),
+  }
+  StoredDevicesAre(real);
+  for (size_t i = 0; i < real.size(); ++i) {
+    ASSERT_EQ(Store(DrivesReport(real[i], 2, "2024/05/06 07:00:00"), 0xC6120020 + uint32_t(i),
                     ClientTrust::kHome),
               0);
   }
@@ -470,6 +486,119 @@ TEST_F(ClientReportTest, AtItsLimitTheSmartFolderTakesNothingNewAndRemovesNothin
   EXPECT_NE(log.find("no new client folder or history stored for 02-00-00-00-00-00"),
             std::string::npos);
   EXPECT_EQ(log.find(" removed"), std::string::npos);
+  EngineLogForgetFolder();
+}
+
+// A local time `days` days ago as the 14 digits FileWrittenAt takes.
+std::string DaysAgo(int days) {
+  const time_t when = std::time(nullptr) - static_cast<time_t>(days) * 24 * 60 * 60;
+  tm local{};
+  ::localtime_r(&when, &local);
+  char stamp[16];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d%H%M%S", &local);
+  return stamp;
+}
+
+// The Smart folder at its limit makes room for a known client reporting from home: the client
+// seen longest ago that has more than its latest entries, and has not reported for a week, loses
+// its oldest history, every history file keeping its newest line or record. A client whose history
+// is only its latest entry, and a client seen this week, lose nothing; so do they all for
+// strangers' reports and for stored devices' MACs from elsewhere. Once nothing is left to cut, a
+// known client's report adds no history.
+TEST_F(ClientReportTest, AtItsLimitTheOldestHistoryOfClientsNoLongerSeenMakesRoomForAKnownClient) {
+  ASSERT_EQ(::mkdir(dir.File("Log").c_str(), 0770), 0);
+  testing::EngineConfig config(dir.File("Install"), dir.File("Project"), dir.File("Log"));
+  EngineLogForgetFolder();
+  ClientFolderBudgetResetForTest(1000, 1000, 1000);
+  const std::string only = "00-1C-14-00-02-01";    // one report, 60 days ago
+  const std::string old = "00-1C-14-00-02-02";     // ten reports, the latest 30 days ago
+  const std::string recent = "00-1C-14-00-02-03";  // ten reports, the latest now
+  const std::string home = "00-1C-14-00-02-04";
+  StoredDevicesAre({only, old, recent, home});
+  const auto date = [](int n) {
+    char text[20];
+    std::snprintf(text, sizeof text, "2024/05/%02d 07:00:00", n + 1);
+    return std::string(text);
+  };
+  ASSERT_EQ(Store(DrivesReport(only, 2, date(0)), 0xC6120021, ClientTrust::kHome), 0);
+  for (int n = 0; n < 10; ++n) {
+    ASSERT_EQ(Store(DrivesReport(old, 2, date(n)), 0xC6120022, ClientTrust::kHome), 0);
+    ASSERT_EQ(Store(DrivesReport(recent, 2, date(n)), 0xC6120023, ClientTrust::kHome), 0);
+  }
+  ASSERT_EQ(Store(DrivesReport(home, 2, date(0)), 0xC6120024, ClientTrust::kHome), 0);
+  testing::FileWrittenAt(Host("Smart_Post.time", only.c_str()), DaysAgo(60).c_str());
+  testing::FileWrittenAt(Host("Smart_Post.time", old.c_str()), DaysAgo(30).c_str());
+  // Measured whole again, with the times of the latest reports.
+  SmartFolderBoundResetForTest();
+  StoredDevicesAre({only, old, recent, home});
+  uint64_t total = 0;
+  ASSERT_FALSE(SmartFolderAtLimit(Folders.smart, &total));
+  SmartFolderLimitSet(total);
+
+  // Every history file of a client, by its path under the client's folder.
+  const auto histories = [&](const std::string& mac) {
+    std::map<std::string, std::string> files;
+    for (const std::string& path : PathsUnder(Smart(mac), "")) {
+      if (path.ends_with(".hist") || path.ends_with(".txt") || path == "Smart_Hist.list") {
+        files[path] = ReadWholeFile(Smart(mac + "/" + path));
+      }
+    }
+    return files;
+  };
+  const auto onlyBefore = histories(only);
+  const auto oldBefore = histories(old);
+  const auto recentBefore = histories(recent);
+  ASSERT_EQ(oldBefore.size(), 9u);  // the host's status lines, and four files of each drive
+
+  ASSERT_EQ(Store(DrivesReport("02-00-00-00-00-01", 1), 0xC6120030), 0);
+  ASSERT_EQ(Store(DrivesReport(recent, 2, date(20)), 0xC6120031, ClientTrust::kClaimed), 0);
+  EXPECT_FALSE(IsFolder(Smart("02-00-00-00-00-01")));
+  EXPECT_TRUE(histories(old) == oldBefore);
+  EXPECT_TRUE(histories(recent) == recentBefore);
+
+  ASSERT_EQ(Store(DrivesReport(home, 2, date(21)), 0xC6120024, ClientTrust::kHome), 0);
+  EXPECT_EQ(ReadWholeFile(Host("Smart_Hist.list", home.c_str())),
+            StatusLine(date(0), "OK") + "\r\n" + StatusLine(date(0), "OK") + "\r\n" +
+                StatusLine(date(21), "OK") + "\r\n" + StatusLine(date(21), "OK") + "\r\n");
+  EXPECT_TRUE(histories(only) == onlyBefore);
+  EXPECT_TRUE(histories(recent) == recentBefore);
+  const auto oldAfter = histories(old);
+  ASSERT_EQ(oldAfter.size(), oldBefore.size());
+  // The host's status lines: as many as a report may add (ten), here its five latest reports'.
+  std::string latest;
+  for (int n = 5; n < 10; ++n) {
+    const std::string line = StatusLine(date(n), "OK") + "\r\n";
+    latest += line + line;
+  }
+  EXPECT_EQ(oldAfter.at("Smart_Hist.list"), latest);
+  for (const char* drive : {"D0/", "D1/"}) {
+    SCOPED_TRACE(drive);
+    const std::string d(drive);
+    EXPECT_EQ(oldAfter.at(d + "Attribute05.txt"), date(9) + ",100,100,36,00000001\r\n");
+    EXPECT_EQ(oldAfter.at(d + "Temperature.txt"), date(9) + ",55,50,0,1E\r\n");
+    for (const auto& [name, size] : {std::pair{"Smart_Data.hist", sizeof(SmartDataRecord)},
+                                     std::pair{"Smart_drive.hist", sizeof(SmartUsageRecord)}}) {
+      const std::string& before = oldBefore.at(d + name);
+      ASSERT_EQ(before.size(), 10 * size) << name;
+      EXPECT_TRUE(oldAfter.at(d + name) == before.substr(9 * size)) << name;
+    }
+  }
+
+  // Nothing is left to cut: the next report adds no history.
+  ASSERT_FALSE(SmartFolderAtLimit(Folders.smart, &total));
+  SmartFolderLimitSet(total);
+  const std::string homeHistory = ReadWholeFile(Host("Smart_Hist.list", home.c_str()));
+  ASSERT_EQ(Store(DrivesReport(home, 2, date(22)), 0xC6120024, ClientTrust::kHome), 0);
+  EXPECT_EQ(ReadWholeFile(Host("Smart_Hist.list", home.c_str())), homeHistory);
+  EXPECT_TRUE(histories(only) == onlyBefore);
+  EXPECT_TRUE(histories(recent) == recentBefore);
+
+  ClientFolderRefusalsFlush(true);
+  SmartFolderRoomLogFlush(true);
+  const std::string log = ReadWholeFile(dir.File("Log/Holdvane.log"));
+  EXPECT_NE(log.find(" 1 clients not seen for 7 days: their oldest history cut for " + home),
+            std::string::npos);
+  EXPECT_NE(log.find(" Smart folder at its limit of "), std::string::npos);
   EngineLogForgetFolder();
 }
 
@@ -536,6 +665,27 @@ TEST_F(ClientReportLinkTest, LinkedFoldersAreNeverEntered) {
   EXPECT_EQ(Store(Report()), 0);
   ExpectOutsideUntouched();
   EXPECT_TRUE(testing::FileExists(Host("DISK/Smart_Data.nows")));
+}
+
+// Cutting a client's history to make room goes through no link that a member put in the client's
+// folder: a linked history file and a linked drive folder keep what they lead to.
+TEST_F(ClientReportLinkTest, CuttingAClientsHistoryFollowsNoLink) {
+  ASSERT_EQ(Store(Report()), 0);
+  ASSERT_EQ(Store(Report()), 0);
+  const std::string lines = "one\r\ntwo\r\n";
+  WriteWholeFile(dir.File("outside/Smart_Hist.list"), lines);
+  WriteWholeFile(dir.File("outside/Temperature.txt"), lines);
+  ASSERT_EQ(::unlink(Host("Smart_Hist.list").c_str()), 0);
+  ASSERT_EQ(::symlink(dir.File("outside/Smart_Hist.list").c_str(), Host("Smart_Hist.list").c_str()),
+            0);
+  ASSERT_EQ(::rename(Host("SECOND").c_str(), dir.File("second-was-here").c_str()), 0);
+  ASSERT_EQ(::symlink(dir.File("outside").c_str(), Host("SECOND").c_str()), 0);
+
+  EXPECT_TRUE(ClientHistoriesCut(Folders.smart, testing::kClientMac));
+  EXPECT_EQ(ReadWholeFile(Host("DISK/Temperature.txt")), std::string(kDate) + ",55,50,0,1E\r\n");
+  EXPECT_EQ(ReadWholeFile(dir.File("outside/Smart_Hist.list")), lines);
+  EXPECT_EQ(ReadWholeFile(dir.File("outside/Temperature.txt")), lines);
+  EXPECT_EQ(ReadWholeFile(dir.File("outside/victim")), "victim");
 }
 
 }  // namespace
