@@ -75,10 +75,9 @@ int HostPollProcessors(HostPoll& poll) {
   return poll.Ask(kHostQueryProcessorLoad, kOidHrProcessorLoad, kSnmpPduWalk);
 }
 
-int HostPollStorageIndexes(HostPoll& poll) {
-  return poll.Ask(kHostQueryStorageIndex, kOidHrStorageColumns[0], kSnmpPduWalk);
-}
+namespace {
 
+// The five storage columns of every stored index, in order; the first failure ends the loop.
 int HostPollStorageColumns(HostPoll& poll) {
   const HostResourceTables* tables = poll.device.hostTables;
   if (tables == nullptr) return 0;
@@ -94,6 +93,23 @@ int HostPollStorageColumns(HostPoll& poll) {
   return 0;
 }
 
+// Whether the request that failed with `error` was refused by the agent (an error status).
+bool RefusedByTheAgent(int error) {
+  return error > 0 && static_cast<uint32_t>((error - 1) % 4 + 1) == kStepErrorStatus;
+}
+
+}  // namespace
+
+int HostPollStorage(HostPoll& poll, HostSummary& summary, bool& summed) {
+  summed = false;
+  if (int rc = poll.Ask(kHostQueryStorageIndex, kOidHrStorageColumns[0], kSnmpPduWalk)) return rc;
+  const int rc = HostPollStorageColumns(poll);
+  if (poll.EndedEarly() || (rc != 0 && !RefusedByTheAgent(rc))) return rc;
+  HostResourceSummarize(poll.device, summary);
+  summed = true;
+  return rc;
+}
+
 int HostResourceQuery(std::string_view community, DeviceEntry& device) {
   HostResourceTablesClear(searchTables);
   device.hostTables = &searchTables;
@@ -107,14 +123,10 @@ int HostResourceQuery(std::string_view community, DeviceEntry& device) {
   int rc = HostPollProcessors(poll);
   if (rc == 0) {
     HostProcessorAlerts(device);
-    rc = HostPollStorageIndexes(poll);
-    if (rc == 0) {
-      // A failure among the columns still leaves the entries read so far to be summed up.
-      rc = HostPollStorageColumns(poll);
-      HostSummary summary;
-      HostResourceSummarize(device, summary);
-      device.selectionMarks[kSelectHostAnswered] = 1;
-    }
+    HostSummary summary;
+    bool summed = false;
+    rc = HostPollStorage(poll, summary, summed);
+    if (summed) device.selectionMarks[kSelectHostAnswered] = 1;
   }
   poll.LogEnd(rc);
   // The tables serve the next device; nothing may reach them through this one any more.

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "engine/core/device_table.h"
+#include "engine/device_poll/host_resource_summary.h"
 #include "engine/snmp/snmp_request.h"
 
 namespace kestrin {
@@ -62,18 +63,23 @@ inline constexpr int HostPollStepError(uint32_t code, int cause) {
 // Steps 1 to 4: users, processes, memory size (and its size code), the processor walk. 0, or
 // the error of the first failing request.
 int HostPollProcessors(HostPoll& poll);
-// Step 5, the walk of the storage indexes.
-int HostPollStorageIndexes(HostPoll& poll);
-// The five storage columns of every stored index, in order; the first failure ends the loop.
-int HostPollStorageColumns(HostPoll& poll);
+
+// Step 5, the walk of the storage indexes, then the five storage columns of every stored index in
+// order, then the summary over the entries (host_resource_summary.h): 0, or the error of the
+// first failing request. The summary is made, and `summed` set, when the entries were read to
+// their end or to a column the agent refused (its error status ends the loop, and what was read
+// stands). Entries that a stop, the poll's limit or a silent agent left unread are no answer:
+// they would count as no disk, so that the host would show half its disks and its storage alert
+// be judged on them; such a poll sums up nothing, and the device's disk fields stay as they were.
+int HostPollStorage(HostPoll& poll, HostSummary& summary, bool& summed);
 
 // Polls every marked device of the table until the search is aborted. 0, or 1 when the shared
 // session cannot be opened (nothing is sent).
 int HostResourceScan();
 
-// One device: prepares the search's tables, runs the sequence, judges the alerts and, unless a
-// request before the storage columns failed, runs the summary and marks the device answered.
-// 0, or the error of the first failing request.
+// One device: prepares the search's tables, runs the sequence, judges the alerts and, once the
+// storage entries were summed up (HostPollStorage), marks the device answered. 0, or the error of
+// the first failing request.
 int HostResourceQuery(std::string_view community, DeviceEntry& device);
 
 }  // namespace kestrin

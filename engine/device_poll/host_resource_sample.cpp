@@ -11,7 +11,6 @@
 #include "common/record_file.h"
 #include "common/settings_files.h"
 #include "common/stored_data.h"
-#include "engine/core/data_writes.h"
 #include "engine/core/folders.h"
 #include "engine/device_poll/device_sysdescr.h"
 #include "engine/device_poll/host_resource_poll.h"
@@ -43,17 +42,13 @@ std::vector<uint8_t> OldFile(const std::u16string& path, uint32_t capacity) {
 }
 
 void Replace(const std::u16string& path, const std::vector<uint8_t>& bytes) {
-  uint32_t error = 0;
-  DataWriteChecked(RecordFileWrite(PathArg(path), static_cast<uint32_t>(bytes.size()),
-                                   kRecordReplace, bytes.data(), &error),
-                   error, path);
+  RecordFileWrite(PathArg(path), static_cast<uint32_t>(bytes.size()), kRecordReplace, bytes.data(),
+                  nullptr);
 }
 
 void Append(const std::u16string& path, const std::vector<uint8_t>& bytes) {
-  uint32_t error = 0;
-  DataWriteChecked(RecordFileWrite(PathArg(path), static_cast<uint32_t>(bytes.size()),
-                                   kRecordAppendBytes, bytes.data(), &error),
-                   error, path);
+  RecordFileWrite(PathArg(path), static_cast<uint32_t>(bytes.size()), kRecordAppendBytes,
+                  bytes.data(), nullptr);
 }
 
 uint16_t U16At(const uint8_t* at) { return static_cast<uint16_t>(at[0] | (at[1] << 8)); }
@@ -118,17 +113,12 @@ int HostResourceSample(uint32_t slot, std::string_view community, DeviceEntry& c
   if (rc == 0) {
     HostProcessorAlerts(copy);
     if (withFiles) ProcessorFilesWrite(copy, time, month);
-    rc = HostPollStorageIndexes(poll);
-  }
-  if (rc == 0) {
-    rc = HostPollStorageColumns(poll);
+    // A sample cut short among the storage entries sums up nothing: the host's last storage
+    // files stay as the last whole sample wrote them.
     HostSummary summary;
-    HostResourceSummarize(copy, summary);
-    // A sample that a stop, its limit or a silent agent cut short among the storage entries
-    // leaves the host's last storage files: the entries it did not reach would count as no disk.
-    if (withFiles && summary.diskCount > 0 && !poll.EndedEarly()) {
-      StorageFilesWrite(copy, summary, time, month);
-    }
+    bool summed = false;
+    rc = HostPollStorage(poll, summary, summed);
+    if (summed && withFiles && summary.diskCount > 0) StorageFilesWrite(copy, summary, time, month);
   }
   poll.LogEnd(rc);
   if (!Folders.devs.empty()) NextMonthHistoriesDelete(copy, now.year, month);

@@ -584,6 +584,56 @@ TEST_F(HostResourcePeerTest, ASampleStoppedAmongTheStorageEntriesLeavesTheStorag
   EXPECT_EQ(ReadWholeFile(DevsFile(".sto.03.his")), history);
 }
 
+// A search's query cut among the storage entries (stopped, or its agent gone) does not mark the
+// host answered with the disks it reached: the device keeps no disk figures and no storage alert
+// of half its disks. A column the agent refuses ends the loop as an answer does: the entries read
+// stand.
+TEST_F(HostResourcePeerTest, ASearchsQueryCutAmongTheStorageEntriesLeavesTheHostUnanswered) {
+  enum class Cut { kStop, kSilence, kRefusal };
+  const struct {
+    const char* name;
+    Cut cut;
+    uint8_t answered;
+    uint32_t diskTotal;
+    uint16_t alerts;
+  } cases[] = {
+      {"search stopped", Cut::kStop, 0, 0, 0},
+      {"agent gone", Cut::kSilence, 0, 0, 0},
+      {"column refused", Cut::kRefusal, 1, 2048, kHostAlertStorage},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeSnmpAgent agent;
+    HostSystemObjects(agent);
+    TwoDisks(agent);
+    agent.SetResponder(
+        [&c](FakeSnmpAgent& a, const platform::SnmpMessage& request, const sockaddr_in& from) {
+          const std::string asked = platform::SnmpOidToText(request.pdu.varbinds[0].name);
+          if (asked == "1.3.6.1.2.1.25.2.3.1.5.2") {
+            if (c.cut == Cut::kSilence) return;
+            if (c.cut == Cut::kStop) SearchAbort = 1;
+          }
+          platform::SnmpMessage answer = a.Answer(request);
+          if (c.cut == Cut::kRefusal && asked == "1.3.6.1.2.1.25.2.3.1.6.2") {
+            answer.pdu.errorStatus = platform::kSnmpNoSuchName;
+            answer.pdu.errorIndex = 1;
+          }
+          a.Reply(answer, from);
+        });
+    UseAgent(agent.Port(), 20);
+    DeviceCount = 0;
+    DeviceEntry& host = Device("public");
+    host.storageThreshold = 20;  // the first disk is 25 % full
+    EXPECT_EQ(HostResourceScan(), 0);
+    SearchAbort = 0;
+    EXPECT_EQ(host.selectionMarks[kSelectHostAnswered], c.answered);
+    EXPECT_EQ(host.diskTotal, c.diskTotal);
+    EXPECT_EQ(host.hostResourceBytes[kHostDiskCountByte], c.answered != 0 ? 2 : 0);
+    EXPECT_EQ(host.hostAlertBits, c.alerts);
+    EXPECT_EQ(U16(host.valueBlock + kHostValueUsers), 9) << "the values before the disks stand";
+  }
+}
+
 // A host that answers in SNMPv1 with a processor column that never ends is asked no more than a
 // host's poll may ask, in a search and in a monitor alike, and the log says so: the search does
 // not wait behind it for days, and a stop is not the only end.
