@@ -183,6 +183,7 @@ int DeviceSysDescrScan() {
     return -1;
   }
   SnmpSharedSession.responseHandler = DeviceSysDescrReceived;
+  const DevicePollStage stage;
   DeviceSysDescrSend();
   SnmpWaitShared(kSnmpDeviceSweepWaitMs);
   SnmpSessionClose();
@@ -197,18 +198,31 @@ int DeviceSysDescrScan() {
   return 0;
 }
 
-int SnmpPolledDevicesEach(const std::function<void(DeviceEntry&, std::string_view)>& poll) {
+int SnmpPolledDevicesEach(const char* function, const char* polls, const DevicePoll& poll) {
   if (SnmpSessionOpen(SnmpApiCallback6) != 0) {
     SnmpSessionClose();
     return 1;
   }
   SnmpSharedSession.lastRequestId = 1000;
-  for (int i = 0; i < DeviceCount && SearchAbort.load() == 0; ++i) {
-    DeviceEntry& device = DeviceTable[static_cast<size_t>(i)];
-    if (device.selectionMarks[kSelectSnmpPoll] == 0) continue;
-    poll(device, DeviceCommunity(device));
+  int left = 0;
+  const DeviceEntry* firstLeft = nullptr;
+  {
+    const DevicePollStage stage;
+    for (int i = 0; i < DeviceCount && SearchAbort.load() == 0; ++i) {
+      DeviceEntry& device = DeviceTable[static_cast<size_t>(i)];
+      if (device.selectionMarks[kSelectSnmpPoll] == 0) continue;
+      if (!stage.Spent()) {
+        poll(device, DeviceCommunity(device), stage.Deadline());
+        if (!stage.Spent()) continue;
+      }
+      // The time ran out while this device was polled, or before.
+      if (left++ == 0) firstLeft = &device;
+    }
   }
   SnmpSessionClose();
+  if (firstLeft != nullptr && SearchAbort.load() == 0) {
+    DevicePollsLeftLog(function, polls, left, *firstLeft);
+  }
   return 0;
 }
 

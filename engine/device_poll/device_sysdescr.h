@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "engine/core/device_table.h"
+#include "engine/device_poll/device_poll_budget.h"
 #include "engine/snmp/snmp_request.h"
 
 namespace kestrin {
@@ -37,7 +38,8 @@ inline constexpr uint8_t kDescriptionLinux = 3;
 // The role of a Linux host that also answered NetBIOS (Samba).
 inline constexpr uint8_t kRoleUnixWithNetbios = 31;
 
-// Opens the shared session, sends the requests and waits up to 24 s for all answers; counts the
+// Opens the shared session, sends the requests and waits up to 24 s for all answers (the first
+// stage of the search's device polls, well within their time); counts the
 // devices asked that gave no answer in SearchSnmpSilentDevices (engine/core/search_counters.h).
 // 0, or -1 when the session cannot be opened.
 int DeviceSysDescrScan();
@@ -63,9 +65,15 @@ DeviceEntry* DeviceOfRequest(const SnmpRequestState* request);
 // record, else the built-in one. Safe on any thread (a server monitor's too).
 std::string DeviceCommunity(const DeviceEntry& device);
 
-// Opens the shared session for a poll of the devices marked for one (kSelectSnmpPoll: they
-// answered the description sweep) and hands each, with its community, to `poll` until the search
-// is cancelled. 1 when the session could not be opened, else 0.
-int SnmpPolledDevicesEach(const std::function<void(DeviceEntry&, std::string_view)>& poll);
+// One device's poll of a stage: the device, its community, and the time by which the search's
+// device polls end (device_poll_budget.h).
+using DevicePoll = std::function<void(DeviceEntry& device, std::string_view community,
+                                      DevicePollStage::Clock::time_point deadline)>;
+
+// A stage of device polls: opens the shared session for a poll of the devices marked for one
+// (kSelectSnmpPoll) and hands each to `poll`, until the search is cancelled or the search's
+// device-poll time is spent; the devices that time left unpolled, or cut short, are then logged
+// as `polls` of `function`. 1 when the session could not be opened, else 0.
+int SnmpPolledDevicesEach(const char* function, const char* polls, const DevicePoll& poll);
 
 }  // namespace kestrin

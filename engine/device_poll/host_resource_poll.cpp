@@ -27,11 +27,14 @@ constexpr uint8_t kDiskSizeUnit1000 = 2;
 }  // namespace
 
 HostPoll::HostPoll(DeviceEntry& polled, std::string_view community, uint32_t slot,
-                   const char* function)
+                   const char* function, Clock::time_point searchDeadline)
     : device(polled), community_(community), slot_(slot), function_(function) {
   budget_.requestsLeft = kHostPollRequestBudget;
-  budget_.deadline = std::chrono::steady_clock::now() +
-                     std::chrono::milliseconds(SnmpScaledMs(kHostPollTimeBudgetMs));
+  budget_.deadline = Clock::now() + std::chrono::milliseconds(SnmpScaledMs(kHostPollTimeBudgetMs));
+  if (searchDeadline < budget_.deadline) {
+    budget_.deadline = searchDeadline;
+    searchBound_ = true;
+  }
   budget_.stopRequested = slot == kSnmpSharedSlot ? SearchStopRequested : EngineIsStopping;
   device.snmpRequest.budget = &budget_;
 }
@@ -63,6 +66,7 @@ int HostPoll::Ask(uint32_t code, const char* oid, uint32_t pduType) {
 }
 
 void HostPoll::LogEnd(int result) const {
+  if (searchBound_ && budget_.spent.load() == kBudgetTime) return;
   SnmpLogPollEnd(function_, device.addressText, budget_.spent.load(), kHostPollRequestBudget,
                  kHostPollTimeBudgetMs, static_cast<uint32_t>(result));
 }
@@ -110,7 +114,8 @@ int HostPollStorage(HostPoll& poll, HostSummary& summary, bool& summed) {
   return rc;
 }
 
-int HostResourceQuery(std::string_view community, DeviceEntry& device) {
+int HostResourceQuery(std::string_view community, DeviceEntry& device,
+                      HostPoll::Clock::time_point searchDeadline) {
   HostResourceTablesClear(searchTables);
   device.hostTables = &searchTables;
   device.sizeUnit = EngineSettings.diskSizeUnit == kDiskSizeUnit1000 ? 1000 : 1024;
@@ -119,7 +124,7 @@ int HostResourceQuery(std::string_view community, DeviceEntry& device) {
   device.storageRows = 0;
   device.selectionMarks[kSelectHostAnswered] = 0;
 
-  HostPoll poll(device, community, kSnmpSharedSlot, "HostResourceQuery");
+  HostPoll poll(device, community, kSnmpSharedSlot, "HostResourceQuery", searchDeadline);
   int rc = HostPollProcessors(poll);
   if (rc == 0) {
     HostProcessorAlerts(device);
@@ -135,9 +140,11 @@ int HostResourceQuery(std::string_view community, DeviceEntry& device) {
 }
 
 int HostResourceScan() {
-  return SnmpPolledDevicesEach([](DeviceEntry& device, std::string_view community) {
-    HostResourceQuery(community, device);
-  });
+  return SnmpPolledDevicesEach(
+      "HostResourceScan", "host-resource",
+      [](DeviceEntry& device, std::string_view community, HostPoll::Clock::time_point deadline) {
+        HostResourceQuery(community, device, deadline);
+      });
 }
 
 }  // namespace kestrin

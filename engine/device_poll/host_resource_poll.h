@@ -7,6 +7,7 @@
 // Runs on the search thread under DataLock; every request is an exchange, asked and answered on
 // that thread, whose rows the parsers store into the device and the search's tables.
 
+#include <chrono>
 #include <cstdint>
 #include <string_view>
 
@@ -25,12 +26,16 @@ inline constexpr uint32_t kHostPollTimeBudgetMs = 120000;
 
 // One host's poll: where its requests go (the shared session, slot kSnmpSharedSlot, or a
 // monitor's slot session) and its bound, which also ends it at a stop (the engine's; in a search
-// also the search's cancel) and once its agent stopped answering. The device's requests count
+// also the search's cancel) and once its agent stopped answering. In a search, the end of the
+// search's device-poll time (device_poll_budget.h) ends it too. The device's requests count
 // against it from here until it goes. Not for copying.
 class HostPoll {
  public:
-  // `function` names the poll in the log.
-  HostPoll(DeviceEntry& device, std::string_view community, uint32_t slot, const char* function);
+  using Clock = std::chrono::steady_clock;
+
+  // `function` names the poll in the log; `searchDeadline` is where the search's device polls end.
+  HostPoll(DeviceEntry& device, std::string_view community, uint32_t slot, const char* function,
+           Clock::time_point searchDeadline = Clock::time_point::max());
   ~HostPoll();
   HostPoll(const HostPoll&) = delete;
   HostPoll& operator=(const HostPoll&) = delete;
@@ -41,7 +46,8 @@ class HostPoll {
   int Ask(uint32_t code, const char* oid, uint32_t pduType);
   // Whether its limit, a silent agent or a stop ended the poll before its last request.
   bool EndedEarly() const { return budget_.spent.load() != kBudgetLeft; }
-  // Logs how the poll ended, when it ended early; `result` goes with the line.
+  // Logs how the poll ended, when it ended early, but for the end of the search's device-poll
+  // time, whose line the search writes; `result` goes with the line.
   void LogEnd(int result) const;
 
   DeviceEntry& device;
@@ -51,6 +57,7 @@ class HostPoll {
   uint32_t slot_;
   const char* function_;
   SnmpPollBudget budget_;
+  bool searchBound_ = false;  // the search's deadline came before the poll's own
   bool notMovingOnLogged_ = false;
 };
 
@@ -73,13 +80,15 @@ int HostPollProcessors(HostPoll& poll);
 // be judged on them; such a poll sums up nothing, and the device's disk fields stay as they were.
 int HostPollStorage(HostPoll& poll, HostSummary& summary, bool& summed);
 
-// Polls every marked device of the table until the search is aborted. 0, or 1 when the shared
-// session cannot be opened (nothing is sent).
+// Polls every marked device of the table until the search is aborted or its device-poll time is
+// spent. 0, or 1 when the shared session cannot be opened (nothing is sent).
 int HostResourceScan();
 
-// One device: prepares the search's tables, runs the sequence, judges the alerts and, once the
-// storage entries were summed up (HostPollStorage), marks the device answered. 0, or the error of
-// the first failing request.
-int HostResourceQuery(std::string_view community, DeviceEntry& device);
+// One device: prepares the search's tables, runs the sequence (ended by `searchDeadline` at the
+// latest), judges the alerts and, once the storage entries were summed up (HostPollStorage),
+// marks the device answered. 0, or the error of the first failing request.
+int HostResourceQuery(
+    std::string_view community, DeviceEntry& device,
+    HostPoll::Clock::time_point searchDeadline = HostPoll::Clock::time_point::max());
 
 }  // namespace kestrin

@@ -70,6 +70,9 @@ constexpr Query kUpsMibQueries[] = {
     {9, "1.3.6.1.2.1.33.1.4.1.0", Store::kByte2},        // upsOutputSource
 };
 
+// The requests one query may send: its own, the one more after a silence, one in v1.
+constexpr size_t kDeviceQueryRequests = 4;
+
 void PutU32(uint8_t* at, uint32_t v) {
   at[0] = static_cast<uint8_t>(v);
   at[1] = static_cast<uint8_t>(v >> 8);
@@ -168,8 +171,8 @@ void MarkUps(DeviceEntry& device, bool enterprise318) {
 // printer or a UPS once one matched. The first failure ends them with 4 x step + cause, except
 // that a printer missing an object after the first still is a printer (its other queries go on),
 // and that a request that cannot be sent is skipped.
-int AskAll(DeviceEntry& device, std::string_view community, std::span<const Query> queries,
-           bool printer, void (*mark)(DeviceEntry&, bool), bool enterprise318) {
+int AskEach(DeviceEntry& device, std::string_view community, std::span<const Query> queries,
+            bool printer, void (*mark)(DeviceEntry&, bool), bool enterprise318) {
   SnmpExchange exchange;
   exchange.target = {&device.snmpRequest, device.addressText, nullptr};
   exchange.community = community;
@@ -196,27 +199,49 @@ int AskAll(DeviceEntry& device, std::string_view community, std::span<const Quer
   return 0;
 }
 
-}  // namespace
-
-int PrinterQueries(DeviceEntry& device, std::string_view community) {
-  return AskAll(
-      device, community, kPrinterQueries, true, [](DeviceEntry& d, bool) { MarkPrinter(d); },
-      false);
+int AskAll(DeviceEntry& device, std::string_view community, std::span<const Query> queries,
+           bool printer, void (*mark)(DeviceEntry&, bool), bool enterprise318,
+           DevicePollStage::Clock::time_point deadline) {
+  // A stop of the search or of the engine, or the end of the search's device-poll time, ends the
+  // queries at their next request.
+  SnmpPollBudget budget;
+  budget.requestsLeft = static_cast<uint32_t>(kDeviceQueryRequests * queries.size());
+  budget.deadline = deadline;
+  budget.stopRequested = SearchStopRequested;
+  device.snmpRequest.budget = &budget;
+  const int result = AskEach(device, community, queries, printer, mark, enterprise318);
+  device.snmpRequest.budget = nullptr;
+  return result;
 }
 
-int UpsQueries(DeviceEntry& device, std::string_view community) {
-  if (AskAll(device, community, kEnterprise318Queries, false, MarkUps, true) == 0) return 0;
-  return AskAll(device, community, kUpsMibQueries, false, MarkUps, false);
+}  // namespace
+
+int PrinterQueries(DeviceEntry& device, std::string_view community,
+                   DevicePollStage::Clock::time_point deadline) {
+  return AskAll(
+      device, community, kPrinterQueries, true, [](DeviceEntry& d, bool) { MarkPrinter(d); }, false,
+      deadline);
+}
+
+int UpsQueries(DeviceEntry& device, std::string_view community,
+               DevicePollStage::Clock::time_point deadline) {
+  if (AskAll(device, community, kEnterprise318Queries, false, MarkUps, true, deadline) == 0) {
+    return 0;
+  }
+  return AskAll(device, community, kUpsMibQueries, false, MarkUps, false, deadline);
 }
 
 int PrinterUpsScan(int selector) {
-  return SnmpPolledDevicesEach([selector](DeviceEntry& device, std::string_view community) {
-    if (selector == kPollPrinters) {
-      PrinterQueries(device, community);
-    } else {
-      UpsQueries(device, community);
-    }
-  });
+  const bool printers = selector == kPollPrinters;
+  return SnmpPolledDevicesEach("PrinterUpsScan", printers ? "printer" : "UPS",
+                               [printers](DeviceEntry& device, std::string_view community,
+                                          DevicePollStage::Clock::time_point deadline) {
+                                 if (printers) {
+                                   PrinterQueries(device, community, deadline);
+                                 } else {
+                                   UpsQueries(device, community, deadline);
+                                 }
+                               });
 }
 
 }  // namespace kestrin

@@ -17,6 +17,7 @@
 
 #include "common/device_values.h"
 #include "engine/core/device_table.h"
+#include "engine/device_poll/device_poll_budget.h"
 #include "engine/snmp/snmp_request.h"
 
 namespace kestrin {
@@ -31,12 +32,18 @@ inline constexpr int kPollPrinters = 1;
 inline constexpr int kPollUpses = 3;
 
 // Opens the shared session and runs PrinterQueries (selector 1) or UpsQueries for every device
-// with the SNMP poll mark, until the search is aborted. 0, or 1 when the session cannot be opened.
+// with the SNMP poll mark, until the search is aborted or its device-poll time is spent
+// (device_poll_budget.h). 0, or 1 when the session cannot be opened.
 int PrinterUpsScan(int selector);
 
-// The queries of one device: 0 when all went through, else 4 x step (from 0) + cause (1 the wait
-// failed, 2 not sent, 3 error status, 4 no answer).
-int PrinterQueries(DeviceEntry& device, std::string_view community);
-int UpsQueries(DeviceEntry& device, std::string_view community);
+// The queries of one device, which a stop or `deadline` ends at their next request: 0 when all
+// went through, else 4 x step (from 0) + cause (1 the wait failed or the poll was ended, 2 not
+// sent, 3 error status, 4 no answer).
+int PrinterQueries(
+    DeviceEntry& device, std::string_view community,
+    DevicePollStage::Clock::time_point deadline = DevicePollStage::Clock::time_point::max());
+int UpsQueries(
+    DeviceEntry& device, std::string_view community,
+    DevicePollStage::Clock::time_point deadline = DevicePollStage::Clock::time_point::max());
 
 }  // namespace kestrin

@@ -23,6 +23,7 @@
 #include "engine/core/settings.h"
 #include "engine/core/state.h"
 #include "engine/core/switch_table.h"
+#include "engine/device_poll/device_poll_budget.h"
 #include "engine/probes/icmp_probe.h"
 #include "engine/probes/netbios_scan.h"
 #include "engine/search/scan_log.h"
@@ -93,6 +94,7 @@ bool Aborted() { return SearchAbort.load() != 0; }
 void SearchTablesReset() {
   DeviceCount = 0;
   SearchCountersReset();
+  DevicePollBudgetReset();
   StoredPingList.clear();
   RangePingList.clear();
   ArpHarvestTable.clear();

@@ -14,6 +14,7 @@
 #include "engine/core/search_counters.h"
 #include "engine/core/settings.h"
 #include "engine/core/state.h"
+#include "engine/device_poll/device_poll_budget.h"
 #include "engine/device_poll/device_sysdescr.h"
 #include "engine/device_poll/printer_ups.h"
 #include "engine/device_poll/snmp_probe_pass.h"
@@ -121,6 +122,7 @@ class DeviceSnmpPeerTest : public SnmpLayerFixture {
   }
   void TearDown() override {
     SnmpLayerFixture::TearDown();
+    DevicePollBudgetReset();
     EngineSettings = saved_;
     DeviceTableFree();
   }

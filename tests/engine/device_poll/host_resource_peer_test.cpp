@@ -21,11 +21,15 @@
 #include "engine/core/folders.h"
 #include "engine/core/settings.h"
 #include "engine/core/state.h"
+#include "engine/device_poll/device_poll_budget.h"
+#include "engine/device_poll/device_sysdescr.h"
 #include "engine/device_poll/host_resource_parsers.h"
 #include "engine/device_poll/host_resource_poll.h"
 #include "engine/device_poll/host_resource_sample.h"
 #include "engine/device_poll/host_resource_summary.h"
 #include "engine/device_poll/host_resource_tables.h"
+#include "engine/device_poll/printer_ups.h"
+#include "engine/device_poll/snmp_probe_pass.h"
 #include "engine/snmp/shared_session.h"
 #include "engine/snmp/snmp_callbacks.h"
 #include "platform/codepage.h"
@@ -158,6 +162,7 @@ class HostResourcePeerTest : public SnmpLayerFixture {
   }
   void TearDown() override {
     SnmpLayerFixture::TearDown();
+    DevicePollBudgetReset();
     EngineSettings = saved_;
     Folders = savedFolders_;
     HostSampleClockRead = StampNowA;
@@ -660,6 +665,91 @@ TEST_F(HostResourcePeerTest, AHostsWalkWithoutEndEndsAtItsPollsBound) {
     cut += line.text == " SNMP poll cut by its limit:[127.0.0.1      ] 2000 requests" ? 1 : 0;
   }
   EXPECT_EQ(cut, 2u);
+}
+
+// Five hostile hosts, which answer SNMP at once but every request after it slowly and walk a
+// processor column without end, each hold their poll to its own bound (120 s): the device polls
+// of a search together end at their bound (300 s). The third host is cut, the last two are never
+// asked for their resources, and the log names what was left; a later stage of the same search
+// asks nothing more.
+TEST_F(HostResourcePeerTest, FiveSlowHostileHostsHoldTheSearchsDevicePollsNoLongerThanTheirBound) {
+  FakeSnmpAgent agent;
+  HostSystemObjects(agent);
+  agent.SetObject(kOidSysDescr,
+                  platform::SnmpBytesValue(platform::SnmpSyntax::kOctetString, "Linux hostile"));
+  std::mutex askedMutex;
+  std::map<std::string, int> walksAsked;  // community -> requests of the processor walk
+  int asked = 0;
+  agent.SetResponder(
+      [&](FakeSnmpAgent& a, const platform::SnmpMessage& request, const sockaddr_in& from) {
+        {
+          std::lock_guard lock(askedMutex);
+          ++asked;
+          if (WalksProcessors(request)) ++walksAsked[request.community];
+        }
+        if (WalksProcessors(request)) {
+          AnswerProcessorRows(a, request, from);
+        } else {
+          a.Reply(a.Answer(request), from);
+        }
+      });
+  // Every answer takes a tenth of a request's time-out; at this clock a host's bound is 2.4 s and
+  // the search's 6 s.
+  constexpr uint32_t kDivisor = 50;
+  FakeSnmpAgent::Faults slow;
+  slow.delayMs = 500 / kDivisor;
+  agent.SetFaults(slow);
+  UseAgent(agent.Port(), kDivisor);
+  DevicePollBudgetReset();
+  const char* const hosts[] = {"h1", "h2", "h3", "h4", "h5"};
+  for (const char* community : hosts) {
+    DeviceEntry& host = Device(community);
+    host.alive = 1;
+    host.selectionMarks[kSelectSnmpPoll] = 0;
+  }
+
+  EXPECT_EQ(SnmpProbePass(), 0);
+  EXPECT_EQ(HostResourceScan(), 0);
+
+  std::map<std::string, int> walked;
+  {
+    std::lock_guard lock(askedMutex);
+    walked = walksAsked;
+  }
+  EXPECT_GT(walked["h1"], 0);
+  EXPECT_GT(walked["h2"], 0);
+  EXPECT_GT(walked["h3"], 0);
+  EXPECT_EQ(walked.count("h4"), 0u);
+  EXPECT_EQ(walked.count("h5"), 0u);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(DeviceTable[size_t(i)].selectionMarks[kSelectSnmpPoll], 1) << hosts[i];
+    EXPECT_EQ(DeviceTable[size_t(i)].selectionMarks[kSelectHostAnswered], 0) << hosts[i];
+  }
+  const auto linesWith = [](const std::string& text) {
+    size_t n = 0;
+    for (const LogLine& line : Logged()) n += line.text.find(text) != std::string::npos;
+    return n;
+  };
+  EXPECT_EQ(linesWith(" SNMP device polls cut by the search's limit of 300 s: 3 host-resource "
+                      "polls left, the first [127.0.0.1      ]"),
+            1u);
+  EXPECT_EQ(linesWith(" SNMP poll cut by its limit:[127.0.0.1      ] 120 s"), 2u)
+      << "the first two hosts, by their own bound";
+
+  // The search's time is spent: a further stage asks nothing.
+  int before = 0;
+  {
+    std::lock_guard lock(askedMutex);
+    before = asked;
+  }
+  EXPECT_EQ(PrinterUpsScan(kPollPrinters), 0);
+  {
+    std::lock_guard lock(askedMutex);
+    EXPECT_EQ(asked, before);
+  }
+  EXPECT_EQ(linesWith(" SNMP device polls cut by the search's limit of 300 s: 5 printer polls "
+                      "left"),
+            1u);
 }
 
 // A walk whose answers do not move on ends with the rows it read, for a host as for a hub: the
