@@ -191,10 +191,11 @@ int ListReach(const std::string& path, platform::UniqueFd& reached, struct stat&
 int BuildCurrentIndex(const std::string& path, int reached, const struct stat& st, bool linked,
                       std::shared_ptr<const OuiIndex>& out) {
   // Only a file that every user may read anyway is read, so that no private file's text can come
-  // back as vendor names: readable by others, and, behind a link, in folders that let others
-  // through (a file that stands in the installation folder itself is the folder's own). And only
+  // back as vendor names: every user, its group's members and any user its access control list
+  // names among them, may read it, and, behind a link, pass every folder on its way (a file that
+  // stands in the installation folder itself is the folder's own). And only
   // one of a list's size, so that a link to some huge file cannot take the engine's memory.
-  if ((st.st_mode & S_IROTH) == 0) {
+  if (!platform::EveryUserMay(reached, st, platform::kMayRead)) {
     platform::SharedNameRefused(path, "a file that not every user may read");
     return kOuiCannotRead;
   }

@@ -13,8 +13,9 @@
 // "oui.txt" is a link into the system's data by design, in a folder that any member of the group
 // "kestrin" may change while the engine, which reads it, runs as root. So the folder is walked by
 // the shared-path rule (platform/shared_path.h), the name is reached once without opening what it
-// leads to, and only a regular file that every user may read (readable by others and, behind a
-// link, in folders that let others through all the way from the root), of at most
+// leads to, and only a regular file that every user may read (its owner, group and others, and
+// every entry of its access control list, may read it and, behind a link, pass every folder all the
+// way from the root: platform EveryUserMay), of at most
 // kOuiListMaxBytes, is then opened and read, through the very file that was checked. A device, a
 // FIFO or a socket there is refused (and reported) without ever being opened.
 

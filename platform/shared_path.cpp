@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <syslog.h>
 #include <unistd.h>
 
@@ -268,13 +269,50 @@ UniqueFd ReachedFileOpen(int reached, const struct stat& checked, int flags) {
   return fd;
 }
 
+namespace {
+
+// The access control list as the kernel hands it out (system.posix_acl_access): a version word,
+// then entries of a tag, the permission bits and a user or group id, all little-endian.
+constexpr char kAccessAclName[] = "system.posix_acl_access";
+constexpr uint32_t kAclVersion = 2;
+constexpr size_t kAclEntryBytes = 8;
+constexpr size_t kAclMaxBytes = 64 * 1024;
+
+}  // namespace
+
+bool EveryUserMay(int fd, const struct stat& st, unsigned permission) {
+  const mode_t mode = st.st_mode;
+  if ((mode & (permission << 6)) == 0 || (mode & (permission << 3)) == 0 ||
+      (mode & permission) == 0) {
+    return false;
+  }
+  // An O_PATH descriptor takes no fgetxattr; its name under /proc does, and names no link.
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  std::string acl(kAclMaxBytes, '\0');
+  const ssize_t size = ::getxattr(self.c_str(), kAccessAclName, acl.data(), acl.size());
+  if (size < 0) return errno == ENODATA || errno == EOPNOTSUPP;  // the mode bits are all
+  if (static_cast<size_t>(size) < 4 || (static_cast<size_t>(size) - 4) % kAclEntryBytes != 0) {
+    return false;
+  }
+  const auto* bytes = reinterpret_cast<const unsigned char*>(acl.data());
+  const uint32_t version = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | uint32_t{bytes[3]} << 24;
+  if (version != kAclVersion) return false;
+  // Every entry (the owner, each named user and group, the owning group, the mask, the others)
+  // must grant it: then no user, whichever entries are theirs, is refused it.
+  for (size_t at = 4; at < static_cast<size_t>(size); at += kAclEntryBytes) {
+    const unsigned granted = bytes[at + 2] | bytes[at + 3] << 8;
+    if ((granted & permission) == 0) return false;
+  }
+  return true;
+}
+
 bool ProcFolderUsable() {
   return UniqueFd(::open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC)).Valid();
 }
 
 const char* ReachedFileFoldersClosed(int reached, const struct stat& checked) {
   constexpr const char* kUnknownWay = "a file whose folders cannot be checked";
-  constexpr const char* kClosedFolder = "a file in a folder closed to others";
+  constexpr const char* kClosedFolder = "a file in a folder closed to some users";
   // The way as the system names it now (a file removed meanwhile has none), walked again name by
   // name from the root without following anything, and accepted only when it still leads to the
   // very file that was reached.
@@ -293,7 +331,7 @@ const char* ReachedFileFoldersClosed(int reached, const struct stat& checked) {
   for (;;) {
     struct stat st {};
     if (::fstat(folder.Get(), &st) != 0) return kUnknownWay;
-    if ((st.st_mode & S_IXOTH) == 0) return kClosedFolder;
+    if (!EveryUserMay(folder.Get(), st, kMaySearch)) return kClosedFolder;
     start = folderPath.find_first_not_of('/', start);
     if (start == std::string::npos) break;
     const size_t end = std::min(folderPath.find('/', start), folderPath.size());

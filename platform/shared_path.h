@@ -57,15 +57,26 @@ UniqueFd SharedFolderForListing(int folderFd);
 // file is there) or is no longer the file checked.
 UniqueFd ReachedFileOpen(int reached, const struct stat& checked, int flags = O_RDONLY);
 
+// Permissions that EveryUserMay asks about, as the mode bits of each class give them.
+inline constexpr unsigned kMayRead = 04;
+inline constexpr unsigned kMaySearch = 01;
+
+// Whether every user of the machine may read (kMayRead) or search (kMaySearch) what `fd` holds
+// (any descriptor, O_PATH too; its status `st`): the owner's, the group's and the others' bits all
+// grant it, and so does every entry of its access control list, which the kernel is asked for, so
+// that a list denying one user, or group bits narrower than the others' (a 0604 file: its group's
+// members may not read it), count. False when the list cannot be read.
+bool EveryUserMay(int fd, const struct stat& st, unsigned permission);
+
 // Whether the system's /proc is there (its folder of this process's descriptors), through which
 // ReachedFileOpen opens what was reached.
 bool ProcFolderUsable();
 
 // Why not every user of the machine may reach the file that `reached` (an O_PATH descriptor, its
 // status `checked`) holds, or null when every user may: every folder on its way from the root, as
-// the system names that way now, must let others through. For a file reached through a link that
-// a member may have placed: root follows the link where the member could not, so the file's own
-// rights alone say nothing.
+// the system names that way now, must let every user through (EveryUserMay). For a file reached
+// through a link that a member may have placed: root follows the link where the member could not,
+// so the file's own rights alone say nothing.
 const char* ReachedFileFoldersClosed(int reached, const struct stat& checked);
 
 // What a file of mode `mode` is, for the log: "a symbolic link", "a FIFO", "a folder", ...

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "common/lib_error.h"
@@ -174,6 +176,75 @@ TEST_F(OuiTest, OnlyAListEveryUserMayReadIsRead) {
   Lookup({{0x00, 0x00, 0x0C}}, &result);
   ::alarm(0);
   EXPECT_NE(result, kOuiDone);
+}
+
+// An access control list as the kernel takes it (system.posix_acl_access): the owner, one named
+// user, the owning group, the mask and the others, with their permission bits.
+std::string AccessAcl(unsigned owner, uid_t user, unsigned userBits, unsigned group,
+                      unsigned others) {
+  std::string acl = {2, 0, 0, 0};
+  const auto add = [&acl](uint16_t tag, unsigned bits, uint32_t id) {
+    const unsigned char entry[8] = {
+        static_cast<unsigned char>(tag),      0,
+        static_cast<unsigned char>(bits),     0,
+        static_cast<unsigned char>(id),       static_cast<unsigned char>(id >> 8),
+        static_cast<unsigned char>(id >> 16), static_cast<unsigned char>(id >> 24)};
+    acl.append(reinterpret_cast<const char*>(entry), sizeof entry);
+  };
+  add(0x01, owner, 0xFFFFFFFF);
+  add(0x02, userBits, user);
+  add(0x04, group, 0xFFFFFFFF);
+  add(0x10, group | userBits, 0xFFFFFFFF);
+  add(0x20, others, 0xFFFFFFFF);
+  return acl;
+}
+
+// The root engine may read what a member may not, and a member's link would carry the text into
+// every device's name: group bits narrower than the others' shut the group's members out, and an
+// access control list may shut out one user. Only what every user may read is read.
+TEST_F(OuiTest, GroupBitsAndAccessListsCount) {
+  const std::string folder = dir_.File("data");
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  const std::string list = folder + "/list";
+  WriteWholeFile(list, "00-00-0C   (hex)\t\tsomebody else's text\r\n");
+  ASSERT_EQ(std::remove(dir_.File("oui.txt").c_str()), 0);
+  ASSERT_EQ(::symlink(list.c_str(), dir_.File("oui.txt").c_str()), 0);
+  const struct {
+    const char* name;
+    mode_t folderMode;
+    mode_t fileMode;
+    std::string folderAcl;  // none when empty
+    std::string fileAcl;
+    bool read;
+  } cases[] = {
+      {"open to all", 0755, 0644, "", "", true},
+      {"a file its group's members may not read", 0755, 0604, "", "", false},
+      {"a folder its group's members may not pass", 0705, 0644, "", "", false},
+      {"a folder whose list shuts one user out", 0755, 0644, AccessAcl(7, 65534, 0, 5, 5), "",
+       false},
+      {"a file whose list shuts one user out", 0755, 0644, "", AccessAcl(6, 65534, 0, 4, 4), false},
+      {"a list that grants everybody", 0755, 0644, AccessAcl(7, 65534, 5, 5, 5),
+       AccessAcl(6, 65534, 4, 4, 4), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+    ASSERT_EQ(::chmod(list.c_str(), c.fileMode), 0);
+    ::removexattr(folder.c_str(), "system.posix_acl_access");
+    ::removexattr(list.c_str(), "system.posix_acl_access");
+    for (const auto& [path, acl] : {std::pair{folder, c.folderAcl}, std::pair{list, c.fileAcl}}) {
+      if (acl.empty()) continue;
+      if (::setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0) {
+        GTEST_SKIP() << "no access control lists here: " << std::strerror(errno);
+      }
+    }
+    // A new version of the list (a changed time) is read again, not answered from the index.
+    ::utimensat(AT_FDCWD, list.c_str(), nullptr, 0);
+    int result = -1;
+    EXPECT_EQ(Lookup({{0x00, 0x00, 0x0C}}, &result),
+              c.read ? "somebody else's text" : "<untouched>");
+    EXPECT_EQ(result, c.read ? kOuiDone : kOuiCannotRead);
+  }
 }
 
 // Tells whether anybody opened a FIFO for reading: a writer's open blocks until a reader opens it.
