@@ -15,8 +15,8 @@
 #include <fstream>
 
 #include "bench/agent_namespace.h"
+#include "engine/device_poll/device_sysdescr.h"
 #include "engine/snmp/shared_session.h"
-#include "engine/snmp/snmp_callbacks.h"
 #include "engine/snmp/snmp_layer.h"
 #include "platform/snmp/snmp_oid.h"
 #include "tests/support/snmp_agents.h"

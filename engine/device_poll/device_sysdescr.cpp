@@ -11,9 +11,9 @@
 #include "engine/core/search_counters.h"
 #include "engine/core/settings.h"
 #include "engine/core/state.h"
+#include "engine/snmp/agent_vendor.h"
 #include "engine/snmp/shared_session.h"
 #include "engine/snmp/snmp_callbacks.h"
-#include "engine/snmp/switch_vendor.h"
 #include "engine/text/agent_text.h"
 
 namespace kestrin {
@@ -175,6 +175,16 @@ void DeviceSysDescrSend() {
     }
   }
   if (session.outstandingCount.fetch_sub(1) == 1) session.completionEvent.Set();
+}
+
+int SnmpApiCallback5(const SnmpCallbackArgs& args) {
+  // A device without an SNMP agent is the common case, not a failure to log: the search counts
+  // them.
+  return SnmpSweepCallback("SnmpApiCallback5", false, args);
+}
+
+int SnmpApiCallback6(const SnmpCallbackArgs& args) {
+  return SnmpPollCallback("SnmpApiCallback6", args);
 }
 
 int DeviceSysDescrScan() {

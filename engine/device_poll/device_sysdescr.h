@@ -50,6 +50,13 @@ void DeviceSysDescrSend();
 // The sweep's response handler.
 void DeviceSysDescrReceived(const SnmpAnswer& answer);
 
+// The sweep's session callback: a device left unanswered loses its SNMP-probe sent mark (the
+// search counts such devices; none is logged).
+int SnmpApiCallback5(const SnmpCallbackArgs& args);
+// The session callback of the device polls of a search (printers, UPSes, host resources): a
+// request left unanswered is logged with the device's address.
+int SnmpApiCallback6(const SnmpCallbackArgs& args);
+
 // The description as it is kept: "Syntax ????" for a value that is no OCTET STRING, else its
 // bytes (at most 1,022), converted to Shift_JIS when they are not plain, CR and LF as blanks,
 // leading blanks and control bytes removed.

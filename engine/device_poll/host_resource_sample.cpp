@@ -16,6 +16,7 @@
 #include "engine/device_poll/host_resource_poll.h"
 #include "engine/device_poll/host_resource_summary.h"
 #include "engine/device_poll/host_resource_tables.h"
+#include "engine/snmp/snmp_callbacks.h"
 #include "engine/snmp/snmp_slot.h"
 #include "platform/file.h"
 
@@ -125,9 +126,13 @@ int HostResourceSample(uint32_t slot, std::string_view community, DeviceEntry& c
   return rc;
 }
 
+int SnmpApiCallback8(const SnmpCallbackArgs& args) {
+  return SnmpPollCallback("SnmpApiCallback8", args);
+}
+
 int HostResourcePollSlot(uint32_t slot, DeviceEntry& copy) {
   if (slot >= kSnmpSlotCount) return 1;
-  if (SnmpSlotOpen(slot, copy.snmpRequest) != 0) {
+  if (SnmpSlotOpen(slot, copy.snmpRequest, SnmpApiCallback8) != 0) {
     SnmpSlotClose(slot);
     return 1;
   }

@@ -19,6 +19,9 @@ namespace kestrin {
 // address text, community, thresholds, size unit and zeroed tables in hostTables.
 int HostResourcePollSlot(uint32_t slot, DeviceEntry& copy);
 
+// The slot sessions' callback: a request left unanswered is logged with the host's address.
+int SnmpApiCallback8(const SnmpCallbackArgs& args);
+
 // The sample itself, on the slot's open session: the requests, the alerts, the files. 0, or the
 // error of the first failing request (host_resource_poll.h).
 int HostResourceSample(uint32_t slot, std::string_view community, DeviceEntry& copy);

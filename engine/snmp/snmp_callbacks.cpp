@@ -38,12 +38,9 @@ void LogFailure(const char* function, const SnmpCallbackArgs& a, bool withCommun
   SnmpLogWrite('N', "0001", "0001", function, text);
 }
 
-// Each request of a sysDescr sweep gives back one count; the last one wakes the sweep.
-void SweepCountDown(const SnmpCallbackArgs& a) {
-  if (SnmpSharedSession.outstandingCount.fetch_sub(1) == 1) a.event->Set();
-}
+}  // namespace
 
-int PollCallback(const char* function, const SnmpCallbackArgs& a) {
+int SnmpPollCallback(const char* function, const SnmpCallbackArgs& a) {
   if (a.error == 0) {
     Answered(a);
   } else if (Holds(a)) {
@@ -54,36 +51,16 @@ int PollCallback(const char* function, const SnmpCallbackArgs& a) {
   return 1;
 }
 
-}  // namespace
-
-int SnmpApiCallback3(const SnmpCallbackArgs& a) {
+int SnmpSweepCallback(const char* function, bool logged, const SnmpCallbackArgs& a) {
   if (a.error == 0) {
     Answered(a);
   } else if (Holds(a)) {
-    Failed(a);
-    LogFailure("SnmpApiCallback3", a, true);
-  }
-  SweepCountDown(a);
-  return 1;
-}
-
-int SnmpApiCallback4(const SnmpCallbackArgs& a) { return PollCallback("SnmpApiCallback4", a); }
-
-int SnmpApiCallback5(const SnmpCallbackArgs& a) {
-  if (a.error == 0) {
-    Answered(a);
-  } else if (Holds(a)) {
-    // A device without an SNMP agent is the common case, not a failure to log: the search counts
-    // them.
     Failed(a);
     if (a.failureMark) *a.failureMark = 0;
+    if (logged) LogFailure(function, a, true);
   }
-  SweepCountDown(a);
+  if (SnmpSharedSession.outstandingCount.fetch_sub(1) == 1) a.event->Set();
   return 1;
 }
-
-int SnmpApiCallback6(const SnmpCallbackArgs& a) { return PollCallback("SnmpApiCallback6", a); }
-
-int SnmpApiCallback8(const SnmpCallbackArgs& a) { return PollCallback("SnmpApiCallback8", a); }
 
 }  // namespace kestrin

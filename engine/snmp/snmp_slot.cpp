@@ -1,6 +1,5 @@
 #include "engine/snmp/snmp_slot.h"
 
-#include "engine/snmp/snmp_callbacks.h"
 #include "engine/snmp/snmp_channel.h"
 #include "engine/snmp/snmp_layer.h"
 #include "platform/snmp/snmp_oid.h"
@@ -25,7 +24,7 @@ detail::SnmpChannel* ChannelOf(uint32_t slot) {
 SnmpSlot::SnmpSlot() = default;
 SnmpSlot::~SnmpSlot() = default;
 
-int SnmpSlotOpen(uint32_t slot, SnmpRequestState& deviceCopy) {
+int SnmpSlotOpen(uint32_t slot, SnmpRequestState& deviceCopy, SnmpSessionCallback callback) {
   if (slot >= kSnmpSlotCount) {
     platform::SetLastError(platform::kErrorInvalidParameter);
     return 1;
@@ -37,7 +36,7 @@ int SnmpSlotOpen(uint32_t slot, SnmpRequestState& deviceCopy) {
   }
   deviceCopy = SnmpRequestState{};
   s.requestCounter = slot * kSlotIdSpacing + kSlotIdBase;
-  if (s.channel->Open(SnmpApiCallback8) != 0) return 1;
+  if (s.channel->Open(callback) != 0) return 1;
   if (s.completionEvent.Create() != platform::kErrorSuccess) {
     // A slot without its event cannot wait for an answer: its session goes again.
     const uint32_t error = platform::GetLastError();

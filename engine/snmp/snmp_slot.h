@@ -31,10 +31,10 @@ struct SnmpSlot {
 extern std::array<SnmpSlot, kSnmpSlotCount> SnmpSlots;
 
 // Closes the slot, puts the device copy's request state back to idle and opens the slot's
-// session with SnmpApiCallback8 and its event (set). 0; 1 when the session cannot be made or the
-// slot number is out of range, 3 when the event cannot (the session is closed again; thread's last
-// error set).
-int SnmpSlotOpen(uint32_t slot, SnmpRequestState& deviceCopy);
+// session with `callback` (its poll's) and its event (set). 0; 1 when the session cannot be made
+// or the slot number is out of range, 3 when the event cannot (the session is closed again;
+// thread's last error set).
+int SnmpSlotOpen(uint32_t slot, SnmpRequestState& deviceCopy, SnmpSessionCallback callback);
 void SnmpSlotClose(uint32_t slot);
 
 // As SnmpSharedExchange, on the slot's session; the exchange's wait is the slot's (10 s). A slot

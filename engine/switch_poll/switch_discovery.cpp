@@ -10,8 +10,8 @@
 #include "engine/snmp/shared_session.h"
 #include "engine/snmp/snmp_callbacks.h"
 #include "engine/snmp/snmp_layer.h"
-#include "engine/snmp/switch_vendor.h"
 #include "engine/switch_poll/switch_oids.h"
+#include "engine/switch_poll/switch_vendor.h"
 #include "engine/text/text_encoding_convert.h"
 #include "engine/text/text_encoding_detect.h"
 #include "platform/codepage.h"
@@ -179,6 +179,10 @@ void SwhReceived_Func(const SnmpAnswer& answer) {
   hub->cpuCapability |= capability;
   hub->memoryCapability |= capability;
   hub->temperatureCapability |= capability;
+}
+
+int SnmpApiCallback3(const SnmpCallbackArgs& args) {
+  return SnmpSweepCallback("SnmpApiCallback3", true, args);
 }
 
 int SwitchAgentScan() {

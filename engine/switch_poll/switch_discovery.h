@@ -52,4 +52,8 @@ int SwitchAgent_BaseSend(int switchCount);
 // The sweep's response handler.
 void SwhReceived_Func(const SnmpAnswer& answer);
 
+// The sweep's session callback: a hub left unanswered is logged with its address and its
+// community as asterisks.
+int SnmpApiCallback3(const SnmpCallbackArgs& args);
+
 }  // namespace kestrin

@@ -3,11 +3,11 @@
 #include <utility>
 
 #include "engine/snmp/shared_session.h"
-#include "engine/snmp/switch_vendor.h"
 #include "engine/switch_poll/switch_oids.h"
 #include "engine/switch_poll/switch_parsers.h"
 #include "engine/switch_poll/switch_poll_sequence.h"
 #include "engine/switch_poll/switch_poll_tables.h"
+#include "engine/switch_poll/switch_vendor.h"
 
 namespace kestrin {
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "engine/snmp/snmp_values.h"
-#include "engine/snmp/switch_vendor.h"
 #include "engine/switch_poll/switch_oids.h"
 #include "engine/switch_poll/switch_parsers.h"
 #include "engine/switch_poll/switch_poll_tables.h"
+#include "engine/switch_poll/switch_vendor.h"
 
 namespace kestrin::detail {
 namespace {

@@ -131,6 +131,10 @@ void HubResults(int index, uint32_t scanTime, uint32_t noLink,
 
 }  // namespace
 
+int SnmpApiCallback4(const SnmpCallbackArgs& args) {
+  return SnmpPollCallback("SnmpApiCallback4", args);
+}
+
 void SwitchPollOneMark(uint32_t switchNumber) {
   for (int i = 0; i < SwitchCount && i < kSwitchTableCapacity; ++i) {
     SwitchEntry& entry = SwitchTable[static_cast<size_t>(i)];

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "engine/snmp/snmp_request.h"
+
 namespace kestrin {
 
 // Polls the recognised real hubs of the switch table. scanTime is the search's start (or the
@@ -13,6 +15,9 @@ namespace kestrin {
 // holds. 0, or 1 when the SNMP session
 // cannot be opened (nothing polled or written). The caller holds DataLock.
 int SwitchPollScan(uint32_t scanTime, uint32_t noLink);
+
+// The poll's session callback: a request left unanswered is logged with the hub's address.
+int SnmpApiCallback4(const SnmpCallbackArgs& args);
 
 // Marks the one hub whose switch number is `switchNumber` for a poll of its own (the manager's
 // request after it switched a port) and no other; every hub's request state starts again, but a

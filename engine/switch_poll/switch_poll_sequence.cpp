@@ -6,7 +6,6 @@
 #include "engine/core/switch_table.h"
 #include "engine/snmp/shared_session.h"
 #include "engine/snmp/snmp_layer.h"
-#include "engine/snmp/switch_vendor.h"
 #include "engine/switch_poll/switch_discovery.h"
 #include "engine/switch_poll/switch_health.h"
 #include "engine/switch_poll/switch_interface_merge.h"
@@ -15,6 +14,7 @@
 #include "engine/switch_poll/switch_poll_step.h"
 #include "engine/switch_poll/switch_poll_tables.h"
 #include "engine/switch_poll/switch_queries.h"
+#include "engine/switch_poll/switch_vendor.h"
 #include "platform/snmp/snmp_oid.h"
 
 namespace kestrin {

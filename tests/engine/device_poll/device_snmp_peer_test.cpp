@@ -18,8 +18,7 @@
 #include "engine/device_poll/device_sysdescr.h"
 #include "engine/device_poll/printer_ups.h"
 #include "engine/device_poll/snmp_probe_pass.h"
-#include "engine/snmp/snmp_callbacks.h"
-#include "engine/snmp/switch_vendor.h"
+#include "engine/snmp/agent_vendor.h"
 #include "tests/engine/snmp/snmp_poll_fixture.h"
 #include "tests/support/snmp_agents.h"
 

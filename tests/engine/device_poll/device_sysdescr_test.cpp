@@ -10,7 +10,7 @@
 #include "engine/core/settings.h"
 #include "engine/core/state.h"
 #include "engine/device_poll/snmp_probe_pass.h"
-#include "engine/snmp/switch_vendor.h"
+#include "engine/snmp/agent_vendor.h"
 
 namespace kestrin {
 namespace {

@@ -14,8 +14,9 @@
 #include "engine/core/device_table.h"
 #include "engine/core/log.h"
 #include "engine/core/switch_table.h"
-#include "engine/snmp/snmp_callbacks.h"
+#include "engine/device_poll/host_resource_sample.h"
 #include "engine/snmp/snmp_layer.h"
+#include "engine/switch_poll/switch_poll_scan.h"
 #include "platform/unique_fd.h"
 #include "tests/engine/snmp/snmp_poll_fixture.h"
 #include "tests/support/engine_config.h"
@@ -117,7 +118,7 @@ TEST(SnmpHooksTest, ACallbackNeverWaitsForABusyLog) {
   EXPECT_EQ(hub.request.state, kSnmpTransportError);
 
   // Another session's answer is delivered by the same reactor thread meanwhile.
-  ASSERT_EQ(SnmpSlotOpen(3, device.request), 0);
+  ASSERT_EQ(SnmpSlotOpen(3, device.request, SnmpApiCallback8), 0);
   EXPECT_EQ(testing::Exchange(device, "public", kSysDescr, kSnmpPduGet, 3).end,
             SnmpExchangeEnd::kDone);
   EXPECT_EQ(device.request.state, kSnmpAnswered);

@@ -5,7 +5,8 @@
 
 #include <chrono>
 
-#include "engine/snmp/snmp_callbacks.h"
+#include "engine/device_poll/device_sysdescr.h"
+#include "engine/switch_poll/switch_poll_scan.h"
 #include "tests/engine/snmp/snmp_poll_fixture.h"
 #include "tests/support/snmp_agents.h"
 

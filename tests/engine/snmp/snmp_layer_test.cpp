@@ -10,8 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include "engine/snmp/snmp_callbacks.h"
+#include "engine/device_poll/device_sysdescr.h"
+#include "engine/device_poll/host_resource_sample.h"
 #include "engine/snmp/snmp_values.h"
+#include "engine/switch_poll/switch_discovery.h"
+#include "engine/switch_poll/switch_poll_scan.h"
 #include "platform/snmp/snmp_codec.h"
 #include "tests/engine/snmp/snmp_poll_fixture.h"
 #include "tests/support/fake_snmp_agent.h"
@@ -201,8 +204,8 @@ TEST_F(SnmpLayerTest, TheDeviceSweepClearsTheSentMarkOfAFailedRequestAndLogsNoth
 TEST_F(SnmpLayerTest, SlotsCountFromTheirOwnRangeAndWakeOnlyThemselves) {
   PolledRecord& first = Record();
   PolledRecord& second = Record(kIfDescr);
-  ASSERT_EQ(SnmpSlotOpen(3, first.request), 0);
-  ASSERT_EQ(SnmpSlotOpen(74, second.request), 0);
+  ASSERT_EQ(SnmpSlotOpen(3, first.request, SnmpApiCallback8), 0);
+  ASSERT_EQ(SnmpSlotOpen(74, second.request, SnmpApiCallback8), 0);
   second.request.profile.bulk = kBulkRefused;  // walked row by row
 
   // Both slots ask at once, each on its own thread as the monitors do.
@@ -223,7 +226,7 @@ TEST_F(SnmpLayerTest, SlotsCountFromTheirOwnRangeAndWakeOnlyThemselves) {
   EXPECT_EQ(second.rows.size(), 5u);
   EXPECT_EQ(second.request.state, kSnmpAnswered);
 
-  EXPECT_EQ(SnmpSlotOpen(75, first.request), 1);
+  EXPECT_EQ(SnmpSlotOpen(75, first.request, SnmpApiCallback8), 1);
 }
 
 // A slot whose event cannot be made (no descriptor left for it) does not keep its session open.
@@ -242,7 +245,7 @@ TEST_F(SnmpLayerTest, ASlotWithoutItsEventClosesItsSession) {
   filler.pop_back();
 
   PolledRecord& device = Record();
-  const int opened = SnmpSlotOpen(5, device.request);
+  const int opened = SnmpSlotOpen(5, device.request, SnmpApiCallback8);
 
   for (int fd : filler) ::close(fd);
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &before), 0);

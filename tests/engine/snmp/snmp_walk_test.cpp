@@ -9,7 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/snmp/snmp_callbacks.h"
+#include "engine/switch_poll/switch_discovery.h"
+#include "engine/switch_poll/switch_poll_scan.h"
 #include "platform/snmp/snmp_codec.h"
 #include "platform/win_error.h"
 #include "tests/engine/snmp/snmp_poll_fixture.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/snmp/switch_vendor.h"
+#include "engine/switch_poll/switch_vendor.h"
 #include "platform/codepage.h"
 
 namespace kestrin::testing {

@@ -1,4 +1,4 @@
-#include "engine/snmp/switch_vendor.h"
+#include "engine/switch_poll/switch_vendor.h"
 
 #include <cstring>
 

@@ -1,18 +1,13 @@
 #pragma once
-// The makers the pollers know from an agent's system description, and what each lets the hub
-// poll ask for.
+// The makers of hubs that the hub poll knows from a hub's system description, and the health
+// values (CPU, memory, temperature) each lets the poll ask for: a hub's capability bytes.
 
 #include <cstdint>
 #include <string_view>
 
-namespace kestrin {
+#include "engine/snmp/agent_vendor.h"
 
-// Vendor codes, for hubs and devices alike.
-inline constexpr uint8_t kVendorOther = 0;
-inline constexpr uint8_t kVendorCisco = 0x29;    // the description begins with "CISCO"
-inline constexpr uint8_t kVendorAllied = 0x2A;   // begins with "ALLIED TELESIS" or "CENTRECOM"
-inline constexpr uint8_t kVendorYamaha = 0x2B;   // is "YAMAHA", the whole text
-inline constexpr uint8_t kVendorBuffalo = 0x2C;  // is "BUFFALO", the whole text
+namespace kestrin {
 
 // Bits of a hub's CPU, memory and temperature capability bytes.
 inline constexpr uint8_t kCapabilityKnown = 0x01;        // the maker has OIDs for the value
