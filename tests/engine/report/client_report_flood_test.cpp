@@ -184,7 +184,7 @@ TEST_F(ClientReportFloodTest, ForgersOnAKnownClientsMacLeaveItsReportsAndHistory
     SCOPED_TRACE(c.what);
     std::string history;
     for (int n = 0; n < 20; ++n) {
-      char date[20];
+      char date[32];
       std::snprintf(date, sizeof date, "2024/05/06 07:%02d:00", n);
       if (n > 0) {
         std::vector<Forged> flood;

@@ -516,7 +516,7 @@ TEST_F(ClientReportTest, AtItsLimitTheOldestHistoryOfClientsNoLongerSeenMakesRoo
   const std::string home = "00-1C-14-00-02-04";
   StoredDevicesAre({only, old, recent, home});
   const auto date = [](int n) {
-    char text[20];
+    char text[32];
     std::snprintf(text, sizeof text, "2024/05/%02d 07:00:00", n + 1);
     return std::string(text);
   };
