@@ -30,7 +30,9 @@ void ControlRecordApplyDefaults(ControlRecord& r, uint32_t now) {
   r.nextTimerSearch = now;
   r.crc = 0;
 
-  r.showLostDevices = kOptionOff;
+  // Shown from the first start: with the down state off, every linked device gets the same grey
+  // dot, alive or gone, and a new administrator cannot tell them apart.
+  r.showLostDevices = kOptionOn;
   r.lookUpHostNames = kOptionOn;
   r.pingSearch = kOptionOn;
   r.windowsExtendedScan = kOptionOn;

@@ -39,7 +39,7 @@ const std::vector<Golden> kGoldenDefaults = {
     {21, 1, 20},
     {22, 2, 3},
     {24, 4, kNow},
-    {32, 1, 2},
+    {32, 1, 1},  // linked devices that no longer answer are shown as down
     {33, 1, 1},
     {34, 1, 1},
     {35, 1, 1},

@@ -352,6 +352,19 @@ TEST_F(LinkedDeviceViewTest, DevicesOfTheSelectedHubWithTheirNames) {
   EXPECT_EQ(manager.tables.linked.rows[0].shownDate, 86401u);
 }
 
+TEST_F(LinkedDeviceViewTest, OnTheFirstStartsSettingsLiveAndGoneDevicesHaveTheirOwnDots) {
+  manager.record.showLostDevices = ControlRecordDefaults(0).showLostDevices;
+  Devices({{.switchNumber = 5, .mac = {2, 0, 0, 0, 0, 1}, .status = 1},
+           {.switchNumber = 5, .mac = {2, 0, 0, 0, 0, 2}, .status = 2}});
+  Names("02-00-00-00-00-01", {});
+  Names("02-00-00-00-00-02", {});
+  manager.view.selectedSwitchId = 5;
+  ASSERT_EQ(Read(), kReplaced);
+  ASSERT_EQ(manager.tables.linked.rows.size(), 2u);
+  EXPECT_EQ(manager.tables.linked.rows[0].stateIconId, 215);  // alive
+  EXPECT_EQ(manager.tables.linked.rows[1].stateIconId, 216);  // no longer answers
+}
+
 TEST_F(LinkedDeviceViewTest, ServicesTextsAreCutToTheirSlot) {
   Devices({{.switchNumber = 5, .mac = {2, 0, 0, 0, 0, 1}, .snmpAnswered = 1},
            {.switchNumber = 5, .mac = {2, 0, 0, 0, 0, 2}, .snmpAnswered = 1}});
