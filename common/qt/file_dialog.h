@@ -4,6 +4,7 @@
 
 #include <QString>
 
+class QFileDialog;
 class QWidget;
 
 namespace kestrin {
@@ -13,5 +14,8 @@ namespace kestrin {
 // when the user chose a file, else 0.
 int RunFileDialog(QWidget* owner, const QString& initialPath, QString& file, const QString& title,
                   const QString& filter, const QString& defaultExtension, bool save);
+
+// Names the labels and buttons of Qt's own dialog in Japanese, by the dialog's accept mode.
+void FileDialogLabelsName(QFileDialog& dialog);
 
 }  // namespace kestrin

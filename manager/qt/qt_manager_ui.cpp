@@ -1,5 +1,6 @@
 #include "manager/qt/qt_manager_ui.h"
 
+#include <QAbstractButton>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -59,18 +60,39 @@ int QtManagerUi::MessageBox(MessageKind kind, std::u16string_view text, MessageB
 int QtManagerUi::ShowMessageBox(MessageKind kind, std::u16string_view text, MessageButtons buttons,
                                 QWidget* owner) {
   if (sink_) return sink_(kind, text, buttons);
+  const std::unique_ptr<QMessageBox> box = MessageBoxMake(kind, text, buttons, owner);
+  const int answer = box->exec();
+  return answer == QMessageBox::Yes  ? kAnswerYes
+         : answer == QMessageBox::No ? kAnswerNo
+                                     : kAnswerOk;
+}
+
+std::unique_ptr<QMessageBox> MessageBoxMake(MessageKind kind, std::u16string_view text,
+                                            MessageButtons buttons, QWidget* owner) {
   const char16_t* title = kind == MessageKind::kWarning ? kTitleWarning
                           : kind == MessageKind::kError ? kTitleError
                                                         : kTitleConfirm;
-  QMessageBox box(
+  auto box = std::make_unique<QMessageBox>(
       kind == MessageKind::kError ? QMessageBox::Warning : QMessageBox::Question,
       QString::fromStdU16String(title), QString::fromStdU16String(std::u16string(text)),
       buttons == MessageButtons::kYesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
       owner);
-  const int answer = box.exec();
-  return answer == QMessageBox::Yes  ? kAnswerYes
-         : answer == QMessageBox::No ? kAnswerNo
-                                     : kAnswerOk;
+  MessageBoxButtonsName(*box);
+  return box;
+}
+
+void MessageBoxButtonsName(QMessageBox& box) {
+  // Qt names its standard buttons in English; the manager speaks Japanese everywhere else.
+  const std::pair<QMessageBox::StandardButton, const char16_t*> names[] = {
+      {QMessageBox::Yes, u"はい(&Y)"},
+      {QMessageBox::No, u"いいえ(&N)"},
+      {QMessageBox::Ok, u"OK"},
+  };
+  for (const auto& [which, name] : names) {
+    if (QAbstractButton* button = box.button(which)) {
+      button->setText(QString::fromUtf16(name));
+    }
+  }
 }
 
 // Any thread may append: the line joins the log's text under its lock, and the window is told on
@@ -216,8 +238,12 @@ void QtManagerUi::ShowAbout(std::u16string_view text) {
     sink_(MessageKind::kConfirm, text, MessageButtons::kOk);
     return;
   }
-  QMessageBox::about(window_.get(), QString::fromStdU16String(kTitleAbout),
-                     QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
+  QMessageBox box(QMessageBox::Information, QString::fromStdU16String(kTitleAbout),
+                  QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())),
+                  QMessageBox::Ok, window_.get());
+  if (window_) box.setIconPixmap(window_->windowIcon().pixmap(64, 64));
+  MessageBoxButtonsName(box);
+  box.exec();
 }
 
 void QtManagerUi::TreeRebuild(bool collapseRoot, bool expandSegments) {

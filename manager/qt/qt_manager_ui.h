@@ -20,12 +20,20 @@
 #include "manager/link/message_log.h"
 #include "manager/manager_ui.h"
 
+class QMessageBox;
 class QWidget;
 
 namespace kestrin {
 
 class MainWindow;
 class ProgressDialog;
+
+// The message box ShowMessageBox shows (not yet shown): its title by kind ("Warning-Message",
+// "Error-Message", "Confirm-Message"), its icon, and its buttons named in Japanese.
+std::unique_ptr<QMessageBox> MessageBoxMake(MessageKind kind, std::u16string_view text,
+                                            MessageButtons buttons, QWidget* owner);
+// Names a box's standard buttons in Japanese, as the rest of the manager reads: はい, いいえ, OK.
+void MessageBoxButtonsName(QMessageBox& box);
 
 class QtManagerUi : public ManagerUi {
  public:

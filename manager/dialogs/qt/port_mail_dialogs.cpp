@@ -17,7 +17,7 @@
 namespace kestrin {
 
 PortScanDialog::PortScanDialog(ControlRecord& copy, QWidget* owner) : QDialog(owner), copy_(copy) {
-  setWindowTitle(QStringLiteral("ポートスキャン設 定"));
+  setWindowTitle(QStringLiteral("ポートスキャン設定"));
   auto* layout = new QVBoxLayout(this);
   auto* grid = new QGridLayout;
   layout->addLayout(grid);
@@ -55,8 +55,8 @@ void PortScanDialog::Confirm() {
 MailTemplateDialog::MailTemplateDialog(MailTemplateKind kind, MailTemplate& mail, QWidget* owner)
     : QDialog(owner), mail_(mail) {
   setWindowTitle(kind == MailTemplateKind::kNewAlerts
-                     ? QStringLiteral("アラートデバイス通知のメール設 定")
-                     : QStringLiteral("構成変更デバイス通知のメール設 定"));
+                     ? QStringLiteral("アラートデバイス通知のメール設定")
+                     : QStringLiteral("構成変更デバイス通知のメール設定"));
   auto* layout = new QVBoxLayout(this);
   auto* title = new QLineEdit(this);
   title->setMaxLength(kMailTitleEditLimit);

@@ -1,5 +1,6 @@
 #include "manager/dialogs/qt/settings_file_dialogs.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -44,10 +45,22 @@ QLineEdit* EditRow(QDialog& dialog, QGridLayout& grid, int row, DialogControls& 
   return edit;
 }
 
+// A drop-down list whose open list is as wide as its longest item, so that no choice is cut,
+// however narrow the box stands in its row.
+class WholeItemsList : public QComboBox {
+ public:
+  using QComboBox::QComboBox;
+  void showPopup() override {
+    QAbstractItemView* items = view();
+    items->setMinimumWidth(items->sizeHintForColumn(0) + 2 * items->frameWidth());
+    QComboBox::showPopup();
+  }
+};
+
 QComboBox* ListRow(QDialog& dialog, QGridLayout& grid, int row, DialogControls& controls,
                    int labelId, const QString& label, int listId) {
   auto* text = new QLabel(label, &dialog);
-  auto* list = new QComboBox(&dialog);
+  auto* list = new WholeItemsList(&dialog);
   // The lists are refilled as the choices change: the box keeps fitting its longest item.
   list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   text->setBuddy(list);

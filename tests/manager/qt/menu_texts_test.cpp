@@ -4,15 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
 #include <QFontMetrics>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QWidget>
 #include <map>
 #include <set>
 
+#include "common/qt/file_dialog.h"
 #include "manager/command_ids.h"
 #include "manager/panes/pane_menus.h"
 #include "manager/portmap/port_labels.h"
@@ -21,6 +25,7 @@
 #include "manager/qt/main_menus.h"
 #include "manager/qt/menu_style.h"
 #include "manager/qt/pane_list.h"
+#include "manager/qt/qt_manager_ui.h"
 #include "tests/manager/qt/qt_test_environment.h"
 
 namespace kestrin {
@@ -217,6 +222,34 @@ TEST_F(MenuTextsTest, ThePortMapMenusShowEveryTextWhole) {
     for (QAction* action : ShownItems(menu)) shown.insert(action->text().toStdU16String());
   }
   EXPECT_EQ(shown, kPortMenuTexts);
+}
+
+// The boxes and file dialogs Qt makes speak the manager's language: no English button or label
+// among the Japanese texts.
+TEST(StandardDialogTextsTest, BoxButtonsAndFileDialogLabelsAreJapanese) {
+  testing::TestApplication();
+  const std::unique_ptr<QMessageBox> question =
+      MessageBoxMake(MessageKind::kConfirm, u"消しますか？", MessageButtons::kYesNo, nullptr);
+  EXPECT_EQ(question->windowTitle(), QStringLiteral("Confirm-Message"));
+  EXPECT_EQ(question->button(QMessageBox::Yes)->text(), QStringLiteral("はい(&Y)"));
+  EXPECT_EQ(question->button(QMessageBox::No)->text(), QStringLiteral("いいえ(&N)"));
+  const std::unique_ptr<QMessageBox> warning =
+      MessageBoxMake(MessageKind::kWarning, u"注意", MessageButtons::kOk, nullptr);
+  EXPECT_EQ(warning->button(QMessageBox::Ok)->text(), QStringLiteral("OK"));
+
+  for (const bool save : {true, false}) {
+    SCOPED_TRACE(save);
+    QFileDialog dialog(nullptr, QStringLiteral("検知済みデバイスリストの保存"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    FileDialogLabelsName(dialog);
+    EXPECT_EQ(dialog.labelText(QFileDialog::LookIn), QStringLiteral("ファイルの場所(&I):"));
+    EXPECT_EQ(dialog.labelText(QFileDialog::FileName), QStringLiteral("ファイル名(&N):"));
+    EXPECT_EQ(dialog.labelText(QFileDialog::FileType), QStringLiteral("ファイルの種類(&T):"));
+    EXPECT_EQ(dialog.labelText(QFileDialog::Accept),
+              save ? QStringLiteral("保存(&S)") : QStringLiteral("開く(&O)"));
+    EXPECT_EQ(dialog.labelText(QFileDialog::Reject), QStringLiteral("キャンセル"));
+  }
 }
 
 }  // namespace

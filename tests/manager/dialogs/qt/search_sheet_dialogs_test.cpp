@@ -107,6 +107,16 @@ TEST_F(SearchSheetFixture, TimerPageRefillsItsIntervalsAndStoresTheChoice) {
   EXPECT_EQ(sheet.copy.timerInterval, 5);
 }
 
+TEST_F(SearchSheetFixture, TheSheetsOwnDialogsHaveTheirTitlesWithoutStrayBlanks) {
+  ControlRecord copy{};
+  EXPECT_EQ(PortScanDialog(copy, nullptr).windowTitle(), QStringLiteral("ポートスキャン設定"));
+  MailTemplate mail{};
+  EXPECT_EQ(MailTemplateDialog(MailTemplateKind::kNewAlerts, mail, nullptr).windowTitle(),
+            QStringLiteral("アラートデバイス通知のメール設定"));
+  EXPECT_EQ(MailTemplateDialog(MailTemplateKind::kInstallChanges, mail, nullptr).windowTitle(),
+            QStringLiteral("構成変更デバイス通知のメール設定"));
+}
+
 TEST_F(SearchSheetFixture, PortScanDialogShowsDefaultsAndStoresItsSlots) {
   ControlRecord copy{};
   PortScanDialog dialog(copy, nullptr);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -112,6 +114,25 @@ TEST_F(SettingsDialogFixture, ReportScheduleRefillsOnAModeChange) {
   ASSERT_EQ(saved.size(), 280u);
   // Byte 1 tells that the dialog showed "no report" on opening.
   EXPECT_EQ(saved.substr(0, 7), std::string("\x03\x01\x00\x00\x01\x09\x01", 7));
+}
+
+TEST_F(SettingsDialogFixture, ReportContentsShowWholeInTheirList) {
+  ReportScheduleDialog dialog(*manager, ui, nullptr);
+  DialogControls& controls = dialog.Controls();
+  Control<QComboBox>(controls, kReportMode)->setCurrentIndex(1);
+  dialog.show();
+  QApplication::processEvents();
+  auto* contents = Control<QComboBox>(controls, kReportContents);
+  ASSERT_EQ(contents->count(), 3);
+  contents->showPopup();
+  QApplication::processEvents();
+  const QAbstractItemView* view = contents->view();
+  for (int i = 0; i < contents->count(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_LE(view->sizeHintForIndex(view->model()->index(i, 0)).width(),
+              view->viewport()->width());
+  }
+  contents->hidePopup();
 }
 
 TEST_F(SettingsDialogFixture, AFileThatCannotBeWrittenKeepsEachDialogOpen) {
