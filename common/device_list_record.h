@@ -10,6 +10,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
+
+#include "common/text_field.h"
 
 namespace kestrin {
 
@@ -169,6 +172,14 @@ inline uint64_t StoredMacKey(const uint8_t* mac) {
   uint64_t key = 0;
   for (size_t i = 0; i < 6; ++i) key = (key << 8) | mac[i];
   return key;
+}
+
+// The address a device shows wherever it is listed, in the manager's lists and in the exported and
+// mailed device lists alike: its address text, or nothing while its address is not known (the
+// engine writes "0.0.0.0" for a device whose address another device now holds).
+inline std::string_view DeviceAddressText(const DeviceListRecord& record) {
+  const std::string_view text = FieldText(record.addressText);
+  return text == "0.0.0.0" ? std::string_view() : text;
 }
 
 }  // namespace kestrin

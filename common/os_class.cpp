@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "common/alert_device_record.h"
+
 namespace kestrin {
 namespace {
 
@@ -99,6 +101,13 @@ std::string_view OsClassText(uint8_t type, uint8_t subtype, uint8_t role) {
     default:
       return "UNKNOWN MACHINE";  // type 5 and any other
   }
+}
+
+std::string OsShownText(std::string_view osText, uint8_t type, uint8_t subtype, uint8_t role) {
+  if (!osText.empty() && osText != kAlertEmptySlot) return std::string(osText);
+  const std::string_view className = OsClassText(type, subtype, role);
+  if (!className.empty()) return std::string(className);
+  return "\x96\xA2\x8A\x6D\x94\x46";  // "未確認"
 }
 
 }  // namespace kestrin

@@ -4,6 +4,7 @@
 // them into the device's 32-byte OS text. Both programs name devices by these codes.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace kestrin {
@@ -46,5 +47,11 @@ constexpr bool OsClassIsWindows(uint8_t type) {
 // The OS text of a type, sub-type and role, Shift_JIS, at most 31 bytes; empty for type 0.
 // Windows sub-types 5, 6 and 7 read "... Server" unless the role is kRoleWorkstation.
 std::string_view OsClassText(uint8_t type, uint8_t subtype, uint8_t role);
+
+// What a device's OS reads wherever it is shown, in the manager's lists and in the exported and
+// mailed device lists alike (Shift_JIS): the OS text the engine wrote for the device (empty, or
+// the alert list's empty mark "--------", for none), else its class's name, else "未確認" (not
+// classified yet).
+std::string OsShownText(std::string_view osText, uint8_t type, uint8_t subtype, uint8_t role);
 
 }  // namespace kestrin

@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "common/os_class.h"
 #include "common/path_arg.h"
 #include "common/record_file.h"
 #include "common/settings_files.h"
@@ -146,11 +147,13 @@ std::string DeviceReportLine(const DeviceListRecord& device, const DeviceNameRec
   line += std::to_string(device.seenCount) + ',';
   line += CsvField(FieldText(device.firstSeenText), true) + ',';
   line += CsvField(FieldText(device.lastAliveText), true) + ',';
-  line += CsvField(FieldText(device.addressText), true) + ',';
+  line += CsvField(DeviceAddressText(device), true) + ',';
   line += MacColonText(device.mac) + ',';
   line += CsvField(FieldText(names.administratorName), true) + ',';
   line += CsvField(FieldText(names.dnsName), true) + ',';
-  line += CsvField(FieldText(names.osText), true) + ',';
+  line += CsvField(OsShownText(FieldText(names.osText), device.type, device.subtype, device.role),
+                   true) +
+          ',';
   line += CsvField(FieldText(names.netbiosName), true);
   line += "\r\n";
   return line;

@@ -7,9 +7,10 @@
 //
 // Shift_JIS text, CR LF, no header line. A line of device_all.csv is: hub name ("-----" when the
 // record's hub is not registered), status, age ("新規" new since the age limit, else "既存"),
-// registration, the count of searches that saw the device, first seen, last seen, address, MAC
-// ("%02X:" x 6), and from the device's ".name.dev" its administrator, DNS name, OS and NetBIOS
-// name. A per-hub line is the same without the hub name.
+// registration, the count of searches that saw the device, first seen, last seen, address (none
+// while it is not known), MAC ("%02X:" x 6), and from the device's ".name.dev" its administrator,
+// DNS name, OS (else its class, else "未確認", as the manager's lists read it) and NetBIOS name.
+// A per-hub line is the same without the hub name.
 //
 // The files are read by spreadsheet programs, and names in them come from the network (DNS,
 // NetBIOS, SNMP) or from users: every field is quoted when it holds a comma, a quote or a line

@@ -124,7 +124,7 @@ AdminList AdminListOpen(const Manager& manager, const DialogParams& params) {
     row.name = std::string(name.substr(0, SjisTruncate(name, kMaxNameBytes)));
     row.texts[0] = Text(row.name);
     GroupAndSwitchNames(manager.record, row.groupId, row.switchId, row.texts[1], row.texts[2]);
-    row.texts[3] = Text(FieldText(device.addressText));
+    row.texts[3] = Text(DeviceAddressText(device));
     row.texts[4] = MacText(row.mac);
     const std::string_view dns = FieldText(names.dnsName);
     row.texts[5] = dns.empty() ? Text(kNoName) : Text(dns);

@@ -6,6 +6,7 @@
 #include "common/device_list_record.h"
 #include "common/device_name_record.h"
 #include "common/file_query.h"
+#include "common/os_class.h"
 #include "common/record_file.h"
 #include "common/res_string.h"
 #include "common/settings_files.h"
@@ -159,13 +160,13 @@ void AppendLine(std::string& text, const FixedTexts& fixed, const DeviceListReco
   text += ',';
   field(FieldText(device.firstSeenText));
   field(FieldText(device.lastAliveText));
-  field(FieldText(device.addressText));
+  field(DeviceAddressText(device));
   const uint8_t* mac = device.mac;
   field(platform::Utf16ToCp932(FormatWindows(u"%02X:%02X:%02X:%02X:%02X:%02X", mac[0], mac[1],
                                              mac[2], mac[3], mac[4], mac[5])));
   field(FieldText(names.administratorName));
   field(FieldText(names.dnsName));
-  field(FieldText(names.osText));
+  field(OsShownText(FieldText(names.osText), device.type, device.subtype, device.role));
   text += CsvField(FieldText(names.netbiosName));
   text += "\r\n";
 }

@@ -6,9 +6,11 @@
 // 932 with CR LF line ends and no header line.
 //
 // Fields of a line: [hub name,] status, new or known, regular or alert, update count, first seen,
-// last seen, IP address, MAC address, administrator, DNS host name, OS text, NetBIOS name. A
-// device without a readable ".name.dev" gets its last four fields empty; a device of a hub that
-// is no longer registered gets "-----" as hub name.
+// last seen, IP address, MAC address, administrator, DNS host name, OS text, NetBIOS name. The
+// address and the OS read as in the device lists: no address while it is not known, the OS text,
+// else the device's class, else "未確認". A device without a readable ".name.dev" gets its
+// administrator, DNS and NetBIOS names empty; a device of a hub that is no longer registered gets
+// "-----" as hub name.
 //
 // The texts come from the network and from users, so every field is made safe for the programs
 // that open such files: a field holding a comma, a quote or a line break is quoted (RFC 4180), a

@@ -105,9 +105,12 @@ const LinkRecord* LinkedRecordOf(std::span<const LinkRecord> image, const uint8_
 
 PortDeviceRow PortDeviceRowOf(const ForwardingEntry& entry, std::span<const LinkRecord> image) {
   PortDeviceRow row;
+  // A device whose address the hub's tables did not give has none, as in the device lists.
   const uint32_t a = entry.addressHost;
-  row.texts[kPortDeviceAddress] =
-      FormatWindows(u"%d.%d.%d.%d", a >> 24, (a >> 16) & 0xFF, (a >> 8) & 0xFF, a & 0xFF);
+  if (a != 0) {
+    row.texts[kPortDeviceAddress] =
+        FormatWindows(u"%d.%d.%d.%d", a >> 24, (a >> 16) & 0xFF, (a >> 8) & 0xFF, a & 0xFF);
+  }
   const uint8_t* m = entry.mac;
   row.texts[kPortDeviceMac] =
       FormatWindows(u"%02X:%02X:%02X:%02X:%02X:%02X", m[0], m[1], m[2], m[3], m[4], m[5]);

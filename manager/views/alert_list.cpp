@@ -1,5 +1,6 @@
 #include "manager/views/alert_list.h"
 
+#include "common/os_class.h"
 #include "common/win_format.h"
 #include "manager/views/list_texts.h"
 #include "manager/views/switch_list.h"

@@ -6,6 +6,7 @@
 
 #include "common/device_list_record.h"
 #include "common/device_name_record.h"
+#include "common/os_class.h"
 #include "common/settings_files.h"
 #include "common/sjis_text.h"
 #include "common/stamp.h"

@@ -1,7 +1,5 @@
 #include "manager/views/list_texts.h"
 
-#include "common/alert_device_record.h"
-#include "common/os_class.h"
 #include "common/stamp.h"
 #include "common/win_format.h"
 #include "platform/codepage.h"
@@ -44,13 +42,6 @@ std::u16string AddressText(const uint8_t (&octets)[4]) {
     text += static_cast<char16_t>(u'0' + value % 10);
   }
   return text;
-}
-
-std::string OsShownText(std::string_view osText, uint8_t type, uint8_t subtype, uint8_t role) {
-  if (!osText.empty() && osText != kAlertEmptySlot) return std::string(osText);
-  const std::string_view className = OsClassText(type, subtype, role);
-  if (!className.empty()) return std::string(className);
-  return "\x96\xA2\x8A\x6D\x94\x46";  // "未確認"
 }
 
 }  // namespace kestrin

@@ -32,9 +32,4 @@ std::u16string HexIdText(uint32_t id);
 // "%d.%d.%d.%d".
 std::u16string AddressText(const uint8_t (&octets)[4]);
 
-// What a device's OS reads in the device lists and the alert list (Shift_JIS), the same in each:
-// the OS text the engine wrote for the device (empty, or the alert list's empty mark, for none),
-// else its class's name as the engine names it, else "未確認" (not classified yet).
-std::string OsShownText(std::string_view osText, uint8_t type, uint8_t subtype, uint8_t role);
-
 }  // namespace kestrin

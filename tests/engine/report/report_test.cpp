@@ -11,6 +11,7 @@
 
 #include "common/device_list_record.h"
 #include "common/device_name_record.h"
+#include "common/os_class.h"
 #include "common/probe_faults.h"
 #include "common/report_schedule.h"
 #include "common/stamp.h"
@@ -361,8 +362,24 @@ TEST(DeviceReportLineTest, FieldsQuotedAndFormulasNeutralised) {
     device.status = s.status;
     EXPECT_EQ(DeviceReportLine(device, DeviceNameRecord{}, At("20240501090000"), &noHub),
               "-----," + Sjis(s.text) + Sjis(",既存,正規,4,2024/05/01 08:00:00,") +
-                  "2024/05/01 10:00:00,198.18.0.20,00:1A:2B:3C:4D:5E,,,,\r\n");
+                  "2024/05/01 10:00:00,198.18.0.20,00:1A:2B:3C:4D:5E,,," + Sjis("未確認") +
+                  ",\r\n");
   }
+}
+
+TEST(DeviceReportLineTest, AnUnknownAddressIsEmptyAndAnUnknownOsReadsAsInTheLists) {
+  DeviceListRecord device = Device(5, 0x5E);
+  std::strcpy(device.addressText, "0.0.0.0");  // its address was taken by another device
+  DeviceNameRecord names{};
+  std::strcpy(names.dnsName, "h8");
+  const std::string line = DeviceReportLine(device, names, At("20240501090000"), nullptr);
+  EXPECT_EQ(line, Sjis("稼働中,既存,アラート,4,2024/05/01 08:00:00,2024/05/01 10:00:00,,") +
+                      "00:1A:2B:3C:4D:5E,,h8," + Sjis("未確認") + ",\r\n");
+  // Classified without an OS text: the class's name.
+  device.type = kOsUnix;
+  device.subtype = 4;
+  EXPECT_NE(DeviceReportLine(device, names, At("20240501090000"), nullptr).find(",h8,Linux,"),
+            std::string::npos);
 }
 
 TEST(DeviceReportLineTest, HubFileNamesAreSafeAndUnique) {
@@ -432,13 +449,13 @@ TEST_F(DeviceReportTest, AllDevicesAndEachHubsDevicesGoOut) {
                                                      tmp + Sjis("本館ハブ.202405011000.csv")}));
   const std::string line1 =
       Sjis(",稼働中,既存,アラート,4,2024/05/01 08:00:00,2024/05/01 10:00:00,") +
-      "198.18.0.20,00:1A:2B:3C:4D:01,,pc1.example.jp,,PC1\r\n";
+      "198.18.0.20,00:1A:2B:3C:4D:01,,pc1.example.jp," + Sjis("未確認") + ",PC1\r\n";
   const std::string line2 =
       Sjis(",稼働中,既存,アラート,4,2024/05/01 08:00:00,2024/05/01 10:00:00,") +
-      "198.18.0.20,00:1A:2B:3C:4D:02,,,,\r\n";
+      "198.18.0.20,00:1A:2B:3C:4D:02,,," + Sjis("未確認") + ",\r\n";
   const std::string line3 =
       Sjis(",稼働中,既存,アラート,4,2024/05/01 08:00:00,2024/05/01 10:00:00,") +
-      "198.18.0.20,00:1A:2B:3C:4D:03,,,,\r\n";
+      "198.18.0.20,00:1A:2B:3C:4D:03,,," + Sjis("未確認") + ",\r\n";
   EXPECT_EQ(TmpFile("device_all.csv"),
             Sjis("本館ハブ") + line1 + "-----" + line2 + Sjis("本館ハブ") + line3);
   // The device of the deleted hub is in no hub's file.
@@ -489,7 +506,7 @@ TEST_F(DeviceReportTest, AListLongerThanTheDeviceTableIsReportedWhole) {
   EXPECT_EQ(lines(all), 5001u);
   const std::string last =
       Sjis("本館ハブ,稼働中,既存,アラート,4,2024/05/01 08:00:00,2024/05/01 10:00:00,") +
-      "198.18.19.136,00:1A:2B:3C:13:88,,,,\r\n";
+      "198.18.19.136,00:1A:2B:3C:13:88,,," + Sjis("未確認") + ",\r\n";
   EXPECT_EQ(all.substr(all.size() - last.size()), last);
   EXPECT_EQ(lines(TmpFile("本館ハブ.202405011000.csv")), 5001u);
   EXPECT_EQ(Attachments().size(), 2u);

@@ -94,7 +94,7 @@ const std::vector<Device> kDevices = {
     {13, 500, 1, 1, 0x03, "198.18.0.13", "Ito", 0, "unlisted"},  // byte 5 is 0
     {14, 500, 1, 1, 0x04, "198.18.0.14", nullptr, 0, ""},        // no .name.dev
     {15, 500, 7, 9, 0x05, "198.18.0.15", "Abe", 1, ""},          // group and hub gone
-    {16, 500, 1, 1, 0x06, "198.18.0.16", "Mori", 1, ""},
+    {16, 500, 1, 1, 0x06, "0.0.0.0", "Mori", 1, ""},  // its address taken by another device
 };
 
 std::vector<uint32_t> Ids(const AdminList& list) {
@@ -118,6 +118,8 @@ TEST_F(AdminListTest, SelectedHubListsItsListedDevicesEditable) {
   EXPECT_EQ(first.texts[4], u"00:00:5E:00:53:01");
   EXPECT_EQ(first.texts[5], u"pc11.example.net");
   EXPECT_EQ(list.rows[1].texts[5], u"-----");
+  // An address that is not known is left empty, as in the device lists.
+  EXPECT_EQ(list.rows[2].texts[3], u"");
 }
 
 TEST_F(AdminListTest, SearchHistoryListsThatSearchsDevicesReadOnly) {

@@ -198,7 +198,7 @@ TEST_F(DevicesCsvTest, FourDevicesOnTwoHubsReadBackFieldByField) {
        "2024/03/01 12:00:00",
        "198.18.0.12",
        {0x02, 0x00, 0x00, 0x00, 0x00, 0x03}},
-      // On hub 9, which is not registered.
+      // On hub 9, which is not registered; its address was taken by another device.
       {9,
        6,
        0,
@@ -206,7 +206,7 @@ TEST_F(DevicesCsvTest, FourDevicesOnTwoHubsReadBackFieldByField) {
        4294967295u,
        "2024/04/01 00:00:00",
        "2024/04/02 00:00:00",
-       "198.18.0.13",
+       "0.0.0.0",
        {0x02, 0x00, 0x00, 0x00, 0x00, 0x04}},
   });
   WriteNames(kMac1, {platform::Utf16ToCp932(u"山田, 太郎"), "pc1.example", "Windows 10", "PC1"});
@@ -214,6 +214,8 @@ TEST_F(DevicesCsvTest, FourDevicesOnTwoHubsReadBackFieldByField) {
   // A name cut in its record between the two bytes of a character.
   WriteNames(kMac4, {"ab\x82", "+1", "", "=A1"});
 
+  // Without an OS text or a class, the OS reads "未確認" as in the device lists; an address that is
+  // not known is empty.
   const Rows all = {
       {"hub-A,east", "稼働中", "新規", "アラート", "3", "2024/01/02 03:04:05",
        "2024/02/03 04:05:06", "198.18.0.10", "00:11:22:33:44:55", "山田, 太郎", "pc1.example",
@@ -221,9 +223,9 @@ TEST_F(DevicesCsvTest, FourDevicesOnTwoHubsReadBackFieldByField) {
       {"'=HUB2", "停止中", "既存", "正規", "10", "2023/12/31 23:59:59", "2024/01/01 00:00:00",
        "198.18.0.11", "AA:BB:CC:0D:0E:0F", "say \"hi\"", "'-cmd", "Linux\r\nx", "'@SUM"},
       {"hub-A,east", "IPアドレス無し", "既存", "アラート", "0", "2024/03/01 12:00:00",
-       "2024/03/01 12:00:00", "198.18.0.12", "02:00:00:00:00:03", "", "", "", ""},
+       "2024/03/01 12:00:00", "198.18.0.12", "02:00:00:00:00:03", "", "", "未確認", ""},
       {"-----", "スイッチ未起動", "既存", "正規", "4294967295", "2024/04/01 00:00:00",
-       "2024/04/02 00:00:00", "198.18.0.13", "02:00:00:00:00:04", "ab?", "'+1", "", "'=A1"},
+       "2024/04/02 00:00:00", "", "02:00:00:00:00:04", "ab?", "'+1", "未確認", "'=A1"},
   };
   EXPECT_EQ(Export(kAllSwitches), all);
 
@@ -232,7 +234,7 @@ TEST_F(DevicesCsvTest, FourDevicesOnTwoHubsReadBackFieldByField) {
       {"稼働中", "新規", "アラート", "3", "2024/01/02 03:04:05", "2024/02/03 04:05:06",
        "198.18.0.10", "00:11:22:33:44:55", "山田, 太郎", "pc1.example", "Windows 10", "PC1"},
       {"IPアドレス無し", "既存", "アラート", "0", "2024/03/01 12:00:00", "2024/03/01 12:00:00",
-       "198.18.0.12", "02:00:00:00:00:03", "", "", "", ""},
+       "198.18.0.12", "02:00:00:00:00:03", "", "", "未確認", ""},
   };
   EXPECT_EQ(Export(5), hub5);
 
@@ -240,7 +242,8 @@ TEST_F(DevicesCsvTest, FourDevicesOnTwoHubsReadBackFieldByField) {
   const std::string bytes = testing::ReadWholeFile(dir.File("out.csv"));
   const std::string head = platform::Utf16ToCp932(u"稼働中,新規,");
   EXPECT_EQ(bytes.substr(0, head.size()), head);
-  EXPECT_EQ(bytes.substr(bytes.size() - 5), ",,,\r\n");
+  const std::string tail = platform::Utf16ToCp932(u",,未確認,\r\n");
+  EXPECT_EQ(bytes.substr(bytes.size() - tail.size()), tail);
 }
 
 TEST_F(DevicesCsvTest, EveryStatusHasItsText) {

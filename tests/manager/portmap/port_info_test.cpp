@@ -88,7 +88,7 @@ TEST_F(PortInfoTest, TotalsOfAPortWithItsLinkedDevices) {
   // Three devices on port 1 (one of them also seen on port 2), one only on port 2; the link
   // file knows the first two.
   WriteForwarding({Forwarding(0xC6120010, 0x10, {1}), Forwarding(0xC6120011, 0x11, {1, 2}),
-                   Forwarding(0xC6120012, 0x12, {2}), Forwarding(0xC6120013, 0x13, {1})});
+                   Forwarding(0xC6120012, 0x12, {2}), Forwarding(0, 0x13, {1})});
   const std::vector<LinkRecord> links = {Link(0x10, "one.example", true), Link(0x11, "", false)};
   hub.linkImage = links;
 
@@ -118,7 +118,8 @@ TEST_F(PortInfoTest, TotalsOfAPortWithItsLinkedDevices) {
   EXPECT_EQ(info.rows[1].texts[kPortDeviceDnsName], u"-----");
   EXPECT_EQ(info.rows[1].texts[kPortDeviceNetbiosName], u"PC-ONE");
   EXPECT_FALSE(info.rows[1].isNew);
-  EXPECT_EQ(info.rows[2].texts[kPortDeviceAddress], u"198.18.0.19");
+  // A device whose address the hub's tables did not give has none, as in the device lists.
+  EXPECT_EQ(info.rows[2].texts[kPortDeviceAddress], u"");
   for (int c = kPortDeviceDnsName; c < kPortDeviceColumns; ++c) {
     EXPECT_EQ(info.rows[2].texts[c], u"-----");
   }
