@@ -41,6 +41,10 @@ enum ManagerStringId : uint32_t {
   kMsgNotAvailable = 2152,            // a dialog this build does not have
   kMsgWhiteListLinesUnused = 2153,    // %d lines of the white list no device can match
   kMsgHelpPageMissing = 2154,         // help page %s is not in the folder %s
+  kMsgWriteRefused = 2156,            // %s may not be written: owner %s, group %s, mode %s; fix
+  kMsgWriteFixJoinGroup = 2157,       // this user is not in the group kestrin
+  kMsgWriteFixFile = 2158,            // chgrp and chmod 660 the file %s
+  kMsgWriteFixFolder = 2159,          // chgrp and chmod 2770 the folder %s
   kMsgEngineSignalUnreadable = 2160,  // the engine's sign of readiness %s cannot be opened (%d)
   kMsgConfirmMakeRegular = 2511,      // make the selected alert devices regular?
   kMsgConfirmSwitchDelete = 2512,     // delete the hub?

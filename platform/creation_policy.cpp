@@ -330,6 +330,61 @@ uint32_t PolicyFolderRepair(const std::string& path, std::optional<uid_t> config
   return kErrorSuccess;
 }
 
+namespace {
+
+std::string GroupName(gid_t gid) {
+  const long hint = ::sysconf(_SC_GETGR_R_SIZE_MAX);
+  std::vector<char> buffer(hint > 0 ? static_cast<size_t>(hint) : 1024);
+  for (;;) {
+    group entry{};
+    group* found = nullptr;
+    const int rc = ::getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found);
+    if (rc == ERANGE && buffer.size() < (size_t{1} << 20)) {
+      buffer.resize(buffer.size() * 2);
+      continue;
+    }
+    return rc == 0 && found != nullptr ? entry.gr_name : std::to_string(gid);
+  }
+}
+
+bool InSharedGroup() {
+  const std::optional<gid_t> shared = SharedGroup();
+  if (!shared) return false;
+  if (::getegid() == *shared) return true;
+  const int count = ::getgroups(0, nullptr);
+  std::vector<gid_t> groups(count > 0 ? static_cast<size_t>(count) : 0);
+  if (count > 0 && ::getgroups(count, groups.data()) < 0) return false;
+  return std::find(groups.begin(), groups.end(), *shared) != groups.end();
+}
+
+}  // namespace
+
+std::optional<WriteRefusal> PolicyWriteRefusal(const std::string& path) {
+  WriteRefusal refusal;
+  struct stat st {};
+  if (::fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+      ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0 &&
+      (errno == EACCES || errno == EPERM)) {
+    refusal.path = path;
+  } else {
+    const std::string folder = path.substr(0, std::max<size_t>(path.find_last_of('/'), 1));
+    if (::stat(folder.c_str(), &st) != 0 ||
+        ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0 ||
+        (errno != EACCES && errno != EPERM)) {
+      return std::nullopt;
+    }
+    refusal.path = folder;
+    refusal.folder = true;
+  }
+  std::string name;
+  gid_t primary = 0;
+  refusal.owner = AccountOf(st.st_uid, name, primary) ? name : std::to_string(st.st_uid);
+  refusal.group = GroupName(st.st_gid);
+  refusal.mode = st.st_mode & 07777;
+  refusal.inSharedGroup = InSharedGroup();
+  return refusal;
+}
+
 bool IsFolder(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);

@@ -70,6 +70,22 @@ uint32_t PolicyMakeLevelsAbove(const std::string& path);
 uint32_t PolicyFolderRepair(const std::string& path, std::optional<uid_t> configuredBy,
                             bool& repaired, std::string& why);
 
+// What keeps this process from writing the shared file `path` (UTF-8), for a message that names
+// it and its fix: the file when this process may not write it, else its folder when this process
+// may not make files there (a whole-file replace needs both), with the owner's and group's names
+// (their numbers when they have none) and the mode; and whether this process is in the shared
+// group at all (a member added to it only since logging in is not). Nothing when the kernel lets
+// this process write both, so that a failure for another reason is not told as one of rights.
+struct WriteRefusal {
+  std::string path;  // the file or the folder that refuses
+  bool folder = false;
+  std::string owner;
+  std::string group;
+  mode_t mode = 0;
+  bool inSharedGroup = false;
+};
+std::optional<WriteRefusal> PolicyWriteRefusal(const std::string& path);
+
 // Whether `path` names a folder (following links).
 bool IsFolder(const std::string& path);
 

@@ -105,6 +105,13 @@ uint32_t FileOpenAt(int folderFd, const std::string& name, int flags, mode_t cre
     if (create) {
       UniqueFd fd(
           ::openat(folderFd, name.c_str(), openFlags | O_CREAT | O_EXCL | kAlways, createMode));
+      // A file made under the creation rule gets its group and mode whole, whatever the umask of
+      // the program that made it (the manager runs with its user's).
+      if (fd && createMode == kSharedFileMode && PolicyApplyToFd(fd.Get(), kSharedFileMode) != 0) {
+        const uint32_t winError = GetLastError();
+        ::unlinkat(folderFd, name.c_str(), 0);
+        return winError;
+      }
       if (fd) return Accept(std::move(fd), path, out, st);
       if (errno != EEXIST || (flags & O_EXCL) != 0) return OpenFailed(errno, folderFd, name, path);
       create = false;  // made meanwhile by somebody else: reach it

@@ -49,10 +49,11 @@ uint32_t FileOpenOnce(const std::string& path, uint32_t access, uint32_t shareMo
                       uint32_t disposition, mode_t createMode, UniqueFd& out, bool& existed);
 
 // Opens `name` inside the open folder `folderFd` with `flags` (O_RDONLY, O_WRONLY or O_RDWR, with
-// O_CREAT and O_EXCL as wanted; a created file gets createMode): only a regular file with a single
-// name is opened, as above; anything else is refused (5) and reported under `path`. Returns 0 with
-// `out` holding the descriptor, blocking, and its status in *st when st is given; or the Windows
-// error (2 when the name does not exist, 80 when O_EXCL found it).
+// O_CREAT and O_EXCL as wanted; a created file gets createMode, and with kSharedFileMode the
+// creation rule whole: the shared group and that mode whatever the umask): only a regular file with
+// a single name is opened, as above; anything else is refused (5) and reported under `path`.
+// Returns 0 with `out` holding the descriptor, blocking, and its status in *st when st is given; or
+// the Windows error (2 when the name does not exist, 80 when O_EXCL found it).
 uint32_t FileOpenAt(int folderFd, const std::string& name, int flags, mode_t createMode,
                     const std::string& path, UniqueFd& out, struct stat* st = nullptr);
 

@@ -98,22 +98,25 @@ uint32_t TargetLock(int folderFd, const std::string& name, const std::string& pa
   return Fail(EWOULDBLOCK, path);
 }
 
-// Gives the new file its group and final mode, taken from the file it replaces.
-uint32_t ModeApply(int fd, const struct stat& model, bool secret, const std::string& path) {
-  gid_t group = model.st_gid;
-  if (secret) {
-    if (const auto shared = SharedGroup()) group = *shared;
-  }
+// Gives the new file the creation rule's group and mode (`mode`, the mode of a file made anew):
+// the shared group when there is one and this process may give it, else the group of the file it
+// replaces (`model`). A file replaced is the programs' like a file made, whatever an earlier
+// writer without the rule gave it (a manager's 0640 would shut a second member out for good).
+// A secret never has rights for others, nor for a group that is not the shared one.
+uint32_t ModeApply(int fd, const struct stat& model, mode_t mode, bool secret,
+                   const std::string& path) {
+  const std::optional<gid_t> shared = SharedGroup();
+  const gid_t group = shared ? *shared : model.st_gid;
   struct stat created {};
   if (::fstat(fd, &created) != 0) return Fail(errno, path);
   if (created.st_gid != group && ::fchown(fd, static_cast<uid_t>(-1), group) != 0) {
     // A creator outside that group cannot hand the file over; it keeps the creator's group.
   }
-  mode_t mode = model.st_mode & 0777;
+  mode &= 0777;
   if (secret) {
     mode &= ~S_IRWXO;
     if (::fstat(fd, &created) != 0) return Fail(errno, path);
-    if (created.st_gid != group) mode &= ~S_IRWXG;  // a group nobody chose must not read it
+    if (!shared || created.st_gid != *shared) mode &= ~S_IRWXG;  // a group nobody chose
   }
   if (::fchmod(fd, mode) != 0) return Fail(errno, path);
   return kErrorSuccess;
@@ -200,7 +203,7 @@ uint32_t ReplaceLocked(int folderFd, const std::string& name, const std::string&
     ::unlinkat(folderFd, temp.c_str(), 0);
     return Fail(err, path);
   };
-  winError = ModeApply(fd.Get(), model, options.secret, path);
+  winError = ModeApply(fd.Get(), model, options.createMode, options.secret, path);
   if (winError != kErrorSuccess) {
     ::unlinkat(folderFd, temp.c_str(), 0);
     return winError;

@@ -31,8 +31,8 @@ enum class ReplaceStage {
 
 // What a replace should give the new file.
 struct ReplaceOptions {
-  // Mode of a target that does not exist yet (the umask applies). An existing target's mode and
-  // group are kept.
+  // Mode of the new file, whether the target existed or not, with the shared group when there is
+  // one (else the old file's group): what an earlier writer gave the old file is not kept.
   mode_t createMode = 0660;
   // The contents hold a secret (a password): the new file never has rights for others, gets the
   // shared group (or, when it cannot, no rights for its group either), and has its final mode

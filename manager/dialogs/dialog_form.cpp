@@ -6,6 +6,7 @@
 #include "common/win_format.h"
 #include "manager/dialogs/dialog_texts.h"
 #include "manager/manager_texts.h"
+#include "manager/write_refusal.h"
 
 namespace kestrin {
 
@@ -34,6 +35,9 @@ std::optional<DialogRefusal> FileWriteRefused(int result, uint32_t error,
   DialogRefusal refusal;
   refusal.kind = MessageKind::kError;
   refusal.text.assign(text, length);
+  if (const std::u16string why = WriteRefusalText(path); !why.empty()) {
+    refusal.text += u"\r\n" + why;
+  }
   refusal.control = control;
   refusal.restoreText = false;
   return refusal;

@@ -13,6 +13,7 @@
 #include "manager/link/registration_save.h"
 #include "manager/manager.h"
 #include "manager/manager_texts.h"
+#include "manager/write_refusal.h"
 #include "platform/win_error.h"
 
 namespace kestrin {
@@ -77,7 +78,9 @@ FileBefore FileKeep(const std::u16string& path) {
 void WriteFailureTell(Manager& manager, const std::u16string& path, int result, uint32_t error) {
   char16_t text[kResStringMaxChars];
   FormatResString(text, kResStringMaxChars, kMsgExportFailed, result, error, path.c_str());
-  manager.ui.MessageBox(MessageKind::kError, text);
+  std::u16string said = text;
+  if (const std::u16string why = WriteRefusalText(path); !why.empty()) said += u"\r\n" + why;
+  manager.ui.MessageBox(MessageKind::kError, said);
 }
 
 // Puts a file back as it was: its bytes again, or gone again when it was not there. One that

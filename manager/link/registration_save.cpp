@@ -11,6 +11,7 @@
 #include "manager/link/engine_request.h"
 #include "manager/manager.h"
 #include "manager/manager_texts.h"
+#include "manager/write_refusal.h"
 
 namespace kestrin {
 
@@ -29,7 +30,9 @@ bool RegistrationSave(Manager& manager, const ControlRecord& before) {
   record.nextSwitchId = nextSwitchId;
   char16_t text[kResStringMaxChars];
   FormatResString(text, kResStringMaxChars, kMsgSettingsWriteFailed, result, error);
-  manager.ui.MessageBox(MessageKind::kError, text);
+  std::u16string said = text;
+  if (const std::u16string why = WriteRefusalText(path); !why.empty()) said += u"\r\n" + why;
+  manager.ui.MessageBox(MessageKind::kError, said);
   return false;
 }
 

@@ -126,15 +126,21 @@ TEST_F(RecordFileTest, ByteUnitsWriteAtByteOffsets) {
   EXPECT_EQ(ReadWholeFile(path), "0123abc789");
 }
 
-TEST_F(RecordFileTest, ReplaceKeepsTheFileMode) {
+// A replaced file takes the creation rule's mode, whatever an earlier writer gave the old one: a
+// manager that wrote 0640 under its user's umask, and an engine that kept that mode, shut a second
+// member of the group out of the settings for good.
+TEST_F(RecordFileTest, ReplaceGivesTheSharedMode) {
   const std::string path = dir.File("mode.ctl");
-  WriteWholeFile(path, "old");
-  ::chmod(path.c_str(), 0640);
-  uint32_t err = 0;
-  ASSERT_EQ(RecordFileWrite(path, 3, kRecordReplace, "new", &err), 0);
-  struct stat st {};
-  ASSERT_EQ(::stat(path.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  for (const mode_t old : {0640, 0600, 0604, 0666}) {
+    SCOPED_TRACE(old);
+    WriteWholeFile(path, "old");
+    ASSERT_EQ(::chmod(path.c_str(), old), 0);
+    uint32_t err = 0;
+    ASSERT_EQ(RecordFileWrite(path, 3, kRecordReplace, "new", &err), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
+  }
 }
 
 // A file that holds a password: neither the new file nor its temporary file is ever open to

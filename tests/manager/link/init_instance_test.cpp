@@ -14,6 +14,7 @@
 #include "common/mailslot_message.h"
 #include "common/settings_files.h"
 #include "manager/manager.h"
+#include "platform/creation_policy.h"
 #include "platform/run_folder.h"
 #include "tests/manager/fake_manager_ui.h"
 #include "tests/support/foreign_sender.h"
@@ -93,6 +94,8 @@ TEST_F(InitInstanceTest, TheFoldersComeFromTheConfigurationOrTheStartStopsAtStep
 // group may add to ~/.local (and, say, put a ~/.local/bin on the user's PATH).
 TEST_F(InitInstanceTest, OnAFreshHomeOnlyTheProgramsOwnFoldersAreShared) {
   const mode_t umaskBefore = ::umask(022);
+  // The user's own group stands in for the group "kestrin", which holds the password files too.
+  platform::SetSharedGroupForTest(::getegid());
   const std::string home = dir.File("home");
   ASSERT_EQ(::mkdir(home.c_str(), 0755), 0);
   const std::string state = home + "/.local/state/kestrin";
@@ -104,6 +107,7 @@ TEST_F(InitInstanceTest, OnAFreshHomeOnlyTheProgramsOwnFoldersAreShared) {
   EXPECT_EQ(InitInstance(manager), 0);
   CleanupInstance(manager);
   ::umask(umaskBefore);
+  platform::ResetSharedGroupForTest();
 
   const auto status = [](const std::string& path) {
     struct stat st {};
@@ -119,6 +123,13 @@ TEST_F(InitInstanceTest, OnAFreshHomeOnlyTheProgramsOwnFoldersAreShared) {
   for (const char* own : {"/Install", "/Project", "/Log", "/Project/Devs", "/Project/Node"}) {
     SCOPED_TRACE(own);
     EXPECT_EQ(status(state + own).st_mode & 07777, 02770u);
+  }
+  // The files it writes at a first start are the group's to write as the engine's are, whatever
+  // the user's umask (022 here): a second member of the group saves the settings too.
+  for (const char* own :
+       {"/Install/KestrinBase.ctl", "/Install/hist_dele.ctl", "/Install/alert_env.ctl"}) {
+    SCOPED_TRACE(own);
+    EXPECT_EQ(status(state + own).st_mode & 07777, 0660u);
   }
 }
 
