@@ -6,8 +6,6 @@
 // lock, on the reactor thread (or, for an exchange's request that went unanswered, on the thread
 // that asked), and return 1.
 
-#include <cstdint>
-
 #include "engine/snmp/snmp_request.h"
 
 namespace kestrin {

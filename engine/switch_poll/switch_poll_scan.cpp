@@ -151,8 +151,8 @@ void SwitchPollOneMark(uint32_t switchNumber) {
 }
 
 int SwitchPollScan(uint32_t scanTime, uint32_t noLink) {
-  // A hub's poll has not finished until it ends so: a hub that a stop or a session that cannot
-  // be opened keeps from its poll keeps its files.
+  // Every hub the poll asks counts as unfinished until its own poll ends well: one that a stop
+  // keeps from its turn, or every one when the session cannot be opened, keeps its files.
   for (int i = 0; i < SwitchCount && i < kSwitchTableCapacity; ++i) {
     SwitchPolls[static_cast<size_t>(i)].unfinished =
         SwitchPolled(SwitchTable[static_cast<size_t>(i)]);
