@@ -172,7 +172,7 @@ void EngineLogWrite(char16_t level, std::u16string_view functionNumber, std::u16
                     std::u16string_view messageNumber, std::u16string_view functionName) {
   // A line that a request causes shares the request's limit (before the log lock: the gate may
   // write its summary first).
-  if (LogFloodGate* gate = LogFloodScopeGate(); gate != nullptr && !gate->Admit(level)) return;
+  if (!LogFloodAdmits(level)) return;
   const EngineLogRecord line = LineMake(level, functionNumber, text, messageNumber, functionName);
   std::lock_guard lock(logLock);
   uint32_t openError = 0;
@@ -185,7 +185,7 @@ void EngineLogWrite(char16_t level, std::u16string_view functionNumber, std::u16
 
 void EngineLogPost(char16_t level, std::u16string_view functionNumber, std::u16string_view text,
                    std::u16string_view messageNumber, std::u16string_view functionName) {
-  if (LogFloodGate* gate = LogFloodScopeGate(); gate != nullptr && !gate->Admit(level)) return;
+  if (!LogFloodAdmits(level)) return;
   const EngineLogRecord line = LineMake(level, functionNumber, text, messageNumber, functionName);
   std::unique_lock lock(logLock, std::try_to_lock);
   if (lock.owns_lock() && LinesWriteLocked(&line, kPostRetry)) return;

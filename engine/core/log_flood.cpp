@@ -6,10 +6,19 @@
 namespace kestrin {
 namespace {
 
-// The gate of the innermost scope on this thread, and whether a gate writes its own line now (its
-// lines are never counted against a scope again).
+// The gate of the innermost scope or work on this thread, and whether a gate writes its own line
+// now (its lines are never counted against a scope again).
 thread_local LogFloodGate* scopeGate = nullptr;
 thread_local bool gateWriting = false;
+
+// How the innermost limit of the thread takes a line.
+enum WorkMode : uint8_t {
+  kEachLine,    // a request's scope: each line admitted or counted
+  kUndecided,   // a work whose first line is still to come
+  kWholeLines,  // a work whose first line was admitted: every line written and charged
+  kNoLines,     // a work whose first line was not: every line counted
+};
+thread_local uint8_t workMode = kEachLine;
 
 // Writes one of a gate's own lines.
 void GateLineWrite(char16_t level, std::u16string_view functionNumber, std::u16string_view text,
@@ -22,17 +31,47 @@ void GateLineWrite(char16_t level, std::u16string_view functionNumber, std::u16s
 
 }  // namespace
 
-LogFloodScope::LogFloodScope(LogFloodGate* gate) : outer_(scopeGate) {
-  if (gate != nullptr) scopeGate = gate;
+LogFloodScope::LogFloodScope(LogFloodGate* gate) : outer_(scopeGate), outerMode_(workMode) {
+  if (gate != nullptr) {
+    scopeGate = gate;
+    workMode = kEachLine;
+  }
 }
 
-LogFloodScope::~LogFloodScope() { scopeGate = outer_; }
+LogFloodScope::~LogFloodScope() {
+  scopeGate = outer_;
+  workMode = outerMode_;
+}
 
-LogFloodScopeLift::LogFloodScopeLift() : outer_(scopeGate) { scopeGate = nullptr; }
+LogFloodWork::LogFloodWork(LogFloodGate* gate) : outerGate_(scopeGate), outerMode_(workMode) {
+  scopeGate = gate;
+  workMode = gate != nullptr ? kUndecided : kEachLine;
+}
 
-LogFloodScopeLift::~LogFloodScopeLift() { scopeGate = outer_; }
+LogFloodWork::~LogFloodWork() {
+  scopeGate = outerGate_;
+  workMode = outerMode_;
+}
 
 LogFloodGate* LogFloodScopeGate() { return gateWriting ? nullptr : scopeGate; }
+
+bool LogFloodAdmits(char16_t level) {
+  LogFloodGate* gate = LogFloodScopeGate();
+  if (gate == nullptr) return true;
+  switch (workMode) {
+    case kUndecided:
+      workMode = gate->Admit(level) ? kWholeLines : kNoLines;
+      return workMode == kWholeLines;
+    case kWholeLines:
+      gate->Charge();
+      return true;
+    case kNoLines:
+      gate->Count(level);
+      return false;
+    default:
+      return gate->Admit(level);
+  }
+}
 
 LogFloodGate::LogFloodGate(std::u16string_view functionNumber, std::u16string_view messageNumber,
                            std::u16string_view functionName, std::u16string_view summaryFormat,
@@ -68,6 +107,20 @@ bool LogFloodGate::Admit(char16_t level) {
   return true;
 }
 
+void LogFloodGate::Charge() {
+  std::lock_guard guard(lock_);
+  const Clock::time_point now = Clock::now();
+  RefillLocked(now);
+  if (lines_ == burst_) nextLine_ = now + interval_;
+  if (lines_ > -static_cast<int64_t>(burst_)) --lines_;
+}
+
+void LogFloodGate::Count(char16_t level) {
+  std::lock_guard guard(lock_);
+  level_ = level;
+  ++counted_;
+}
+
 void LogFloodGate::Flush(bool now) {
   std::lock_guard guard(lock_);
   if (counted_ == 0) return;
@@ -82,13 +135,16 @@ void LogFloodGate::SetIntervalForTest(std::chrono::milliseconds interval) {
   counted_ = 0;
 }
 
-bool LogFloodGate::TakeLocked(Clock::time_point now) {
-  // The lines used up come back one per interval.
+void LogFloodGate::RefillLocked(Clock::time_point now) {
   while (lines_ < burst_ && now >= nextLine_) {
     ++lines_;
     nextLine_ += interval_;
   }
-  if (lines_ == 0) return false;
+}
+
+bool LogFloodGate::TakeLocked(Clock::time_point now) {
+  RefillLocked(now);
+  if (lines_ <= 0) return false;
   if (lines_ == burst_) nextLine_ = now + interval_;
   --lines_;
   return true;

@@ -32,6 +32,12 @@ class LogFloodGate {
   // summary of the counted lines when one is due; false when it is counted instead.
   bool Admit(char16_t level);
 
+  // A further line of work whose first line was admitted (LogFloodWork): written, and charged to
+  // the gate, which may owe up to its burst; nothing is admitted while it owes.
+  void Charge();
+  // A further line of work whose first line was not admitted: counted.
+  void Count(char16_t level);
+
   // Logs the summary of the counted events once a line is due again; with `now` true, at once
   // (at the end of the run, so that no count is lost).
   void Flush(bool now = false);
@@ -41,6 +47,8 @@ class LogFloodGate {
 
  private:
   using Clock = std::chrono::steady_clock;
+  // The lines used up come back, one per interval; `lock_` is held.
+  void RefillLocked(Clock::time_point now);
   // Whether a line may be written now, using up one of the burst when so; `lock_` is held.
   bool TakeLocked(Clock::time_point now);
   // Writes the summary when events were counted; `lock_` is held.
@@ -54,7 +62,7 @@ class LogFloodGate {
 
   std::mutex lock_;  // guards everything below
   std::chrono::milliseconds interval_;
-  uint32_t lines_;                // lines that may be written now, at most burst_
+  int64_t lines_;                 // lines that may be written now, at most burst_; below 0 owed
   Clock::time_point nextLine_{};  // when one more may be written, while lines_ < burst_
   uint32_t counted_ = 0;
   char16_t level_ = u'W';
@@ -74,22 +82,32 @@ class LogFloodScope {
 
  private:
   LogFloodGate* const outer_;
+  const uint8_t outerMode_;
 };
 
-// Lifts every scope of the thread while it lives: the lines of work that a request starts but
-// that keeps a bound of its own (the poll of a hub after a port switch, whose network lines its
-// budget and its agent's silence end, as in a search) are all written, none counted against the
-// request's gate.
-class LogFloodScopeLift {
+// Work that a request starts and that keeps a bound of its own (a search, the poll of a hub after
+// a port switch) is logged whole or not at all, against the gate of the user who asked for it: when
+// the gate admits the first line the work writes on this thread, every later line is written too
+// and charged to the gate, which then owes what it did not have (up to its burst) and admits no
+// more of that user's lines until that is paid back; when the gate does not admit it, every line
+// of the work is counted. So a user's work costs the user's budget as the user's requests do, and
+// the lines of a search or a poll that are written are never cut off halfway. A null gate sets no
+// limit. Works and scopes nest: the innermost decides.
+class LogFloodWork {
  public:
-  LogFloodScopeLift();
-  ~LogFloodScopeLift();
-  LogFloodScopeLift(const LogFloodScopeLift&) = delete;
-  LogFloodScopeLift& operator=(const LogFloodScopeLift&) = delete;
+  explicit LogFloodWork(LogFloodGate* gate);
+  ~LogFloodWork();
+  LogFloodWork(const LogFloodWork&) = delete;
+  LogFloodWork& operator=(const LogFloodWork&) = delete;
 
  private:
-  LogFloodGate* const outer_;
+  LogFloodGate* const outerGate_;
+  const uint8_t outerMode_;
 };
+
+// Whether this thread may write a line at `level` now: no scope or work limits it, or its gate
+// admits it (counting it when not). The engine's log asks before every line.
+bool LogFloodAdmits(char16_t level);
 
 // The gate that the lines of this thread count against now, or null.
 LogFloodGate* LogFloodScopeGate();

@@ -46,6 +46,7 @@ inline constexpr char kNoticeManualAborted[] = "S2M0";     // "60"
 inline constexpr char kNoticeTimerAborted[] = "S2T0";      // "60"
 inline constexpr char kNoticeTimerNotStarted[] = "S3T0";   // "91", to the engine's own slot
 inline constexpr char kNoticeTimerDue[] = "S1T0";          // to the engine's own slot
+inline constexpr char kNoticeFollowUp[] = "S1T0";          // "50": a search asked for meanwhile
 inline constexpr char kNoticeSettingsChanged[] = "S410";   // "00", to the outside slot
 inline constexpr char kNoticeWhiteListApplied[] = "S420";  // "00"; "93" the list cannot be read
 inline constexpr char kNoticeEngineEnd[] = "E1";           // "00", to the outside slot

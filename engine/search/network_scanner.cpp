@@ -13,6 +13,7 @@
 #include "engine/core/log.h"
 #include "engine/core/messages.h"
 #include "engine/core/search_counters.h"
+#include "engine/core/search_requests.h"
 #include "engine/core/state.h"
 #include "engine/core/worker_latch.h"
 #include "engine/search/search_mails.h"
@@ -77,9 +78,15 @@ void SearchStart(uint32_t word) {
     SearchNotStarted(word, platform::kErrorNotEnoughMemory);
     return;
   }
+  // Every line of the search counts against the budget of the user who asked for it, logged
+  // whole or not at all.
+  LogFloodGate* gate = SearchRequestGate();
   try {
-    search.thread = std::thread([mode] {
-      search.exitCode = Search_Thread(mode);
+    search.thread = std::thread([mode, gate] {
+      {
+        const LogFloodWork lines(gate);
+        search.exitCode = Search_Thread(mode);
+      }
       search.ended = true;
     });
   } catch (const std::system_error& e) {
@@ -129,7 +136,14 @@ void Turn(bool& standbyLogged) {
     standbyLogged = true;
   }
   if (!search.thread.joinable()) {
-    if ((word & kWorkerSearchBits) != 0) SearchStart(word);
+    if ((word & kWorkerSearchBits) == 0 && SearchFollowUpTake()) {
+      // A search asked for while the last one ran starts now, the engine's own: the manager
+      // hears of it as of an accepted timer search.
+      EngineNoticeToManager(kNoticeFollowUp, kResultSearchAccepted);
+      SearchStart(ControlWord().load());
+    } else if ((word & kWorkerSearchBits) != 0) {
+      SearchStart(word);
+    }
   } else if (search.ended.load()) {
     SearchFinish(word);
   }

@@ -1,6 +1,7 @@
 #pragma once
 // The worker that runs the searches, one at a time, as the command loop asks for them: it starts
-// Search_Thread when a request bit of its control word is set, tells the manager when the search
+// Search_Thread when a request bit of its control word is set, or, once idle, the search asked
+// for while the last one ran (engine/core/search_requests.h), tells the manager when the search
 // has ended (with the search's counters, or that it was aborted), clears the request bits and
 // SearchAbort, and starts the mails that follow a search. While the engine is paused it takes up
 // neither a new request nor the end of a search. When the engine stops it aborts a running

@@ -10,6 +10,7 @@
 #include "common/win_format.h"
 #include "engine/core/log.h"
 #include "engine/core/messages.h"
+#include "engine/core/search_requests.h"
 #include "engine/core/state.h"
 #include "engine/probes/probe_rights.h"
 #include "engine/service/locked_requests.h"
@@ -36,13 +37,17 @@ void CopyCode(MailslotMessage& reply, const MailslotMessage& request, std::strin
   ReplyCode(reply, request.letter, request.subCode, request.third, request.fourth, result);
 }
 
+// A refused request's line, within the request's scope: it counts against the sender's budget.
+void RefusalLog(std::u16string_view text) {
+  EngineLogWrite(kLogWarning, u"0003", text, u"0009", u"Service_Main");
+}
+
 // The sender's socket file already limits who may send; a request that changes stored data or
 // stops the engine is checked once more against the sender's user, as the kernel names it.
 bool SenderAllowed(const MailslotMessage& request, const platform::MailslotSender& sender) {
   if (!sender.known || platform::PolicyUserAllowed(sender.uid, sender.gid)) return true;
-  RequestsRefusedLog.Log(
-      kLogWarning, FormatWindows(u" Request refused: sender user %u, group %u ([%s])", sender.uid,
-                                 sender.gid, RequestLetterText(request)));
+  RefusalLog(FormatWindows(u" Request refused: sender user %u, group %u ([%s])", sender.uid,
+                           sender.gid, RequestLetterText(request)));
   return false;
 }
 
@@ -50,33 +55,26 @@ bool SenderAllowed(const MailslotMessage& request, const platform::MailslotSende
 // it holds the loop for a while: it is taken from no other process.
 bool SenderIsTheEngine(const MailslotMessage& request, const platform::MailslotSender& sender) {
   if (sender.known && sender.pid == ::getpid()) return true;
-  RequestsRefusedLog.Log(kLogWarning,
-                         FormatWindows(u" Request refused: sender process %d is not the engine "
-                                       u"([%s])",
-                                       sender.pid, RequestLetterText(request)));
+  RefusalLog(FormatWindows(u" Request refused: sender process %d is not the engine ([%s])",
+                           sender.pid, RequestLetterText(request)));
   return false;
 }
 
-// "S1": request a search unless one is requested or running. The bit is set with one
-// compare-and-swap, so that it never overwrites what Network_Scanner clears meanwhile.
-void SearchStart(const MailslotMessage& request, MailslotMessage& reply) {
+// "S1": request a search unless one is requested or running; one asked for while a search is
+// requested or runs starts once, after it (engine/core/search_requests.h). The search's lines
+// count against the sender's budget.
+void SearchStart(const MailslotMessage& request, const platform::MailslotSender& sender,
+                 MailslotMessage& reply) {
   const uint32_t bit = request.third == kManualSearch ? kWorkerManualSearch : kWorkerTimerSearch;
-  std::atomic<uint32_t>& word = ThreadControlWord[kNetworkScannerWord];
-  uint32_t old = word.load();
-  bool requested = false;
-  while ((old & kWorkerSearchBits) == 0 && !Paused()) {
-    if (word.compare_exchange_weak(old, old | bit)) {
-      requested = true;
-      break;
-    }
-  }
+  uint32_t old = 0;
+  const SearchAsked asked = SearchAsk(bit, RequestSenderLogGate(sender), Paused(), &old);
   if ((old & kWorkerSearchBits) != 0) {
     const char running = (old & kWorkerTimerSearch) != 0 ? kTimerSearch : kManualSearch;
     SearchReplyPending = 1;
     ReplyCode(reply, kRequestSearch, '1', running, request.fourth, kResultSearching);
     return;
   }
-  if (requested) SearchReplyPending = 1;
+  if (asked == SearchAsked::kStarted) SearchReplyPending = 1;
   CopyCode(reply, request, kResultSearchAccepted);
 }
 
@@ -84,7 +82,7 @@ DispatchResult SearchRequest(const MailslotMessage& request, const platform::Mai
                              MailslotMessage& reply) {
   switch (request.subCode) {
     case '1':
-      SearchStart(request, reply);
+      SearchStart(request, sender, reply);
       break;
     case '2': {
       // Only a search that is requested or runs can be stopped: a stop that comes after the end
@@ -102,6 +100,8 @@ DispatchResult SearchRequest(const MailslotMessage& request, const platform::Mai
         uint32_t set = 1;
         if (SearchAbort.compare_exchange_strong(set, 0)) accepted = false;
       }
+      // The user asked for the searching to end: no search asked for meanwhile follows.
+      SearchFollowUpDrop();
       CopyCode(reply, request, accepted ? kResultAbortAccepted : kResultDone);
       break;
     }

@@ -32,34 +32,34 @@ std::u16string WithError(uint32_t stringId, uint32_t error) {
   return std::u16string(ResStringText(stringId)) + FormatWindows(u" (%d, %d)", 0, error);
 }
 
-// Every request but "I" and "A" is logged, with the result of its reply for "S"; a flood of one
-// kind from one user only in part, and then counted (engine/service/request_flood.h).
-void RequestLog(const MailslotMessage& request, const MailslotMessage& reply,
-                const platform::MailslotSender& sender) {
+// Every request but "I" and "A" is logged, with the result of its reply for "S". Called within
+// the request's scope: a flood from one user is logged only in part, and then counted
+// (engine/service/request_flood.h).
+void RequestLog(const MailslotMessage& request, const MailslotMessage& reply) {
   const std::string code = RequestLetterText(request);
-  const uid_t uid = RequestUser(sender);
   switch (request.letter) {
     case kRequestState:
     case kRequestHubPoll:
       return;
     case kRequestSearch:
-      RequestAcceptedLog(
-          uid, code, kLogStatus,
-          std::u16string(ResStringText(kRequestString)) +
-              FormatWindows(u"([%.2s-%.1s][%.2s])", code,
-                            RequestText(std::string_view(&request.third, 1)),
-                            RequestText(std::string_view(reply.result, sizeof reply.result))));
+      LoopLog(kLogStatus,
+              std::u16string(ResStringText(kRequestString)) +
+                  FormatWindows(u"([%.2s-%.1s][%.2s])", code,
+                                RequestText(std::string_view(&request.third, 1)),
+                                RequestText(std::string_view(reply.result, sizeof reply.result))),
+              u"0007");
       return;
     case kRequestEnd:
     case kRequestR:
-      RequestAcceptedLog(
-          uid, code, kLogWarning,
-          std::u16string(ResStringText(kRequestString)) + FormatWindows(u"([%.2s])", code));
+      LoopLog(kLogWarning,
+              std::u16string(ResStringText(kRequestString)) + FormatWindows(u"([%.2s])", code),
+              u"0008");
       return;
     default:
-      RequestAcceptedLog(uid, code, kLogWarning,
-                         std::u16string(ResStringText(kUnknownRequestString)) +
-                             FormatWindows(u"????? ([%.2s])", code));
+      LoopLog(kLogWarning,
+              std::u16string(ResStringText(kUnknownRequestString)) +
+                  FormatWindows(u"????? ([%.2s])", code),
+              u"0099");
       return;
   }
 }
@@ -118,13 +118,12 @@ void CommandLoopRun(MailslotMessage& reply) {
       continue;
     }
 
-    // Every line the request causes here counts against its own line's limit.
-    const LogFloodScope requestLines(
-        RequestLogGate(RequestUser(sender), RequestLetterText(request)));
+    // Every line the request causes here counts against its sender's budget.
+    const LogFloodScope requestLines(RequestSenderLogGate(sender));
     const DispatchResult result = CommandDispatch(request, sender, reply);
-    // A refused request has its own (flood-bounded) line.
+    // A refused request has its own line.
     if (result == DispatchResult::kRefused) continue;
-    RequestLog(request, reply, sender);
+    RequestLog(request, reply);
     if (request.letter == kRequestSearch && request.subCode == '3') managerTold = false;
     if (result == DispatchResult::kReply && ManagerPresent()) {
       EngineMessageSend(reply, kManagerSlotName);

@@ -86,10 +86,11 @@ void HubPollRun(const MailslotMessage& request) {
       std::unique_lock table(SwitchTableLock);
       SwitchPollOneMark(switchId);
       table.unlock();
-      // The request's limit covers its own handling, not the poll: the poll's lines (its agent's
-      // failures, why it ended, a hub that gives no port) are bounded by the poll itself, as a
-      // search's are, and the administrator who switched the port needs them.
-      const LogFloodScopeLift pollLines;
+      // The poll's lines (its agent's failures, why it ended, a hub that gives no port) are
+      // bounded by the poll itself, as a search's are, and the administrator who switched the
+      // port needs them all: they are written whole, as the user's search would be, or not at
+      // all once the user's flood has spent the budget.
+      const LogFloodWork pollLines(LogFloodScopeGate());
       EngineCommandWork.switchPollScan(StampNowSeconds(), 1);
     }
   }
@@ -128,8 +129,8 @@ void WhiteListApplyRun() {
 }  // namespace
 
 void LockedRequestRun(const MailslotMessage& request, uid_t senderUser) {
-  // What the request makes the engine log shares the limit of its sender's requests of its kind.
-  const LogFloodScope requestLines(RequestLogGate(senderUser, RequestLetterText(request)));
+  // What the request makes the engine log counts against its sender's budget.
+  const LogFloodScope requestLines(RequestLogGate(senderUser));
   if (request.letter == kRequestHubPoll && request.subCode == '1') {
     HubPollRun(request);
     return;
@@ -170,9 +171,11 @@ void LockedRequestQueue(const MailslotMessage& request, const platform::Mailslot
         queueSignal.notify_one();
         return;
       }
-      RequestsDroppedLog.Log(
-          kLogWarning, FormatWindows(u" Request dropped: %d requests wait ([%s])", queue.size(),
-                                     RequestLetterText(request)));
+      // Within the request's scope: the line counts against the sender's budget.
+      EngineLogWrite(kLogWarning, kFunctionNumber,
+                     FormatWindows(u" Request dropped: %d requests wait ([%s])", queue.size(),
+                                   RequestLetterText(request)),
+                     u"0002", kFunctionName);
       return;
     }
   }

@@ -21,9 +21,8 @@ inline constexpr size_t kLockedRequestsCapacity = 256;
 bool LockedRequestsStart();
 
 // Queues one request ("S4x" or "A1") from `sender` for the worker. The lines that carrying it out
-// writes count against the limit of the sender's requests of its kind
-// (engine/service/request_flood.h), but for those of the hub's poll that "A1" starts, which are
-// bounded by the poll as a search's are.
+// writes count against the sender's budget (engine/service/request_flood.h); those of the hub's
+// poll that "A1" starts are written whole or not at all, as a search's are.
 void LockedRequestQueue(const MailslotMessage& request, const platform::MailslotSender& sender);
 
 // Lets the worker finish the requests that wait and waits up to `wait` for it to end. Returns

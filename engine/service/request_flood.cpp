@@ -1,57 +1,26 @@
 #include "engine/service/request_flood.h"
 
+#include <unistd.h>
+
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <utility>
 
-#include "platform/codepage.h"
+#include "common/win_format.h"
+#include "engine/core/search_requests.h"
 
 namespace kestrin {
-
-LogFloodGate RequestsRefusedLog(u"0003", u"0009", u"Service_Main",
-                                u" Requests refused: %d more since the last line");
-LogFloodGate RequestsDroppedLog(u"0004", u"0002", u"LockedRequests",
-                                u" Requests dropped: %d more since the last line");
-
 namespace {
 
-// Gates for more pairs of user and kind than this share one gate per kind, so that senders of
-// made-up kinds or from many users cannot grow the table.
-constexpr size_t kAcceptedGatesMax = 64;
+// Budgets for more users than this share one, so that senders from many users cannot grow the
+// table.
+constexpr size_t kUserGatesMax = 64;
 constexpr uid_t kOtherUsers = static_cast<uid_t>(-2);
 
-std::mutex acceptedLock;  // guards acceptedGates and acceptedInterval
-std::map<std::pair<uid_t, std::string>, std::unique_ptr<LogFloodGate>> acceptedGates;
-std::chrono::milliseconds acceptedInterval = kAcceptedLogInterval;
-
-// The kind a request counts as: "S1".."S4" and "E", "R", "I", "A" as sent; every other search
-// sub-code as "S", every other letter as "?".
-std::string KindOf(std::string_view code) {
-  if (code.empty()) return "?";
-  switch (code[0]) {
-    case 'S':
-      if (code.size() > 1 && code[1] >= '1' && code[1] <= '4')
-        return std::string(code.substr(0, 2));
-      return "S";
-    case 'E':
-    case 'R':
-    case 'I':
-    case 'A':
-      return std::string(code.substr(0, 1));
-    default:
-      return "?";
-  }
-}
-
-// The message number of a kind's request lines: "0007" for the search family, "0008" for "E" and
-// "R", "0099" for the others.
-std::u16string_view MessageNumberOf(std::string_view kind) {
-  if (kind.starts_with('S')) return u"0007";
-  if (kind == "E" || kind == "R") return u"0008";
-  return u"0099";
-}
+std::mutex gatesLock;  // guards userGates and gateInterval
+std::map<uid_t, std::unique_ptr<LogFloodGate>> userGates;
+std::chrono::milliseconds gateInterval = kRequestLogInterval;
 
 }  // namespace
 
@@ -59,40 +28,40 @@ uid_t RequestUser(const platform::MailslotSender& sender) {
   return sender.known ? sender.uid : static_cast<uid_t>(-1);
 }
 
-LogFloodGate* RequestLogGate(uid_t uid, std::string_view code) {
-  std::lock_guard hold(acceptedLock);
-  std::pair<uid_t, std::string> key(uid, KindOf(code));
-  if (acceptedGates.size() >= kAcceptedGatesMax && !acceptedGates.contains(key)) {
-    key.first = kOtherUsers;
-  }
-  auto& slot = acceptedGates[key];
+LogFloodGate* RequestLogGate(uid_t uid) {
+  std::lock_guard hold(gatesLock);
+  if (userGates.size() >= kUserGatesMax && !userGates.contains(uid)) uid = kOtherUsers;
+  auto& slot = userGates[uid];
   if (!slot) {
-    slot =
-        std::make_unique<LogFloodGate>(u"0003", MessageNumberOf(key.second), u"Service_Main",
-                                       u" Requests accepted (" + platform::Utf8ToUtf16(key.second) +
-                                           u"): %d more lines since the last line",
-                                       kAcceptedLogBurst, acceptedInterval);
+    const std::u16string who = uid == kOtherUsers ? std::u16string(u"other users")
+                               : uid == static_cast<uid_t>(-1)
+                                   ? std::u16string(u"an unknown user")
+                                   : FormatWindows(u"user %u", static_cast<uint32_t>(uid));
+    slot = std::make_unique<LogFloodGate>(
+        u"0003", u"0010", u"Service_Main",
+        u" Requests of " + who + u": %d more lines since the last line", kRequestLogBurst,
+        gateInterval);
   }
-  // Gates are never removed while the engine runs, so the pointer stays good.
+  // Budgets are never removed while the engine runs, so the pointer stays good.
   return slot.get();
 }
 
-void RequestAcceptedLog(uid_t uid, std::string_view code, char16_t level,
-                        std::u16string_view text) {
-  RequestLogGate(uid, code)->Log(level, text);
+LogFloodGate* RequestSenderLogGate(const platform::MailslotSender& sender) {
+  if (sender.known && sender.pid == ::getpid()) return nullptr;
+  return RequestLogGate(RequestUser(sender));
 }
 
 void RequestFloodFlush(bool now) {
-  RequestsRefusedLog.Flush(now);
-  RequestsDroppedLog.Flush(now);
-  std::lock_guard hold(acceptedLock);
-  for (auto& [key, gate] : acceptedGates) gate->Flush(now);
+  std::lock_guard hold(gatesLock);
+  for (auto& [uid, gate] : userGates) gate->Flush(now);
 }
 
-void RequestAcceptedLogResetForTest(std::chrono::milliseconds interval) {
-  std::lock_guard hold(acceptedLock);
-  acceptedGates.clear();
-  acceptedInterval = interval;
+void RequestLogResetForTest(std::chrono::milliseconds interval) {
+  // No search may keep a budget that goes now.
+  SearchRequestsResetForTest();
+  std::lock_guard hold(gatesLock);
+  userGates.clear();
+  gateInterval = interval;
 }
 
 }  // namespace kestrin

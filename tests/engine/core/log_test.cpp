@@ -324,5 +324,34 @@ TEST_F(EngineLogTest, AGateWithABurstWritesThatManyLinesThenCounts) {
   EXPECT_EQ(TextOfLine(bytes, 3), " Requests accepted (S4): 7 more");
 }
 
+// Work that a request starts (a search, a hub's poll) is logged whole or not at all against the
+// user's gate: the first work the gate admits writes every line, and the gate owes what it lacked;
+// a request's line and the next work then find it owing, and are counted whole.
+TEST_F(EngineLogTest, AWorkIsLoggedWholeOrNotAtAll) {
+  LogFloodGate gate(u"0003", u"0010", u"Service_Main", u" Requests of user 7: %d more", 3,
+                    std::chrono::hours(1));
+  {
+    const LogFloodWork search(&gate);
+    for (int i = 0; i < 5; ++i) Write(u" first search " + std::u16string(1, u'0' + char16_t(i)));
+  }
+  {
+    const LogFloodScope request(&gate);
+    Write(u" a request");
+  }
+  {
+    const LogFloodWork search(&gate);
+    for (int i = 0; i < 5; ++i) Write(u" second search");
+  }
+  Write(u" a line of nobody's");
+  gate.Flush(true);
+  const std::string bytes = ReadWholeFile(LogPath());
+  ASSERT_EQ(HeaderOf(bytes).nextIndex, 7u);
+  for (uint32_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(TextOfLine(bytes, i), " first search " + std::string(1, char('0' + i)));
+  }
+  EXPECT_EQ(TextOfLine(bytes, 5), " a line of nobody's");
+  EXPECT_EQ(TextOfLine(bytes, 6), " Requests of user 7: 6 more");
+}
+
 }  // namespace
 }  // namespace kestrin

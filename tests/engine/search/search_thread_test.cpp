@@ -58,9 +58,10 @@ using testing::TestManager;
 
 std::mutex callLock;  // guards calls
 std::vector<std::string> calls;
-std::string abortIn;              // the phase that sets SearchAbort, as "E" or "S2" would
-std::atomic<bool> holdIn{false};  // the netbios phase waits for an abort (a long phase)
-int discoveryResult = -2;         // -2: every hub recognised; else returned as it stands
+std::string abortIn;                    // the phase that sets SearchAbort, as "E" or "S2" would
+std::atomic<bool> holdIn{false};        // the netbios phase waits for an abort (a long phase)
+std::atomic<bool> heldUntilLet{false};  // the netbios phase waits until let go, or an abort
+int discoveryResult = -2;               // -2: every hub recognised; else returned as it stands
 int devicesPolled = 2;
 int devicesDeleted = 0;   // the last ones the poll found are marked deleted (the table's overflow)
 int icmpResult = 0;       // what the ICMP phase returns
@@ -118,7 +119,7 @@ void Alerts() {
 
 int Netbios() {
   Called("netbios");
-  while (holdIn && SearchAbort.load() == 0) std::this_thread::sleep_for(1ms);
+  while ((holdIn || heldUntilLet) && SearchAbort.load() == 0) std::this_thread::sleep_for(1ms);
   return netbiosResult;
 }
 
@@ -232,6 +233,7 @@ class SearchThreadTest : public ::testing::Test {
     SearchMailTable = MailRecorders();
     abortIn.clear();
     holdIn = false;
+    heldUntilLet = false;
     discoveryResult = -2;
     devicesPolled = 2;
     devicesDeleted = 0;
@@ -556,6 +558,53 @@ TEST_F(SearchThreadTest, TheEndLineCountsTheDevicesWithoutAnSnmpAnswer) {
   EXPECT_EQ(ends[0],
             "Search end(0001, 0001, 0002, 0000 (0001 - 0001) ) 6 devices gave no SNMP answer");
   EXPECT_EQ(ends[1], "Search end(0001, 0001, 0002, 0000 (0001 - 0001) )");
+}
+
+// Searches asked for while one runs are merged: one search follows the running one, the engine's
+// own (told as a timer search is), however often it was asked meanwhile; a stop of the search
+// drops it.
+TEST_F(SearchThreadTest, SearchesAskedForWhileOneRunsStartOnceAfterIt) {
+  EngineRunning = 1;  // the requests find the engine running, not paused
+  OptionsSet("35", kOptionOn);
+  HubAdd(4);
+  for (const bool stopped : {false, true}) {
+    SCOPED_TRACE(stopped ? "stopped" : "let go");
+    heldUntilLet = true;
+    Request(kWorkerManualSearch);
+    std::string started;
+    while (started.find("S1M053") == std::string::npos) {
+      const auto message = manager->Next(10s);
+      ASSERT_TRUE(message);
+      started += CodeOf(*message) + " ";
+    }
+    EXPECT_EQ(started, "S1M051 S1M052 S1M053 ");
+    MailslotMessage reply{};
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(CommandDispatch(testing::Request("S1M0"), platform::MailslotSender{}, reply),
+                DispatchResult::kReply);
+      EXPECT_EQ(CodeOf(reply), "S1M002");
+    }
+    if (stopped) CommandDispatch(testing::Request("S2M0"), platform::MailslotSender{}, reply);
+    heldUntilLet = false;
+    if (stopped) {
+      EXPECT_EQ(NoticesToEnd(), "S1M060 S2M060 ");
+    } else {
+      EXPECT_EQ(NoticesToEnd(), "S1M05E S1M060 S5M060 ");
+      EXPECT_EQ(NoticesToEnd(), "S1T050 S5T060 ");
+    }
+    ASSERT_TRUE(RequestCleared());
+    Settle();
+    EXPECT_FALSE(manager->Next(200ms)) << "no further search";
+    // Each search appends its report: a manual one ("report 2"), then the merged one's.
+    const std::string calls = Calls();
+    std::string reports;
+    for (size_t at = calls.find("report "); at != std::string::npos;
+         at = calls.find("report ", at + 1)) {
+      reports += calls.substr(at, 8) + ";";
+    }
+    EXPECT_EQ(reports, stopped ? "report 2;" : "report 2;report 1;");
+  }
+  EngineRunning = 0;
 }
 
 TEST_F(SearchThreadTest, AbortedSearchWritesNoHubFilesAndCancelsItsLogLine) {

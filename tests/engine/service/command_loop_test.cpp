@@ -39,7 +39,9 @@
 #include "engine/core/log.h"
 #include "engine/core/state.h"
 #include "engine/core/switch_table.h"
+#include "engine/core/worker_latch.h"
 #include "engine/probes/probe_rights.h"
+#include "engine/search/network_scanner.h"
 #include "engine/service/command_work.h"
 #include "engine/service/init.h"
 #include "engine/service/process_objects.h"
@@ -163,10 +165,8 @@ class CommandLoopTest : public ::testing::Test {
 
   void SetUp() override {
     EngineLogForgetFolder();
-    RequestsRefusedLog.SetIntervalForTest(kLogFloodInterval);
-    RequestsDroppedLog.SetIntervalForTest(kLogFloodInterval);
     // Every accepted request is logged, unless a test floods the loop on purpose.
-    RequestAcceptedLogResetForTest(0ms);
+    RequestLogResetForTest(0ms);
     ASSERT_TRUE(EngineFoldersRead(Folders));
     ASSERT_EQ(::mkdir(dir.File("Install").c_str(), 0770), 0);
     ASSERT_EQ(::mkdir(dir.File("Log").c_str(), 0770), 0);
@@ -509,10 +509,11 @@ TEST_F(CommandLoopTest, HubPollMarksTheHubPollsAndWritesTheMarker) {
 }
 
 // The poll that a port switch asks for, of a hub whose agent no longer answers, says in the log
-// why it ended every time: its lines count against no request's limit, so a second switch within
-// the limit's interval still logs that the agent stopped answering and that the hub gives no port.
+// why it ended every time: its lines are written whole while the user's budget lasts, so a second
+// switch within the budget's interval still logs that the agent stopped answering and that the hub
+// gives no port.
 TEST_F(CommandLoopTest, APortSwitchsPollOfASilentHubLogsWhyItEndedEveryTime) {
-  RequestAcceptedLogResetForTest();  // the limit the engine keeps: 4 lines, then one per 15 s
+  RequestLogResetForTest();  // the budget the engine keeps
   testing::FakeSnmpAgent agent;
   agent.SetResponder(
       [](testing::FakeSnmpAgent&, const platform::SnmpMessage&, const sockaddr_in&) {});
@@ -536,7 +537,7 @@ TEST_F(CommandLoopTest, APortSwitchsPollOfASilentHubLogsWhyItEndedEveryTime) {
   for (const char* name : {"switch.1", "switch.2"}) {
     SCOPED_TRACE(name);
     const std::string marker = MarkerPath(name);
-    ASSERT_EQ(manager->Send(PollRequest(1, marker)), 0);
+    ASSERT_EQ(testing::SendFromChild({PollRequest(1, marker)}, {.count = 1}), 1);
     ASSERT_TRUE(WaitForFile(marker));
     ::unlink(marker.c_str());
   }
@@ -551,19 +552,22 @@ TEST_F(CommandLoopTest, APortSwitchsPollOfASilentHubLogsWhyItEndedEveryTime) {
 }
 
 // A flood of hub polls, each with a marker of its own name that nobody deletes: the markers folder
-// keeps within its bound, and the dropped requests cost the ring log a line and a count, not a
+// keeps within its bound, and the dropped requests cost the ring log the sender's budget, not a
 // line each, so what was logged before the flood is still there.
 TEST_F(CommandLoopTest, AFloodOfPollRequestsKeepsTheMarkersAndTheLogBounded) {
+  RequestLogResetForTest();
   const std::string before = LogBeforeAFlood();
   const uint32_t linesBefore = EngineLogLines(before);
   ASSERT_GT(linesBefore, 0u);
 
   constexpr int kRequests = 20000;
+  std::vector<MailslotMessage> polls;
   for (int i = 0; i < kRequests; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "flood.%08X", i);
-    ASSERT_EQ(manager->Send(PollRequest(1, MarkerPath(name))), 0) << i;
+    polls.push_back(PollRequest(1, MarkerPath(name)));
   }
+  ASSERT_EQ(testing::SendFromChild(polls, {.count = kRequests}), kRequests);
   // The fence's own request may be dropped while the queue is full: send it until it is taken.
   const std::string fence = MarkerPath("fence");
   bool fenced = false;
@@ -587,67 +591,140 @@ TEST_F(CommandLoopTest, AFloodOfPollRequestsKeepsTheMarkersAndTheLogBounded) {
   const std::string after = Log();
   // The lines before the flood are where they were.
   EarlierLinesKept(before, after, linesBefore);
-  // At most one dropped line and one count came with it, beside the stop's own lines.
-  EXPECT_LE(EngineLogLines(after), linesBefore + 10);
+  // The sender's budget of dropped lines at once and a count, beside the stop's own lines.
+  EXPECT_LE(EngineLogLines(after), linesBefore + kRequestLogBurst + 10);
 }
 
-// A flood of requests that an allowed sender may send, each of them carried out: a few lines and
-// then a count, so what was logged before the flood (a refusal's warning, say) is still there.
+// A flood of requests that an allowed sender may send, each of them carried out: the sender's
+// budget of lines and then a count, so what was logged before the flood (a refusal's warning, say)
+// is still there. Another kind from the same sender draws on the same budget.
 TEST_F(CommandLoopTest, AFloodOfAcceptedRequestsLeavesTheEarlierLinesInTheLog) {
-  RequestAcceptedLogResetForTest();
+  RequestLogResetForTest();
   const std::string before = LogBeforeAFlood();
   const uint32_t linesBefore = EngineLogLines(before);
 
   constexpr int kRequests = 10000;
-  for (int i = 0; i < kRequests; ++i) {
-    ASSERT_EQ(manager->Send(i % 2 == 0 ? "S430" : "S500"), 0) << i;
-  }
-  // Another kind from the same sender has gates of its own: its first lines are written.
-  ASSERT_EQ(manager->Send("R100"), 0);
+  ASSERT_EQ(testing::SendFromChild({Request("S430"), Request("S500")}, {.count = kRequests}),
+            kRequests);
+  ASSERT_EQ(testing::SendFromChild({Request("R100")}, {.count = 1}), 1);
   EXPECT_EQ(manager->UntilStateReply(), "");  // every request before it has been read
 
   Stop();
   const std::string after = Log();
   EarlierLinesKept(before, after, linesBefore);
-  // Four lines of each kind at once, then a line and a count every 15 s at most, "R1" and the
-  // stop's own lines; every request is either a line or in a count.
-  EXPECT_LE(EngineLogLines(after), linesBefore + 30);
-  EXPECT_NE(after.find("Request([R1])"), std::string::npos);
-  for (const auto& [line, count] :
-       {std::pair<std::string, std::string>{"Request([S4-3][])", " Requests accepted (S4): "},
-        {"Request([S5-0][])", " Requests accepted (S): "}}) {
-    SCOPED_TRACE(line);
-    EXPECT_EQ(Occurrences(after, line), 4);
-    EXPECT_EQ(Occurrences(after, line) + CountsIn(after, count), kRequests / 2);
-  }
+  // The budget's lines at once, then a line and a count a minute at most, and the stop's own
+  // lines; every request is either a line or in a count.
+  EXPECT_LE(EngineLogLines(after), linesBefore + kRequestLogBurst + 10);
+  const std::string counts = " Requests of user " + std::to_string(::getuid()) + ": ";
+  EXPECT_EQ(Occurrences(after, "Request([S4-3][])"), int(kRequestLogBurst) / 2);
+  EXPECT_EQ(Occurrences(after, "Request([R1])"), 0) << "counted, as the rest of the flood";
+  EXPECT_EQ(Occurrences(after, "Request([S4-3][])") + Occurrences(after, "Request([S5-0][])") +
+                CountsIn(after, counts),
+            kRequests + 1);
 }
 
 // A flood of stored-data changes that the engine carries out and that each make it warn (hub
 // removals without a hub number, with no settings file to read again): the warnings count against
-// the same limit as the requests' own lines, so the lines before the flood are still there.
+// the same budget as the requests' own lines, so the lines before the flood are still there.
 TEST_F(CommandLoopTest, TheWarningsOfAFloodOfRequestsShareTheRequestsLimit) {
-  RequestAcceptedLogResetForTest();
+  RequestLogResetForTest();
   EngineCommandWork.storedDataMaintain = StoredDataMaintain;
   const std::string before = LogBeforeAFlood();
   const uint32_t linesBefore = EngineLogLines(before);
 
   constexpr int kRequests = 3000;
-  for (int i = 0; i < kRequests; ++i) ASSERT_EQ(manager->Send("S4F0"), 0) << i;
+  ASSERT_EQ(testing::SendFromChild({Request("S4F0")}, {.count = kRequests}), kRequests);
   EXPECT_EQ(manager->UntilStateReply(), "");  // every request has been read
   Stop();                                     // and every one that waited has been carried out
 
   const std::string after = Log();
   EarlierLinesKept(before, after, linesBefore);
-  // Four lines of the kind at once, then a line and a count every 15 s at most, a line and a
-  // count of the requests dropped while the queue was full, and the stop's own lines.
-  EXPECT_LE(EngineLogLines(after), linesBefore + 30);
+  // The budget's lines at once (the requests', their warnings', those of the requests dropped
+  // while the queue was full), then a line and a count a minute at most, and the stop's own
+  // lines.
+  EXPECT_LE(EngineLogLines(after), linesBefore + kRequestLogBurst + 10);
   // Every request's line is written or counted, and so are the warnings of those carried out:
   // together more than one a request.
   EXPECT_GT(Occurrences(after, "Request([S4-F][])") +
                 Occurrences(after, "Hub removal without a hub number ignored") +
                 Occurrences(after, "Settings not read again") +
-                CountsIn(after, " Requests accepted (S4): "),
+                Occurrences(after, "Request dropped") +
+                CountsIn(after, " Requests of user " + std::to_string(::getuid()) + ": "),
             kRequests);
+}
+
+// A member of the group sends every kind of request, as fast as the engine reads them, for a whole
+// day on a clock run 6,000 times faster: searches asked for again and again (each running as the
+// engine's, the next one merged while it runs) and stopped, stored data changed, hubs polled,
+// requests refused and dropped. Every line of it, the searches' own among them, comes from the
+// member's one budget: its burst, then a line and a count an interval, so the lines before the
+// flood are still in the 10,000-line log at its end.
+TEST_F(CommandLoopTest, AMembersFloodOfEveryRequestKindKeepsTheEarlierLinesForADay) {
+  constexpr int64_t kFaster = 6000;
+  const auto interval = std::chrono::milliseconds(kRequestLogInterval) / kFaster;
+  RequestLogResetForTest(interval);
+  // A hub poll writes lines of its own, as one of a hub that stopped answering does.
+  EngineCommandWork.switchPollScan = [](uint32_t, uint32_t) {
+    for (int i = 0; i < 3; ++i) {
+      EngineLogWrite(kLogSnmp, u"0001", u" a line of the hub's poll", u"0001", u"Test");
+    }
+    return 0;
+  };
+  NetworkScannerStartPauseMs = 0;
+  WorkersRelease();
+  const std::string before = LogBeforeAFlood();
+  const uint32_t linesBefore = EngineLogLines(before);
+  ThreadControlWord[kNetworkScannerWord] = kWorkerRunning;
+  std::thread scanner(Network_Scanner);
+
+  const std::vector<MailslotMessage> everyKind = {
+      Request("S1M0"),
+      Request("S1T0"),
+      Request("S2M0"),
+      Request("S3T091"),  // refused: only the engine relays
+      Request("S410"),
+      Request("S420"),
+      Request("S4F0"),
+      Request("S430"),
+      Request("S500"),
+      Request("I100"),
+      PollRequest(1, MarkerPath("flood")),
+      Request("R100"),
+      Request("B100")};
+  // The manager reads what the engine tells it, so that searches follow each other at full speed.
+  std::atomic<bool> flooding{true};
+  std::thread reader([&] {
+    while (flooding) manager->Next(10ms);
+  });
+  const auto began = std::chrono::steady_clock::now();
+  const auto day = std::chrono::milliseconds(std::chrono::hours(24)) / kFaster;
+  const long sent = testing::SendFromChild(everyKind, {.duration = day});
+  const auto took = std::chrono::steady_clock::now() - began;
+  flooding = false;
+  reader.join();
+  ASSERT_GT(sent, 0);
+  manager->UntilStateReply();  // every request has been read
+  Stop();
+  scanner.join();
+  WorkersLatchReset();
+  NetworkScannerStartPauseMs = kNetworkScannerStartPauseMs;
+
+  const std::string after = Log();
+  const uint32_t linesAfter = EngineLogLines(after);
+  ASSERT_GT(linesAfter, linesBefore) << "the ring turned over";
+  EarlierLinesKept(before, after, linesBefore);
+  EXPECT_GT(Occurrences(after, "Search start"), 0);
+  // Each search appends its line of 88 bytes to the month's search log.
+  uintmax_t searchLogBytes = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.File("Log"))) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("Scan") && name.ends_with(".log")) searchLogBytes += entry.file_size();
+  }
+  EXPECT_GT(searchLogBytes / 88, 100u) << "searches, one after the other";
+  const int64_t intervals = took / interval + 1;
+  // The budget's burst, a line and a count an interval, and the engine's own lines at the stop.
+  EXPECT_LE(int64_t{linesAfter - linesBefore}, kRequestLogBurst + 2 * intervals + 20)
+      << sent << " requests";
 }
 
 // ---- The stop through "E", and DataLock -------------------------------------------------------
@@ -699,10 +776,12 @@ TEST_F(CommandLoopTest, StopAndStoredDataChangesAreObeyedOnlyFromAllowedSenders)
   WorkerFence();
   EXPECT_EQ(WorkCalls(), "");
   EXPECT_FALSE(EngineIsStopping());
-  // The first refusal is logged as it is; the others are counted.
+  // Each refusal is logged (here every line fits the sender's budget).
   EXPECT_NE(Log().find("Request refused: sender user 65534, group 65534 ([S4])"),
             std::string::npos);
-  EXPECT_EQ(Log().find("([E1])"), std::string::npos);
+  EXPECT_NE(Log().find("Request refused: sender user 65534, group 65534 ([E1])"),
+            std::string::npos);
+  EXPECT_NE(Log().find("is not the engine ([S3])"), std::string::npos);
 
   // A member of the shared group may stop the engine and change stored data, but the relay of the
   // engine's own notice is taken only from the engine itself.
@@ -716,8 +795,6 @@ TEST_F(CommandLoopTest, StopAndStoredDataChangesAreObeyedOnlyFromAllowedSenders)
   EXPECT_EQ(manager->NextOutsideCode(), "S41000");
   EXPECT_EQ(manager->NextOutsideCode(), "E1..00");
   service.join();
-  // The count is written at the end of the run at the latest.
-  EXPECT_NE(Log().find(" Requests refused: 3 more since the last line"), std::string::npos);
 }
 
 // ---- Control codes ----------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <ctime>
 
 #include "common/instance_mutex.h"
 #include "platform/run_folder.h"
@@ -43,24 +44,60 @@ void EngineSlotOpenToAll(const std::string& tempFolder) {
   ::chmod(platform::RunObjectPath(kEngineSlotName).c_str(), 0666);
 }
 
-bool SendAsNobody(const MailslotMessage& request) {
+namespace {
+
+long long NowMs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
+}
+
+}  // namespace
+
+long SendFromChild(const std::vector<MailslotMessage>& requests, const ChildSend& how) {
   // Everything is made before the fork; the child only changes its user and sends.
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   const std::string path = platform::RunObjectPath(kEngineSlotName);
   std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  int counts[2] = {-1, -1};  // the child's count comes back through a pipe
+  if (requests.empty() || ::pipe(counts) != 0) return -1;
+  const long long end = how.duration.count() > 0 ? NowMs() + how.duration.count() : 0;
   const pid_t child = ::fork();
   if (child == 0) {
+    ::close(counts[0]);
+    long sent = -1;
     const int fd = ::socket(AF_UNIX, SOCK_DGRAM, 0);
-    const bool sent =
-        ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0 &&
-        ::sendto(fd, &request, sizeof request, 0, reinterpret_cast<const sockaddr*>(&address),
-                 sizeof address) == static_cast<ssize_t>(sizeof request);
-    ::_exit(sent ? 0 : 1);
+    if (!how.asNobody ||
+        (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0)) {
+      sent = 0;
+      for (size_t i = 0;
+           (how.count == 0 || size_t(sent) < how.count) && (end == 0 || NowMs() < end);
+           i = (i + 1) % requests.size()) {
+        if (::sendto(fd, &requests[i], sizeof requests[i], 0,
+                     reinterpret_cast<const sockaddr*>(&address),
+                     sizeof address) != static_cast<ssize_t>(sizeof requests[i])) {
+          sent = -1;
+          break;
+        }
+        ++sent;
+      }
+    }
+    const bool told = ::write(counts[1], &sent, sizeof sent) == static_cast<ssize_t>(sizeof sent);
+    ::_exit(told ? 0 : 1);
   }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  ::close(counts[1]);
+  long sent = -1;
+  if (child < 0 || ::read(counts[0], &sent, sizeof sent) != static_cast<ssize_t>(sizeof sent)) {
+    sent = -1;
+  }
+  ::close(counts[0]);
+  if (child > 0) ::waitpid(child, nullptr, 0);
+  return sent;
+}
+
+bool SendAsNobody(const MailslotMessage& request) {
+  return SendFromChild({request}, {.asNobody = true, .count = 1}) == 1;
 }
 
 TestManager::TestManager(bool present) {

@@ -42,6 +42,19 @@ void EngineSlotOpenToAll(const std::string& tempFolder);
 // outside every supplementary group. Returns true when the datagram went out. Needs root.
 bool SendAsNobody(const MailslotMessage& request);
 
+// How a child process sends: as the test's user or, with root, as user and group 65534 outside
+// every supplementary group; how many requests (0: no bound) and for how long (0: no bound).
+struct ChildSend {
+  bool asNobody = false;
+  size_t count = 0;
+  std::chrono::milliseconds duration{0};
+};
+
+// Sends `requests` over and over, in order, from a child process, which the engine tells from
+// itself (its own requests have no log budget), until `how` says; returns how many went out, or
+// -1 when the child failed.
+long SendFromChild(const std::vector<MailslotMessage>& requests, const ChildSend& how);
+
 class TestManager {
  public:
   // Binds both slots; holds the mutex unless `present` is false.
