@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/store_folders.h"
 #include "common/device_list_record.h"
 #include "engine/core/device_table.h"
 #include "engine/core/folders.h"
@@ -31,24 +32,6 @@ constexpr int kDevices = 4000;
 constexpr int kAddressed = 250;
 constexpr uint32_t kSearchTime = 800784550;  // 2025/05/17 08:09:10
 
-testing::TempDir& Dir() {
-  static testing::TempDir dir;
-  return dir;
-}
-
-// Empty folders, named to the engine.
-void FoldersFresh() {
-  std::filesystem::remove_all(Dir().File("Install"));
-  std::filesystem::remove_all(Dir().File("Project"));
-  for (const char* folder : {"Install", "Project", "Project/Devs", "Project/Smart"}) {
-    ::mkdir(Dir().File(folder).c_str(), 0770);
-  }
-  Folders = EngineFolders{};
-  Folders.install = platform::Utf8ToUtf16(Dir().File("Install"));
-  Folders.project = platform::Utf8ToUtf16(Dir().File("Project"));
-  Folders.devs = platform::Utf8ToUtf16(Dir().File("Project/Devs"));
-  Folders.smart = platform::Utf8ToUtf16(Dir().File("Project/Smart"));
-}
 
 // The table as the search leaves it before its files: two hubs' stations, all alert devices.
 void TableFill(bool stored) {
@@ -97,14 +80,14 @@ void TableFill(bool stored) {
 template <typename Write>
 void Measure(benchmark::State& state, bool stored, Write write) {
   DeviceTableAllocate();
-  FoldersFresh();
+  StoreFoldersFresh();
   if (stored) {
     TableFill(false);
     write();  // the first search's lists and files
   }
   for (auto _ : state) {
     state.PauseTiming();
-    if (!stored) FoldersFresh();
+    if (!stored) StoreFoldersFresh();
     TableFill(stored);
     state.ResumeTiming();
     write();

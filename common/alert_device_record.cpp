@@ -121,4 +121,20 @@ std::vector<AlertRecord> AlertListParse(std::span<const uint8_t> file, bool norm
   return records;
 }
 
+AlertListExtent AlertListMeasure(std::span<const uint8_t> file) {
+  AlertListExtent extent;
+  while (file.size() - extent.wholeBytes >= kAlertHeadBytes) {
+    uint16_t length = 0;
+    std::memcpy(&length, file.data() + extent.wholeBytes, sizeof length);
+    if (length < kAlertHeadBytes) {
+      extent.damaged = true;
+      break;
+    }
+    if (length > file.size() - extent.wholeBytes) break;
+    extent.wholeBytes += length;
+    ++extent.records;
+  }
+  return extent;
+}
+
 }  // namespace kestrin

@@ -102,4 +102,24 @@ enum class AlertListTail : int {
 std::vector<AlertRecord> AlertListParse(std::span<const uint8_t> file, bool normalise = true,
                                         AlertListTail tail = AlertListTail::kDropCut);
 
+// How far the bytes of a list are whole records, walked by their lengths as AlertListParse walks
+// them. The writers write whole records only, so what follows them is one of two things:
+//   - a cut tail: fewer bytes than a head, or one record whose length runs past the end (a write
+//     cut short, or bytes someone appended): the whole records before it can be kept as they are;
+//   - damage: a record whose length is below a head's, which no walk can pass, so that whatever
+//     follows it (records, perhaps) cannot be read.
+struct AlertListExtent {
+  size_t wholeBytes = 0;  // the bytes of the whole records, from the start
+  size_t records = 0;     // how many whole records they hold
+  bool damaged = false;   // a length below a head's ends the walk before the end
+  bool Whole(size_t fileBytes) const { return wholeBytes == fileBytes; }
+};
+AlertListExtent AlertListMeasure(std::span<const uint8_t> file);
+
+// Whether a list of `bytes` bytes is at its bound: the longest record a writer makes no longer
+// fits below kAlertListMaxBytes.
+inline bool AlertListAtBound(uint64_t bytes) {
+  return bytes + kAlertRecordMaxBytes > kAlertListMaxBytes;
+}
+
 }  // namespace kestrin

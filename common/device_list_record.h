@@ -27,6 +27,9 @@ inline constexpr uint32_t kDeviceListEmptyBytes = 304;
 inline constexpr uint32_t kDeviceListMaxRecords = 200000;
 inline constexpr uint32_t kDeviceListMaxBytes = kDeviceListMaxRecords * kDeviceListRecordBytes;
 
+// Whether a list of `records` records is at its bound: a new device finds no room.
+inline bool DeviceListAtBound(uint64_t records) { return records >= kDeviceListMaxRecords; }
+
 // Values of the status byte.
 enum DeviceStatus : uint8_t {
   kStatusAlive = 1,

@@ -38,7 +38,8 @@ inline constexpr char16_t kEngineSenderName[] = u"Holdvane";
 struct SearchEndBody {
   uint32_t counters[10];  // the search's counters, in the order the engine sends them
   uint32_t failedPhases;  // kPhase* bits of the phases that failed (common/probe_faults.h), or 0
-  uint8_t unused[252];
+  uint32_t listStates;    // kList* bits of the stored lists (common/list_states.h), or 0
+  uint8_t unused[248];
 };
 
 // Body of the engine's ready notice ("R1") and of its answer to the state question ("I1").
@@ -115,6 +116,7 @@ static_assert(sizeof(PollRequestBody) == 296);
 // Offsets in the message of the body fields.
 static_assert(48 + offsetof(SearchEndBody, counters) == 48);
 static_assert(48 + offsetof(SearchEndBody, failedPhases) == 88);
+static_assert(48 + offsetof(SearchEndBody, listStates) == 92);
 static_assert(48 + offsetof(ReadyBody, rightsMissing) == 48);
 static_assert(48 + offsetof(StoredChangeBody, groupId) == 48);
 static_assert(48 + offsetof(StoredChangeBody, switchNumber) == 50);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "common/device_list_record.h"
 #include "common/file_query.h"
 #include "common/lib_error.h"
 #include "common/record_file.h"
@@ -110,6 +111,45 @@ WhiteListLineResult WhiteListLineMatch(std::string_view line, const WhiteListDev
     return true;
   });
   return result;
+}
+
+WhiteListLineKeys WhiteListKeysOf(std::string_view line) {
+  WhiteListLineKeys keys;
+  ForEachField(line, [&](std::string_view field) {
+    const std::string_view value = field.substr(1);
+    if (field[0] == '1' && value.size() >= kMacDigits &&
+        std::all_of(value.begin(), value.begin() + kMacDigits, IsHexDigit)) {
+      uint64_t mac = 0;
+      for (size_t i = 0; i < kMacDigits; ++i) {
+        const char c = UpperAscii(value[i]);
+        mac = (mac << 4) | static_cast<uint64_t>(c <= '9' ? c - '0' : c - 'A' + 10);
+      }
+      keys.macs.push_back(mac);
+    } else if (field[0] == '2' && !value.empty()) {
+      keys.addresses.push_back(value);
+    }
+    return true;
+  });
+  return keys;
+}
+
+WhiteListIndex::WhiteListIndex(const std::vector<std::string_view>& lines) {
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const WhiteListLineKeys keys = WhiteListKeysOf(lines[i]);
+    for (const uint64_t mac : keys.macs) byMac_.emplace(mac, i);
+    for (const std::string_view address : keys.addresses) byAddress_.emplace(address, i);
+  }
+}
+
+size_t WhiteListIndex::FirstMatch(const WhiteListDevice& device) const {
+  size_t first = kNone;
+  if (const auto it = byMac_.find(StoredMacKey(device.mac)); it != byMac_.end()) first = it->second;
+  if (device.hasAddress && !device.addressText.empty()) {
+    if (const auto it = byAddress_.find(device.addressText); it != byAddress_.end()) {
+      first = std::min(first, it->second);
+    }
+  }
+  return first;
 }
 
 bool WhiteListLineUsable(std::string_view line) {

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace kestrin {
@@ -49,6 +50,33 @@ struct WhiteListLineResult {
 std::vector<std::string_view> WhiteListLines(std::string_view text);
 
 WhiteListLineResult WhiteListLineMatch(std::string_view line, const WhiteListDevice& device);
+
+// What a device must show to match the line: the MACs of its "1" fields (StoredMacKey of the
+// six bytes their first 12 hexadecimal digits give; a field of other characters names no MAC)
+// and the values of its "2" fields, in the line's order.
+struct WhiteListLineKeys {
+  std::vector<uint64_t> macs;
+  std::vector<std::string_view> addresses;
+};
+WhiteListLineKeys WhiteListKeysOf(std::string_view line);
+
+// The lines of a white list by the MACs and addresses they name, so that the first line matching a
+// device is found without trying every line on it: a list of thousands of lines and a table or a
+// list of tens of thousands of devices would else take the product of the two.
+class WhiteListIndex {
+ public:
+  static constexpr size_t kNone = static_cast<size_t>(-1);
+
+  explicit WhiteListIndex(const std::vector<std::string_view>& lines);
+
+  // The first line (its number from 0) that matches the device, or kNone: the line that
+  // WhiteListLineMatch, tried on each line in order, would find first.
+  size_t FirstMatch(const WhiteListDevice& device) const;
+
+ private:
+  std::unordered_map<uint64_t, size_t> byMac_;              // each MAC's first line
+  std::unordered_map<std::string_view, size_t> byAddress_;  // each address's first line
+};
 
 // Whether some device could match the line: it has a "1" field whose first 12 characters are
 // hexadecimal digits, or a "2" field that is an address as devices show theirs ("%d.%d.%d.%d").

@@ -48,12 +48,14 @@ inline constexpr char kNoticeTimerNotStarted[] = "S3T0";   // "91", to the engin
 inline constexpr char kNoticeTimerDue[] = "S1T0";          // to the engine's own slot
 inline constexpr char kNoticeFollowUp[] = "S1T0";          // "50": a search asked for meanwhile
 inline constexpr char kNoticeSettingsChanged[] = "S410";   // "00", to the outside slot
-inline constexpr char kNoticeWhiteListApplied[] = "S420";  // "00"; "93" the list cannot be read
+inline constexpr char kNoticeWhiteListApplied[] = "S420";  // "00"; "93", "94", "95" not applied
 inline constexpr char kNoticeEngineEnd[] = "E1";           // "00", to the outside slot
 inline constexpr char kResultNotStarted[] = "91";
 inline constexpr char kResultSearchFailed[] = "92";
 inline constexpr char kResultSearchEnded[] = "60";
 inline constexpr char kResultWhiteListUnreadable[] = "93";  // error at byte 42 as "%04d"
+inline constexpr char kResultAlertListRefused[] = "94";     // alert_dev.List cannot be read whole
+inline constexpr char kResultListsNotStored[] = "95";       // a list could not be read or written
 
 // Whether the manager runs: some process holds its single-instance mutex.
 bool ManagerPresent();

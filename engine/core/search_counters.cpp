@@ -21,11 +21,13 @@ void NewAlertSwitchAdd(uint32_t switchNumber) {
 
 uint32_t SearchFailedPhases = 0;
 uint32_t SearchSnmpSilentDevices = 0;
+uint32_t SearchListStates = 0;
 
 void SearchCountersReset() {
   SearchCounts = SearchCounters{};
   SearchFailedPhases = 0;
   SearchSnmpSilentDevices = 0;
+  SearchListStates = 0;
   NewAlertSwitchList.fill(0);
 }
 

@@ -42,6 +42,10 @@ extern uint32_t SearchFailedPhases;
 // is logged on its own.
 extern uint32_t SearchSnmpSilentDevices;
 
+// The kList* bits (common/list_states.h) of the stored lists after the last search; the end notice
+// carries them and the new-alert mail names the full ones.
+extern uint32_t SearchListStates;
+
 // ", "-joined names of the failed phases, for the engine's log: " ICMP echo (...), ...".
 std::u16string SearchPhaseFailureNames(uint32_t failedPhases);
 

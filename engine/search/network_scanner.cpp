@@ -120,6 +120,7 @@ void SearchFinish(uint32_t word) {
         c.alertDevices,   c.countedDevices, c.newDevices, c.newAlertDevices,  c.withoutAddress};
     std::memcpy(notice.body.searchEnd.counters, counters, sizeof counters);
     notice.body.searchEnd.failedPhases = SearchFailedPhases;
+    notice.body.searchEnd.listStates = SearchListStates;
   }
   uint32_t error = 0;
   MailslotWrite(notice, kManagerSlotName, &error);

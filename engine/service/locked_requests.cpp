@@ -20,6 +20,7 @@
 #include "engine/service/command_dispatch.h"
 #include "engine/service/command_work.h"
 #include "engine/service/request_flood.h"
+#include "engine/store/white_list_apply.h"
 #include "engine/switch_poll/switch_poll_scan.h"
 #include "platform/win_error.h"
 
@@ -112,17 +113,21 @@ void HubPollRun(const MailslotMessage& request) {
   }
 }
 
-// "S42": apply the white list, and tell the manager how it went: a list the engine cannot read
-// (one in a folder the service does not see) would else leave every device an alert device while
-// the manager, which reads the list itself, sees nothing wrong.
+// "S42": apply the white list, and tell the manager how it went: a white list the engine cannot
+// read (one in a folder the service does not see), an alert list it leaves as it is, or a list it
+// cannot write would else leave every device an alert device while the manager, which reads the
+// lists itself, is told that the list was applied.
 void WhiteListApplyRun() {
   uint32_t error = 0;
   const int applied = EngineCommandWork.whiteListApply(&error);
   if (!ManagerPresent()) return;
   MailslotMessage notice{};
-  MailslotCodeSet(notice, kNoticeWhiteListApplied,
-                  applied == 0 ? std::string_view("00") : kResultWhiteListUnreadable);
-  if (applied != 0) MailslotErrorSet(notice, error);
+  const std::string_view result = applied == kWhiteListApplied            ? std::string_view("00")
+                                  : applied == kWhiteListAlertListRefused ? kResultAlertListRefused
+                                  : applied == kWhiteListNotStored        ? kResultListsNotStored
+                                                                   : kResultWhiteListUnreadable;
+  MailslotCodeSet(notice, kNoticeWhiteListApplied, result);
+  if (applied < 0) MailslotErrorSet(notice, error);
   EngineMessageSend(notice, kManagerSlotName);
 }
 

@@ -1,20 +1,29 @@
 #include "engine/store/alert_list_build.h"
 
+#include <algorithm>
 #include <cstring>
+#include <numeric>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 
+#include "common/device_name_record.h"
+#include "common/list_states.h"
 #include "common/stamp.h"
+#include "common/stored_device_index.h"
 #include "common/white_list_file.h"
+#include "common/win_format.h"
+#include "engine/core/log.h"
 #include "engine/core/search_counters.h"
 #include "engine/core/switch_table.h"
 #include "engine/store/alert_list_file.h"
 #include "engine/store/device_fields.h"
 #include "engine/store/white_list_load.h"
+#include "platform/codepage.h"
 
 namespace kestrin {
 namespace {
+
+constexpr char16_t kFunctionNumber[] = u"1115";
 
 bool Counted(const DeviceEntry& device) {
   return (device.flags & kDeviceExcluded) == 0 && device.deleted == 0;
@@ -29,18 +38,29 @@ void MarkNewDeviceHub(uint16_t switchNumber) {
   }
 }
 
+// The white list as a device meets it: its lines, and their index by MAC and address.
+struct WhiteList {
+  std::vector<std::string_view> lines;
+  WhiteListIndex index;
+  uint32_t now;
+};
+
 // Counts one device, white-lists it when a line names it, and counts it as an alert device when
 // it stays unregistered. A new device is one that neither list holds.
-void CountDevice(DeviceEntry& device, bool isNew, const std::vector<std::string_view>& lines,
-                 uint32_t now) {
+void CountDevice(DeviceEntry& device, bool isNew, const WhiteList& white) {
   ++(isNew ? SearchCounts.newDevices : SearchCounts.knownDevices);
   if (device.addressNet == 0) ++SearchCounts.withoutAddress;
   ++SearchCounts.countedDevices;
   if (isNew) MarkNewDeviceHub(device.switchNumber);
 
-  if (!lines.empty() && device.registration == kRegistrationAlert &&
-      WhiteListTry(device, lines, now)) {
+  if (!white.lines.empty() && device.registration == kRegistrationAlert &&
+      WhiteListTry(device, white.lines, white.index, white.now)) {
     ++SearchCounts.newlyWhiteListed;
+  } else if (!white.lines.empty() && (device.registration == kRegistrationWhiteListed ||
+                                      device.registration == kRegistrationApplied)) {
+    // The list white-listed it: the administrator its line names now is its administrator, so
+    // that a name changed in the list reaches the devices it white-listed before.
+    WhiteListAdministratorTake(device, white.lines, white.index);
   }
   if (device.registration != kRegistrationAlert) return;
   ++SearchCounts.alertDevices;
@@ -50,77 +70,14 @@ void CountDevice(DeviceEntry& device, bool isNew, const std::vector<std::string_
   }
 }
 
+// This search's record of a device, and what the build learnt of it.
 struct Working {
   AlertRecord record;
   bool alive = false;     // the device gave a sign of life in this search
-  bool unlisted = false;  // device_list.all holds no record of it (new, or left out of a full list)
-  bool used = false;
+  bool isNew = false;     // neither list held it: new to both
+  bool answered = false;  // DeviceAnswered
+  bool used = false;      // its output record is made
 };
-
-// The MACs of the stored alert records. A device that device_list.all holds no record of, whose
-// MAC has one, is an alert device already: one that a full device list left out, given a new id
-// by every search.
-class StoredAlertMacs {
- public:
-  explicit StoredAlertMacs(const std::vector<AlertRecord>& stored) {
-    macs_.reserve(stored.size());
-    for (const AlertRecord& record : stored) macs_.insert(StoredMacKey(record.head.mac));
-  }
-  bool Holds(const uint8_t* mac) const { return macs_.contains(StoredMacKey(mac)); }
-
- private:
-  std::unordered_set<uint64_t> macs_;
-};
-
-// This search's records by MAC, in table order.
-class WorkingByMac {
- public:
-  explicit WorkingByMac(std::vector<Working>& working) {
-    byMac_.reserve(working.size());
-    for (Working& w : working) byMac_[StoredMacKey(w.record.head.mac)].push_back(&w);
-  }
-  const std::vector<Working*>* Find(const uint8_t* mac) const {
-    const auto it = byMac_.find(StoredMacKey(mac));
-    return it == byMac_.end() ? nullptr : &it->second;
-  }
-
- private:
-  std::unordered_map<uint64_t, std::vector<Working*>> byMac_;
-};
-
-// What becomes of a stored alert record: merged with this search's record of its device, kept as
-// it is, or dropped as a second record of a device that already took one.
-struct Pairing {
-  Working* match = nullptr;
-  bool duplicate = false;
-};
-
-// The same device is the one of the same id and MAC: an id alone may stand for two devices in a
-// list written before new ids were checked against the stored devices. A device without a record
-// in device_list.all gets a new id in every search, so it is its MAC that finds its alert record;
-// the first record of the MAC is its record, and any later one (each search added one while a full
-// device list left the device out) is dropped.
-Pairing PairStored(const AlertRecord& stored, const WorkingByMac& byMac) {
-  Pairing pairing;
-  const std::vector<Working*>* sameMac = byMac.Find(stored.head.mac);
-  if (sameMac == nullptr) return pairing;
-  const StoredDeviceKey device = StoredDeviceKeyOf(stored.head);
-  for (Working* w : *sameMac) {
-    if (!w->used && StoredDeviceKeyOf(w->record.head) == device) {
-      pairing.match = w;
-      return pairing;
-    }
-  }
-  for (Working* w : *sameMac) {
-    if (!w->unlisted) continue;
-    if (!w->used) {
-      pairing.match = w;
-      return pairing;
-    }
-    pairing.duplicate = true;
-  }
-  return pairing;
-}
 
 // The addresses (network order) that the devices of this search hold.
 std::unordered_set<uint32_t> WorkingAddresses(const std::vector<Working>& working) {
@@ -165,28 +122,232 @@ AlertRecord MergeStored(const AlertRecord& stored, const Working& current,
     head.role = stored.head.role;
     head.classCode = stored.head.classCode;
   }
+  // The stored DNS name is that of the stored address: a new address keeps its own, or none.
+  const bool addressNew = AddressNew(head.addressChange, head.addressNet);
   for (size_t s = 0; s < out.slots.size(); ++s) {
+    if (s == kSlotDnsName && addressNew) continue;
     if (out.slots[s].empty()) out.slots[s] = stored.slots[s];
   }
   return out;
 }
 
+// A stored alert device not seen now whose address a device of this search uses has lost it.
+void AddressLostMark(DeviceListRecord& head, const std::unordered_set<uint32_t>& addresses) {
+  if (head.addressNet == 0 || !addresses.contains(head.addressNet)) return;
+  head.status = kStatusAddressReused;
+  head.addressNet = 0;
+  head.addressHost = 0;
+  head.addressHostLast = 0;
+  head.addressChange = kAddressChanged;
+  std::memset(head.addressText, 0, sizeof head.addressText);
+  std::strcpy(head.addressText, "0.0.0.0");
+}
+
+// How an output record stands when the list is at its bound.
+enum class Standing {
+  kKept,      // a stored record, or a device of this search: written while there is room
+  kGivable,   // a stored record of a device seen once and silent since (StoredDeviceSilentOnce)
+  kNeeded,    // a new device that answered: takes the place of the oldest givable records
+  kBackfill,  // an alert device of the device list that the alert list lacked
+};
+
+struct Output {
+  std::vector<AlertRecord> records;
+  std::vector<Standing> standing;
+  void Add(AlertRecord record, Standing how) {
+    records.push_back(std::move(record));
+    standing.push_back(how);
+  }
+};
+
+// The stored records, one per device: the records of a MAC go as one, at the place of the first,
+// merged with this search's record of the MAC when there is one. The record kept of several is the
+// one of the device's id (this search's, else the device list's), else the first: each search
+// once added a record of a device under a new id, and those records pile up for good otherwise.
+void StoredRecordsMerge(std::vector<AlertRecord>& stored, std::vector<Working>& working,
+                        const StoredDeviceIndex& listed,
+                        const std::vector<DeviceListRecord>& listedRecords, Output& out) {
+  const StoredDeviceIndex storedIndex = StoredDeviceIndex::Of(
+      stored.size(), [&stored](size_t i) { return StoredDeviceKeyOf(stored[i].head); });
+  const StoredDeviceIndex workingIndex = StoredDeviceIndex::Of(
+      working.size(), [&working](size_t i) { return StoredDeviceKeyOf(working[i].record.head); });
+  const std::unordered_set<uint32_t> addresses = WorkingAddresses(working);
+  std::vector<bool> handled(stored.size(), false);
+  for (size_t s = 0; s < stored.size(); ++s) {
+    if (handled[s]) continue;
+    const uint8_t* mac = stored[s].head.mac;
+    const auto sameMac = storedIndex.OfMac(mac);
+    for (const StoredDeviceIndex::Entry& entry : sameMac) handled[entry.position] = true;
+
+    const auto current = workingIndex.OfMac(mac);
+    Working* w = current.empty() ? nullptr : &working[current.front().position];
+    for (const StoredDeviceIndex::Entry& entry : current) working[entry.position].used = true;
+    uint32_t deviceId = 0;
+    if (w != nullptr) {
+      deviceId = w->record.head.deviceId;
+    } else if (const auto inList = listed.OfMac(mac); !inList.empty()) {
+      deviceId = listedRecords[inList.front().position].deviceId;
+    }
+    size_t keeper = s;
+    for (const StoredDeviceIndex::Entry& entry : sameMac) {
+      if (entry.deviceId == deviceId) {
+        keeper = entry.position;
+        break;
+      }
+    }
+    AlertRecord& old = stored[keeper];
+    old.head.firstStoredNow = 0;
+    old.head.createdNow = 0;
+    old.head.mergeMark = 0;
+    if (w != nullptr) {
+      out.Add(MergeStored(old, *w, addresses), Standing::kKept);
+      continue;
+    }
+    AddressLostMark(old.head, addresses);
+    const Standing how = StoredDeviceSilentOnce(old.head) ? Standing::kGivable : Standing::kKept;
+    out.Add(std::move(old), how);
+  }
+}
+
+// The alert record of a device that device_list.all holds as an alert device, from its record and
+// its name file.
+AlertRecord ListedAlertRecord(const DeviceListRecord& listed) {
+  AlertRecord record{};
+  record.head = listed;
+  record.head.alertFoundBy = kFoundStoredNotSeen;
+  record.head.firstStoredNow = 0;
+  record.head.alertSizeWord = 0;
+  record.head.createdNow = 0;
+  record.head.mergeMark = 0;
+  DeviceNameRecord names{};
+  const std::u16string path = DeviceFilePath(listed.mac, kDeviceNameSuffix);
+  if (!path.empty()) DeviceNameRead(PathArg(path), names, nullptr);
+  record.slots[kSlotDnsName] = FieldText(names.dnsName);
+  record.slots[kSlotOsText] = FieldText(names.osText);
+  record.slots[kSlotNetbiosName] = FieldText(names.netbiosName);
+  record.slots[kSlotWorkgroup] = FieldText(names.workgroup);
+  record.slots[kSlotVendor] = FieldText(names.vendor);
+  record.slots[kSlotUserText] = FieldText(names.userText);
+  record.slots[kSlotSystemDescription] = FieldText(names.systemDescription);
+  return record;
+}
+
+// The alert devices of device_list.all that no alert record holds: those that searches stored
+// while the alert list could not be read or written, or left out while it was full. Each search
+// brings them back while there is room; a full list reads no name file for them.
+void ListedAlertsBackfill(const std::vector<DeviceListRecord>& listed, Output& out,
+                          size_t bytesUsed) {
+  std::unordered_set<uint64_t> written;
+  written.reserve(out.records.size());
+  for (const AlertRecord& record : out.records) written.insert(StoredMacKey(record.head.mac));
+  for (const DeviceListRecord& device : listed) {
+    if (AlertListAtBound(bytesUsed)) return;
+    const uint64_t mac = StoredMacKey(device.mac);
+    // An all-zero MAC names no device.
+    if (device.registration != kRegistrationAlert || (device.flags & kDeviceExcluded) != 0 ||
+        mac == 0 || !written.insert(mac).second) {
+      continue;
+    }
+    AlertRecord record = ListedAlertRecord(device);
+    bytesUsed += AlertRecordBytes(record);
+    out.Add(std::move(record), Standing::kBackfill);
+  }
+}
+
+// The bytes the alert records of the output take in the file.
+std::vector<size_t> RecordSizes(const Output& out) {
+  std::vector<size_t> sizes(out.records.size(), 0);
+  for (size_t i = 0; i < out.records.size(); ++i) {
+    if (out.records[i].head.registration == kRegistrationAlert) {
+      sizes[i] = AlertRecordBytes(out.records[i]);
+    }
+  }
+  return sizes;
+}
+
+// A list at its bound never hides a new device that answered: such devices go before this search's
+// other devices (from `firstWorking` on), the records written before them and they must fit, and
+// the oldest records of devices seen once and silent since give their places up until they do.
+// Returns how many gave theirs up; the output keeps its order otherwise.
+int GivablesGiveWay(Output& out, size_t firstWorking) {
+  std::vector<size_t> sizes = RecordSizes(out);
+  if (std::accumulate(sizes.begin(), sizes.end(), size_t{0}) <= kAlertListMaxBytes) return 0;
+  std::vector<size_t> order(out.records.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_partition(order.begin() + static_cast<ptrdiff_t>(firstWorking), order.end(),
+                        [&out](size_t i) { return out.standing[i] == Standing::kNeeded; });
+  Output reordered;
+  for (const size_t i : order) reordered.Add(std::move(out.records[i]), out.standing[i]);
+  out = std::move(reordered);
+  sizes = RecordSizes(out);
+
+  size_t lastNeeded = out.records.size();
+  for (size_t i = 0; i < out.records.size(); ++i) {
+    if (out.standing[i] == Standing::kNeeded && sizes[i] > 0) lastNeeded = i;
+  }
+  if (lastNeeded == out.records.size()) return 0;
+  size_t needed = std::accumulate(sizes.begin(), sizes.begin() + lastNeeded + 1, size_t{0});
+  if (needed <= kAlertListMaxBytes) return 0;
+
+  std::vector<size_t> givable;
+  for (size_t i = 0; i < lastNeeded; ++i) {
+    if (out.standing[i] == Standing::kGivable && sizes[i] > 0) givable.push_back(i);
+  }
+  std::stable_sort(givable.begin(), givable.end(), [&out](size_t a, size_t b) {
+    return out.records[a].head.firstSeen < out.records[b].head.firstSeen;
+  });
+  std::vector<bool> given(out.records.size(), false);
+  int count = 0;
+  const DeviceListRecord* first = nullptr;
+  for (const size_t i : givable) {
+    if (needed <= kAlertListMaxBytes) break;
+    given[i] = true;
+    needed -= sizes[i];
+    if (count++ == 0) first = &out.records[i].head;
+  }
+  if (count == 0) return 0;
+  EngineLogWrite(
+      kLogWarning, kFunctionNumber,
+      FormatWindows(u" alert_dev.List is full (%u bytes): %d alert devices seen once "
+                    u"and silent since gave their places to new devices that answered, "
+                    u"the oldest %s",
+                    kAlertListMaxBytes, count, platform::Utf8ToUtf16(MacText(first->mac))),
+      u"0004", u"AlertListBuild");
+  Output kept;
+  for (size_t i = 0; i < out.records.size(); ++i) {
+    if (!given[i]) kept.Add(std::move(out.records[i]), out.standing[i]);
+  }
+  out = std::move(kept);
+  return count;
+}
+
 }  // namespace
 
-bool WhiteListTry(DeviceEntry& device, const std::vector<std::string_view>& lines, uint32_t now) {
+bool WhiteListTry(DeviceEntry& device, const std::vector<std::string_view>& lines,
+                  const WhiteListIndex& index, uint32_t now) {
   WhiteListDevice seen{};
   std::memcpy(seen.mac, device.mac, sizeof seen.mac);
   seen.hasAddress = device.addressNet != 0;
   seen.addressText = FieldText(device.addressText);
-  for (std::string_view line : lines) {
-    const WhiteListLineResult result = WhiteListLineMatch(line, seen);
-    if (!result.matched) continue;
-    device.registration = kRegistrationWhiteListed;
-    device.whiteListedAt = now;
-    if (result.hasAdministrator) FieldCopy(device.texts.administratorName, result.administrator);
-    return true;
-  }
-  return false;
+  const size_t line = index.FirstMatch(seen);
+  if (line == WhiteListIndex::kNone) return false;
+  const WhiteListLineResult result = WhiteListLineMatch(lines[line], seen);
+  device.registration = kRegistrationWhiteListed;
+  device.whiteListedAt = now;
+  if (result.hasAdministrator) FieldCopy(device.texts.administratorName, result.administrator);
+  return true;
+}
+
+void WhiteListAdministratorTake(DeviceEntry& device, const std::vector<std::string_view>& lines,
+                                const WhiteListIndex& index) {
+  WhiteListDevice seen{};
+  std::memcpy(seen.mac, device.mac, sizeof seen.mac);
+  seen.hasAddress = device.addressNet != 0;
+  seen.addressText = FieldText(device.addressText);
+  const size_t line = index.FirstMatch(seen);
+  if (line == WhiteListIndex::kNone) return;
+  const WhiteListLineResult result = WhiteListLineMatch(lines[line], seen);
+  if (result.hasAdministrator) FieldCopy(device.texts.administratorName, result.administrator);
 }
 
 AlertRecord AlertRecordOf(const DeviceEntry& device) {
@@ -210,60 +371,56 @@ AlertRecord AlertRecordOf(const DeviceEntry& device) {
 }
 
 void AlertListBuild() {
-  const uint32_t now = StampNowSeconds();
-  const std::string whiteList = WhiteListText();
-  const std::vector<std::string_view> lines = WhiteListLines(whiteList);
+  const std::string whiteListText = WhiteListText();
+  const std::vector<std::string_view> lines = WhiteListLines(whiteListText);
+  const WhiteList white{lines, WhiteListIndex(lines), StampNowSeconds()};
 
   // A list that cannot be read whole keeps every alert device it holds: it is left as it is
   // (AlertListRead logs why), and this search's alert devices are counted but not stored.
   std::vector<AlertRecord> stored;
   const AlertListState state = AlertListRead(stored, kDeviceListRecordBytes);
+  if (state == AlertListState::kRefused) SearchListStates |= kListAlertRefused;
 
   // A device that only the alert list holds is no new device, and no new alert device to mail
   // again: it was one when the alert list took it.
-  const StoredAlertMacs storedMacs(stored);
+  const StoredDeviceIndex storedMacs = StoredDeviceIndex::Of(
+      stored.size(), [&stored](size_t i) { return StoredDeviceKeyOf(stored[i].head); });
   std::vector<Working> working;
   for (int i = 0; i < DeviceCount; ++i) {
     DeviceEntry& device = DeviceTable[static_cast<size_t>(i)];
     if (!Counted(device)) continue;
-    const bool unlisted = device.storedState == kStoredNew;
-    const bool isNew = unlisted && !storedMacs.Holds(device.mac);
-    CountDevice(device, isNew, lines, now);
-    Working& w = working.emplace_back(Working{AlertRecordOf(device), device.alive != 0, unlisted});
+    const bool isNew = device.storedState == kStoredNew && !storedMacs.HoldsMac(device.mac);
+    CountDevice(device, isNew, white);
+    Working& w = working.emplace_back(
+        Working{AlertRecordOf(device), device.alive != 0, isNew, DeviceAnswered(device)});
     w.record.head.firstStoredNow = isNew ? 1 : 0;
   }
   if (state == AlertListState::kRefused) return;
 
-  std::vector<AlertRecord> output;
-  const WorkingByMac byMac(working);
-  const std::unordered_set<uint32_t> addresses = WorkingAddresses(working);
-  for (AlertRecord& old : stored) {
-    old.head.firstStoredNow = 0;
-    old.head.createdNow = 0;
-    old.head.mergeMark = 0;
-    const Pairing pairing = PairStored(old, byMac);
-    if (pairing.match != nullptr) {
-      pairing.match->used = true;
-      output.push_back(MergeStored(old, *pairing.match, addresses));
-      continue;
-    }
-    if (pairing.duplicate) continue;
-    // A stored alert device not seen now whose address a device of this search uses has lost it.
-    if (old.head.addressNet != 0 && addresses.contains(old.head.addressNet)) {
-      old.head.status = kStatusAddressReused;
-      old.head.addressNet = 0;
-      old.head.addressHost = 0;
-      old.head.addressHostLast = 0;
-      old.head.addressChange = kAddressChanged;
-      std::memset(old.head.addressText, 0, sizeof old.head.addressText);
-      std::strcpy(old.head.addressText, "0.0.0.0");
-    }
-    output.push_back(std::move(old));
-  }
+  // The device list as the search found it, before this search's devices are written to it.
+  std::vector<DeviceListRecord> listed;
+  if (!DeviceListLoad(listed)) listed.clear();
+  const StoredDeviceIndex listedIndex = StoredDeviceIndex::OfRecords(listed);
+
+  Output out;
+  StoredRecordsMerge(stored, working, listedIndex, listed, out);
+  stored = std::vector<AlertRecord>();
+  // This search's devices without a stored record, in table order.
+  const size_t firstWorking = out.records.size();
   for (Working& w : working) {
-    if (!w.used) output.push_back(std::move(w.record));
+    if (w.used) continue;
+    w.used = true;
+    out.Add(std::move(w.record), w.isNew && w.answered ? Standing::kNeeded : Standing::kKept);
   }
-  AlertListWrite(output);
+  const int given = GivablesGiveWay(out, firstWorking);
+  const std::vector<size_t> sizes = RecordSizes(out);
+  ListedAlertsBackfill(listed, out, std::accumulate(sizes.begin(), sizes.end(), size_t{0}));
+
+  const AlertListWritten written = AlertListWrite(out.records);
+  if (!written.written) SearchListStates |= kListAlertUnwritten;
+  if (given > 0 || written.leftOut > 0 || AlertListAtBound(written.bytes)) {
+    SearchListStates |= kListAlertFull;
+  }
 }
 
 }  // namespace kestrin

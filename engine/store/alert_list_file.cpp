@@ -25,6 +25,39 @@ void ListRefusedLog(const std::u16string& reason) {
                  u"0002", u"AlertListRead");
 }
 
+// A list whose last record is cut short: the file as it was goes aside, and the list is
+// rewritten with its whole records. False, with the list left as it is, when the copy cannot be
+// made: the bytes cut off would else be lost.
+bool CutTailSetAside(const std::u16string& path, const std::vector<uint8_t>& bytes,
+                     const AlertListExtent& extent) {
+  const std::u16string aside = path + platform::Utf8ToUtf16(kDamagedFileSuffix);
+  uint32_t error = 0;
+  const int copied = RecordFileWrite(PathArg(aside), static_cast<uint32_t>(bytes.size()),
+                                     kRecordReplace, bytes.data(), &error);
+  if (!DataWriteChecked(copied, error, aside)) {
+    ListRefusedLog(
+        FormatWindows(u"it ends in a record cut short at byte %u of %u, and it cannot be "
+                      u"set aside as it is (%d, %d)",
+                      static_cast<uint32_t>(extent.wholeBytes), static_cast<uint32_t>(bytes.size()),
+                      copied, error));
+    return false;
+  }
+  const int written = extent.wholeBytes == 0
+                          ? SettingsFileDeleteResult(PathArg(path), &error)
+                          : RecordFileWrite(PathArg(path), static_cast<uint32_t>(extent.wholeBytes),
+                                            kRecordReplace, bytes.data(), &error);
+  DataWriteChecked(written, error, path);
+  EngineLogWrite(
+      kLogWarning, kFunctionNumber,
+      FormatWindows(u" alert_dev.List ended in a record cut short at byte %u of %u: its "
+                    u"%u whole records are kept, and the file as it was is set aside as "
+                    u"%s",
+                    static_cast<uint32_t>(extent.wholeBytes), static_cast<uint32_t>(bytes.size()),
+                    static_cast<uint32_t>(extent.records), aside),
+      u"0003", u"AlertListRead");
+  return true;
+}
+
 }  // namespace
 
 AlertListState AlertListRead(std::vector<AlertRecord>& records, uint32_t minBytes) {
@@ -55,24 +88,30 @@ AlertListState AlertListRead(std::vector<AlertRecord>& records, uint32_t minByte
     return AlertListState::kRefused;
   }
   bytes.resize(static_cast<size_t>(got));
-  records = AlertListParse(bytes);
-  // The writers write whole records only: bytes that no record covers are a file cut short or
-  // damaged, and whatever follows them could not be read.
-  size_t covered = 0;
-  for (const AlertRecord& record : records) covered += record.head.alertLength;
-  if (covered != bytes.size()) {
-    ListRefusedLog(FormatWindows(u"its records end at byte %u of %u (a file cut short or damaged)",
-                                 static_cast<uint32_t>(covered),
+  // The writers write whole records only. A record whose length is damaged hides whatever follows
+  // it; one cut short at the end hides nothing but itself.
+  const AlertListExtent extent = AlertListMeasure(bytes);
+  if (extent.damaged) {
+    ListRefusedLog(FormatWindows(u"its records end at byte %u of %u (a record's length is damaged)",
+                                 static_cast<uint32_t>(extent.wholeBytes),
                                  static_cast<uint32_t>(bytes.size())));
-    records.clear();
     return AlertListState::kRefused;
   }
+  if (!extent.Whole(bytes.size()) && !CutTailSetAside(path, bytes, extent)) {
+    return AlertListState::kRefused;
+  }
+  records = AlertListParse(std::span<const uint8_t>(bytes).first(extent.wholeBytes));
   return AlertListState::kRead;
 }
 
-void AlertListWrite(const std::vector<AlertRecord>& records) {
+size_t AlertRecordBytes(const AlertRecord& record) {
+  return kAlertHeadBytes + AlertTextBuild(record.slots).size();
+}
+
+AlertListWritten AlertListWrite(const std::vector<AlertRecord>& records) {
+  AlertListWritten result;
   const std::u16string path = AlertListPath();
-  if (path.empty()) return;
+  if (path.empty()) return result;
   std::string file;
   // The list never grows past what the engine reads back: a longer one would be taken for an
   // unreadable list by the next search, which would then write this search's devices alone in its
@@ -106,7 +145,10 @@ void AlertListWrite(const std::vector<AlertRecord>& records) {
                           ? SettingsFileDeleteResult(PathArg(path), &error)
                           : RecordFileWrite(PathArg(path), static_cast<uint32_t>(file.size()),
                                             kRecordReplace, file.data(), &error);
-  DataWriteChecked(written, error, path);
+  result.written = DataWriteChecked(written, error, path);
+  result.bytes = file.size();
+  result.leftOut = leftOut;
+  return result;
 }
 
 }  // namespace kestrin

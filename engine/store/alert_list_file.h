@@ -1,6 +1,7 @@
 #pragma once
 // Reading and writing alert_dev.List in the data folder (records: common/alert_device_record.h).
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -11,19 +12,33 @@ namespace kestrin {
 // What AlertListRead made of the file.
 enum class AlertListState {
   kNone,     // missing, or shorter than the caller's least size: no record to keep
-  kRead,     // every byte of the file read as whole records
-  kRefused,  // larger than kAlertListMaxBytes, unreadable, or not whole records to its end
+  kRead,     // its whole records read (a cut tail set aside first)
+  kRefused,  // larger than kAlertListMaxBytes, unreadable, or damaged before its end
 };
 
-// Reads the records of the whole file. A list the engine refuses holds alert devices it could not
-// read: the callers leave it alone, since a rewrite from what was read would lose them, and the
-// log says why.
+// Reads the records of the whole file. A list whose records are whole but for a cut tail (a
+// write cut short, or bytes a member appended) is mended at once: the file as it was is set aside
+// under the ".bad" suffix, the list is rewritten with its whole records and the log says so; the
+// records are then read as those of a whole list. A list the engine refuses holds alert devices
+// it could not read: the callers leave it alone, since a rewrite from what was read would lose
+// them, and the log says why (and so, in words, does the manager, which judges the file by the
+// same rules).
 AlertListState AlertListRead(std::vector<AlertRecord>& records, uint32_t minBytes);
+
+// What AlertListWrite wrote.
+struct AlertListWritten {
+  bool written = false;  // the file holds the records (or was deleted, none being left)
+  size_t bytes = 0;      // its size
+  int leftOut = 0;       // alert records that did not fit below kAlertListMaxBytes
+};
 
 // Writes the records whose registration state is 0 (alert devices), with their time texts
 // formatted from their first-seen and last-alive times, as the whole file; deletes the file when
 // none is left. The file never grows past kAlertListMaxBytes: a record that would take it past
 // is left out, and the log says how many were and which came first.
-void AlertListWrite(const std::vector<AlertRecord>& records);
+AlertListWritten AlertListWrite(const std::vector<AlertRecord>& records);
+
+// The bytes a record takes in the file.
+size_t AlertRecordBytes(const AlertRecord& record);
 
 }  // namespace kestrin

@@ -64,6 +64,26 @@ void TimeText(char (&out)[20], uint32_t seconds) {
   }
 }
 
+bool AddressNew(uint8_t addressChange, uint32_t addressNet) {
+  return addressNet != 0 && (addressChange & kAddressChanged) != 0 &&
+         (addressChange & (kAddressFromList | kAddressHeldByOther)) == 0;
+}
+
+bool DeviceAnswered(const DeviceEntry& device) {
+  return device.addressNet != 0 || device.alive != 0 || (device.foundBy & kFoundAnswered) != 0 ||
+         device.dnsName[0] != 0 || device.netbiosName[0] != 0;
+}
+
+bool StoredDeviceSilentOnce(const DeviceListRecord& record) {
+  if (record.lastAlive > record.firstSeen || record.seenCount > 1 || record.addressNet != 0) {
+    return false;
+  }
+  for (const uint8_t result : record.probeResults) {
+    if (result == kProbeAnswered) return false;
+  }
+  return true;
+}
+
 void DeviceRecordFill(DeviceListRecord& record, const DeviceEntry& device) {
   record.status = device.status;
   record.flags = device.flags;

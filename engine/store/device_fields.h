@@ -44,6 +44,20 @@ void TimeText(char (&out)[20], uint32_t seconds);
 // times, counts, texts of the times and the previous values are the caller's.
 void DeviceRecordFill(DeviceListRecord& record, const DeviceEntry& device);
 
+// Whether a known device holds, in this search, an address of its own other than the one stored
+// (`addressChange` as the merge sets it: changed, and neither taken from the list nor lost to
+// another device). A DNS name belongs to an address: the stored one is not the new address's.
+bool AddressNew(uint8_t addressChange, uint32_t addressNet);
+
+// A device that answered in this search: it has an address, answered a ping or a probe, or told a
+// name. A full list still takes such a new device (it may be an intruder), never one that did not.
+bool DeviceAnswered(const DeviceEntry& device);
+
+// A stored device that a full list may give up for a new one that answered: seen in one search
+// only and never since (never alive after the search that first stored it, no search counted it
+// again), and silent then too (no address, no probe answered), as the made-up MACs of a flood are.
+bool StoredDeviceSilentOnce(const DeviceListRecord& record);
+
 // Copies a text into a field, cut without splitting a double-byte character and zero-filled.
 template <size_t N>
 void FieldCopy(char (&field)[N], std::string_view text) {

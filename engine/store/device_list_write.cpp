@@ -3,18 +3,23 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
 #include "common/device_list_record.h"
 #include "common/device_name_record.h"
+#include "common/lib_error.h"
+#include "common/list_states.h"
 #include "common/os_class.h"
 #include "common/win_format.h"
 #include "engine/core/data_writes.h"
 #include "engine/core/device_table.h"
 #include "engine/core/log.h"
+#include "engine/core/search_counters.h"
 #include "engine/store/counter_history.h"
 #include "engine/store/device_fields.h"
+#include "engine/store/device_files_delete.h"
 #include "platform/codepage.h"
 
 namespace kestrin {
@@ -43,6 +48,13 @@ class RecordsByMac {
   }
   void Add(const DeviceListRecord& record, size_t index) {
     first_.emplace(MacKey(record.mac), index);  // an earlier record of the MAC stays first
+  }
+  // The record at `index` gives its place to another device.
+  void Replace(const DeviceListRecord& was, const DeviceListRecord& now, size_t index) {
+    if (const auto it = first_.find(MacKey(was.mac)); it != first_.end() && it->second == index) {
+      first_.erase(it);
+    }
+    Add(now, index);
   }
 
  private:
@@ -95,6 +107,9 @@ void NameFileWrite(const DeviceEntry& device) {
         };
         copyWhenSet(names.administratorName, device.texts.administratorName);
         copyWhenSet(names.dnsName, device.dnsName);
+        // A new address without a name of its own clears the old address's.
+        if (AddressNew(device.addressFlags, device.addressNet))
+          FieldCopy(names.dnsName, device.dnsName);
         copyWhenSet(names.osText, device.osText);
         copyWhenSet(names.netbiosName, device.netbiosName);
         copyWhenSet(names.workgroup, device.workgroup);
@@ -114,6 +129,40 @@ void ListFullLog(int leftOut, const DeviceEntry& first) {
                     u"search not stored, the first %s; deleting old history makes room",
                     kDeviceListMaxRecords, leftOut, platform::Utf8ToUtf16(MacText(first.mac))),
       u"0001", kFunctionName);
+}
+
+// The stored records that a full list gives up, one for each new device that answered: those of
+// devices seen once and silent since (StoredDeviceSilentOnce) that this search did not see, the
+// oldest first. Excluded devices (a hub's own MAC) keep their records.
+class GivableRecords {
+ public:
+  GivableRecords(const std::vector<DeviceListRecord>& records, const std::vector<bool>& seen) {
+    for (size_t i = 0; i < seen.size(); ++i) {
+      const DeviceListRecord& record = records[i];
+      if (!seen[i] && (record.flags & kDeviceExcluded) == 0 && StoredDeviceSilentOnce(record)) {
+        order_.push_back(i);
+      }
+    }
+    std::stable_sort(order_.begin(), order_.end(), [&records](size_t a, size_t b) {
+      return records[a].firstSeen < records[b].firstSeen;
+    });
+  }
+  // The next record to give up, or -1.
+  ptrdiff_t Next() { return next_ < order_.size() ? static_cast<ptrdiff_t>(order_[next_++]) : -1; }
+
+ private:
+  std::vector<size_t> order_;
+  size_t next_ = 0;
+};
+
+void GivenLog(const std::vector<DeviceListRecord>& given) {
+  EngineLogWrite(kLogWarning, kFunctionNumber,
+                 FormatWindows(u" device_list.all is full (%u devices): %d devices seen once and "
+                               u"silent since gave their records and files to new devices that "
+                               u"answered, the oldest %s",
+                               kDeviceListMaxRecords, static_cast<int>(given.size()),
+                               platform::Utf8ToUtf16(MacText(given.front().mac))),
+                 u"0002", kFunctionName);
 }
 
 }  // namespace
@@ -142,40 +191,81 @@ std::string ServicesText(uint8_t serviceBits, uint8_t serviceBits2) {
 
 void DeviceListWrite() {
   std::vector<DeviceListRecord> records;
-  if (!DeviceListLoad(records)) return;
+  if (!DeviceListLoad(records)) {
+    SearchListStates |= kListDeviceRefused;
+    return;
+  }
   for (DeviceListRecord& record : records) record.firstStoredNow = 0;
   RecordsByMac byMac(records);
 
+  // The known devices first, so that every record this search updates is known before a full
+  // list chooses the records it gives up.
+  std::vector<bool> seen(records.size(), false);
+  std::vector<bool> handled(static_cast<size_t>(DeviceCount), false);
+  for (int i = 0; i < DeviceCount; ++i) {
+    const DeviceEntry& device = DeviceTable[static_cast<size_t>(i)];
+    if ((device.flags & kDeviceExcluded) != 0 || device.deleted != 0) continue;
+    const ptrdiff_t stored = byMac.Find(device.mac);
+    if (stored < 0) continue;
+    UpdateRecord(records[static_cast<size_t>(stored)], device);
+    seen[static_cast<size_t>(stored)] = true;
+    handled[static_cast<size_t>(i)] = true;
+    NameFileWrite(device);
+  }
+
   // The list never grows past what the engine reads back: a longer one would be refused by every
-  // later search, which would then lose the site's whole history. When it is full, the stored
-  // devices keep their records and the new devices that do not fit are left out (and logged);
-  // they are offered again by every search until the history deletion makes room. A device left
-  // out gets no name file either: only a record would ever expire it, and a full list would
-  // otherwise fill the Devs folder by a file for every new device of every search.
+  // later search, which would then lose the site's whole history. When it is full, a new device
+  // that answered takes the record of the oldest device seen once and silent since (a flood of
+  // made-up MACs must not hide a real intruder); every other new device that does not fit is
+  // left out (and logged), offered again by every search until the history deletion makes room.
+  // A device left out gets no name file either: only a record would ever expire it, and a full
+  // list would otherwise fill the Devs folder by a file for every new device of every search.
+  std::optional<GivableRecords> givable;
+  std::vector<DeviceListRecord> given;
   int leftOut = 0;
   const DeviceEntry* firstLeftOut = nullptr;
   for (int i = 0; i < DeviceCount; ++i) {
     const DeviceEntry& device = DeviceTable[static_cast<size_t>(i)];
     if ((device.flags & kDeviceExcluded) != 0 || device.deleted != 0) continue;
-    if (const ptrdiff_t stored = byMac.Find(device.mac); stored >= 0) {
-      UpdateRecord(records[static_cast<size_t>(stored)], device);
+    if (handled[static_cast<size_t>(i)]) continue;
+    if (const ptrdiff_t made = byMac.Find(device.mac); made >= 0) {
+      // A second entry of a MAC whose record this search made.
+      UpdateRecord(records[static_cast<size_t>(made)], device);
     } else if (records.size() < kDeviceListMaxRecords) {
       records.push_back(NewRecord(device));
       byMac.Add(records.back(), records.size() - 1);
     } else {
-      if (leftOut++ == 0) firstLeftOut = &device;
-      continue;
+      if (DeviceAnswered(device) && !givable) givable.emplace(records, seen);
+      const ptrdiff_t place = DeviceAnswered(device) ? givable->Next() : -1;
+      if (place < 0) {
+        if (leftOut++ == 0) firstLeftOut = &device;
+        continue;
+      }
+      DeviceListRecord& record = records[static_cast<size_t>(place)];
+      given.push_back(record);
+      const DeviceListRecord fresh = NewRecord(device);
+      byMac.Replace(record, fresh, static_cast<size_t>(place));
+      record = fresh;
     }
     NameFileWrite(device);
   }
+  if (!given.empty()) {
+    GivenLog(given);
+    for (const DeviceListRecord& record : given) DeviceFilesDelete(record.mac);
+  }
   if (leftOut > 0) ListFullLog(leftOut, *firstLeftOut);
+  if (leftOut > 0 || !given.empty() || DeviceListAtBound(records.size())) {
+    SearchListStates |= kListDeviceFull;
+  }
 
   // Ascending by address; records of one address keep their order.
   std::stable_sort(records.begin(), records.end(),
                    [](const DeviceListRecord& a, const DeviceListRecord& b) {
                      return a.addressHost < b.addressHost;
                    });
-  if (!records.empty()) DeviceListSave(records);
+  if (!records.empty() && DeviceListSave(records) != kLibSuccess) {
+    SearchListStates |= kListDeviceUnwritten;
+  }
 
   // Every printer and UPS of the table, excluded and deleted ones too, keeps its counters.
   for (int i = 0; i < DeviceCount; ++i) {

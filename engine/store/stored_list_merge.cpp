@@ -111,6 +111,8 @@ void MergeKnown(DeviceEntry& entry, int index, const DeviceListRecord& record) {
   entry.addressHostCopy = record.addressHost;
   TakeStoredState(entry, record);
   RestoreNames(entry);
+  // The stored DNS name is the old address's: the new one has its own, or none.
+  if (AddressNew(entry.addressFlags, entry.addressNet)) FieldCopy(entry.dnsName, "");
   MailSettingsAddressRefresh(entry.mac, entry.addressText, entry.secondText);
 }
 

@@ -102,5 +102,39 @@ TEST(WhiteListFileTest, LinesNoDeviceCanMatchAreNotUsable) {
   }
 }
 
+// The index finds the line that trying every line in order finds first, for devices named by
+// their MAC, by their address, by both on different lines, by neither, and without an address.
+TEST(WhiteListFileTest, TheIndexFindsTheFirstMatchingLine) {
+  const std::string text =
+      "3Sato,2198.18.0.30\r\n"          // 0: an address, named after it
+      "1001c14abcdef\r\n"               // 1: the MAC, lower-case
+      "2198.18.0.21,1001C14ABCDEF\r\n"  // 2: both again
+      "1001C14ABCDE,2198.18.0.22\r\n"   // 3: a short MAC, an address
+      "1-01C14ABCDEF,9x\r\n";           // 4: nothing usable
+  const std::vector<std::string_view> lines = WhiteListLines(text);
+  const WhiteListIndex index(lines);
+  const struct {
+    const char* name;
+    WhiteListDevice device;
+  } cases[] = {
+      {"by its MAC", Device()},
+      {"by its MAC, no address", Device(false)},
+      {"by its address only", {{0x02, 0, 0, 0, 0, 0x22}, true, "198.18.0.22"}},
+      {"by an address before its MAC", {{0x00, 0x1C, 0x14, 0xAB, 0xCD, 0xEF}, true, "198.18.0.30"}},
+      {"by nothing", {{0x02, 0, 0, 0, 0, 0x99}, true, "198.18.0.99"}},
+      {"an address it does not hold", {{0x02, 0, 0, 0, 0, 0x30}, false, "198.18.0.30"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    size_t tried = WhiteListIndex::kNone;
+    for (size_t i = 0; i < lines.size() && tried == WhiteListIndex::kNone; ++i) {
+      if (WhiteListLineMatch(lines[i], c.device).matched) tried = i;
+    }
+    EXPECT_EQ(index.FirstMatch(c.device), tried);
+  }
+  EXPECT_EQ(index.FirstMatch(Device()), 1u);
+  EXPECT_EQ(index.FirstMatch({{0x00, 0x1C, 0x14, 0xAB, 0xCD, 0xEF}, true, "198.18.0.30"}), 0u);
+}
+
 }  // namespace
 }  // namespace kestrin

@@ -52,6 +52,7 @@
 #include "engine/snmp/snmp_hooks.h"
 #include "engine/snmp/snmp_layer.h"
 #include "engine/store/stored_data_maintain.h"
+#include "engine/store/white_list_apply.h"
 #include "engine/switch_poll/switch_poll_scan.h"
 #include "platform/creation_policy.h"
 #include "platform/run_folder.h"
@@ -341,9 +342,13 @@ TEST_F(CommandLoopTest, EveryRequestGetsItsReplyFlagsAndWork) {
       {"relay of a timer start failure", false, 0, 0, "S3T091", "S3T091", 0, 0, "", ""},
       {"relay while paused", true, 0, 0, "S3T091", "S3T001", 0, 0, "", ""},
       {"search conditions saved", false, 0, 0, "S410", "", 0, 0, "maintain 0 S410", "S41000"},
-      // Applying the white list is answered once it is done; one the engine cannot read is told.
+      // Applying the white list is answered once it is done; one the engine cannot read, an alert
+      // list it leaves as it is and lists it cannot write are told.
       {"white list", false, 0, 0, "S420", "S42000", 0, 0, "white list", ""},
       {"white list the engine cannot read", false, 0, 0, "S420", "S42093", 0, 0, "white list", ""},
+      {"alert list the engine leaves as it is", false, 0, 0, "S420", "S42094", 0, 0, "white list",
+       ""},
+      {"lists the engine cannot write", false, 0, 0, "S420", "S42095", 0, 0, "white list", ""},
       {"white list during a search", false, kWorkerManualSearch, 0, "S420", "", kWorkerManualSearch,
        0, "", ""},
       {"S43 does nothing", false, 0, 0, "S430", "", 0, 0, "", ""},
@@ -380,7 +385,11 @@ TEST_F(CommandLoopTest, EveryRequestGetsItsReplyFlagsAndWork) {
     ThreadControlWord[kNetworkScannerWord] = kWorkerRunning | c.scannerBits;
     SearchAbort = c.abortBefore;
 
-    whiteListResult = std::string_view(c.name) == "white list the engine cannot read" ? -43 : 0;
+    const std::string_view name = c.name;
+    whiteListResult = name == "white list the engine cannot read"       ? -43
+                      : name == "alert list the engine leaves as it is" ? kWhiteListAlertListRefused
+                      : name == "lists the engine cannot write"         ? kWhiteListNotStored
+                                                                        : kWhiteListApplied;
     MailslotMessage request = Request(c.request);
     MailslotErrorSet(request, 5);
     ASSERT_EQ(manager->Send(request), 0);

@@ -15,10 +15,12 @@
 
 #include "common/alert_device_record.h"
 #include "common/lib_error.h"
+#include "common/list_states.h"
 #include "common/os_class.h"
 #include "common/stamp.h"
 #include "common/white_list_path.h"
 #include "engine/core/log.h"
+#include "engine/core/search_counters.h"
 #include "engine/store/alert_list_file.h"
 #include "engine/store/device_fields.h"
 #include "engine/store/device_list_write.h"
@@ -46,6 +48,16 @@ class AlertListBuildTest : public testing::StoreTest {
     AlertRecord record{};
     record.head = StoredRecord(macLast, octet, deviceId);
     return record;
+  }
+
+  // The bytes of two stored alert records of the same length, of 02-..-21 and 02-..-22.
+  static std::string TwoStoredAlerts() {
+    std::string two;
+    for (uint8_t last : {0x21, 0x22}) {
+      const AlertRecord stored = StoredAlert(last, last, 0x40000200u + last);
+      AlertRecordAppend(stored.head, stored.slots, two);
+    }
+    return two;
   }
 };
 
@@ -234,19 +246,25 @@ TEST_F(AlertListBuildTest, RecordsOfOneIdPairByTheirMac) {
   EXPECT_EQ(alerts[2].slots[kSlotDnsName], "");
 }
 
-// A device_list.all at its bound leaves a new device out, so every search finds it new again and
-// gives it a new id. Its alert record is found by its MAC: the alert list keeps one record of it,
-// with this search's id and its stored names, and only the first search counts it as a new
-// device and a new alert device, marks its hub and names the hub for the new-alert mail.
+// A device_list.all at its bound, of devices that no new one may replace (each was seen since it
+// was stored), leaves a new device out, so every search finds it new again and gives it a new id.
+// Its alert record is found by its MAC: the alert list keeps one record of it, with this search's
+// id and its stored names, and only the first search counts it as a new device and a new alert
+// device, marks its hub and names the hub for the new-alert mail.
 TEST_F(AlertListBuildTest, ADeviceAFullDeviceListLeavesOutKeepsOneAlertRecord) {
   ASSERT_EQ(::mkdir(dir.File("Log").c_str(), 0770), 0);
   testing::EngineConfig config(dir.File("Install"), dir.File("Project"), dir.File("Log"));
   EngineLogForgetFolder();
   AddHub(7, 0xA7, true);
-  WriteDeviceList({StoredRecord(0x31, 31, 0x40000131)});
-  ASSERT_EQ(::truncate(Install("device_list.all").c_str(),
-                       off_t{kDeviceListMaxRecords} * kDeviceListRecordBytes),
-            0);
+  std::vector<DeviceListRecord> full(kDeviceListMaxRecords);
+  for (uint32_t i = 0; i < kDeviceListMaxRecords; ++i) {
+    const uint8_t mac[8] = {0x02, 0x31, 0, uint8_t(i >> 16), uint8_t(i >> 8), uint8_t(i), 0, 0};
+    std::memcpy(full[i].mac, mac, sizeof mac);
+    full[i].seenCount = 2;
+    full[i].registration = kRegistrationRegular;
+  }
+  WriteDeviceList(full);
+  full = {};
   WriteAlerts({StoredAlert(0x21, 21, 0x40000201)});
 
   for (uint32_t search = 1; search <= 2; ++search) {
@@ -280,14 +298,18 @@ TEST_F(AlertListBuildTest, ADeviceAFullDeviceListLeavesOutKeepsOneAlertRecord) {
   std::vector<DeviceListRecord> records;
   ASSERT_TRUE(DeviceListLoad(records));
   EXPECT_EQ(records.size(), size_t{kDeviceListMaxRecords});
-  EXPECT_TRUE(std::none_of(records.begin(), records.end(),
-                           [](const DeviceListRecord& r) { return r.mac[5] == 0x42; }));
+  uint8_t left[8];
+  testing::TestMac(left, 0x42);
+  EXPECT_TRUE(std::none_of(records.begin(), records.end(), [&left](const DeviceListRecord& r) {
+    return std::memcmp(r.mac, left, sizeof left) == 0;
+  }));
   EngineLogForgetFolder();
 }
 
 // Lists written while every search added a record of such a device hold many records of its MAC,
 // each of another id: the device takes the first (with its names), the others go, and the records
-// of other devices stay. A device that device_list.all holds keeps pairing by its id and MAC.
+// of other devices stay. A device that device_list.all holds keeps the record of its id, at the
+// place of its MAC's first record, and its other records go too.
 TEST_F(AlertListBuildTest, RecordsPiledUpForADeviceWithoutARecordBecomeOne) {
   std::vector<AlertRecord> stored;
   for (uint32_t id : {0x50000001u, 0x50000002u, 0x50000003u}) {
@@ -312,16 +334,96 @@ TEST_F(AlertListBuildTest, RecordsPiledUpForADeviceWithoutARecordBecomeOne) {
   EXPECT_EQ(SearchCounts.newDevices, 0u);
   EXPECT_EQ(SearchCounts.newAlertDevices, 0u);
   const std::vector<AlertRecord> alerts = ReadAlerts();
-  ASSERT_EQ(alerts.size(), 4u);
+  ASSERT_EQ(alerts.size(), 3u);
   EXPECT_EQ(alerts[0].head.mac[5], 0x42);
   EXPECT_EQ(alerts[0].head.deviceId, 0x50000009u);
   EXPECT_EQ(alerts[0].slots[kSlotDnsName], "h42-1.lab");
   EXPECT_EQ(alerts[1].head.mac[5], 0x21);
-  EXPECT_EQ(alerts[2].head.deviceId, 0x40000300u);  // not this search's device: kept as it was
-  EXPECT_EQ(alerts[2].head.lastAlive, 790000000u);
-  EXPECT_EQ(alerts[3].head.deviceId, 0x40000131u);
-  EXPECT_EQ(alerts[3].head.lastAlive, testing::kSearchTime);
-  EXPECT_EQ(alerts[3].slots[kSlotDnsName], "h31.lab");
+  EXPECT_EQ(alerts[2].head.mac[5], 0x31);
+  EXPECT_EQ(alerts[2].head.deviceId, 0x40000131u);
+  EXPECT_EQ(alerts[2].head.lastAlive, testing::kSearchTime);
+  EXPECT_EQ(alerts[2].slots[kSlotDnsName], "h31.lab");
+}
+
+// The records that searches once added under new ids for devices that device_list.all holds now
+// pile up however the device is met: seen by this search or not, each device keeps one record, the
+// one of its id in the device list (with its names), where its first record stood. A device that
+// only the alert list holds keeps its first.
+TEST_F(AlertListBuildTest, EveryDeviceKeepsOneRecordSeenOrNot) {
+  WriteDeviceList({StoredRecord(0x42, 42, 0x40000142), StoredRecord(0x43, 43, 0x40000143)});
+  std::vector<AlertRecord> stored;
+  for (const auto& [mac, id] : std::vector<std::pair<uint8_t, uint32_t>>{{0x42, 0x50000001},
+                                                                         {0x43, 0x50000007},
+                                                                         {0x42, 0x40000142},
+                                                                         {0x21, 0x40000221},
+                                                                         {0x43, 0x40000143},
+                                                                         {0x42, 0x50000002},
+                                                                         {0x51, 0x50000011},
+                                                                         {0x51, 0x50000012}}) {
+    stored.push_back(StoredAlert(mac, mac, id));
+    stored.back().slots[kSlotDnsName] = "id-" + std::to_string(id & 0xFF) + ".lab";
+  }
+  WriteAlerts(stored);
+  DeviceEntry& seen = AddDevice(0x42, 42);
+  seen.deviceId = 0x40000142;
+  seen.storedState = kStoredSeen;
+  AlertListBuild();
+
+  const std::vector<AlertRecord> alerts = ReadAlerts();
+  ASSERT_EQ(alerts.size(), 4u);
+  const struct {
+    uint8_t mac;
+    uint32_t id;
+    uint32_t lastAlive;
+  } expected[] = {{0x42, 0x40000142, testing::kSearchTime},
+                  {0x43, 0x40000143, 790000000},
+                  {0x21, 0x40000221, 790000000},
+                  {0x51, 0x50000011, 790000000}};
+  for (size_t i = 0; i < alerts.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(alerts[i].head.mac[5], expected[i].mac);
+    EXPECT_EQ(alerts[i].head.deviceId, expected[i].id);
+    EXPECT_EQ(alerts[i].head.lastAlive, expected[i].lastAlive);
+    EXPECT_EQ(alerts[i].slots[kSlotDnsName],
+              "id-" + std::to_string(expected[i].id & 0xFF) + ".lab");
+  }
+}
+
+// A DNS name belongs to an address: a device that moved to an address without a PTR record loses
+// the old address's name, in its name file and its alert record; one that kept its address keeps
+// its name, and one whose new address has a name takes that one.
+TEST_F(AlertListBuildTest, ANewAddressWithoutANameClearsTheOldOne) {
+  const struct {
+    const char* name;
+    uint8_t octet;
+    const char* found;  // what the DNS phase found for the address
+    const char* kept;
+  } cases[] = {
+      {"moved, no name", 28, "", ""},
+      {"moved, named", 28, "h8-28.kw.lab", "h8-28.kw.lab"},
+      {"stayed", 18, "", "h8-new.kw.lab"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteDeviceList({StoredRecord(0x21, 18, 0x40000221)});
+    DeviceNameRecord names{};
+    FieldCopy(names.dnsName, "h8-new.kw.lab");
+    WriteNames(0x21, names);
+    AlertRecord stored = StoredAlert(0x21, 18, 0x40000221);
+    stored.slots[kSlotDnsName] = "h8-new.kw.lab";
+    WriteAlerts({stored});
+    SearchCountersReset();
+    DeviceCount = 0;
+    AddDevice(0x21, c.octet);
+    StoredListMerge(testing::kSearchTime);
+    if (c.found[0] != '\0') FieldCopy(DeviceTable[0].dnsName, c.found);
+    AlertListBuild();
+    DeviceListWrite();
+    EXPECT_STREQ(ReadNames(0x21).dnsName, c.kept);
+    const std::vector<AlertRecord> alerts = ReadAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].slots[kSlotDnsName], c.kept);
+  }
 }
 
 TEST_F(AlertListBuildTest, SeenDeviceTakesThisSearchsValues) {
@@ -406,10 +508,17 @@ TEST_F(AlertListBuildTest, AFullListStaysReadableAndKeepsEveryStoredAlert) {
   const size_t longCount = (kAlertListMaxBytes - shortOne.size()) / longOne.size();
   const size_t shortCount = (kAlertListMaxBytes - longCount * longOne.size()) / shortOne.size() - 1;
   const size_t storedCount = longCount + shortCount;
+  // Each record of a device of its own: 02-21-<record number>.
+  const auto append = [](std::string& file, const std::string& record, size_t i) {
+    const size_t at = file.size() + offsetof(DeviceListRecord, mac);
+    file += record;
+    const uint8_t mac[6] = {0x02, 0x21, 0, uint8_t(i >> 16), uint8_t(i >> 8), uint8_t(i)};
+    std::memcpy(file.data() + at, mac, sizeof mac);
+  };
   std::string file;
   file.reserve(kAlertListMaxBytes);
-  for (size_t i = 0; i < longCount; ++i) file += longOne;
-  for (size_t i = 0; i < shortCount; ++i) file += shortOne;
+  for (size_t i = 0; i < longCount; ++i) append(file, longOne, i);
+  for (size_t i = longCount; i < storedCount; ++i) append(file, shortOne, i);
   WriteWholeFile(Project("alert_dev.List"), file);
   file = std::string();
 
@@ -422,25 +531,23 @@ TEST_F(AlertListBuildTest, AFullListStaysReadableAndKeepsEveryStoredAlert) {
   std::vector<AlertRecord> records;
   ASSERT_EQ(AlertListRead(records, kAlertListMinBytes), AlertListState::kRead);
   ASSERT_EQ(records.size(), storedCount + 1);
-  EXPECT_EQ(records.front().head.mac[5], 0x21);
-  EXPECT_EQ(records[storedCount - 1].head.mac[5], 0x21);
+  EXPECT_EQ(records.front().head.mac[1], 0x21);
+  EXPECT_EQ(records[storedCount - 1].head.mac[1], 0x21);
+  EXPECT_EQ(records[storedCount - 1].head.mac[5], uint8_t(storedCount - 1));
   EXPECT_EQ(records.back().head.mac[5], 0x41);
   EXPECT_NE(ReadWholeFile(dir.File("Log/Holdvane.log")).find(leftOut), std::string::npos);
   EngineLogForgetFolder();
 }
 
 // A list the engine cannot read whole holds alert devices it could not read: a search leaves it
-// as it is, byte for byte, and the log says why, while the search still counts its devices. A
-// rewrite from what was read would replace every stored alert device with this search's own.
+// as it is, byte for byte, and the log says why, while the search still counts its devices and says
+// that the list was left alone. A rewrite from what was read would replace every stored alert
+// device with this search's own.
 TEST_F(AlertListBuildTest, AListThatCannotBeReadWholeIsLeftAlone) {
   ASSERT_EQ(::mkdir(dir.File("Log").c_str(), 0770), 0);
   testing::EngineConfig config(dir.File("Install"), dir.File("Project"), dir.File("Log"));
   EngineLogForgetFolder();
-  std::string two;
-  for (uint8_t last : {0x21, 0x22}) {
-    const AlertRecord stored = StoredAlert(last, last, 0x40000200u + last);
-    ASSERT_TRUE(AlertRecordAppend(stored.head, stored.slots, two));
-  }
+  const std::string two = TwoStoredAlerts();
   const size_t first = two.size() / 2;
   const struct {
     const char* name;
@@ -453,9 +560,6 @@ TEST_F(AlertListBuildTest, AListThatCannotBeReadWholeIsLeftAlone) {
          ASSERT_EQ(::truncate(Project("alert_dev.List").c_str(), off_t{kAlertListMaxBytes} + 1), 0);
        },
        "it holds 67108865 bytes, more than the engine reads (67108864)"},
-      {"cut short in its last record",
-       [&] { WriteWholeFile(Project("alert_dev.List"), two.substr(0, two.size() - 10)); },
-       "its records end at byte "},
       {"a record whose length is damaged",
        [&] {
          std::string damaged = two;
@@ -483,6 +587,7 @@ TEST_F(AlertListBuildTest, AListThatCannotBeReadWholeIsLeftAlone) {
     AddDevice(0x41, 41);
     AlertListBuild();
     EXPECT_EQ(SearchCounts.newAlertDevices, 1u);
+    EXPECT_EQ(SearchListStates, kListAlertRefused);
     struct stat after {};
     ASSERT_EQ(::lstat(Project("alert_dev.List").c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
@@ -494,6 +599,148 @@ TEST_F(AlertListBuildTest, AListThatCannotBeReadWholeIsLeftAlone) {
         << log;
   }
   ::unlink(Project("alert_dev.List").c_str());
+  EngineLogForgetFolder();
+}
+
+// A list whose last record is cut short (a write cut short, or a byte a member appended) holds
+// whole records before it: they are kept, the file as it was is set aside beside the list, the log
+// says so, and the search stores its alert devices as always. The list is whole for the next one.
+TEST_F(AlertListBuildTest, ARecordCutShortAtTheEndIsSetAsideAndTheWholeRecordsKept) {
+  ASSERT_EQ(::mkdir(dir.File("Log").c_str(), 0770), 0);
+  testing::EngineConfig config(dir.File("Install"), dir.File("Project"), dir.File("Log"));
+  EngineLogForgetFolder();
+  const std::string two = TwoStoredAlerts();
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::vector<uint8_t> kept;
+  } cases[] = {
+      {"one byte appended", two + "x", {0x21, 0x22}},
+      {"a head cut short", two + two.substr(0, 200), {0x21, 0x22}},
+      {"its last record cut short", two.substr(0, two.size() - 10), {0x21}},
+      {"its only record cut short", two.substr(0, two.size() / 2 - 10), {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteWholeFile(Project("alert_dev.List"), c.bytes);
+    ::unlink(Project("alert_dev.List.bad").c_str());
+    SearchCountersReset();
+    DeviceCount = 0;
+    AddDevice(0x41, 41);
+    AlertListBuild();
+
+    EXPECT_EQ(ReadWholeFile(Project("alert_dev.List.bad")), c.bytes);
+    std::vector<AlertRecord> records;
+    ASSERT_EQ(AlertListRead(records, kAlertListMinBytes), AlertListState::kRead);
+    std::vector<uint8_t> macs;
+    for (const AlertRecord& record : records) macs.push_back(record.head.mac[5]);
+    std::vector<uint8_t> expected = c.kept;
+    expected.push_back(0x41);
+    EXPECT_EQ(macs, expected);
+    EXPECT_EQ(SearchListStates, 0u);
+    const std::string whole = std::to_string(c.kept.size() * (two.size() / 2));
+    const std::string log = ReadWholeFile(dir.File("Log/Holdvane.log"));
+    EXPECT_NE(log.find(" alert_dev.List ended in a record cut short at byte " + whole + " of " +
+                       std::to_string(c.bytes.size()) + ": its " + std::to_string(c.kept.size()) +
+                       " whole records are kept, and the file as "
+                       "it was is set aside as " +
+                       Project("alert_dev.List.bad")),
+              std::string::npos)
+        << log;
+  }
+  EngineLogForgetFolder();
+}
+
+// Alert devices that searches stored in device_list.all while the alert list was left as it was
+// come into it at the first search that can write it again, though that search did not see them,
+// with the names their name files hold. Registered and excluded devices of the list do not.
+TEST_F(AlertListBuildTest, DevicesStoredWhileTheListWasLeftAloneComeBackOnceItIsMended) {
+  const std::string two = TwoStoredAlerts();
+  std::string damaged = two;
+  damaged[two.size() / 2] = 0;
+  damaged[two.size() / 2 + 1] = 0;
+  WriteWholeFile(Project("alert_dev.List"), damaged);
+  DeviceListRecord regular = StoredRecord(0x61, 61, 0x40000161);
+  regular.registration = kRegistrationRegular;
+  DeviceListRecord hub = StoredRecord(0x62, 62, 0x40000162);
+  hub.registration = kRegistrationHubMac;
+  hub.flags = kDeviceExcluded;
+  WriteDeviceList({regular, hub});
+
+  DeviceEntry& meanwhile = AddDevice(0x41, 41);
+  std::strcpy(meanwhile.dnsName, "h41.lab");
+  AlertListBuild();
+  DeviceListWrite();
+  EXPECT_EQ(ReadWholeFile(Project("alert_dev.List")), damaged);
+  EXPECT_EQ(SearchListStates, kListAlertRefused);
+  ASSERT_EQ(ReadDeviceList().size(), 3u);
+
+  WriteWholeFile(Project("alert_dev.List"), two);  // mended
+  SearchCountersReset();
+  DeviceCount = 0;
+  AddDevice(0x51, 51);
+  AlertListBuild();
+  const std::vector<AlertRecord> alerts = ReadAlerts();
+  ASSERT_EQ(alerts.size(), 4u);
+  EXPECT_EQ(alerts[0].head.mac[5], 0x21);
+  EXPECT_EQ(alerts[1].head.mac[5], 0x22);
+  EXPECT_EQ(alerts[2].head.mac[5], 0x51);
+  EXPECT_EQ(alerts[3].head.mac[5], 0x41);
+  EXPECT_EQ(alerts[3].head.deviceId, meanwhile.deviceId);
+  EXPECT_EQ(alerts[3].slots[kSlotDnsName], "h41.lab");
+  EXPECT_EQ(SearchListStates, 0u);
+}
+
+// A list at its bound, filled by a flood of made-up MACs that were seen once and never since, takes
+// a new device that answered (it has an address) in place of the oldest of them; a new device that
+// did not answer finds no room, and a stored device that answered once keeps its record however old
+// it is. The search says the list is full.
+TEST_F(AlertListBuildTest, AFullListMakesRoomForANewDeviceThatAnswered) {
+  ASSERT_EQ(::mkdir(dir.File("Log").c_str(), 0770), 0);
+  testing::EngineConfig config(dir.File("Install"), dir.File("Project"), dir.File("Log"));
+  EngineLogForgetFolder();
+  AlertRecord old = StoredAlert(0x21, 21, 0x40000221);
+  old.head.firstSeen = old.head.lastAlive = 600000000;
+  old.head.seenCount = 1;
+  std::string file;
+  ASSERT_TRUE(AlertRecordAppend(old.head, old.slots, file));
+  const auto flood = [](uint32_t i) {
+    AlertRecord record{};
+    record.head = FloodRecord(i);
+    return record;
+  };
+  std::string one;
+  ASSERT_TRUE(AlertRecordAppend(flood(0).head, flood(0).slots, one));
+  const uint32_t floods = static_cast<uint32_t>((kAlertListMaxBytes - file.size()) / one.size());
+  file.reserve(kAlertListMaxBytes);
+  for (uint32_t i = floods; i-- > 0;) {  // the newest first: the oldest is last in the file
+    ASSERT_TRUE(AlertRecordAppend(flood(i).head, flood(i).slots, file));
+  }
+  ASSERT_TRUE(AlertListAtBound(file.size()));
+  WriteWholeFile(Project("alert_dev.List"), file);
+  file = std::string();
+
+  AddDevice(0x41, 41);                  // answered: it has an address
+  AddDevice(0x42, 0, /*alive=*/false);  // silent, as the flood
+  AlertListBuild();
+  EXPECT_EQ(SearchCounts.newAlertDevices, 2u);
+  EXPECT_EQ(SearchListStates, kListAlertFull);
+  std::vector<AlertRecord> records;
+  ASSERT_EQ(AlertListRead(records, kAlertListMinBytes), AlertListState::kRead);
+  ASSERT_EQ(records.size(), size_t{floods} + 1);
+  EXPECT_EQ(records.front().head.mac[5], 0x21);
+  EXPECT_EQ(records[records.size() - 2].head.deviceId, 0x48000001u);  // the oldest flood is gone
+  EXPECT_EQ(records.back().head.mac[5], 0x41);
+  const std::string log = ReadWholeFile(dir.File("Log/Holdvane.log"));
+  EXPECT_NE(log.find(" alert_dev.List is full (67108864 bytes): 1 alert devices seen once and "
+                     "silent since gave their places to new devices that answered, the oldest "
+                     "02-66-00-00-00-00"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find(" alert_dev.List is full (67108864 bytes): 1 alert devices not stored, the "
+                     "first 02-00-00-00-00-42"),
+            std::string::npos)
+      << log;
   EngineLogForgetFolder();
 }
 

@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "common/link_record.h"
+#include "common/list_states.h"
 #include "common/os_class.h"
 #include "engine/core/log.h"
+#include "engine/core/search_counters.h"
 #include "engine/store/device_fields.h"
 #include "engine/store/switch_link_names.h"
 #include "tests/engine/store/store_fixture.h"
@@ -195,9 +197,9 @@ TEST_F(DeviceListWriteTest, StoredRecordsAreUpdatedKeptAndSortedByAddress) {
 }
 
 // A list one record short of what the engine reads back: the stored devices keep their records,
-// the first new device of the table takes the last place, and the others are left out and logged,
-// so that the list stays readable for the next search, which finds it the same way. A device left
-// out gets no name file: nothing would ever expire it.
+// the first new device of the table takes the last place, and the others, which did not answer, are
+// left out and logged, so that the list stays readable for the next search, which finds it the
+// same way. A device left out gets no name file: nothing would ever expire it.
 TEST_F(DeviceListWriteTest, AFullListStaysReadableAndKeepsEveryStoredDevice) {
   ASSERT_EQ(::mkdir(dir.File("Log").c_str(), 0770), 0);
   testing::EngineConfig config(dir.File("Install"), dir.File("Project"), dir.File("Log"));
@@ -213,7 +215,8 @@ TEST_F(DeviceListWriteTest, AFullListStaysReadableAndKeepsEveryStoredDevice) {
   known.storedState = kStoredSeen;
   known.deviceId = 0x40000131;
   known.seenCount = 6;
-  for (uint8_t last : {0x41, 0x42, 0x43}) AddDevice(last, last);
+  AddDevice(0x41, 0x41);
+  for (uint8_t last : {0x42, 0x43}) AddDevice(last, 0, /*alive=*/false);
 
   const auto count = [](const std::vector<DeviceListRecord>& records, uint8_t macLast) {
     return std::count_if(records.begin(), records.end(), [macLast](const DeviceListRecord& r) {
@@ -249,6 +252,69 @@ TEST_F(DeviceListWriteTest, AFullListStaysReadableAndKeepsEveryStoredDevice) {
     EXPECT_FALSE(FileExists(Devs(MacName(0x42, ".name.dev"))));
     EXPECT_FALSE(FileExists(Devs(MacName(0x43, ".name.dev"))));
   }
+  EngineLogForgetFolder();
+}
+
+// A list at its bound, filled by a flood of made-up MACs seen once and never since: a new device
+// that answered takes the record of the oldest of them, whose files go with it; a new device that
+// did not answer finds no room. A stored device that answered once, or that a search saw since,
+// keeps its record however old it is, and so does one this search saw. The search says the list is
+// full.
+TEST_F(DeviceListWriteTest, AFullListGivesTheOldestSilentRecordToANewDeviceThatAnswered) {
+  ASSERT_EQ(::mkdir(dir.File("Log").c_str(), 0770), 0);
+  testing::EngineConfig config(dir.File("Install"), dir.File("Project"), dir.File("Log"));
+  EngineLogForgetFolder();
+  std::vector<DeviceListRecord> records(kDeviceListMaxRecords);
+  for (uint32_t i = 0; i < kDeviceListMaxRecords; ++i) records[i] = FloodRecord(i);
+  records[0] = StoredRecord(0x21, 21, 0x40000221);  // answered once
+  records[0].firstSeen = records[0].lastAlive = 600000000;
+  records[0].seenCount = 1;
+  records[1].seenCount = 3;  // seen since; 2 is seen by this search, without an answer
+  WriteDeviceList(records);
+  records = {};
+  const std::string oldest = "02-66-00-00-00-03";
+  WriteWholeFile(Devs(oldest + ".name.dev"), std::string(600, '\0'));
+  WriteWholeFile(Devs(oldest + ".sys.res"), std::string(552, '\0'));
+
+  DeviceEntry& seen = AddDevice(0x31, 0, /*alive=*/false);
+  std::memcpy(seen.mac, "\x02\x66\x00\x00\x00\x02", 6);
+  seen.storedState = kStoredSeen;
+  AddDevice(0x41, 41);
+  AddDevice(0x42, 0, /*alive=*/false);
+  SearchListStates = 0;
+  DeviceListWrite();
+
+  std::vector<DeviceListRecord> written;
+  ASSERT_TRUE(DeviceListLoad(written));
+  ASSERT_EQ(written.size(), size_t{kDeviceListMaxRecords});
+  const auto holds = [&written](const uint8_t* mac) {
+    return std::any_of(written.begin(), written.end(), [mac](const DeviceListRecord& r) {
+      return std::memcmp(r.mac, mac, 6) == 0;
+    });
+  };
+  uint8_t mac[8];
+  testing::TestMac(mac, 0x41);
+  EXPECT_TRUE(holds(mac));
+  testing::TestMac(mac, 0x42);
+  EXPECT_FALSE(holds(mac));
+  testing::TestMac(mac, 0x21);
+  EXPECT_TRUE(holds(mac));
+  for (const auto& [last, kept] : {std::pair{1, true}, {2, true}, {3, false}, {4, true}}) {
+    SCOPED_TRACE(last);
+    const uint8_t flood[6] = {0x02, 0x66, 0, 0, 0, uint8_t(last)};
+    EXPECT_EQ(holds(flood), kept);
+  }
+  EXPECT_FALSE(FileExists(Devs(oldest + ".name.dev")));
+  EXPECT_FALSE(FileExists(Devs(oldest + ".sys.res")));
+  EXPECT_TRUE(FileExists(Devs(MacName(0x41, ".name.dev"))));
+  EXPECT_FALSE(FileExists(Devs(MacName(0x42, ".name.dev"))));
+  EXPECT_EQ(SearchListStates, kListDeviceFull);
+  const std::string log = ReadWholeFile(dir.File("Log/Holdvane.log"));
+  EXPECT_NE(log.find(" device_list.all is full (200000 devices): 1 devices seen once and silent "
+                     "since gave their records and files to new devices that answered, the oldest "
+                     "02-66-00-00-00-03"),
+            std::string::npos)
+      << log;
   EngineLogForgetFolder();
 }
 

@@ -139,6 +139,19 @@ class StoreTest : public ::testing::Test {
     return record;
   }
 
+  // The record of a made-up MAC of a flood, 02-66-<i>: seen in one search only (the later the
+  // higher `i`) and silent then, without an address.
+  static DeviceListRecord FloodRecord(uint32_t i) {
+    DeviceListRecord record{};
+    const uint8_t mac[8] = {0x02, 0x66, 0, uint8_t(i >> 16), uint8_t(i >> 8), uint8_t(i), 0, 0};
+    std::memcpy(record.mac, mac, sizeof mac);
+    record.deviceId = 0x48000000 + i;
+    record.firstSeen = record.lastAlive = 700000000 + i;
+    record.seenCount = 1;
+    record.status = kStatusNoAddress;
+    return record;
+  }
+
   void WriteDeviceList(const std::vector<DeviceListRecord>& records) const {
     WriteWholeFile(Install("device_list.all"),
                    std::string(reinterpret_cast<const char*>(records.data()),

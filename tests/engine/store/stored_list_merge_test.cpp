@@ -106,7 +106,7 @@ TEST_F(StoredListMergeTest, MergeTable) {
   // A hub whose bridge MAC is unknown names no device, not even one with an all-zero MAC.
   EXPECT_EQ(DeviceTable[6].flags, 0);
 
-  // The known device keeps its history and names.
+  // The known device keeps its history and names; its DNS name was its old address's.
   const DeviceEntry& known = *FindDevice(0x01);
   EXPECT_EQ(known.firstSeen, 700000000u);
   EXPECT_EQ(known.searchTime, 700000000u);
@@ -115,7 +115,7 @@ TEST_F(StoredListMergeTest, MergeTable) {
   EXPECT_EQ(known.serviceBits, 0x80);
   EXPECT_EQ(known.statusCopies[0], 0);
   EXPECT_EQ(known.addressHostCopy, (198u << 24) | (18u << 16) | 11u);
-  EXPECT_STREQ(known.dnsName, "one.lab");
+  EXPECT_STREQ(known.dnsName, "");
   EXPECT_STREQ(known.texts.userText, "rack 3");
   EXPECT_STREQ(known.texts.vendorName, "Stored Vendor");
   EXPECT_STREQ(known.community, "private1");

@@ -18,6 +18,8 @@
 #include "engine/core/log.h"
 #include "engine/service/command_work.h"
 #include "engine/store/alert_list_build.h"
+#include "engine/store/device_fields.h"
+#include "engine/store/device_list_write.h"
 #include "platform/codepage.h"
 #include "tests/engine/store/store_fixture.h"
 #include "tests/support/engine_config.h"
@@ -122,29 +124,93 @@ TEST_F(WhiteListApplyTest, LastAlertWhiteListedDeletesTheFile) {
   EXPECT_FALSE(FileExists(Project("alert_dev.List")));
 }
 
-// A record whose length is damaged ends the walk (a zero length would otherwise never move on), and
-// the list, which cannot be read whole, is left as it is: a rewrite from what was read would lose
-// every record after the damage. Nothing is marked in the device list either.
-TEST_F(WhiteListApplyTest, BadRecordLengthLeavesTheListAsItIs) {
-  for (uint16_t length : {uint16_t{0}, uint16_t{0xFFFF}}) {
-    SCOPED_TRACE(length);
-    std::string file;
-    AlertSlots slots;
-    DeviceListRecord first = StoredRecord(0x31, 31, 0x40000331);
-    DeviceListRecord second = StoredRecord(0x32, 32, 0x40000332);
-    AlertRecordAppend(first, slots, file);
-    AlertRecordAppend(second, slots, file);
-    DeviceListRecord bad = StoredRecord(0x33, 33, 0x40000333);
-    bad.alertLength = length;
-    file.append(reinterpret_cast<const char*>(&bad), 296);
-    file += std::string(60, 'x');
-    WriteWholeFile(Project("alert_dev.List"), file);
-    RegisterWhiteList("1020000000031\r\n");
+// An alert list the engine cannot read whole (a record whose length is damaged, which no walk can
+// pass, or one larger than the engine reads) is left as it is: a rewrite from what was read would
+// lose every record after the damage. Nothing is marked in the device list either, and the answer
+// says that nothing was applied, where it said "applied".
+TEST_F(WhiteListApplyTest, AnAlertListItCannotReadWholeAnswersFailure) {
+  std::string two;
+  for (uint8_t mac : {0x31, 0x32}) {
+    AlertRecordAppend(StoredRecord(mac, mac, 0x40000300u + mac), AlertSlots{}, two);
+  }
+  DeviceListRecord bad = StoredRecord(0x33, 33, 0x40000333);
+  bad.alertLength = 0;
+  const struct {
+    const char* name;
+    std::function<void()> make;
+  } cases[] = {
+      {"a damaged length",
+       [&] {
+         WriteWholeFile(Project("alert_dev.List"),
+                        two + std::string(reinterpret_cast<const char*>(&bad), 296) +
+                            std::string(60, 'x') + two);
+       }},
+      {"larger than the engine reads",
+       [&] {
+         WriteWholeFile(Project("alert_dev.List"), two);
+         ASSERT_EQ(::truncate(Project("alert_dev.List").c_str(), off_t{kAlertListMaxBytes} + 1), 0);
+       }},
+  };
+  RegisterWhiteList("1020000000031\r\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.make();
+    const std::string file = ReadWholeFile(Project("alert_dev.List"));
     const std::string devices = ReadWholeFile(Install("device_list.all"));
-    WhiteListApply();
+    EXPECT_EQ(WhiteListApply(), kWhiteListAlertListRefused);
     EXPECT_EQ(ReadWholeFile(Project("alert_dev.List")), file);
     EXPECT_EQ(ReadWholeFile(Install("device_list.all")), devices);
   }
+}
+
+// An alert list whose last record is cut short keeps its whole records (the file as it was set
+// aside), and the white list applies to them.
+TEST_F(WhiteListApplyTest, AnAlertListCutShortAtItsEndIsAppliedToItsWholeRecords) {
+  const std::string file = ReadWholeFile(Project("alert_dev.List")) + "x";
+  WriteWholeFile(Project("alert_dev.List"), file);
+  RegisterWhiteList("1020000000031\r\n");
+  EXPECT_EQ(WhiteListApply(), kWhiteListApplied);
+  EXPECT_EQ(ReadWholeFile(Project("alert_dev.List.bad")), file);
+  const std::vector<AlertRecord> alerts = ReadAlerts();
+  ASSERT_EQ(alerts.size(), 2u);
+  EXPECT_EQ(alerts[0].head.mac[5], 0x32);
+  EXPECT_EQ(ReadDeviceList()[0].registration, kRegistrationApplied);
+}
+
+// The list is the source of the administrator of a device it white-listed: a name changed in the
+// list reaches the device at the next application and at the next search, though the device left
+// the alert list long ago. A device made regular by hand keeps the name it has.
+TEST_F(WhiteListApplyTest, AChangedAdministratorReachesTheDevicesTheListWhiteListed) {
+  std::vector<DeviceListRecord> list = ReadDeviceList();
+  list[0].registration = kRegistrationWhiteListed;  // 0x31, by a search
+  list[1].registration = kRegistrationApplied;      // 0x32, by an application
+  WriteDeviceList(list);
+  std::string alerts;
+  AlertRecordAppend(list[2], AlertSlots{}, alerts);  // they left the alert list
+  WriteWholeFile(Project("alert_dev.List"), alerts);
+  DeviceNameRecord names{};
+  FieldCopy(names.administratorName, "Old");
+  for (uint8_t mac : {0x31, 0x32, 0x34}) WriteNames(mac, names);
+  RegisterWhiteList(
+      "1020000000031,3Tanaka\r\n"
+      "2198.18.0.50,3Suzuki\r\n"
+      "1020000000034,3Sato\r\n");
+  EXPECT_EQ(WhiteListApply(), kWhiteListApplied);
+  EXPECT_STREQ(ReadNames(0x31).administratorName, "Tanaka");
+  EXPECT_STREQ(ReadNames(0x32).administratorName, "Suzuki");
+  EXPECT_STREQ(ReadNames(0x34).administratorName, "Old");
+
+  // A search that sees the device gives it the name of the line as it reads now.
+  RegisterWhiteList("1020000000031,3Ito\r\n");
+  DeviceEntry& device = AddDevice(0x31, 31);
+  device.storedState = kStoredSeen;
+  device.registration = kRegistrationWhiteListed;
+  device.deviceId = list[0].deviceId;
+  FieldCopy(device.texts.administratorName, "Tanaka");
+  AlertListBuild();
+  DeviceListWrite();
+  EXPECT_EQ(SearchCounts.newlyWhiteListed, 0u);
+  EXPECT_STREQ(ReadNames(0x31).administratorName, "Ito");
 }
 
 // A registered list the engine cannot read (under the service's unit, one in a home folder or in
