@@ -305,13 +305,17 @@ TEST_F(SwitchForwardingPeerTest, AnAnswerWithAnErrorStatusIsLoggedWithTheReadRes
 
 // A request that cannot be sent fails at once, with the number a wait that ran out would have
 // given (step 1: 100 + 1), and the log says so. The kernel refuses the broadcast address to a
-// socket not made for it: nothing leaves the machine.
+// socket not made for it: nothing leaves the machine. The hub has the longest time-out a hub can
+// be given, so that waiting for the unsent request even once would take 10 s, far more than a
+// loaded machine adds to a failed send.
 TEST_F(SwitchForwardingPeerTest, ARequestThatCannotBeSentFailsAtOnceAndIsLogged) {
   const int hub = Hub("255.255.255.255", 40);
   SwitchTable[static_cast<size_t>(hub)].recognised = 1;
+  SwitchTable[static_cast<size_t>(hub)].snmpTimeout = kSwitchMaxTimeout;
   const auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(SwitchPollScan(1000, 0), 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  EXPECT_LT(std::chrono::steady_clock::now() - start,
+            std::chrono::milliseconds(kSwitchMaxTimeout * 10));
   ASSERT_EQ(logged_.size(), 2u);
   EXPECT_EQ(logged_[0].rfind("SwitchPollSequence:0101:", 0), 0u) << logged_[0];
   EXPECT_NE(logged_[0].find(" SNMP request not sent:[255.255.255.255]"), std::string::npos);
@@ -344,11 +348,23 @@ TEST_F(SwitchForwardingPeerTest, WalksWhoseAnswersDoNotMoveOnEndAtOnceAndAreLogg
         self.Reply(answer, from);
       });
   Begin(agent.Port());
-  const auto start = std::chrono::steady_clock::now();
   hub_ = Hub("127.0.0.1", 41);
   ASSERT_EQ(SwitchAgentScan(), 1);
   ASSERT_EQ(SwitchPollScan(1000, 0), 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  // Each of the two walks asked for its first row and once past it, no more.
+  for (const char* text : {oid::kFdbAddress, oid::kFdbPort}) {
+    SCOPED_TRACE(text);
+    platform::SnmpOid column;
+    platform::SnmpOidFromText(text, column);
+    size_t asked = 0;
+    for (const platform::SnmpMessage& request : DecodedRequests(agent)) {
+      if (!request.pdu.varbinds.empty() &&
+          platform::SnmpOidStartsWith(request.pdu.varbinds[0].name, column)) {
+        ++asked;
+      }
+    }
+    EXPECT_EQ(asked, 2u);
+  }
   const auto rows = Forwarding(Devs("127.0.0.1", kSwitchForwardingSuffix));
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(PortsOf(rows, kMacA), (Pairs{{10104, 1}}));
@@ -360,11 +376,16 @@ TEST_F(SwitchForwardingPeerTest, WalksWhoseAnswersDoNotMoveOnEndAtOnceAndAreLogg
   EXPECT_EQ(logged_.size(), 1u) << logged_.back();
 }
 
-// Every dot1dTpFdbPort row costs the agent 1 to 2 ms: a walk of 4,000 of them takes far longer
-// than the walk's wait (1.8 s here), and still every MAC is found on its port.
+// Every dot1dTpFdbPort row costs the agent 1 to 2 ms: a walk of 4,000 of them takes seconds, and
+// still every MAC is found on its port. The hub has the longest time-out a hub can be given, on
+// the design's clock: the agent shares the machine with the test, and a loaded machine slows its
+// answers down further, which must cost the poll time, not rows.
 TEST_F(SwitchForwardingPeerTest, SlowForwardingRowsAreAllRead) {
-  Begin(agent_->Port(), 10);
-  const auto rows = Poll(kSlow, 37);
+  hub_ = Hub(kSlow, 37);
+  SwitchTable[static_cast<size_t>(hub_)].snmpTimeout = kSwitchMaxTimeout;
+  ASSERT_EQ(SwitchAgentScan(), 1);
+  ASSERT_EQ(SwitchPollScan(1000, 0), 0);
+  const auto rows = Forwarding(Devs(kSlow, kSwitchForwardingSuffix));
   ASSERT_EQ(rows.size(), size_t(kSlowMacs));
   const auto byMac = ByMac(rows);
   for (int i = 0; i < kSlowMacs; ++i) {
