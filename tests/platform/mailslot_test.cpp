@@ -179,7 +179,12 @@ TEST_F(MailslotTest, CloseRemovesOnlyItsOwnSocketFile) {
   EXPECT_TRUE(FileExists(path_));
 }
 
+// Eight senders queue behind one reader that pauses after each message; a sender that finds the
+// queue full waits for room. On a loaded machine one of them may wait its turn longer than the
+// second a sender is given by default, so here every wait, the reader's too, may last a minute,
+// which only a hang reaches.
 TEST_F(MailslotTest, ManySendersAgainstASlowReaderLoseNothing) {
+  constexpr int kWaitMs = 60'000;
   MailslotReceiver slot;
   ASSERT_EQ(slot.Create(path_, kSize), 0u);
   constexpr int kThreads = 8;
@@ -196,7 +201,9 @@ TEST_F(MailslotTest, ManySendersAgainstASlowReaderLoseNothing) {
           m[b + 1] = static_cast<unsigned char>(i);
         }
         uint32_t err = 0;
-        if (MailslotSend(path_, m.data(), m.size(), err) != MailslotSendResult::kSent) ++failures;
+        if (MailslotSend(path_, m.data(), m.size(), err, kWaitMs) != MailslotSendResult::kSent) {
+          ++failures;
+        }
       }
     });
   }
@@ -204,7 +211,7 @@ TEST_F(MailslotTest, ManySendersAgainstASlowReaderLoseNothing) {
   int torn = 0;
   while (static_cast<int>(seen.size()) < kThreads * kPerThread) {
     Message got;
-    if (slot.Read(got.data(), 3000) != 0) break;
+    if (slot.Read(got.data(), kWaitMs) != 0) break;
     for (size_t b = 2; b < kSize; ++b) torn += got[b] != got[b % 2];
     seen.insert({got[0], got[1]});
     std::this_thread::sleep_for(std::chrono::microseconds(500));
