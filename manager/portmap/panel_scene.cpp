@@ -100,22 +100,25 @@ PanelScene PanelSceneBuild(const PanelInput& input) {
         {{member.ledX[place.column - 1], y, kLedSize, kLedSize}, colour, port, kind});
   };
   // One pass per colour, as a painter that changes colour as seldom as it can would.
-  // A port of the interface list whose state the hub did not give is as unknown as one a SET left
-  // open; a port beyond the list is drawn as not up.
+  // A state of a port of the interface list that the hub did not give is unknown, as is an
+  // administrative state that a SET left open; a port beyond the list is drawn as not up.
+  auto notGiven = [](std::span<const uint8_t> states, int port) {
+    return port < static_cast<int>(states.size()) && states[port] == 0;
+  };
   auto unknown = [&](int port) {
-    return StateAt(input.portAdminUnknown, port) != 0 ||
-           (port < static_cast<int>(input.portAdminState.size()) &&
-            input.portAdminState[port] == 0);
+    return StateAt(input.portAdminUnknown, port) != 0 || notGiven(input.portAdminState, port);
   };
   for (int port = 0; port < ports; ++port) {
     if (unknown(port)) ledAdd(port, PanelLedKind::kAdmins, kLedGrey);
+    if (notGiven(input.portOperState, port)) ledAdd(port, PanelLedKind::kOper, kLedGrey);
   }
   for (int port = 0; port < ports; ++port) {
     if (!unknown(port) && StateAt(input.portAdminState, port) != kPortStateUp) {
       ledAdd(port, PanelLedKind::kAdmins, kLedRed);
     }
     const uint8_t oper = StateAt(input.portOperState, port);
-    if (oper != kPortStateUp && oper != kPortStateTrafficAlert) {
+    if (!notGiven(input.portOperState, port) && oper != kPortStateUp &&
+        oper != kPortStateTrafficAlert) {
       ledAdd(port, PanelLedKind::kOper, kLedRed);
     }
   }

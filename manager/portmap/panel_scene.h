@@ -23,7 +23,7 @@ inline constexpr uint32_t kLedRed = 0x000000FF;     // Admins not up; Oper neith
 inline constexpr uint32_t kLedOrange = 0x0000A5FF;  // Oper of a port in traffic alert
 inline constexpr uint32_t kLedGreen = 0x0000FF00;   // Admins or Oper up
 inline constexpr uint32_t kLedBlue = 0x00FF0000;    // Connect: devices are linked to the port
-inline constexpr uint32_t kLedGrey = 0x00A0A0A0;    // Admins of a port whose state is unknown
+inline constexpr uint32_t kLedGrey = 0x00A0A0A0;    // Admins or Oper whose state is unknown
 
 // The side of an LED's box; the LED is the circle inside it.
 inline constexpr int kLedSize = 6;
@@ -32,8 +32,8 @@ inline constexpr int kPanelTextHeight = 12;
 inline constexpr int kPanelFontPixels = 11;
 
 // What the panel shows of a hub. The three state arrays are the port tables' (indexed by port
-// index, port number less 1); an index beyond an array reads as 0: no state loaded, so red LEDs
-// and no Connect LED.
+// index, port number less 1): a state of 0 in them is one the hub did not give (a grey LED), and
+// an index beyond an array is a port whose states were not loaded (red LEDs, no Connect LED).
 struct PanelInput {
   int portCount = 0;  // physical ports
   PanelLayout layout;

@@ -83,7 +83,7 @@ struct PortTables {
   std::array<uint16_t, kPortTablesCapacity> ifIndex{};
   // kPortStateUp / kPortStateDown; 0 when the line had no such field or the hub did not give it.
   std::array<uint8_t, kPortTablesCapacity> portAdminState{};
-  // kPortStateUp / kPortStateDown / kPortStateTrafficAlert.
+  // kPortStateUp / kPortStateDown / kPortStateTrafficAlert; 0 as for portAdminState.
   std::array<uint8_t, kPortTablesCapacity> portOperState{};
   // Byte 7 of the port's traffic record: not 0 = the port is kept out of traffic alerts.
   std::array<uint8_t, kPortTablesCapacity> alertCheck{};

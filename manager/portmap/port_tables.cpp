@@ -10,17 +10,13 @@
 namespace kestrin {
 namespace {
 
-// The line's value of ifAdminStatus or ifOperStatus: '1' up, anything else down.
+// The line's value of ifAdminStatus or ifOperStatus: '1' up, anything else down, and a state the
+// agent did not give (the engine writes 0) unknown (0), not down: the administrative state says
+// what a change of the port may ask for, and the lamps show what is known.
 uint8_t PortState(std::string_view field) {
-  return !field.empty() && field.front() == '1' ? kPortStateUp : kPortStateDown;
-}
-
-// The line's ifAdminStatus, which says what a change of the port may ask for: one the agent did
-// not give (the engine writes 0) is unknown (0), not down.
-uint8_t PortAdminState(std::string_view field) {
   const std::string digits(field.substr(0, 10));
   if (ParseDecimalA(digits.c_str(), 10) <= 0) return 0;
-  return PortState(field);
+  return field.front() == '1' ? kPortStateUp : kPortStateDown;
 }
 
 // The field of the interface list that holds the ifType.
@@ -98,7 +94,7 @@ void PortTablesParse(std::span<const uint8_t> list, const TrafficImage& traffic,
     // Field 0, the bridge port, is not used; a line of one field still takes the alert check.
     tables.alertCheck[e] = counters.excluded;
     if (f.size() > 1) tables.ifIndex[e] = InterfaceIndex(f[1]);
-    if (f.size() > 2) tables.portAdminState[e] = PortAdminState(f[2]);
+    if (f.size() > 2) tables.portAdminState[e] = PortState(f[2]);
     if (f.size() > 3) {
       tables.portOperState[e] = PortState(f[3]);
       if (counters.receiveAlerts != 0 || counters.sendAlerts != 0) {

@@ -127,7 +127,7 @@ TEST(PanelSceneTest, LedColoursFollowThePortStates) {
   const Case cases[] = {
       {0, kLedRed, kLedOrange, true},
       {1, kLedGreen, kLedGreen, false},
-      {2, kLedGrey, kLedRed, false},  // the hub did not give the state
+      {2, kLedGrey, kLedGrey, false},  // the hub did not give the states
       {3, kLedGreen, kLedRed, false},
   };
   for (const Case& c : cases) {

@@ -179,7 +179,7 @@ TEST_F(PortMapDataTest, PortTablesTakeStatesAlertsAndLinkedPorts) {
   } const expected[] = {
       {1, 1, 1, 1, 0}, {2, 1, 3, 0, 1},
       {3, 2, 3, 0, 0}, {5, 1, 2, 0, 1},  // any oper byte but '1' reads as down
-      {6, 0, 2, 0, 0},                   // an admin state the agent did not give is unknown
+      {6, 0, 0, 0, 0},                   // states the agent did not give are unknown
       {7, 2, 2, 0, 0},
   };
   for (int i = 0; i < 6; ++i) {
