@@ -227,20 +227,22 @@ int Holdvane_Init(uint32_t /*osVersionCode*/) {
   // a new installation may not have made them yet. Each is made in its own right, since the folders
   // above them are not the programs' and are not shared. A folder the engine cannot write (the
   // service's unit not allowed to, a folder of another user) would make every later write fail
-  // while searches seemed to go well: the start ends here, before anything is changed.
-  const std::pair<const std::u16string*, FolderTrouble> configured[] = {
+  // while searches seemed to go well: the start ends here, before anything is changed. Tmp, beside
+  // the installation folder, takes every mail's argument file and the scheduled reports' files, so
+  // a drop-in that names the installation folder alone would leave every mail unsent.
+  const std::pair<const std::u16string*, FolderTrouble> written[] = {
       {&Folders.install, FolderMake(Folders.install)},
       {&logFolder, logFolder.empty() ? FolderTrouble{} : FolderMake(logFolder)},
-      {&Folders.project, FolderMake(Folders.project)}};
+      {&Folders.project, FolderMake(Folders.project)},
+      {&Folders.tmp, FolderMake(Folders.tmp)}};
   std::u16string why;
-  for (const auto& [folder, made] : configured) {
+  for (const auto& [folder, made] : written) {
     if (folder->empty()) continue;
     if (!FolderWritable(*folder, *folder, made, &error, &why)) {
       return InitFail(kInitFolderUnusable, u"CreateFile", 0, error, 0, why);
     }
   }
   ConfiguredFoldersRepair(logFolder);
-  FolderMake(Folders.tmp);
   platform::RunFolderEnsure();
   // Whether the data folder is new is seen before the data folders are made in it.
   const bool dataFolderNew = DataFolderIsNew();

@@ -306,8 +306,8 @@ TEST_F(EngineStartTest, AFolderTheEngineCannotWriteEndsTheStartAndChangesNothing
     GTEST_SKIP() << "needs root and unshare to mount a folder read-only";
   }
   // An installation that has run before.
-  for (const char* folder :
-       {"Project/ABCD", "Project/Base", "Project/Base/00001", "Project/Devs", "Project/Smart"}) {
+  for (const char* folder : {"Project/ABCD", "Project/Base", "Project/Base/00001", "Project/Devs",
+                             "Project/Smart", "Tmp"}) {
     ASSERT_EQ(::mkdir(dir.File(folder).c_str(), 02770), 0) << folder;
   }
   ControlRecord settings = ControlRecordDefaults(5);
@@ -324,7 +324,10 @@ TEST_F(EngineStartTest, AFolderTheEngineCannotWriteEndsTheStartAndChangesNothing
   const struct {
     const char* folder;  // mounted read-only
     const char* dropIn;  // the folder the drop-in must name
-  } cases[] = {{"Project/Devs", "Project"}, {"Install", "Install"}, {"Project", "Project"}};
+  } cases[] = {{"Project/Devs", "Project"},
+               {"Install", "Install"},
+               {"Project", "Project"},
+               {"Tmp", "Tmp"}};  // where the mails' argument files are written
   for (const auto& c : cases) {
     SCOPED_TRACE(c.folder);
     const auto before =
