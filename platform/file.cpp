@@ -8,6 +8,7 @@
 
 #include <cerrno>
 
+#include "platform/file_replace.h"
 #include "platform/shared_path.h"
 #include "platform/win_error.h"
 
@@ -295,9 +296,8 @@ uint32_t FolderWriteCheck(const std::string& folder) {
     return kErrorSuccess;
   }
   if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return Fail(errno, folder);
-  const std::string prefix = ".write-check." + std::to_string(::getpid()) + ".";
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = prefix + std::to_string(attempt) + ".tmp";
+    const std::string name = ReplaceTempName("write-check");
     probe.Reset(::openat(at.Get(), name.c_str(),
                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
     if (!probe) {

@@ -32,18 +32,13 @@ void Hook(ReplacePoint point) {
   if (auto hook = replaceHook.load()) hook(point);
 }
 
-std::string TempName(const std::string& name) {
-  return "." + name + "." + std::to_string(::getpid()) + "." +
-         std::to_string(tempCounter.fetch_add(1)) + std::string(kTempSuffix);
-}
-
 uint32_t Fail(int err, const std::string& path) { return SetLastErrorFromErrno(err, path); }
 
 // Creates a temporary file for `name` in the folder, locked, with `mode` (the umask applies).
 uint32_t TempCreate(int folderFd, const std::string& name, const std::string& path, mode_t mode,
                     std::string& tempName, UniqueFd& out) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    tempName = TempName(name);
+    tempName = ReplaceTempName(name);
     const uint32_t winError =
         FileOpenAt(folderFd, tempName, O_RDWR | O_CREAT | O_EXCL, mode, path, out);
     if (winError == kErrorFileExists) continue;
@@ -307,6 +302,11 @@ uint32_t FileUpdateOnce(const std::string& path, size_t maxBytes, const FileUpda
 }
 
 void SetReplaceHookForTest(void (*hook)(ReplacePoint)) { replaceHook.store(hook); }
+
+std::string ReplaceTempName(const std::string& name) {
+  return "." + name + "." + std::to_string(::getpid()) + "." +
+         std::to_string(tempCounter.fetch_add(1)) + std::string(kTempSuffix);
+}
 
 bool IsReplaceTempName(std::string_view name, pid_t* pid) {
   // ".<name>.<pid>.<n>.tmp", read from the end.

@@ -72,6 +72,10 @@ enum class ReplacePoint {
 };
 void SetReplaceHookForTest(void (*hook)(ReplacePoint));
 
+// A new name of a temporary file of this process for `name`, which ReplaceLeftoversRemove takes
+// away once this process no longer runs.
+std::string ReplaceTempName(const std::string& name);
+
 // Whether `name` is the name of a replace's temporary file; *pid receives the writer's process id.
 bool IsReplaceTempName(std::string_view name, pid_t* pid);
 
