@@ -230,25 +230,6 @@ void SmartFolderStoredClientsSet(std::shared_ptr<const StoredClients> clients) {
   storedClients = std::move(clients);
 }
 
-bool SmartFolderAtLimit(const std::u16string& smartFolder, uint64_t* total) {
-  std::string smartUtf8;
-  if (!PathArg(smartFolder).ToUtf8(smartUtf8)) return false;
-  platform::UniqueFd smartFd;
-  if (platform::SharedFolderOpen(smartUtf8, smartFd) != platform::kErrorSuccess) return false;
-  const uint64_t limit = SmartFolderLimit();
-
-  std::lock_guard hold(usageLock);
-  if (measuredFolder != smartFolder) WholeMeasureLocked(smartFd.Get(), smartFolder);
-  uint64_t sum = SumsLocked().whole;
-  if (sum >= limit && std::chrono::steady_clock::now() - measuredWhole >= kWholeMeasureQuiet) {
-    // At the limit: what is there now decides, once a minute at most.
-    WholeMeasureLocked(smartFd.Get(), smartFolder);
-    sum = SumsLocked().whole;
-  }
-  if (total != nullptr) *total = sum;
-  return sum >= limit;
-}
-
 SmartFolderRoom SmartFolderRoomFor(const std::u16string& smartFolder, const ClientOrigin& origin,
                                    std::string_view host) {
   const uint64_t limit = SmartFolderLimit();
@@ -289,6 +270,18 @@ void SmartFolderClientMeasured(const std::u16string& smartFolder, std::string_vi
   } else {
     usages.erase(hostName);
   }
+}
+
+uint64_t SmartFolderUsedForTest(const std::u16string& smartFolder) {
+  std::string smartUtf8;
+  platform::UniqueFd smartFd;
+  if (!PathArg(smartFolder).ToUtf8(smartUtf8) ||
+      platform::SharedFolderOpen(smartUtf8, smartFd) != platform::kErrorSuccess) {
+    return 0;
+  }
+  std::lock_guard hold(usageLock);
+  if (measuredFolder != smartFolder) WholeMeasureLocked(smartFd.Get(), smartFolder);
+  return SumsLocked().whole;
 }
 
 void SmartFolderBoundResetForTest() {

@@ -58,11 +58,6 @@ uint64_t SmartFolderLimit();
 // change (none before).
 void SmartFolderStoredClientsSet(std::shared_ptr<const StoredClients> clients);
 
-// Whether the Smart folder `smartFolder` has reached the limit; its total size goes to *total when
-// given. Measures the whole folder when it was not measured yet, or once a minute at most while
-// it stands at the limit.
-bool SmartFolderAtLimit(const std::u16string& smartFolder, uint64_t* total = nullptr);
-
 // What bounds one report in the Smart folder.
 struct SmartFolderRoom {
   bool room = false;   // it may make folders and add to histories
@@ -84,6 +79,10 @@ void SmartFolderRoomLogFlush(bool now);
 // After a report of the client folder `host` (its name in the Smart folder `smartFolder`) was
 // stored: measures that client's folder again.
 void SmartFolderClientMeasured(const std::u16string& smartFolder, std::string_view host);
+
+// Tests only: the space the files of the Smart folder `smartFolder` take as last measured (the
+// whole folder measured first when it was not yet).
+uint64_t SmartFolderUsedForTest(const std::u16string& smartFolder);
 
 // Tests only: forgets every size measured and the stored devices.
 void SmartFolderBoundResetForTest();

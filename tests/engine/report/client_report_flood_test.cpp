@@ -306,8 +306,7 @@ TEST_F(ClientReportFloodTest, StoredMacsFromElsewhereFillNoMoreThanHalfTheSmartF
     Flood(flood);
     ASSERT_TRUE(AllFinished());
   }
-  uint64_t total = 0;
-  EXPECT_FALSE(SmartFolderAtLimit(Folders.smart, &total));
+  EXPECT_LT(SmartFolderUsedForTest(Folders.smart), kLimit);
 
   ASSERT_TRUE(SendUntil(DrivesReport(known, 1, "2024/05/06 08:00:00"), 10,
                         DriveStored(known, "2024/05/06 08:00:00")));

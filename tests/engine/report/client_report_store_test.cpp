@@ -458,8 +458,7 @@ TEST_F(ClientReportTest, AtItsLimitTheSmartFolderTakesNothingNewAndRemovesNothin
               0);
   }
   const std::set<std::string> before = PathsUnder(Smart(""), "");
-  uint64_t total = 0;
-  ASSERT_FALSE(SmartFolderAtLimit(Folders.smart, &total));
+  uint64_t total = SmartFolderUsedForTest(Folders.smart);
   SmartFolderLimitSet(total);  // reached
 
   for (int i = 0; i < 50; ++i) {
@@ -531,8 +530,7 @@ TEST_F(ClientReportTest, AtItsLimitTheOldestHistoryOfClientsNoLongerSeenMakesRoo
   // Measured whole again, with the times of the latest reports.
   SmartFolderBoundResetForTest();
   StoredDevicesAre({only, old, recent, home});
-  uint64_t total = 0;
-  ASSERT_FALSE(SmartFolderAtLimit(Folders.smart, &total));
+  uint64_t total = SmartFolderUsedForTest(Folders.smart);
   SmartFolderLimitSet(total);
 
   // Every history file of a client, by its path under the client's folder.
@@ -585,7 +583,7 @@ TEST_F(ClientReportTest, AtItsLimitTheOldestHistoryOfClientsNoLongerSeenMakesRoo
   }
 
   // Nothing is left to cut: the next report adds no history.
-  ASSERT_FALSE(SmartFolderAtLimit(Folders.smart, &total));
+  total = SmartFolderUsedForTest(Folders.smart);
   SmartFolderLimitSet(total);
   const std::string homeHistory = ReadWholeFile(Host("Smart_Hist.list", home.c_str()));
   ASSERT_EQ(Store(DrivesReport(home, 2, date(22)), 0xC6120024, ClientTrust::kHome), 0);
