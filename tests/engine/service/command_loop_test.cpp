@@ -953,6 +953,9 @@ void ExpectStopIsLast(const std::vector<std::string>& states) {
 TEST_F(CommandLoopTest, AContinueUnderWayWhenTheStopBeginsChangesNothing) {
   Start();
   ASSERT_EQ(manager->NextCode(), "R1..00");
+  // The loop logs its start after the ready notice: held, the log would stop the loop before the
+  // "E" and leave the continue's line as the one that waits for nothing.
+  ASSERT_EQ(manager->UntilStateReply(), "");
   ASSERT_EQ(Control(platform::kServiceControlPause).currentState, platform::kServicePaused);
   ASSERT_EQ(manager->NextCode(), "C2..01");
   ASSERT_TRUE(notify->Sync());
