@@ -367,32 +367,37 @@ pid_t Lab::Start(const std::string& namespaceName, const std::vector<std::string
 }
 
 void Lab::TeachSwitches() const {
-  std::string error;
-  for (const LabHost& host : hosts_) {
-    const std::string& target = switches_[host.switchIndex].address;
+  const auto teach = [this](const LabHost& host) {
+    std::string error;
     if (!RunInNamespace(
-            host.namespaceName, [&] { SendTeachingFrame(host, target); }, &error)) {
+            host.namespaceName,
+            [&] { SendTeachingFrame(host, switches_[host.switchIndex].address); }, &error)) {
       Fail(error);
     }
-  }
-  // Wait until every host's own switch has learned it.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  };
+  for (const LabHost& host : hosts_) teach(host);
+  // A frame that reaches a bridge port before the port forwards is dropped unlearned, and on a
+  // loaded machine the kernel may bring a fresh port up late: every host that its switch has not
+  // learned yet sends again, until the switch holds it or a minute has passed.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   for (size_t s = 0; s < switches_.size(); ++s) {
     for (;;) {
       const CommandResult fdb = RunCommand({"bridge", "-n", switches_[s].namespaceName, "fdb",
                                             "show", "br", switches_[s].bridgeName});
-      size_t missing = 0;
+      std::vector<const LabHost*> missing;
       for (const LabHost& host : hosts_) {
         if (host.switchIndex == static_cast<int>(s) &&
             fdb.output.find(MacText(host.mac) + " dev ") == std::string::npos) {
-          ++missing;
+          missing.push_back(&host);
         }
       }
-      if (missing == 0) break;
+      if (missing.empty()) break;
       if (std::chrono::steady_clock::now() > deadline) {
-        Fail(switches_[s].namespaceName + " did not learn " + std::to_string(missing) + " hosts");
+        Fail(switches_[s].namespaceName + " did not learn " + std::to_string(missing.size()) +
+             " hosts");
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      for (const LabHost* host : missing) teach(*host);
     }
   }
 }

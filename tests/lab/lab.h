@@ -124,8 +124,8 @@ class Lab {
   // Its output goes to <scratch>/<logName>.log. Throws when it cannot be started.
   pid_t Start(const std::string& namespaceName, const std::vector<std::string>& argv,
               const std::string& logName);
-  // Makes every host send one frame towards its switch and waits until each switch's forwarding
-  // table holds every host that hangs below it (throws after 5 seconds).
+  // Makes every host send frames towards its switch until each switch's forwarding table holds
+  // every host that hangs below it (throws after a minute).
   void TeachSwitches() const;
 
  private:

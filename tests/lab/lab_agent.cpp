@@ -76,7 +76,8 @@ AgentProcess StartSnmpAgent(Lab& lab, const std::string& namespaceName, const st
 
 void WaitForSnmpAgent(const Lab& lab, const AgentProcess& agent) {
   const std::string base = lab.ScratchFolder() + "/" + agent.name;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  // An agent starting on a loaded machine may take seconds; only one that never answers is stuck.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   for (;;) {
     if (!ProcessRunning(agent.pid)) {
       Fail(agent.name + " ended: " + ReadTail(base + ".log") + ReadTail(base + ".agent.log"));

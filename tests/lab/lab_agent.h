@@ -32,7 +32,7 @@ AgentProcess StartSnmpAgent(Lab& lab, const std::string& namespaceName, const st
                             const SnmpAgentSpec& spec, const std::vector<std::string>& config,
                             const std::string& name);
 
-// Waits until the agent answers a GET of sysDescr.0 (throws after 10 s, or at once when the
+// Waits until the agent answers a GET of sysDescr.0 (throws after a minute, or at once when the
 // agent has ended, with the end of its log).
 void WaitForSnmpAgent(const Lab& lab, const AgentProcess& agent);
 

@@ -13,9 +13,9 @@ namespace kestrin::lab {
 namespace {
 
 // Reads "ns NAME" and "dir PATH" lines until end of input, then cleans up in reverse order.
-// Processes in the namespaces are asked to end, given two seconds, then killed, so that no
-// namespace lives on in a leftover process. The reaper ignores the signals a terminal or a test
-// runner sends to the whole group, so an interrupted test is still cleaned up.
+// Processes in the namespaces are asked to end, given two seconds, then killed and waited for,
+// so that no namespace lives on in a leftover process. The reaper ignores the signals a terminal or
+// a test runner sends to the whole group, so an interrupted test is still cleaned up.
 constexpr const char kReaperScript[] = R"sh(
 trap '' INT TERM HUP PIPE
 namespaces=""
@@ -43,7 +43,15 @@ if [ -n "$namespaces" ]; then
       sleep 0.1
       signal_namespaces 0 || break
     done
-    signal_namespaces KILL
+    # A killed process is gone only once the kernel has run its exit, which a loaded machine
+    # delays: wait for that too, so that nothing of the lab outlives the reaper.
+    if signal_namespaces KILL; then
+      i=0
+      while [ $i -lt 600 ] && signal_namespaces 0; do
+        sleep 0.1
+        i=$((i + 1))
+      done
+    fi
   fi
   for ns in $namespaces; do echo "netns delete $ns"; done | ip -force -batch - 2>/dev/null
 fi

@@ -150,7 +150,8 @@ std::string Leftovers(const std::string& tag, const std::string& scratch) {
 }
 
 std::string LeftoversAfterWaiting(const std::string& tag, const std::string& scratch) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  // The reaper gives what runs two seconds before it kills; a loaded machine may take longer.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   std::string found = Leftovers(tag, scratch);
   while (!found.empty() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
