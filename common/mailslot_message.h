@@ -58,7 +58,9 @@ struct StoredChangeBody {
   char newGroupName[64];  // group rename: Shift_JIS
 };
 
-// Body of a hub poll request ("A1").
+// Body of a hub poll request ("A1"). The manager also tells the engine of the port switch that
+// asks for the poll, for the engine's log: the port, the state asked for and how the SET went. A
+// SET that failed asks for no poll and names no marker: the request only has it logged.
 struct PollRequestBody {
   uint8_t unused0[4];
   uint32_t switchId;  // the hub to poll
@@ -67,7 +69,24 @@ struct PollRequestBody {
   char agentAddress[64];  // not read by the engine
   char community[24];     // not read by the engine
   char markerPath[80];    // full path of the completion marker file
-  uint8_t unused2[112];
+  uint32_t portIfIndex;   // the switched port's interface index
+  uint32_t portNumber;    // its number as the port map shows it, from 1
+  uint32_t portNewState;  // kPortSwitchOn or kPortSwitchOff; 0: a poll without a switch
+  uint32_t portSetStep;   // 0 the SET was done, else its failing step
+  uint32_t portSetError;  // the last error with a failing step
+  uint32_t portShown;     // after a done SET: a kPortShown* value
+  uint8_t unused2[88];
+};
+
+// The states a port is switched to (ifAdminStatus), and what the reads after a done SET found.
+inline constexpr uint32_t kPortSwitchOn = 1;
+inline constexpr uint32_t kPortSwitchOff = 2;
+enum PortShown : uint32_t {
+  kPortShownUnread = 0,    // not read
+  kPortShownChange = 1,    // the port showed its new state
+  kPortShownNotYet = 2,    // it did not within the reads
+  kPortShownNoAnswer = 3,  // the hub did not answer a read
+  kPortShownLeft = 4,      // the user left the wait
 };
 
 union MailslotBody {
@@ -128,6 +147,8 @@ static_assert(48 + offsetof(PollRequestBody, windowHandle) == 60);
 static_assert(48 + offsetof(PollRequestBody, agentAddress) == 64);
 static_assert(48 + offsetof(PollRequestBody, community) == 128);
 static_assert(48 + offsetof(PollRequestBody, markerPath) == 152);
+static_assert(48 + offsetof(PollRequestBody, portIfIndex) == 232);
+static_assert(48 + offsetof(PollRequestBody, portShown) == 252);
 
 // Which program's receive slot MailslotCreate makes.
 enum class MailslotOwner { kEngine, kManager };

@@ -124,4 +124,8 @@ uint32_t SnmpGetIntegers(std::span<const char* const> oidTexts, const SnmpSetReq
   return got;
 }
 
+bool SnmpSetUnanswered(uint32_t step, uint32_t lastError) {
+  return step == kSnmpSetSendFailed && lastError == platform::kErrorTimeout;
+}
+
 }  // namespace kestrin

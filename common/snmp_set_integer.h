@@ -33,6 +33,9 @@ enum SnmpSetResult : uint32_t {
   kSnmpSetNotInteger = 999,  // the object is not an INTEGER, or the new value is 0
 };
 
+// A SET that went out but whose answer never came, after the retries: the agent may have taken it.
+bool SnmpSetUnanswered(uint32_t step, uint32_t lastError);
+
 // oidText is dotted ("%d" arcs, a leading dot allowed) of at most 259 characters. The value is
 // sent with its top bit cleared.
 uint32_t SnmpSetInteger(const char* oidText, const SnmpSetRequest& request);

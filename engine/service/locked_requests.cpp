@@ -19,6 +19,7 @@
 #include "engine/core/switch_table.h"
 #include "engine/service/command_dispatch.h"
 #include "engine/service/command_work.h"
+#include "engine/service/port_switch_log.h"
 #include "engine/service/request_flood.h"
 #include "engine/store/white_list_apply.h"
 #include "engine/switch_poll/switch_poll_scan.h"
@@ -76,10 +77,17 @@ bool HubPollHeldBack() {
 }
 
 // "A1": poll the one hub again, then tell the manager through its marker file that the poll is
-// over, whether or not it ran.
-void HubPollRun(const MailslotMessage& request) {
+// over, whether or not it ran, and log the port switch that asked for it. A switch whose SET
+// failed asks only for its line.
+void HubPollRun(const MailslotMessage& request, uid_t senderUser) {
   const PollRequestBody& body = request.body.pollRequest;
+  const bool portSwitch = body.portNewState != 0;
+  if (portSwitch && body.portSetStep != 0) {
+    PortSwitchLog(body, senderUser, PortSwitchPoll::kNone);
+    return;
+  }
   const uint32_t switchId = body.switchId;
+  PortSwitchPoll polled = PortSwitchPoll::kHeldBack;
   if (!HubPollHeldBack()) {
     std::lock_guard guard(DataLock);
     // A search may have been requested while this request waited for the lock.
@@ -92,7 +100,9 @@ void HubPollRun(const MailslotMessage& request) {
       // port needs them all: they are written whole, as the user's search would be, or not at
       // all once the user's flood has spent the budget.
       const LogFloodWork pollLines(LogFloodScopeGate());
-      EngineCommandWork.switchPollScan(StampNowSeconds(), 1);
+      polled = EngineCommandWork.switchPollScan(StampNowSeconds(), 1) == 0
+                   ? PortSwitchPoll::kPolled
+                   : PortSwitchPoll::kFailed;
     }
   }
 
@@ -111,6 +121,7 @@ void HubPollRun(const MailslotMessage& request) {
                    FormatWindows(u" Poll marker not written (%d): %s", error, shown), u"0001",
                    kFunctionName);
   }
+  if (portSwitch) PortSwitchLog(body, senderUser, polled);
 }
 
 // "S42": apply the white list, and tell the manager how it went: a white list the engine cannot
@@ -137,7 +148,7 @@ void LockedRequestRun(const MailslotMessage& request, uid_t senderUser) {
   // What the request makes the engine log counts against its sender's budget.
   const LogFloodScope requestLines(RequestLogGate(senderUser));
   if (request.letter == kRequestHubPoll && request.subCode == '1') {
-    HubPollRun(request);
+    HubPollRun(request, senderUser);
     return;
   }
   if (request.letter != kRequestSearch || request.subCode != '4') return;

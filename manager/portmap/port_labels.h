@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "common/mailslot_message.h"
+
 namespace kestrin {
 
 // The kinds of labels, and what a selection holds.
@@ -32,9 +34,10 @@ inline constexpr uint32_t IDM_PORT_ALERT_CHECK = 5563;
 inline constexpr uint32_t kPortLabelColour = 0x00FF0000;
 inline constexpr uint32_t kPortLabelSelectedColour = 0x000000FF;
 
-// The administrative states a port can be switched to (ifAdminStatus up and down).
-inline constexpr uint32_t kPortEnable = 1;
-inline constexpr uint32_t kPortDisable = 2;
+// The administrative states a port can be switched to (ifAdminStatus up and down), as the poll
+// request tells the engine.
+inline constexpr uint32_t kPortEnable = kPortSwitchOn;
+inline constexpr uint32_t kPortDisable = kPortSwitchOff;
 // The administrative state of a port whose SET went unanswered: it may be either.
 inline constexpr uint8_t kPortAdminUnknown = 0xFF;
 // The item of the port-state menu that asks for Disable while the state is unknown (the other

@@ -131,13 +131,30 @@ PortStateRequest PortPollRequestOf(const PortStateRequest& request,
   return again;
 }
 
-MailslotMessage SwitchPollRequestOf(const PortStateRequest& request) {
+MailslotMessage SwitchPollRequestOf(const PortStateRequest& request,
+                                    const PortSetOutcome& outcome) {
   MailslotMessage message = EngineRequest("A1");
   PollRequestBody& body = message.body.pollRequest;
   body.switchId = request.switchId;
   body.windowHandle = request.token;
   SetFieldText(body.agentAddress, request.agentAddress);
+  if (request.pollOnly) {
+    SetFieldText(body.markerPath, platform::Utf8ToCp932(request.markerPath));
+    return message;
+  }
+  body.portIfIndex = request.ifIndex;
+  body.portNumber = request.entry + 1;
+  body.portNewState = request.newState;
+  body.portSetStep = outcome.step;
+  body.portSetError = outcome.lastError;
+  if (outcome.step != kSnmpSetDone) return message;
   SetFieldText(body.markerPath, platform::Utf8ToCp932(request.markerPath));
+  const PortConfirmOutcome& read = outcome.confirm;
+  body.portShown = read.stopped      ? kPortShownLeft
+                   : read.unanswered ? kPortShownNoAnswer
+                   : read.shown      ? kPortShownChange
+                   : read.reads > 0  ? kPortShownNotYet
+                                     : kPortShownUnread;
   return message;
 }
 
@@ -160,13 +177,15 @@ PortSetOutcome PortAdminSetRun(const PortStateRequest& request, const platform::
                                   static_cast<int32_t>(request.newState), request.agentPort});
   if (outcome.step != kSnmpSetDone) {
     outcome.lastError = platform::GetLastError();
+    // The engine logs the attempt; it polls nothing for it.
+    MailslotWrite(SwitchPollRequestOf(request, outcome), &error);
     return outcome;
   }
   // The engine's poll of the whole hub is worth its cost once the port shows its new state; the
   // two values of the port tell that for a fraction of it. A wait that was left asks for the poll
   // at once: the port has changed on the hub either way.
   outcome.confirm = PortStateConfirm(request, stop);
-  outcome.sendResult = MailslotWrite(SwitchPollRequestOf(request), &error);
+  outcome.sendResult = MailslotWrite(SwitchPollRequestOf(request, outcome), &error);
   return outcome;
 }
 
@@ -255,7 +274,7 @@ std::u16string PortSetFailureText(uint32_t entry, const PortSetOutcome& outcome)
 }
 
 bool PortSetUnanswered(const PortSetOutcome& outcome) {
-  return outcome.step == kSnmpSetSendFailed && outcome.lastError == platform::kErrorTimeout;
+  return SnmpSetUnanswered(outcome.step, outcome.lastError);
 }
 
 PortSetReport PortSetReportOf(uint32_t entry, const PortSetOutcome& outcome) {

@@ -143,10 +143,6 @@ PortStateRequest PortStateRequestOf(const PortStateHub& hub, const PortStateTarg
                                     const std::string& fallbackCommunity,
                                     const std::string& markerFolder);
 
-// The poll request "A1" for the hub: switch id, the wait's token, the agent address and the
-// marker path (code page 932); the community field stays empty.
-MailslotMessage SwitchPollRequestOf(const PortStateRequest& request);
-
 // The worker's own failing step besides the SET's: the marker path does not fit the request
 // (last error 123); nothing is set.
 inline constexpr uint32_t kPortMarkerPathTooLong = 1000;
@@ -160,11 +156,18 @@ struct PortSetOutcome {
   PortConfirmOutcome confirm;  // the reads between a done SET and the poll request
 };
 
+// The poll request "A1" for the hub: switch id, the wait's token, the agent address and the
+// marker path (code page 932); the community field stays empty. For the engine's log it tells of
+// the switch: the port, the state asked for (none for a poll alone), how the SET and the reads
+// after it went (`outcome`). After a failed SET it names no marker and asks for no poll.
+MailslotMessage SwitchPollRequestOf(const PortStateRequest& request,
+                                    const PortSetOutcome& outcome = {});
+
 // The worker's whole job, run off the GUI thread: checks that the marker path fits the request,
 // deletes a marker left at the path, sets ifAdminStatus.<ifIndex> to the new state, and after a
 // done SET reads the port until it shows the change (PortStateConfirm, which `stop` ends) and
-// sends the poll request, whatever the reads found and also when they were stopped. A poll alone
-// (pollOnly) sends the poll request alone.
+// sends the poll request, whatever the reads found and also when they were stopped; a failed SET
+// is told to the engine for its log. A poll alone (pollOnly) sends the poll request alone.
 PortSetOutcome PortAdminSetRun(const PortStateRequest& request,
                                const platform::StopEvent* stop = nullptr);
 

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -515,6 +516,72 @@ TEST_F(CommandLoopTest, HubPollMarksTheHubPollsAndWritesTheMarker) {
     EXPECT_EQ(uint32_t{SwitchTable[size_t(i)].snmpRequestId}, 0u);
     EXPECT_EQ(SwitchRequests[size_t(i)].requestId, 0u);
   }
+}
+
+// A port switch that the manager tells of in its poll request reaches the log: who switched which
+// port of which hub on or off, how the hub took it and what became of the poll; a switch whose
+// SET failed only has its line, and asks for no poll and no marker.
+TEST_F(CommandLoopTest, PortSwitchesAreLoggedWithWhoWhatAndTheResult) {
+  SwitchCount = 1;
+  SwitchTable[0] = SwitchEntry{};
+  SwitchTable[0].switchNumber = 2;
+  std::strcpy(SwitchTable[0].addressText, "198.18.0.2");
+  Start();
+  ASSERT_EQ(manager->NextCode(), "R1..00");
+  std::string who = " by user " + std::to_string(::getuid());
+  if (const passwd* user = ::getpwuid(::getuid())) who += std::string(" (") + user->pw_name + ")";
+
+  const struct Case {
+    const char* name;
+    uint32_t scannerWord, switchId, newState, setStep, setError, shown;
+    bool marker;
+    const char* work;
+    std::string line;
+  } cases[] = {
+      {"switched off and polled", kWorkerRunning, 2, kPortSwitchOff, 0, 0, kPortShownChange, true,
+       "poll 1 1",
+       " Port 3 (ifIndex 7) of hub 198.18.0.2 switched off" + who +
+           ": the hub shows it; the hub polled again"},
+      {"switched on during a search", kWorkerRunning | kWorkerTimerSearch, 2, kPortSwitchOn, 0, 0,
+       kPortShownNotYet, true, "",
+       " Port 3 (ifIndex 7) of hub 198.18.0.2 switched on" + who +
+           ": the hub does not show it yet; the hub not polled now (a search runs, or the "
+           "engine pauses or stops)"},
+      {"the SET refused", kWorkerRunning, 2, kPortSwitchOn, 12, 2, 0, false, "",
+       " Port 3 (ifIndex 7) of hub 198.18.0.2 not switched on" + who + ": the SET failed (12, 2)"},
+      {"the SET unanswered", kWorkerRunning, 2, kPortSwitchOff, 11, 1460, 0, false, "",
+       " Port 3 (ifIndex 7) of hub 198.18.0.2 perhaps switched off" + who +
+           ": the SET went out but its answer never came"},
+      {"a hub not registered", kWorkerRunning, 5, kPortSwitchOff, 0, 0, kPortShownLeft, true, "",
+       " Port 3 (ifIndex 7) of hub 5 (not registered) switched off" + who +
+           ": the wait for the hub to show it was left"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ThreadControlWord[kNetworkScannerWord] = c.scannerWord;
+    const std::string marker = MarkerPath("snmp_set.0000ABCD.tmp");
+    MailslotMessage request = PollRequest(c.switchId, c.marker ? marker : "");
+    PollRequestBody& body = request.body.pollRequest;
+    body.portIfIndex = 7;
+    body.portNumber = 3;
+    body.portNewState = c.newState;
+    body.portSetStep = c.setStep;
+    body.portSetError = c.setError;
+    body.portShown = c.shown;
+    ASSERT_EQ(manager->Send(request), 0);
+    WorkerFence();
+    EXPECT_EQ(FileExists(marker), c.marker);
+    ::unlink(marker.c_str());
+    EXPECT_EQ(WorkCalls(), c.work);
+    const std::string log = Log();
+    EXPECT_EQ(Occurrences(log, c.line), 1) << log;
+  }
+  // A poll alone tells of no switch.
+  ThreadControlWord[kNetworkScannerWord] = kWorkerRunning;
+  ASSERT_EQ(manager->Send(PollRequest(2, MarkerPath("again"))), 0);
+  WorkerFence();
+  Stop();
+  EXPECT_EQ(Occurrences(Log(), " Port "), int(std::size(cases)));
 }
 
 // The poll that a port switch asks for, of a hub whose agent no longer answers, says in the log

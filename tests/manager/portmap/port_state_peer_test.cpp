@@ -3,6 +3,7 @@
 // show the change or the reads run out, and only a done SET is followed by the poll request.
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -119,6 +120,10 @@ TEST_F(PortStatePeerTest, ADoneSetSendsThePollRequestWithTheMarker) {
   EXPECT_EQ(message.body.pollRequest.windowHandle, 0xBEEFu);
   EXPECT_EQ(std::string(message.body.pollRequest.markerPath), request.markerPath);
   EXPECT_EQ(std::string(message.body.pollRequest.community), "");
+  // The port stays up on this agent: switched off, the reads run out without showing it.
+  EXPECT_EQ(message.body.pollRequest.portNewState, 2u);
+  EXPECT_EQ(message.body.pollRequest.portSetStep, 0u);
+  EXPECT_EQ(message.body.pollRequest.portShown, uint32_t{kPortShownNotYet});
 
   ASSERT_EQ(PortAdminSetRun(Request("kestrin-rw", 1)).step, kSnmpSetDone);
   EXPECT_EQ(Read(), 1);
@@ -148,12 +153,22 @@ TEST_F(PortStatePeerTest, TheReadsAfterTheSetEndWhenThePortShowsItOrRunOut) {
   }
 }
 
-TEST_F(PortStatePeerTest, ARefusedSetSendsNothing) {
+// A refused SET is told to the engine for its log alone: no marker is named, so nothing is polled.
+TEST_F(PortStatePeerTest, ARefusedSetIsToldToTheEngineForItsLogAlone) {
   const PortSetOutcome outcome = PortAdminSetRun(Request("kestrin-ro", 2));
   EXPECT_EQ(outcome.step, kSnmpSetErrorStatus);
   EXPECT_EQ(PortSetErrorText(outcome), u"(12, 2)");  // noSuchName from a v1 agent
   EXPECT_EQ(Read(), 1);
   MailslotMessage message{};
+  ASSERT_TRUE(EngineReceived(message, 5000));
+  EXPECT_EQ(std::string(&message.letter, 2), "A1");
+  const PollRequestBody& body = message.body.pollRequest;
+  EXPECT_EQ(body.markerPath[0], '\0');
+  EXPECT_EQ(body.portNumber, 5u);
+  EXPECT_EQ(body.portIfIndex, 4242u);
+  EXPECT_EQ(body.portNewState, 2u);
+  EXPECT_EQ(body.portSetStep, 12u);
+  EXPECT_EQ(body.portSetError, 2u);
   EXPECT_FALSE(EngineReceived(message, 200));
 }
 
@@ -211,6 +226,17 @@ TEST_F(PortStateEngineTest, TheEngineWritesTheMarkerTheWaitTakes) {
   EXPECT_TRUE(taken);
   EXPECT_FALSE(testing::FileExists(request.markerPath));
   ASSERT_EQ(PortAdminSetRun(Request("kestrin-rw", 1)).step, kSnmpSetDone);
+  // The engine's log names who switched the port, and how: the engine registers no hub 9.
+  std::string who = " by user " + std::to_string(::getuid());
+  if (const passwd* user = ::getpwuid(::getuid())) who += std::string(" (") + user->pw_name + ")";
+  const std::string line = " Port 5 (ifIndex 4242) of hub 9 (not registered) switched off" + who +
+                           ": the hub does not show it yet";
+  bool logged = false;
+  for (int i = 0; i < 500 && !logged; ++i) {
+    logged = testing::ReadWholeFile(dir.File("Log/Holdvane.log")).find(line) != std::string::npos;
+    if (!logged) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(logged) << line;
 }
 
 }  // namespace

@@ -486,6 +486,56 @@ TEST_F(PortStateTest, ThePollRequestCarriesNoCommunity) {
   EXPECT_EQ(all.find("hub-write"), std::string::npos);
 }
 
+// The poll request tells the engine of the switch for its log: the port as the map numbers it and
+// its interface index, the state asked for, how the SET went and what the reads after it found. A
+// failed SET's request names no marker (the engine polls nothing for it); a poll alone tells of no
+// switch.
+TEST_F(PortStateTest, ThePollRequestTellsTheEngineOfTheSwitch) {
+  const struct Case {
+    const char* name;
+    bool pollOnly;
+    uint32_t step, lastError;
+    PortConfirmOutcome confirm;
+    uint32_t fields[6];  // u32 at 232, 236, 240, 244, 248, 252
+    bool marker;
+  } cases[] = {
+      {"shown", false, 0, 0, {.reads = 1, .shown = true}, {7, 3, 2, 0, 0, 1}, true},
+      {"not shown yet", false, 0, 0, {.reads = 10}, {7, 3, 2, 0, 0, 2}, true},
+      {"a read unanswered",
+       false,
+       0,
+       0,
+       {.reads = 2, .unanswered = true},
+       {7, 3, 2, 0, 0, 3},
+       true},
+      {"the wait left", false, 0, 0, {.reads = 1, .stopped = true}, {7, 3, 2, 0, 0, 4}, true},
+      {"the SET refused", false, 12, 2, {}, {7, 3, 2, 12, 2, 0}, false},
+      {"a poll alone", true, 0, 0, {}, {0, 0, 0, 0, 0, 0}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PortStateRequest request;
+    request.entry = 2;
+    request.ifIndex = 7;
+    request.newState = 2;
+    request.pollOnly = c.pollOnly;
+    request.markerPath = "/run/kestrin/markers/snmp_set.A1B2C3D4.tmp";
+    PortSetOutcome outcome;
+    outcome.step = c.step;
+    outcome.lastError = c.lastError;
+    outcome.confirm = c.confirm;
+    const MailslotMessage message = SwitchPollRequestOf(request, outcome);
+    uint8_t bytes[344];
+    std::memcpy(bytes, &message, sizeof bytes);
+    for (size_t i = 0; i < 6; ++i) {
+      uint32_t field = 0;
+      std::memcpy(&field, bytes + 232 + 4 * i, 4);
+      EXPECT_EQ(field, c.fields[i]) << "at " << 232 + 4 * i;
+    }
+    EXPECT_EQ(bytes[152] != 0, c.marker);
+  }
+}
+
 TEST_F(PortStateTest, AMarkerPathTooLongForTheRequestSetsNothing) {
   PortStateRequest request;
   request.agentAddress = "198.18.0.5";
