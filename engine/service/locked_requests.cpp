@@ -77,8 +77,8 @@ bool HubPollHeldBack() {
 }
 
 // "A1": poll the one hub again, then tell the manager through its marker file that the poll is
-// over, whether or not it ran, and log the port switch that asked for it. A switch whose SET
-// failed asks only for its line.
+// over, whether or not it ran, after logging the port switch that asked for it. A switch whose
+// SET failed asks only for its line.
 void HubPollRun(const MailslotMessage& request, uid_t senderUser) {
   const PollRequestBody& body = request.body.pollRequest;
   const bool portSwitch = body.portNewState != 0;
@@ -106,6 +106,9 @@ void HubPollRun(const MailslotMessage& request, uid_t senderUser) {
     }
   }
 
+  // Logged before the marker is written, so that the switch is in the log once the manager is
+  // told that the poll is over.
+  if (portSwitch) PortSwitchLog(body, senderUser, polled);
   const size_t length = ::strnlen(body.markerPath, sizeof body.markerPath);
   const uint32_t error = length < sizeof body.markerPath
                              ? PollMarkerWrite(std::string_view(body.markerPath, length))
@@ -121,7 +124,6 @@ void HubPollRun(const MailslotMessage& request, uid_t senderUser) {
                    FormatWindows(u" Poll marker not written (%d): %s", error, shown), u"0001",
                    kFunctionName);
   }
-  if (portSwitch) PortSwitchLog(body, senderUser, polled);
 }
 
 // "S42": apply the white list, and tell the manager how it went: a white list the engine cannot

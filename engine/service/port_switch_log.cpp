@@ -72,7 +72,11 @@ std::u16string PortSwitchLine(const PollRequestBody& body, uid_t user, std::stri
                               std::string_view hubAddress, PortSwitchPoll poll) {
   const bool done = body.portSetStep == 0;
   const bool unanswered = SnmpSetUnanswered(body.portSetStep, body.portSetError);
-  const std::u16string_view how = body.portNewState == kPortSwitchOn ? u"on" : u"off";
+  // The manager asks for on or off alone; another state is told as the number it is.
+  const std::u16string how = body.portNewState == kPortSwitchOn ? u"on"
+                             : body.portNewState == kPortSwitchOff
+                                 ? u"off"
+                                 : FormatWindows(u"to state %u", body.portNewState);
   std::u16string line =
       FormatWindows(u" Port %u (ifIndex %u) of hub ", body.portNumber, body.portIfIndex);
   line += hubAddress.empty() ? FormatWindows(u"%u (not registered)", body.switchId)

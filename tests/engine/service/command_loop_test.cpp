@@ -555,6 +555,11 @@ TEST_F(CommandLoopTest, PortSwitchesAreLoggedWithWhoWhatAndTheResult) {
       {"a hub not registered", kWorkerRunning, 5, kPortSwitchOff, 0, 0, kPortShownLeft, true, "",
        " Port 3 (ifIndex 7) of hub 5 (not registered) switched off" + who +
            ": the wait for the hub to show it was left"},
+      // A request the manager never sends: the line tells the numbers as they came.
+      {"a state and a read the manager never sends", kWorkerRunning, 2, 7, 0, 0, 99, true,
+       "poll 1 1",
+       " Port 3 (ifIndex 7) of hub 198.18.0.2 switched to state 7" + who +
+           ": the port's state was not read; the hub polled again"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -582,6 +587,37 @@ TEST_F(CommandLoopTest, PortSwitchesAreLoggedWithWhoWhatAndTheResult) {
   WorkerFence();
   Stop();
   EXPECT_EQ(Occurrences(Log(), " Port "), int(std::size(cases)));
+}
+
+// A member floods the engine with port switches whose SET failed, which ask for no poll: their
+// lines come from the member's budget as any other request's, so the lines before the flood stay.
+TEST_F(CommandLoopTest, AFloodOfPortSwitchLinesSharesTheSendersBudget) {
+  RequestLogResetForTest();
+  const std::string before = LogBeforeAFlood();
+  const uint32_t linesBefore = EngineLogLines(before);
+
+  MailslotMessage request = PollRequest(2, "");
+  PollRequestBody& body = request.body.pollRequest;
+  body.portIfIndex = 7;
+  body.portNumber = 3;
+  body.portNewState = kPortSwitchOff;
+  body.portSetStep = 12;
+  body.portSetError = 2;
+  constexpr int kRequests = 3000;
+  ASSERT_EQ(testing::SendFromChild({request}, {.count = kRequests}), kRequests);
+  EXPECT_EQ(manager->UntilStateReply(), "");  // every request has been read
+  Stop();                                     // and every one that waited has been carried out
+
+  const std::string after = Log();
+  EarlierLinesKept(before, after, linesBefore);
+  EXPECT_LE(EngineLogLines(after), linesBefore + kRequestLogBurst + 10);
+  // Every switch is a line or in a count, as are the requests dropped while the queue was full.
+  const int counted = CountsIn(after, " Requests of user " + std::to_string(::getuid()) + ": ");
+  EXPECT_GT(counted, 0);
+  EXPECT_EQ(Occurrences(after, " not switched off by user ") +
+                Occurrences(after, "Request dropped") + counted,
+            kRequests);
+  EXPECT_EQ(WorkCalls(), "");  // and no hub was polled for them
 }
 
 // The poll that a port switch asks for, of a hub whose agent no longer answers, says in the log

@@ -225,18 +225,15 @@ TEST_F(PortStateEngineTest, TheEngineWritesTheMarkerTheWaitTakes) {
   }
   EXPECT_TRUE(taken);
   EXPECT_FALSE(testing::FileExists(request.markerPath));
-  ASSERT_EQ(PortAdminSetRun(Request("kestrin-rw", 1)).step, kSnmpSetDone);
-  // The engine's log names who switched the port, and how: the engine registers no hub 9.
+  // The engine logs the switch before it writes the marker: its log names who switched the port,
+  // and how (the engine registers no hub 9).
   std::string who = " by user " + std::to_string(::getuid());
   if (const passwd* user = ::getpwuid(::getuid())) who += std::string(" (") + user->pw_name + ")";
   const std::string line = " Port 5 (ifIndex 4242) of hub 9 (not registered) switched off" + who +
                            ": the hub does not show it yet";
-  bool logged = false;
-  for (int i = 0; i < 500 && !logged; ++i) {
-    logged = testing::ReadWholeFile(dir.File("Log/Holdvane.log")).find(line) != std::string::npos;
-    if (!logged) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  EXPECT_TRUE(logged) << line;
+  EXPECT_NE(testing::ReadWholeFile(dir.File("Log/Holdvane.log")).find(line), std::string::npos)
+      << line;
+  ASSERT_EQ(PortAdminSetRun(Request("kestrin-rw", 1)).step, kSnmpSetDone);
 }
 
 }  // namespace
