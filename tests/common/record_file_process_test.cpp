@@ -3,6 +3,7 @@
 // whole-file replace leaves the old file whole and its temporary file is removed at the next
 // start, and a full disk leaves the old file whole.
 
+#include <errno.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
@@ -44,51 +45,95 @@ using testing::ReadWholeFile;
 using testing::TempDir;
 using testing::WriteWholeFile;
 
-// Forks a child that opens `path` as a writer, reports through a pipe that it holds the file,
-// holds it for `holdMs` and exits.
-pid_t HoldAsWriterInChild(const std::string& path, int holdMs) {
-  int ready[2];
-  if (::pipe(ready) != 0) return -1;
+// A child that holds a file open as a writer until it is told to let go.
+struct HeldFile {
+  pid_t pid = -1;
+  UniqueFd release;  // closing it lets the child go
+};
+
+// Forks a child that opens `path` as a writer, reports through a pipe that it holds the file and
+// holds it until the parent closes `release`. It exits 0, or 3 when the file's contents changed
+// while it held it.
+HeldFile HoldAsWriterInChild(const std::string& path) {
+  int ready[2], release[2];
+  if (::pipe(ready) != 0) return {};
+  if (::pipe(release) != 0) {
+    ::close(ready[0]);
+    ::close(ready[1]);
+    return {};
+  }
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::close(ready[0]);
+    ::close(release[1]);
     UniqueFd fd;
     uint32_t err = 0;
     const int rc = FileOpenRetry(path, fd, platform::kGenericRead | platform::kGenericWrite,
                                  platform::kFileShareRead, platform::kOpenExisting, &err, true, 3);
+    const std::string held = ReadWholeFile(path);
     const char status = rc == 0 ? 'y' : 'n';
     if (::write(ready[1], &status, 1) != 1) ::_exit(2);
-    ::usleep(static_cast<useconds_t>(holdMs) * 1000);
-    ::_exit(0);
+    char ignored;
+    while (::read(release[0], &ignored, 1) < 0 && errno == EINTR) {
+    }
+    ::_exit(ReadWholeFile(path) == held ? 0 : 3);
   }
   ::close(ready[1]);
+  ::close(release[0]);
+  HeldFile child{pid, UniqueFd(release[1])};
   char status = 0;
   const ssize_t n = ::read(ready[0], &status, 1);
   ::close(ready[0]);
-  return n == 1 && status == 'y' ? pid : -1;
+  if (n != 1 || status != 'y') {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    return {};
+  }
+  return child;
+}
+
+// The writer's pauses: the first one lets the holding child go and waits for its end, so that the
+// writer's next try finds the file free however slow the machine; every pause is a real one.
+HeldFile* holder = nullptr;
+int holderStatus = -1;
+int writerPauses = 0;
+void ReleaseHolderAtTheFirstPause(uint32_t ms) {
+  if (writerPauses++ == 0 && holder != nullptr) {
+    holder->release.Reset();
+    while (::waitpid(holder->pid, &holderStatus, 0) < 0 && errno == EINTR) {
+    }
+  }
+  ::usleep(ms * 1000);
 }
 
 TEST(RecordFileProcessTest, WriterWaitsForAWriterInAnotherProcess) {
   TempDir dir;
   const std::string path = dir.File("KestrinBase.ctl");
   WriteWholeFile(path, "old!");
-  const pid_t child = HoldAsWriterInChild(path, 700);
-  ASSERT_GT(child, 0);
+  HeldFile child = HoldAsWriterInChild(path);
+  ASSERT_GT(child.pid, 0);
 
   // A reader is not held up.
   char buffer[4];
   uint32_t err = 0;
   EXPECT_EQ(RecordFileRead(path, 4, 1, buffer, 4, &err), 0);
 
-  // The writer waits with real pauses until the child lets go, then replaces the file.
-  const auto start = std::chrono::steady_clock::now();
+  // The writer pauses until the child has let go, then replaces the file; the child saw the file
+  // unchanged to its end.
+  holder = &child;
+  holderStatus = -1;
+  writerPauses = 0;
+  SetFileRetrySleep(&ReleaseHolderAtTheFirstPause);
   EXPECT_EQ(RecordFileWrite(path, 4, kRecordReplace, "new!", &err), 0);
-  const auto waited = std::chrono::steady_clock::now() - start;
-  EXPECT_GE(waited, std::chrono::milliseconds(400));
+  SetFileRetrySleep(nullptr);
+  holder = nullptr;
+  EXPECT_GT(writerPauses, 0);
   EXPECT_EQ(ReadWholeFile(path), "new!");
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  if (writerPauses == 0) {
+    child.release.Reset();
+    ::waitpid(child.pid, &holderStatus, 0);
+  }
+  EXPECT_TRUE(WIFEXITED(holderStatus) && WEXITSTATUS(holderStatus) == 0) << holderStatus;
 }
 
 void NoSleep(uint32_t) {}
@@ -97,16 +142,16 @@ TEST(RecordFileProcessTest, WriterGivesUpWhenAnotherProcessHoldsTooLong) {
   TempDir dir;
   const std::string path = dir.File("busy.ctl");
   WriteWholeFile(path, "old!");
-  const pid_t child = HoldAsWriterInChild(path, 60000);
-  ASSERT_GT(child, 0);
+  const HeldFile child = HoldAsWriterInChild(path);
+  ASSERT_GT(child.pid, 0);
   SetFileRetrySleep(&NoSleep);
   uint32_t err = 0;
   EXPECT_EQ(RecordFileWrite(path, 4, 1, "new!", &err), kLibOpenSharing);
   EXPECT_EQ(err, platform::kErrorSharingViolation);
   SetFileRetrySleep(nullptr);
   EXPECT_EQ(ReadWholeFile(path), "old!");
-  ::kill(child, SIGKILL);
-  ::waitpid(child, nullptr, 0);
+  ::kill(child.pid, SIGKILL);
+  ::waitpid(child.pid, nullptr, 0);
 
   // The lock dies with its holder.
   EXPECT_EQ(RecordFileWrite(path, 4, 1, "new!", &err), 0);
