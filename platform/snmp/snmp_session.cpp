@@ -83,6 +83,18 @@ int SnmpSessionCore::Send(const SnmpRequest& request) {
   entry.timeoutMs = request.timeoutMs;
   entry.retriesLeft = request.retries;
   entry.context = request.context;
+  // A request with a span waits no try beyond it.
+  SnmpClock::time_point firstWakeUp;
+  {
+    const auto now = SnmpClock::now();
+    entry.lastSentAt = now;
+    firstWakeUp = now + std::chrono::milliseconds(request.timeoutMs);
+    if (request.spanMs != 0) {
+      entry.doubling = true;
+      entry.deadline = now + std::chrono::milliseconds(request.spanMs);
+      if (entry.retriesLeft == 0 || firstWakeUp > entry.deadline) firstWakeUp = entry.deadline;
+    }
+  }
   // The entry may be answered and erased as soon as the lock below is released: send a copy.
   const std::vector<uint8_t> bytes = entry.bytes;
 
@@ -101,8 +113,7 @@ int SnmpSessionCore::Send(const SnmpRequest& request) {
     if (it != pending_.end() && it->second.sequence == sequence) pending_.erase(it);
     return kSnmpSendFailed;
   }
-  reactor_->Schedule({SnmpClock::now() + std::chrono::milliseconds(request.timeoutMs), key,
-                      request.requestId, sequence});
+  reactor_->Schedule({firstWakeUp, key, request.requestId, sequence});
   return kSnmpSendOk;
 }
 
@@ -167,6 +178,7 @@ void SnmpSessionCore::OnReadable(std::vector<uint8_t>& buffer, SnmpMessage& scra
     reply.context = request.context;
     reply.answer = &scratch;
     reply.resends = request.resends;
+    reply.lastSentAt = request.lastSentAt;
     Deliver(reply);
   }
 }
@@ -175,18 +187,25 @@ void SnmpSessionCore::OnTimer(uint32_t requestId, uint64_t sequence) {
   SnmpPending request;
   std::vector<uint8_t> resend;
   SnmpEndpoint resendTo;
-  uint32_t timeoutMs = 0;
+  SnmpClock::time_point wakeUp;
   {
     std::lock_guard lock(pendingMutex_);
     const auto it = pending_.find(requestId);
     if (it == pending_.end() || it->second.sequence != sequence) return;
     SnmpPending& p = it->second;
-    if (p.retriesLeft > 0) {
+    const auto now = SnmpClock::now();
+    const bool spanLeft = !p.doubling || now < p.deadline;
+    if (p.retriesLeft > 0 && spanLeft) {
       --p.retriesLeft;
       ++p.resends;
       resend = p.bytes;
       resendTo = p.destination;
-      timeoutMs = p.timeoutMs;
+      p.lastSentAt = now;
+      if (p.doubling) p.timeoutMs *= 2;
+      wakeUp = now + std::chrono::milliseconds(p.timeoutMs);
+      if (p.doubling && (p.retriesLeft == 0 || wakeUp > p.deadline)) wakeUp = p.deadline;
+    } else if (p.doubling && spanLeft) {
+      wakeUp = p.deadline;  // woken early: the span is not over yet
     } else {
       request = std::move(p);
       pending_.erase(it);
@@ -195,9 +214,12 @@ void SnmpSessionCore::OnTimer(uint32_t requestId, uint64_t sequence) {
   if (!resend.empty()) {
     // Outside the lock, so that a sender or canceller of this session never waits on the socket.
     // An answer or a cancel that comes meanwhile makes the next timer find nothing.
-    reactor_->Schedule(
-        {SnmpClock::now() + std::chrono::milliseconds(timeoutMs), key, requestId, sequence});
+    reactor_->Schedule({wakeUp, key, requestId, sequence});
     SendBytes(resend, resendTo);  // a failed resend is a lost datagram: wait on
+    return;
+  }
+  if (wakeUp != SnmpClock::time_point{}) {
+    reactor_->Schedule({wakeUp, key, requestId, sequence});
     return;
   }
   SnmpReply reply;
@@ -209,6 +231,7 @@ void SnmpSessionCore::OnTimer(uint32_t requestId, uint64_t sequence) {
   reply.community = request.community;
   reply.context = request.context;
   reply.resends = request.resends;
+  reply.lastSentAt = request.lastSentAt;
   Deliver(reply);
 }
 

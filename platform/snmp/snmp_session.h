@@ -4,7 +4,13 @@
 // A request is sent with the id its caller chose; the session keeps its encoded bytes, resends
 // the same bytes on each retry and calls the session's callback exactly once per request: with
 // the answer, or with a time-out after the last retry. A request that is cancelled, or that is
-// still pending when the session closes, gets no callback.
+// still pending when the session closes, gets no callback. Since every try carries the same id, an
+// answer to any of them answers the request.
+//
+// Retries come after a fixed time-out each, or, for a request given a span, sooner and sooner
+// apart no more: each waits twice the one before, and the request times out once its span has
+// passed since it first left, whatever tries it has left (a lost datagram is sent again after
+// about a round trip, and the span is the longest the request waits).
 //
 // An answer counts only when it is a Response with the request's id, comes from the address and
 // port the request went to and carries the request's version and community. Everything else
@@ -15,6 +21,7 @@
 // socket buffer fails at once (a first send returns kSnmpSendFailed; a resend counts as a lost
 // datagram), and no session lock is held while a datagram is sent.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -46,9 +53,12 @@ struct SnmpRequest {
   SnmpPduType type = SnmpPduType::kGet;
   uint32_t requestId = 0;
   std::span<const SnmpVarBind> varbinds;
-  uint32_t timeoutMs = 5000;  // per try
+  uint32_t timeoutMs = 5000;  // per try; with a span, the wait after the first try
   uint32_t retries = 0;       // further tries after the first
-  void* context = nullptr;    // handed back with the reply
+  // 0: every try waits timeoutMs. Else the request's whole wait: each retry waits twice the try
+  // before it, and the time-out comes spanMs after the first try left.
+  uint32_t spanMs = 0;
+  void* context = nullptr;  // handed back with the reply
   // GETBULK only: they take the places of error-status and error-index on the wire.
   int32_t nonRepeaters = 0;
   int32_t maxRepetitions = 0;
@@ -71,6 +81,8 @@ struct SnmpReply {
   // How many retries of the request had gone out when the reply came: an answer may be the
   // agent's to any of them.
   uint32_t resends = 0;
+  // When the last try of the request left: an answer came no sooner after it.
+  std::chrono::steady_clock::time_point lastSentAt;
 };
 
 using SnmpReplyCallback = void (*)(const SnmpReply& reply, void* sessionContext);

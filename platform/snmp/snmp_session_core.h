@@ -19,9 +19,12 @@ struct SnmpPending {
   SnmpPduType type = SnmpPduType::kGet;
   std::string community;
   std::vector<uint8_t> bytes;  // the encoded request, resent as it is on each retry
-  uint32_t timeoutMs = 0;
+  uint32_t timeoutMs = 0;      // the wait after the last try sent
   uint32_t retriesLeft = 0;
-  uint32_t resends = 0;  // retries sent so far
+  uint32_t resends = 0;            // retries sent so far
+  bool doubling = false;           // each retry waits twice the try before it, until the deadline
+  SnmpClock::time_point deadline;  // a request with a span times out here
+  SnmpClock::time_point lastSentAt;
   void* context = nullptr;
   uint64_t sequence = 0;
 };

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <optional>
 #include <thread>
 
 #include "platform/snmp/snmp_codec.h"
@@ -111,6 +112,56 @@ TEST_F(SnmpSessionTest, RetriesResendTheSameBytesThenTimeOutOnce) {
   ASSERT_EQ(received.size(), 3u);
   EXPECT_EQ(received[1], received[0]);
   EXPECT_EQ(received[2], received[0]);
+}
+
+// A request given a span is resent after its first wait, then after twice each wait before, and
+// times out once when the span has passed, with tries still left; an answer to its first try that
+// comes after a retry went out still answers it. Only lower bounds of the times are checked: a
+// loaded machine may send each try later, never sooner.
+TEST_F(SnmpSessionTest, ARequestWithASpanIsResentSoonerAndSoonerApartUntilItsSpanEnds) {
+  std::mutex mutex;
+  std::vector<std::chrono::steady_clock::time_point> heard;
+  agent_.SetResponder([&](FakeSnmpAgent&, const SnmpMessage&, const sockaddr_in&) {
+    std::lock_guard lock(mutex);
+    heard.push_back(std::chrono::steady_clock::now());
+  });
+  SnmpRequest r = Get(8, 40, 9);
+  r.spanMs = 1000;
+  const auto sent = std::chrono::steady_clock::now();
+  ASSERT_EQ(session_->Send(r), kSnmpSendOk);
+  ASSERT_TRUE(collector_.WaitFor(1, 5000ms));
+  const auto timedOut = std::chrono::steady_clock::now();
+  EXPECT_EQ(collector_.replies[0].outcome, SnmpOutcome::kTimeout);
+  {
+    std::lock_guard lock(mutex);
+    // Tries at 0, 40, 120, 280 and 600 ms; the next would leave after the span.
+    ASSERT_EQ(heard.size(), 5u);
+    auto waited = [&](size_t i) { return heard[i] - heard[i - 1]; };
+    // At least half each wait (the agent may take up one try late and the next in time): the
+    // waits double, where fixed ones would stay at 40 ms.
+    for (size_t i = 1; i < heard.size(); ++i) EXPECT_GE(waited(i), 20ms * (1 << (i - 1))) << i;
+    EXPECT_GE(timedOut - sent, 1000ms);
+  }
+  for (const auto& datagram : agent_.Received()) EXPECT_EQ(datagram, agent_.Received()[0]);
+
+  // The first try's answer, held until the second try has come, answers the request.
+  std::optional<SnmpMessage> first;
+  sockaddr_in firstFrom{};
+  agent_.SetResponder(
+      [&](FakeSnmpAgent& agent, const SnmpMessage& request, const sockaddr_in& from) {
+        if (!first) {
+          first = agent.Answer(request);
+          firstFrom = from;
+          return;
+        }
+        agent.Reply(*first, firstFrom);
+      });
+  SnmpRequest again = Get(9, 40, 3);
+  again.spanMs = 1000;
+  ASSERT_EQ(session_->Send(again), kSnmpSendOk);
+  ASSERT_TRUE(collector_.WaitFor(2, 5000ms));
+  EXPECT_EQ(collector_.replies[1].outcome, SnmpOutcome::kAnswer);
+  EXPECT_EQ(collector_.replies[1].requestId, 9u);
 }
 
 // Each responder sends something that must not count before the real answer (or instead of it).
