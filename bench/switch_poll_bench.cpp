@@ -25,10 +25,12 @@
 // are the medians of the rounds. Targets: at most 0.6 of theirs on snmpsim, at most 1.0 with the
 // answers held 2 ms; on snmpd no slower than the poll was when it asked one GET per port and
 // column (0.82 s, ratio 0.63, on an idle 8-core machine; 0.2 to 0.5 under load, where the tools'
-// process starts weigh more). The slow agent has no target: it shows where the time goes when the
-// agent is slow. The lossy and the small-message agents have none either: the summary says how
-// many rows each side read, and snmpbulkwalk (its own time-out of 1 s and 5 retries) may give up
-// a column there.
+// process starts weigh more); at most 0.6 of theirs with one answer in ten lost, every value read
+// (a lost answer costs the poll about an answer's time, where snmpbulkwalk waits its 1 s
+// time-out). The slow agent has no target: it shows where the time goes when the agent is slow.
+// The agent losing one answer in five and the small-message agent have none either: the summary
+// says how many rows each side read, and snmpbulkwalk (its own time-out of 1 s and 5 retries) may
+// give up a column there.
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -317,7 +319,7 @@ Target simHeld{"snmpsim, answers held 2 ms", "<= 1.0"};
 Target snmpdHeld{"snmpd, answers held 2 ms", "<= 1.0"};
 Target simSlow{"snmpsim as a slow agent", "none"};
 Target snmpdSlow{"snmpd as a slow agent", "none"};
-Target simLossy{"snmpsim, answers held 2 ms, one in ten lost", "none"};
+Target simLossy{"snmpsim, answers held 2 ms, one in ten lost", "<= 0.6"};
 Target simLossier{"snmpsim, answers held 2 ms, one in five lost", "none"};
 Target simSmall{"snmpsim, answers held 2 ms, nothing above 484 bytes", "none"};
 

@@ -27,8 +27,8 @@ enum SnmpBulkUse : uint8_t {
   kBulkRefused = 2,  // walked with GETNEXT
 };
 
-// How big a GETBULK the agent takes: what its answers taught the walks of the search. The rules
-// that read and change it are in engine/snmp/snmp_pace.h.
+// How big a GETBULK the agent takes and how long its answers take: what its answers taught. The
+// rules that read and change it are in engine/snmp/snmp_pace.h.
 struct SnmpPace {
   // The rows one request may ask so that the answer comes within the time-out; 0 until the
   // agent was found slow.
@@ -41,6 +41,13 @@ struct SnmpPace {
   // and its time for each row.
   uint16_t seenRows[2] = {0, 0};
   uint32_t seenMs[2] = {0, 0};
+  // The time an answer takes, learnt as TCP learns a round trip, in microseconds: its smoothed
+  // value and smoothed deviation over the answers that came before any retry went out, and the
+  // longest answer seen. `timed` once one answer was timed.
+  uint32_t answerUs = 0;
+  uint32_t spreadUs = 0;
+  uint32_t longestUs = 0;
+  bool timed = false;
 };
 
 // What the request layer learnt of a record's agent. A hub's lives as long as its registration:

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/snmp/snmp_layer.h"
+#include "engine/snmp/snmp_resend.h"
 #include "platform/snmp/snmp_oid.h"
 #include "platform/win_error.h"
 
@@ -45,6 +46,11 @@ void NoteVersion(SnmpAgentProfile& profile, platform::SnmpVersion asked,
   } else {
     profile.v1Answers = true;
   }
+}
+
+uint64_t MicrosecondsBetween(Clock::time_point sentAt, Clock::time_point answeredAt) {
+  const auto took = std::chrono::duration_cast<std::chrono::microseconds>(answeredAt - sentAt);
+  return static_cast<uint64_t>(std::max<int64_t>(took.count(), 0));
 }
 
 bool SnmpBudgetAllows(SnmpRequestState& record) {
@@ -166,6 +172,10 @@ int SnmpChannel::Transmit(SnmpTicket ticket, uint32_t id) {
   request.varbinds = {&varbind, 1};
   request.timeoutMs = held.timeoutMs;
   request.retries = held.retries;
+  if (held.resendMs != 0) {
+    request.timeoutMs = held.resendMs;
+    request.spanMs = held.timeoutMs;
+  }
   request.maxRepetitions = held.repetitions;
   Touch();
   const int sent = session_->Send(request);
@@ -206,6 +216,8 @@ void SnmpChannel::OnReply(const platform::SnmpReply& reply, void* context) {
     handed.outcome = reply.outcome;
     handed.version = reply.version;
     handed.sentAt = ticket.sentAt;
+    handed.lastSentAt = reply.lastSentAt;
+    handed.receivedAt = Clock::now();
     handed.resent = reply.resends != 0;
     handed.pdu = reply.answer != nullptr ? std::move(reply.answer->pdu) : platform::SnmpPdu{};
     channel.event_.Set();
@@ -238,7 +250,11 @@ void SnmpChannel::OnReply(const platform::SnmpReply& reply, void* context) {
 void SnmpChannel::OnAnswer(SnmpTicket& ticket, const platform::SnmpReply& reply) {
   platform::SnmpPdu& pdu = reply.answer->pdu;
   if (ticket.request->requestId == reply.requestId) {
-    NoteVersion(ticket.request->profile, ticket.version, reply.version, false);
+    SnmpAgentProfile& profile = ticket.request->profile;
+    NoteVersion(profile, ticket.version, reply.version, false);
+    const Clock::time_point now = Clock::now();
+    SnmpResendTimed(profile.pace, MicrosecondsBetween(ticket.sentAt, now),
+                    MicrosecondsBetween(reply.lastSentAt, now), reply.resends != 0);
   }
   if (ticket.type == SnmpPduType::kGet) SnmpExceptionsToErrorStatus(pdu);
 

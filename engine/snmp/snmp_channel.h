@@ -29,9 +29,12 @@
 // GETNEXT of an empty column at the end of its MIB with noSuchName: for a walk that is an empty
 // column.
 //
-// Retries. An exchange's requests go with the record's time-out and retries. A request that goes
-// unanswered through them is asked once more; two in a row end the record's poll (its budget says
-// kBudgetSilent).
+// Retries. An exchange's request waits at most the record's time-out; within it, it is sent again
+// with the same id as TCP resends (snmp_resend.h): after about the time the agent's answers take,
+// then twice as long each time, so that a lost datagram costs about an answer's time and a late
+// answer to any try counts. A request left unanswered for the whole time-out is asked once more
+// (snmp_next_request.h shares the record's tries between the two askings); two in a row end the
+// record's poll (its budget says kBudgetSilent), so a silent agent costs about two time-outs.
 //
 // Budgets. A record may carry an SnmpPollBudget: every request sent for it counts, and once the
 // requests or the time are spent, or a stop is asked for, its exchange ends where it stands.
@@ -54,7 +57,7 @@ namespace kestrin::detail {
 struct SnmpTicket {
   SnmpRequestState* request = nullptr;
   uint8_t* failureMark = nullptr;
-  bool exchange = false;      // asked by Exchange: its reply goes to the waiting thread
+  bool exchange = false;  // asked by Exchange: its reply goes to the waiting thread
   // A sweep's request: unanswered in its version, ask once more in the other.
   bool otherVersionAfterSilence = false;
   uint32_t otherRetries = 0;  // the retries of that question
@@ -65,6 +68,10 @@ struct SnmpTicket {
   platform::SnmpOid oid;  // the OID asked; a walk's answers must lie past it
   uint32_t timeoutMs = 0;
   uint32_t retries = 0;
+  // An exchange's request: the wait after its first try before it goes again (snmp_resend.h);
+  // each try after waits twice the one before, and the request times out timeoutMs after it first
+  // left. 0: every try waits timeoutMs (the sweeps).
+  uint32_t resendMs = 0;
   int32_t repetitions = 0;  // GETBULK: the rows asked for
   std::chrono::steady_clock::time_point sentAt;
 };
@@ -95,10 +102,10 @@ class SnmpChannel {
 
   // Asks on the calling thread and waits: a GET or a GETNEXT, whose row goes to `row`, or a walk
   // of a column, whose rows go to `row` one by one until it returns false or the column ends.
-  // Requests time out after the layer's time-out, without retries; the wait gives up once the
-  // session was silent for the exchange's wait. A request that goes unanswered reaches the
-  // session callback as a failure (it logs it). The record's state and request id end as a
-  // callback's would leave them.
+  // Each request waits the exchange's time-out, sent again within it as the agent's times say;
+  // the wait gives up once the session was silent for the exchange's wait. A request that goes
+  // unanswered reaches the session callback as a failure (it logs it). The record's state and
+  // request id end as a callback's would leave them.
   SnmpExchangeResult Exchange(const SnmpExchange& exchange, const SnmpRowHandler& row);
 
   // When the session last sent a request or took an answer: a wait limits the silence since.
@@ -114,6 +121,9 @@ class SnmpChannel {
     platform::SnmpOutcome outcome = platform::SnmpOutcome::kTimeout;
     platform::SnmpVersion version = platform::SnmpVersion::kV2c;
     std::chrono::steady_clock::time_point sentAt;
+    std::chrono::steady_clock::time_point lastSentAt;  // when its last try left
+    // When the reactor took it: the answer's time, whenever the waiting thread wakes.
+    std::chrono::steady_clock::time_point receivedAt;
     bool resent = false;  // a retry of the request had gone out before the reply came
     platform::SnmpPdu pdu;
   };
@@ -159,6 +169,9 @@ void SnmpExceptionsToErrorStatus(platform::SnmpPdu& pdu);
 // before.
 void NoteVersion(SnmpAgentProfile& profile, platform::SnmpVersion asked,
                  platform::SnmpVersion answered, bool confirmed);
+// The microseconds from a request's try to its answer, for the answer's time.
+uint64_t MicrosecondsBetween(std::chrono::steady_clock::time_point sentAt,
+                             std::chrono::steady_clock::time_point answeredAt);
 // Whether a request may go out for the record under its poll's budget (and counts it).
 bool SnmpBudgetAllows(SnmpRequestState& record);
 

@@ -5,6 +5,7 @@
 #include "engine/snmp/snmp_layer.h"
 #include "engine/snmp/snmp_next_request.h"
 #include "engine/snmp/snmp_pace.h"
+#include "engine/snmp/snmp_resend.h"
 #include "platform/snmp/snmp_oid.h"
 
 // The exchanges of a channel: a GET, a GETNEXT or the walk of a column, asked and waited for on
@@ -71,13 +72,7 @@ bool V1EndOfMib(const SnmpAsk& ask, SnmpVersion answered, const platform::SnmpPd
          pdu.errorStatus == platform::kSnmpNoSuchName;
 }
 
-// The milliseconds since the request first left.
-uint32_t TookMs(Clock::time_point sentAt) {
-  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sentAt);
-  return static_cast<uint32_t>(std::clamp<int64_t>(took.count(), 0, UINT32_MAX));
-}
-
-// A request went unanswered through its retries: true when it is the second in a row of the
+// A request went unanswered through its time-out: true when it is the second in a row of the
 // record's poll (or of this exchange, for a record without one), the agent then taken to be gone
 // and the poll ended.
 bool AgentGone(SnmpRequestState& record, uint8_t& unanswered) {
@@ -127,20 +122,20 @@ SnmpExchangeResult SnmpChannel::Exchange(const SnmpExchange& exchange, const Snm
   context.rowBytes = FirstRowBytes(ticket.oid, exchange.rowsExpected != 0);
   context.rowsExpected = exchange.rowsExpected;
   SnmpAsk ask = SnmpFirstAsk(profile, exchange.pduType, SnmpGetLayerSettings().version, context);
-  // The wait covers every try of a request: the transport's time-out ends a request first.
-  const auto waitFor = [&exchange](const SnmpAsk& asked) {
-    const uint32_t triesMs = (asked.retries + 1) * exchange.timeoutCs * 10;
-    return std::max(exchange.waitMs, triesMs + kSnmpTriesMarginMs);
-  };
+  // The wait covers a request's whole time-out: the transport ends a request first.
+  const uint32_t waitMs =
+      std::max(exchange.waitMs, uint32_t{exchange.timeoutCs} * 10 + kSnmpTriesMarginMs);
   // Requests of this exchange unanswered in a row, for a record without a poll's budget.
   uint8_t unanswered = 0;
+  uint32_t id = 0;
 
   for (;;) {
     ticket.type = ask.type;
     ticket.version = ask.version;
     ticket.repetitions = ask.repetitions;
     ticket.retries = ask.retries;
-    uint32_t id = 0;
+    ticket.resendMs = SnmpResendMs(
+        profile.pace, ask.type == SnmpPduType::kGetBulk ? ask.repetitions : 1, ticket.timeoutMs);
     {
       std::lock_guard lock(mutex);
       if (!SnmpBudgetAllows(record)) {
@@ -148,7 +143,8 @@ SnmpExchangeResult SnmpChannel::Exchange(const SnmpExchange& exchange, const Snm
         record.requestId = 0;
         return Ended(result, SnmpExchangeEnd::kBudgetSpent);
       }
-      id = ++counter_;
+      // The same request asked once more keeps its id: a late answer to the asking before is its.
+      if (!ask.sameRequest || id == 0) id = ++counter_;
       record.requestId = id;
       result.sendStep = Transmit(ticket, id);
       if (result.sendStep != kSnmpSent) {
@@ -157,7 +153,7 @@ SnmpExchangeResult SnmpChannel::Exchange(const SnmpExchange& exchange, const Snm
       }
     }
     ExchangeReply reply;
-    if (!AwaitReply(record, id, waitFor(ask), reply)) {
+    if (!AwaitReply(record, id, waitMs, reply)) {
       const bool spent = record.budget != nullptr && record.budget->spent.load() != kBudgetLeft;
       return Ended(result, spent ? SnmpExchangeEnd::kBudgetSpent : SnmpExchangeEnd::kWaitRanOut);
     }
@@ -171,6 +167,10 @@ SnmpExchangeResult SnmpChannel::Exchange(const SnmpExchange& exchange, const Snm
       continue;
     }
     Answered(record, unanswered);
+    // An answer to a request asked once more may be to either asking.
+    const bool resent = reply.resent || ask.sameRequest;
+    SnmpResendTimed(profile.pace, MicrosecondsBetween(reply.sentAt, reply.receivedAt),
+                    MicrosecondsBetween(reply.lastSentAt, reply.receivedAt), resent);
     platform::SnmpPdu& pdu = reply.pdu;
     NoteVersion(profile, ask.version, reply.version, ask.v1AfterSilence);
     if (ask.type == SnmpPduType::kGetBulk && pdu.errorStatus != platform::kSnmpNoError) {
@@ -194,8 +194,10 @@ SnmpExchangeResult SnmpChannel::Exchange(const SnmpExchange& exchange, const Snm
       return Ended(result, SnmpExchangeEnd::kDone);
     }
 
-    SnmpPaceAnswered(profile.pace, static_cast<uint32_t>(pdu.varbinds.size()), TookMs(reply.sentAt),
-                     ticket.timeoutMs, reply.resent);
+    const uint64_t tookMs = MicrosecondsBetween(reply.sentAt, reply.receivedAt) / 1000;
+    SnmpPaceAnswered(profile.pace, static_cast<uint32_t>(pdu.varbinds.size()),
+                     static_cast<uint32_t>(std::min<uint64_t>(tookMs, UINT32_MAX)),
+                     ticket.timeoutMs, resent);
     // Every row taken goes to the handler; the first that ends the walk says how.
     std::optional<SnmpExchangeEnd> end;
     size_t bytes = 0;

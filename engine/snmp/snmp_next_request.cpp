@@ -22,6 +22,27 @@ int32_t BulkRows(const SnmpAgentProfile& profile, const SnmpAskContext& context)
                            static_cast<int32_t>(std::min<uint32_t>(left, kSnmpBulkMaxRepetitions)));
 }
 
+// The tries of a request's two askings share what the record's retries gave them when every try
+// waited the whole time-out: its retries + 1, then twice as many. A request in a form the agent
+// answers takes the larger share first, sent again quickly where a datagram was lost; one in a
+// form the agent may not answer at all (v2c to an agent that answered only v1, GETBULK to one not
+// known to answer it) takes the smaller, and its asking otherwise the larger.
+uint32_t AllTries(const SnmpAskContext& context) { return 3 * (context.retries + 1); }
+
+bool MayGoUnanswered(const SnmpAsk& ask, const SnmpAgentProfile& profile) {
+  const bool maybeV1 = ask.version == SnmpVersion::kV2c && profile.v1Answers && !profile.v1Only;
+  const bool maybeNoBulk = ask.type == SnmpPduType::kGetBulk && profile.bulk != kBulkUsable;
+  return maybeV1 || maybeNoBulk;
+}
+
+// The retries of a request's first asking.
+uint32_t FirstAskingRetries(const SnmpAsk& ask, const SnmpAgentProfile& profile,
+                            const SnmpAskContext& context) {
+  const uint32_t tries =
+      MayGoUnanswered(ask, profile) ? context.retries + 1 : 2 * (context.retries + 1);
+  return tries - 1;
+}
+
 // A walk's request by GETNEXT, one row.
 void ByGetNext(SnmpAsk& ask) {
   ask.type = SnmpPduType::kGetNext;
@@ -34,7 +55,6 @@ SnmpAsk SnmpFirstAsk(const SnmpAgentProfile& profile, uint32_t pduType, SnmpVers
                      const SnmpAskContext& context) {
   SnmpAsk ask;
   ask.version = profile.v1Only ? SnmpVersion::kV1 : layerVersion;
-  ask.retries = context.retries;
   if (pduType != kSnmpPduWalk) {
     ask.type = static_cast<SnmpPduType>(pduType);
   } else if (ask.version == SnmpVersion::kV1 || profile.bulk == kBulkRefused) {
@@ -43,6 +63,7 @@ SnmpAsk SnmpFirstAsk(const SnmpAgentProfile& profile, uint32_t pduType, SnmpVers
     ask.type = SnmpPduType::kGetBulk;
     ask.repetitions = BulkRows(profile, context);
   }
+  ask.retries = FirstAskingRetries(ask, profile, context);
   return ask;
 }
 
@@ -52,10 +73,7 @@ SnmpAsk SnmpNextAsk(const SnmpAsk& last, SnmpHeard heard, SnmpAgentProfile& prof
   const bool bulk = last.type == SnmpPduType::kGetBulk;
   switch (heard) {
     case SnmpHeard::kSilence:
-      // On a lossy path the second asking insists more before the agent is taken to be gone:
-      // twice the retries, and one more.
       next.again = true;
-      next.retries = context.retries * 2 + 1;
       if (last.version == SnmpVersion::kV2c && profile.v1Answers && !profile.v1Only) {
         next.version = SnmpVersion::kV1;
         next.v1AfterSilence = true;
@@ -71,6 +89,10 @@ SnmpAsk SnmpNextAsk(const SnmpAsk& last, SnmpHeard heard, SnmpAgentProfile& prof
           next.repetitions = fewer;
         }
       }
+      next.sameRequest = next.type == last.type && next.version == last.version &&
+                         next.repetitions == last.repetitions;
+      // The tries its first asking left.
+      next.retries = AllTries(context) - (last.retries + 1) - 1;
       return next;
     case SnmpHeard::kTooBig:
       // An agent that cannot fit the rows asked for in its answer is asked for fewer, and its
@@ -78,7 +100,8 @@ SnmpAsk SnmpNextAsk(const SnmpAsk& last, SnmpHeard heard, SnmpAgentProfile& prof
       next.repetitions = SnmpPaceTooBig(profile.pace, last.repetitions, context.rowBytes);
       if (next.repetitions == 0) ByGetNext(next);
       next.again = false;
-      next.retries = context.retries;
+      next.sameRequest = false;
+      next.retries = FirstAskingRetries(next, profile, context);
       return next;
     case SnmpHeard::kRefused:
       // An agent that refuses GETBULK (old firmware, small embedded agents): the same rows with
@@ -87,7 +110,8 @@ SnmpAsk SnmpNextAsk(const SnmpAsk& last, SnmpHeard heard, SnmpAgentProfile& prof
       ByGetNext(next);
       next.nextOnly = true;
       next.again = false;
-      next.retries = context.retries;
+      next.sameRequest = false;
+      next.retries = FirstAskingRetries(next, profile, context);
       return next;
     case SnmpHeard::kAnswered:
       break;
@@ -97,7 +121,7 @@ SnmpAsk SnmpNextAsk(const SnmpAsk& last, SnmpHeard heard, SnmpAgentProfile& prof
     profile.bulkSilences = 0;
   }
   next.again = false;
-  next.retries = context.retries;
+  next.sameRequest = false;
   // A walk that went on with GETNEXT after a silence tries GETBULK again, unless the agent is
   // known not to answer it.
   if (!last.nextOnly && last.version != SnmpVersion::kV1 && profile.bulk != kBulkRefused) {
@@ -106,6 +130,7 @@ SnmpAsk SnmpNextAsk(const SnmpAsk& last, SnmpHeard heard, SnmpAgentProfile& prof
   } else {
     ByGetNext(next);
   }
+  next.retries = FirstAskingRetries(next, profile, context);
   return next;
 }
 

@@ -9,10 +9,18 @@
 // - The first request speaks what the profile learnt: v1 to an agent known to speak only v1, a
 //   walk by GETNEXT to one that does not answer GETBULK, else by GETBULK of the rows the pace
 //   gives, no more than a counted column still holds.
-// - Silence: the same rows are asked once more, with more tries; in v1 where the agent answered
-//   only a v1 question so far (its silence in v2c is then no failure), else a GETBULK with the
-//   rows its pace gives after a silence, or, while the agent is not known to answer GETBULK, by
-//   GETNEXT (a second GETBULK unanswered around answered GETNEXTs marks it as one that does not).
+// - Silence: the same rows are asked once more; in v1 where the agent answered only a v1 question
+//   so far (its silence in v2c is then no failure), else a GETBULK with the rows its pace gives
+//   after a silence, or, while the agent is not known to answer GETBULK, by GETNEXT (a second
+//   GETBULK unanswered around answered GETNEXTs marks it as one that does not). Asked unchanged,
+//   it is the same request sent again and keeps its id, so that a late answer to the asking
+//   before counts; changed, a late answer to the one before is no answer to it.
+// - Tries: a request's two askings share the tries the record's retries gave them when every try
+//   waited the whole time-out (its retries + 1, then twice as many), and each asking's tries are
+//   sent again sooner and sooner apart (snmp_resend.h). A request in a form the agent answers
+//   takes the larger share first, so that a lost datagram rarely costs a time-out; one in a form
+//   the agent may not answer at all (v2c to an agent that answered only v1, GETBULK to one not
+//   known to answer it) takes the smaller first, and its asking in the other form the larger.
 // - tooBig: the same rows with fewer in the answer, or by GETNEXT when one row did not fit.
 // - Another error status to a GETBULK: the agent refuses GETBULK; the rest of the walk, and every
 //   later walk of the agent, goes by GETNEXT.
@@ -35,6 +43,8 @@ struct SnmpAsk {
   uint32_t retries = 0;     // the tries after the first
   // The same rows asked once more after a silence: a second silence in a row is the agent's.
   bool again = false;
+  // Asked once more unchanged: the same request, sent with the id it had.
+  bool sameRequest = false;
   // Asked in v1 because the same went unanswered in v2c: an answer makes the agent v1-only.
   bool v1AfterSilence = false;
   bool nextOnly = false;  // the agent refused this walk's GETBULK: the rest goes by GETNEXT

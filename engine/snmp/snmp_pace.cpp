@@ -24,34 +24,62 @@ int32_t Clamped(int64_t rows) {
 // than the last ones still comes before the retry goes out.
 int64_t TargetMs(uint32_t timeoutMs) { return int64_t{timeoutMs} - timeoutMs / 8; }
 
+// The line through the agent's last two answers: the time of an answer whatever its rows, and
+// its time per row.
+struct Line {
+  int64_t fixedUs = 0;
+  int64_t perRowUs = 0;
+};
+
+// The line, where it tells the agent's time: two answers whose rows lie far enough apart, the one
+// of more rows slower.
+bool RisingLine(const SnmpPace& pace, Line& line) {
+  const int64_t r0 = pace.seenRows[0], r1 = pace.seenRows[1];
+  const int64_t t0 = pace.seenMs[0], t1 = pace.seenMs[1];
+  if (r0 == 0 || r1 == 0 || std::abs(r0 - r1) * kLineRowsApart < std::max(r0, r1)) return false;
+  line.perRowUs = (t0 - t1) * 1000 / (r0 - r1);
+  if (line.perRowUs <= 0) return false;
+  line.fixedUs = std::max<int64_t>(t0 * 1000 - line.perRowUs * r0, 0);
+  return true;
+}
+
 }  // namespace
 
 int32_t SnmpPaceFit(const SnmpPace& pace, uint32_t timeoutMs) {
-  const int64_t target = TargetMs(timeoutMs);
+  const int64_t targetUs = TargetMs(timeoutMs) * 1000;
   const int64_t r0 = pace.seenRows[0], r1 = pace.seenRows[1];
-  const int64_t t0 = pace.seenMs[0], t1 = pace.seenMs[1];
   if (r0 == 0) return 0;
   // As many rows as the time left says, as though an answer's whole time were its rows'.
-  const auto proportional = [target](int64_t rows, int64_t ms) {
-    return Clamped(rows * target / std::max<int64_t>(ms, 1));
+  const auto proportional = [targetUs](int64_t rows, int64_t ms) {
+    return Clamped(rows * targetUs / std::max<int64_t>(ms * 1000, 1));
   };
   // One size seen: within time, try twice as many; else as many as the time left says.
-  if (r1 == 0 || r1 == r0) return t0 <= target ? Clamped(2 * r0) : proportional(r0, t0);
-  const int64_t rows = std::max(r0, r1);
-  const int64_t rowsMs = r0 > r1 ? t0 : t1;
-  // Answers whose rows lie close together tell the jitter of their times more than the agent's
-  // time per row (a few ms can make the line flat, falling or far too shallow): the answer of more
-  // rows alone says how many fit. Asked again and again, that comes to what fits.
-  if (std::abs(r0 - r1) * kLineRowsApart < rows) return proportional(rows, rowsMs);
-  // Microseconds a row, and the time of an answer whatever its rows.
-  const int64_t perRowUs = (t0 - t1) * 1000 / (r0 - r1);
-  if (perRowUs <= 0) {
-    // More rows took no longer: the time is the agent's, not the rows'.
-    return rowsMs <= target ? Clamped(2 * rows) : proportional(rows, rowsMs);
+  if (r1 == 0 || r1 == r0) {
+    const int64_t t0 = pace.seenMs[0];
+    return t0 * 1000 <= targetUs ? Clamped(2 * r0) : proportional(r0, t0);
   }
-  const int64_t fixedMs = std::max<int64_t>(t0 - perRowUs * r0 / 1000, 0);
-  if (fixedMs >= target) return 1;
-  return Clamped((target - fixedMs) * 1000 / perRowUs);
+  Line line;
+  if (RisingLine(pace, line)) {
+    if (line.fixedUs >= targetUs) return 1;
+    return Clamped((targetUs - line.fixedUs) / line.perRowUs);
+  }
+  // Answers whose rows lie close together tell the jitter of their times more than the agent's
+  // time per row (a few ms can make the line flat, falling or far too shallow), and more rows
+  // that took no longer tell that the time is the agent's, not the rows': the answer of more rows
+  // alone says how many fit, as though its whole time were its rows'. Asked again and again, that
+  // comes to what fits. Well within time, a third more rows besides, so that the next answer lies
+  // far enough from it to draw the line.
+  const int64_t rows = std::max(r0, r1);
+  const int64_t ms = r0 > r1 ? pace.seenMs[0] : pace.seenMs[1];
+  const int32_t fit = proportional(rows, ms);
+  if (ms * 1000 * 4 > targetUs * 3) return fit;
+  return std::max(fit, Clamped(rows + rows / 3 + 1));
+}
+
+uint64_t SnmpPaceLineUs(const SnmpPace& pace, int32_t rows) {
+  Line line;
+  if (!RisingLine(pace, line)) return 0;
+  return static_cast<uint64_t>(line.fixedUs + line.perRowUs * std::max(rows, 1));
 }
 
 int32_t SnmpPaceRows(const SnmpPace& pace, size_t rowBytes) {
@@ -64,7 +92,10 @@ void SnmpPaceAnswered(SnmpPace& pace, uint32_t rows, uint32_t tookMs, uint32_t t
                       bool resent) {
   if (rows == 0) return;
   if (resent) {
-    pace.rowsInTime = static_cast<uint16_t>(Clamped(rows / 2));
+    // Within time whichever try it answered, the rows were not too many; late, they may have been.
+    if (int64_t{tookMs} > TargetMs(timeoutMs)) {
+      pace.rowsInTime = static_cast<uint16_t>(Clamped(rows / 2));
+    }
     return;
   }
   if (pace.seenRows[0] != rows) {

@@ -7,11 +7,12 @@
 // A slow agent's answer takes a fixed time plus a time per row (a busy CPU, a slow MIB handler):
 // the line through its last two answers of different sizes tells both, and a request asks the
 // rows that fit in the time-out less an eighth. Sizes too close together, or a line that does not
-// rise, tell only the jitter of the agent's times: the last answer alone then says how many rows
-// fit, as though its whole time were its rows'. An answer that came only after a retry went out
-// tells nothing sure of the agent's time (it may answer the retry, after a lost datagram): the
-// rows are halved until one comes at the first try. A silence halves them when the line says
-// they should have fitted (a lost datagram), else cuts them to what fits, or to an eighth.
+// rise, tell only the jitter of the agent's times: the answer of more rows alone then says how
+// many rows fit, as though its whole time were its rows'. An answer that came only after a retry
+// went out tells nothing sure of the agent's time (it may answer the retry, after a lost
+// datagram): when it came later than the time-out less an eighth, the rows are halved until one
+// comes at the first try. A silence halves them when the line says they should have fitted (a
+// lost datagram), else cuts them to what fits, or to an eighth.
 
 #include <cstddef>
 #include <cstdint>
@@ -39,5 +40,9 @@ int32_t SnmpPaceTooBig(SnmpPace& pace, int32_t rows, size_t rowBytes);
 // The rows the agent answers within the time-out less an eighth, by the line through its last
 // two answers; 0 while no answer was measured.
 int32_t SnmpPaceFit(const SnmpPace& pace, uint32_t timeoutMs);
+
+// The time an answer of `rows` rows takes by that line, in microseconds; 0 where the line tells
+// nothing sure (fewer than two answers, their rows close together, or more rows no slower).
+uint64_t SnmpPaceLineUs(const SnmpPace& pace, int32_t rows);
 
 }  // namespace kestrin

@@ -36,7 +36,7 @@ inline constexpr uint32_t kSnmpWalkRowLimit = 87381;
 // own (the switch sweep uses each hub's).
 inline constexpr uint16_t kSnmpRequestTimeoutCs = 500;
 inline constexpr uint16_t kSnmpRequestRetries = 0;
-// An exchange waits a request's every try and this much more before it gives up on it.
+// An exchange waits a request's time-out and this much more before it gives up on it.
 inline constexpr uint32_t kSnmpTriesMarginMs = 1000;
 
 // The waits of the polling threads, in milliseconds. A poll's wait limits the silence of the
@@ -75,9 +75,9 @@ inline constexpr uint32_t kSnmpErrorNoAnswer = 108;
 // for the record (each request of a walk, each try with fewer rows) under the session's lock and
 // ends an exchange that finds the budget spent; its waits look at it every 200 ms.
 //
-// Whether the agent is still there belongs to the poll too: a request that goes unanswered
-// through its retries is asked once more (a lost datagram costs one wait), and once two requests
-// in a row went unanswered the agent is taken to be gone and the poll ends.
+// Whether the agent is still there belongs to the poll too: a request left unanswered through its
+// time-out is asked once more, and once two requests in a row went unanswered the agent is taken
+// to be gone and the poll ends.
 struct SnmpPollBudget {
   std::atomic<uint32_t> requestsLeft{0};
   std::chrono::steady_clock::time_point deadline;
@@ -153,8 +153,9 @@ struct SnmpExchange {
   std::string_view oidText;
   uint32_t pduType = kSnmpPduGet;       // kSnmpPduGet, kSnmpPduGetNext or kSnmpPduWalk
   uint32_t waitMs = kSnmpAnswerWaitMs;  // the most silence of the session before giving up
-  // Each request's time-out (hundredths of a second) and retries: the poll's settings for the
-  // record. The wait is never shorter than a request's tries.
+  // Each request's time-out (hundredths of a second), the longest it waits, and the retries that
+  // its tries within it come from: the poll's settings for the record. The wait is never shorter
+  // than a request's time-out.
   uint16_t timeoutCs = kSnmpRequestTimeoutCs;
   uint16_t retries = kSnmpRequestRetries;
   // A walk of a column whose rows the caller can count (one per interface): no request asks for
@@ -172,7 +173,7 @@ enum class SnmpExchangeEnd : uint8_t {
   kRowLimit,     // a walk read kSnmpWalkRowLimit rows
   kNotMovingOn,  // a walk's answer named an OID not past the one before: the agent's error
   kErrorStatus,  // the agent answered with an error status (a GET also with an exception)
-  kNoAnswer,     // two requests in a row went unanswered through their retries: the agent is
+  kNoAnswer,     // two requests in a row went unanswered through their time-out: the agent is
                  // gone (the session callback logged each)
   kNotSent,      // a request could not be built or sent: sendStep says where
   kWaitRanOut,   // the session was silent for the whole wait: the request was cancelled

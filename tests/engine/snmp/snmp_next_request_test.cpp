@@ -22,14 +22,14 @@ constexpr uint32_t kTimeoutMs = 2000;
 constexpr uint32_t kRetries = 1;
 constexpr size_t kRowBytes = 40;  // 35 rows fit in an answer
 
-// A request as a short text: "get", "next", "bulk 35"; " v1" when in v1, " x3" with 3 retries
-// when not the record's own.
+// A request as a short text: "get", "next", "bulk 35"; " v1" when in v1; " resent" when asked
+// once more unchanged (with its id), " again" when asked once more changed.
 std::string Wire(const SnmpAsk& ask) {
   std::string text = ask.type == SnmpPduType::kGetBulk   ? "bulk " + std::to_string(ask.repetitions)
                      : ask.type == SnmpPduType::kGetNext ? "next"
                                                          : "get";
   if (ask.version == SnmpVersion::kV1) text += " v1";
-  if (ask.retries != kRetries) text += " x" + std::to_string(ask.retries);
+  if (ask.again) text += ask.sameRequest ? " resent" : " again";
   return text;
 }
 
@@ -105,7 +105,7 @@ TEST(SnmpNextRequestTest, EachReplyOfTheAgentDecidesTheNextRequest) {
        V1Only(),
        kSnmpPduWalk,
        {kRows, kSilence},
-       {"next v1", "next v1", "next v1 x3"}},
+       {"next v1", "next v1", "next v1 resent"}},
       {"an agent without GETBULK is walked by GETNEXT from the first request",
        Bulk(kBulkRefused),
        kSnmpPduWalk,
@@ -115,27 +115,27 @@ TEST(SnmpNextRequestTest, EachReplyOfTheAgentDecidesTheNextRequest) {
        V1Answers(),
        kSnmpPduWalk,
        {kSilence, kRows},
-       {"bulk 35", "next v1 x3", "next v1"}},
+       {"bulk 35", "next v1 again", "next v1"}},
       {"a lost GETBULK of an agent known to answer GETBULK asks fewer rows",
        Bulk(kBulkUsable),
        kSnmpPduWalk,
        {kSilence, kRows},
-       {"bulk 35", "bulk 4 x3", "bulk 4"}},
-      {"a silence asks a GET again with more tries",
+       {"bulk 35", "bulk 4 again", "bulk 4"}},
+      {"a silence asks a GET again, the same request",
        {},
        kSnmpPduGet,
        {kSilence},
-       {"get", "get x3"}},
+       {"get", "get resent"}},
       {"a GETBULK unanswered while GETBULK is unknown goes on by GETNEXT, then GETBULK again",
        {},
        kSnmpPduWalk,
        {kSilence, kRows, kRows},
-       {"bulk 35", "next x3", "bulk 4", "bulk 4"}},
+       {"bulk 35", "next again", "bulk 4", "bulk 4"}},
       {"a second GETBULK unanswered around answered GETNEXTs: no GETBULK after",
        {},
        kSnmpPduWalk,
        {kSilence, kRows, kSilence, kRows, kRows},
-       {"bulk 35", "next x3", "bulk 4", "next x3", "next", "next"}},
+       {"bulk 35", "next again", "bulk 4", "next again", "next", "next"}},
       {"tooBig asks fewer rows",
        {},
        kSnmpPduWalk,
@@ -156,6 +156,34 @@ TEST(SnmpNextRequestTest, EachReplyOfTheAgentDecidesTheNextRequest) {
     SCOPED_TRACE(c.name);
     SnmpAgentProfile profile = c.profile;
     EXPECT_EQ(Asked(profile, c.pduType, c.heard, c.rowsExpected), c.wire);
+  }
+}
+
+// A request's two askings share the tries they had when every try waited the time-out (the
+// record's retries + 1, then twice as many): one in a form the agent answers takes the larger
+// share first; one the agent may not answer at all, the smaller, and its asking in the other form
+// the larger.
+TEST(SnmpNextRequestTest, TheTwoAskingsOfARequestShareItsTries) {
+  struct Case {
+    const char* name;
+    SnmpAgentProfile profile;
+    uint32_t pduType;
+    uint32_t firstRetries;
+  };
+  const Case cases[] = {
+      {"a GET", {}, kSnmpPduGet, 2 * kRetries + 1},
+      {"GETBULK to an agent that answers it", Bulk(kBulkUsable), kSnmpPduWalk, 2 * kRetries + 1},
+      {"GETBULK to an agent not known to answer it", {}, kSnmpPduWalk, kRetries},
+      {"v2c to an agent that answered only v1", V1Answers(), kSnmpPduGet, kRetries},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SnmpAgentProfile profile = c.profile;
+    const SnmpAskContext context = Context();
+    const SnmpAsk first = SnmpFirstAsk(profile, c.pduType, SnmpVersion::kV2c, context);
+    const SnmpAsk again = SnmpNextAsk(first, kSilence, profile, context);
+    EXPECT_EQ(first.retries, c.firstRetries);
+    EXPECT_EQ(first.retries + again.retries + 2, (kRetries + 1) + (2 * kRetries + 2));
   }
 }
 

@@ -172,6 +172,26 @@ TEST(SnmpPaceTest, AJitterySlowAgentKeepsASensibleRowCount) {
   }
 }
 
+// An agent whose time is nearly all fixed, asked few rows after a silence, and whose answer of
+// one row came late (it was still busy with the request before): the two answers draw a falling
+// line, which tells nothing. Well within time, it is asked a third more rows at each answer, until
+// two answers lie far enough apart to tell its time per row: it grows to what fits, not stays at
+// the few rows it was cut to.
+TEST(SnmpPaceTest, AnAgentCutToFewRowsGrowsBackToWhatFits) {
+  SnmpPace pace;
+  pace.seenRows[0] = 2;
+  pace.seenMs[0] = 3032;
+  pace.seenRows[1] = 1;
+  pace.seenMs[1] = 3300;
+  pace.rowsInTime = 2;
+  const ModelAgent agent{3000, 16, 0, {}};
+  const Walked w = Walk(pace, agent, 500);
+  EXPECT_EQ(w.rows, 500u);
+  EXPECT_EQ(w.silences, 0);
+  EXPECT_LE(w.requests, 500 / 35 + 10) << "stayed at a few rows";
+  EXPECT_GE(SnmpPaceRows(pace, kRowBytes), 30);
+}
+
 // An answer that came only after a retry went out tells nothing sure of the agent's time: the
 // rows are halved and nothing is learnt of the line.
 TEST(SnmpPaceTest, AnAnswerToARetryHalvesTheRows) {

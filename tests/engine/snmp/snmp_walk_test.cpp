@@ -1,11 +1,16 @@
 // Walks and versions of the request layer against the in-process agent: GETBULK to a v2c agent
-// and GETNEXT to a v1 one, the wait that limits silence rather than the whole walk, lost answers
-// and an agent that falls silent, answers that do not move on, an agent that cannot fit its rows,
-// a column without end, and the v1 question after a v2c silence.
+// and GETNEXT to a v1 one, the wait that limits silence rather than the whole walk, lost and late
+// answers and what a loss costs, an agent slower than its resends would be, an agent that falls
+// silent, answers that do not move on, an agent that cannot fit its rows, a column without end,
+// and the v1 question after a v2c silence.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <map>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -67,6 +72,17 @@ class SnmpWalkTest : public SnmpLayerFixture {
     const SnmpExchangeResult result = Exchange(hub, "public", kColumn, pduType);
     if (ended) *ended = result;
     return hub;
+  }
+
+  // The walk of the column for the record, as a poll asks it.
+  static SnmpExchange ColumnWalk(PolledRecord& record) {
+    SnmpExchange walk;
+    walk.target = record.Target();
+    walk.community = "public";
+    walk.oidText = kColumn;
+    walk.pduType = kSnmpPduWalk;
+    walk.waitMs = kSnmpWalkWaitMs;
+    return walk;
   }
 
   // Walks the column again for the same record (what its agent's profile learnt stays).
@@ -142,12 +158,7 @@ TEST_F(SnmpWalkTest, ACountedColumnIsAskedForTheRowsLeftAndOneMore) {
     const size_t before = Requests().size();
     ASSERT_EQ(SnmpSessionOpen(SnmpApiCallback4), 0);
     PolledRecord& hub = Record(kColumn);
-    SnmpExchange walk;
-    walk.target = hub.Target();
-    walk.community = "public";
-    walk.oidText = kColumn;
-    walk.pduType = kSnmpPduWalk;
-    walk.waitMs = kSnmpWalkWaitMs;
+    SnmpExchange walk = ColumnWalk(hub);
     walk.rowsExpected = c.counted;
     const SnmpExchangeResult ended = SnmpSharedExchange(walk, KeepRows(hub));
     SnmpSessionClose();
@@ -187,46 +198,160 @@ TEST_F(SnmpWalkTest, ASlowWalkGoesOnToItsEnd) {
   EXPECT_EQ(hub.rows.size(), 40u);
 }
 
-// An answer that comes after its request timed out finds no request and is dropped; the walk asks
-// that request once more and goes on to the column's end with every row read once.
-TEST_F(SnmpWalkTest, AnAnswerAfterItsRequestTimedOutIsDroppedAndTheRequestAskedAgain) {
-  Rows(40);
-  std::atomic<int> seen{0};
-  platform::StopEvent askedAgain;
-  ASSERT_EQ(askedAgain.Create(), platform::kErrorSuccess);
-  std::vector<SnmpMessage> held;  // the fourth request and its answer
-  std::vector<sockaddr_in> heldFrom;
+// An answer to an earlier try of a request counts, whenever it comes: after a resend went out
+// within the request's time-out, or after the time-out, while the same request is asked once more
+// with the same id. The agent answers one request only late and leaves every later copy of it
+// unanswered; the walk reads every row once and asks that request no third time.
+TEST_F(SnmpWalkTest, ALateAnswerToAnEarlierTryIsTaken) {
+  Rows(30);
+  struct Case {
+    const char* name;
+    uint32_t divisor;  // the request's time-out is 2 s divided by it
+    int holdMs;        // how late the held answer comes
+    size_t logged;     // requests left unanswered through their time-out
+  };
+  const Case cases[] = {
+      {"after a resend, within the time-out", 1, 400, 0},
+      {"after the time-out", 10, 300, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UseAgent(agent_.Port(), c.divisor);
+    std::mutex mutex;
+    std::map<uint32_t, int> copies;  // by request id
+    uint32_t held = 0;
+    agent_.SetResponder(
+        [&](FakeSnmpAgent& agent, const SnmpMessage& request, const sockaddr_in& from) {
+          {
+            std::lock_guard lock(mutex);
+            if (++copies[static_cast<uint32_t>(request.pdu.requestId)] > 1) return;
+            if (copies.size() == 10) held = static_cast<uint32_t>(request.pdu.requestId);
+          }
+          if (held == static_cast<uint32_t>(request.pdu.requestId)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(c.holdMs));
+          }
+          agent.Reply(agent.Answer(request), from);
+        });
+    const size_t loggedBefore = Logged().size();
+    ASSERT_EQ(SnmpSessionOpen(SnmpApiCallback4), 0);
+    PolledRecord& hub = Record(kColumn);
+    hub.request.profile.bulk = kBulkRefused;
+    SnmpExchange walk = ColumnWalk(hub);
+    walk.timeoutCs = 200;
+    walk.retries = 1;
+    const SnmpExchangeResult ended = SnmpSharedExchange(walk, KeepRows(hub));
+    SnmpSessionClose();
+    EXPECT_EQ(ended.end, SnmpExchangeEnd::kDone);
+    ASSERT_EQ(hub.rows.size(), 30u);
+    for (int i = 0; i < 30; ++i) ASSERT_EQ(platform::SnmpOidToText(hub.rows[i].name), Row(i + 1));
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(copies.size(), 31u) << "a request asked anew";
+    ASSERT_NE(held, 0u);
+    EXPECT_GE(copies[held], 2) << "the held request was sent again";
+    EXPECT_LE(copies[held], 6) << "more tries than the request's time-out and retries give";
+    EXPECT_EQ(Logged().size() - loggedBefore, c.logged);
+  }
+}
+
+// With one answer in ten lost (by a fixed seed, with two and three losses in a row among them),
+// each loss costs less than three answer times of the agent, not the request's time-out: the lost
+// answer's request goes again after about half its answer time more, and a second try lost waits
+// twice that. Times are the agent's, at each request's arrival: an answered request is followed by
+// the next after an answer's time and the walk's turn, a lost one by its resend.
+TEST_F(SnmpWalkTest, ALostAnswerCostsLessThanThreeAnswerTimes) {
+  using Clock = std::chrono::steady_clock;
+  UseAgent(agent_.Port(), 1);
+  Rows(60);
+  struct Heard {
+    Clock::time_point at;
+    bool lost;
+  };
+  std::mutex mutex;
+  std::vector<Heard> heard;
   agent_.SetResponder(
       [&](FakeSnmpAgent& agent, const SnmpMessage& request, const sockaddr_in& from) {
-        // The fourth answer is held until the fifth request, the same asked again, has come.
-        const int n = ++seen;
-        if (n == 4) {
-          held = {request, agent.Answer(request)};
-          heldFrom.push_back(from);
-          return;
-        }
-        if (n == 5) {
-          agent.Reply(held[1], heldFrom[0]);
-          EXPECT_EQ(request.pdu.varbinds[0].name, held[0].pdu.varbinds[0].name) << "asked again";
-        }
+        const Clock::time_point at = Clock::now();
+        const uint32_t lostBefore = agent.Lost();
         agent.Reply(agent.Answer(request), from);
+        std::lock_guard lock(mutex);
+        heard.push_back({at, agent.Lost() != lostBefore});
       });
   ASSERT_EQ(SnmpSessionOpen(SnmpApiCallback4), 0);
   PolledRecord& hub = Record(kColumn);
   hub.request.profile.bulk = kBulkRefused;
-  const SnmpExchangeResult ended = Exchange(hub, "public", kColumn, kSnmpPduWalk);
-  EXPECT_EQ(ended.end, SnmpExchangeEnd::kDone);
-  EXPECT_EQ(hub.request.requestId, 0u);
-  ASSERT_EQ(hub.rows.size(), 40u);
-  for (int i = 0; i < 40; ++i) ASSERT_EQ(platform::SnmpOidToText(hub.rows[i].name), Row(i + 1));
-  EXPECT_EQ(agent_.Received().size(), 42u) << "40 rows, one past them and the one asked again";
-  EXPECT_EQ(Logged().size(), 1u) << "the request that went unanswered";
+  SnmpExchange walk = ColumnWalk(hub);
+  walk.timeoutCs = 200;  // 2 s, as a search gives a hub at least
+  walk.retries = 1;
+  // 100 ms an answer, long against a loaded machine's delays; the agent's time is learnt over
+  // answers without loss first.
+  agent_.SetFaults({.delayMs = 100});
+  SnmpExchange get = walk;
+  get.oidText = kSysDescr;
+  get.pduType = kSnmpPduGet;
+  for (int i = 0; i < 15; ++i) {
+    ASSERT_EQ(SnmpSharedExchange(get, [](const platform::SnmpVarBind&) { return false; }).end,
+              SnmpExchangeEnd::kDone);
+  }
+  agent_.SetFaults({.lossOneIn = 10, .lossSeed = 3, .delayMs = 100});
+  {
+    std::lock_guard lock(mutex);
+    heard.clear();
+  }
+  hub.rows.clear();
+  ASSERT_EQ(SnmpSharedExchange(walk, KeepRows(hub)).end, SnmpExchangeEnd::kDone);
+  EXPECT_EQ(hub.rows.size(), 60u);
+  std::lock_guard lock(mutex);
+  std::vector<Clock::duration> answered, lost;
+  for (size_t i = 0; i + 1 < heard.size(); ++i) {
+    (heard[i].lost ? lost : answered).push_back(heard[i + 1].at - heard[i].at);
+  }
+  ASSERT_GE(lost.size(), 3u);
+  std::sort(answered.begin(), answered.end());
+  const Clock::duration answerTime = answered[answered.size() / 2];
+  Clock::duration lossCost{};
+  for (const Clock::duration d : lost) lossCost += d;
+  lossCost /= static_cast<int>(lost.size());
+  // A loaded machine may have made one answer far slower than the rest: the first resend then
+  // waits that answer's time, as the agent's longest.
+  const Clock::duration longest = std::chrono::microseconds(hub.request.profile.pace.longestUs);
+  EXPECT_LE(lossCost, std::max<Clock::duration>(3 * answerTime, longest + answerTime))
+      << std::chrono::duration_cast<std::chrono::milliseconds>(lossCost).count() << " ms a loss, "
+      << std::chrono::duration_cast<std::chrono::milliseconds>(answerTime).count()
+      << " ms an answer, the longest "
+      << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count() << " ms";
 }
 
-// A request whose every try goes unanswered is asked once more, with one try more than twice its
-// tries; a second in a row unanswered means the agent is gone: the walk ends there with the rows
-// it read, and so does the poll whose budget it counts against (every later exchange of the record
-// ends at once).
+// An agent that answers every request after 1.5 s, under a 2 s time-out, is sent no request twice:
+// nothing is resent before the time-out while its time is not known, nor sooner than its answers
+// come once it is.
+TEST_F(SnmpWalkTest, AnAgentSlowerThanItsResendsWouldBeIsSentNoRequestTwice) {
+  UseAgent(agent_.Port(), 1);
+  Rows(2);
+  agent_.SetFaults({.delayMs = 1500});
+  ASSERT_EQ(SnmpSessionOpen(SnmpApiCallback4), 0);
+  PolledRecord& hub = Record(kColumn);
+  hub.request.profile.bulk = kBulkRefused;
+  SnmpExchange get = ColumnWalk(hub);
+  get.oidText = kSysDescr;
+  get.pduType = kSnmpPduGet;
+  get.timeoutCs = 200;
+  get.retries = 1;
+  ASSERT_EQ(SnmpSharedExchange(get, KeepRows(hub)).end, SnmpExchangeEnd::kDone);
+  SnmpExchange walk = ColumnWalk(hub);
+  walk.timeoutCs = 200;
+  walk.retries = 1;
+  ASSERT_EQ(SnmpSharedExchange(walk, KeepRows(hub)).end, SnmpExchangeEnd::kDone);
+  EXPECT_EQ(hub.rows.size(), 2u);
+  std::set<int32_t> ids;
+  for (const SnmpMessage& m : Requests()) ids.insert(m.pdu.requestId);
+  EXPECT_EQ(Requests().size(), 4u) << "the description, two rows and the one past them";
+  EXPECT_EQ(ids.size(), Requests().size()) << "a request sent twice";
+}
+
+// A request whose every try goes unanswered through its time-out is asked once more, its tries
+// shared between the two askings (two, then one, for a record without retries); a second in a row
+// unanswered means the agent is gone: the walk ends there with the rows it read, and so does the
+// poll whose budget it counts against (every later exchange of the record ends at once).
 TEST_F(SnmpWalkTest, TwoUnansweredRequestsInARowEndThePoll) {
   Rows(40);
   agent_.SetFaults({.silentAfter = 3});
@@ -241,7 +366,7 @@ TEST_F(SnmpWalkTest, TwoUnansweredRequestsInARowEndThePoll) {
   EXPECT_EQ(ended.end, SnmpExchangeEnd::kNoAnswer);
   EXPECT_EQ(ended.rows, 3u);
   EXPECT_EQ(budget.spent.load(), kBudgetSilent);
-  EXPECT_EQ(agent_.Received().size(), 6u) << "three rows, one try and two";
+  EXPECT_EQ(agent_.Received().size(), 6u) << "three rows, two tries and one";
   ended = Exchange(hub, "public", kSysDescr, kSnmpPduGet);
   hub.request.budget = nullptr;
   EXPECT_EQ(ended.end, SnmpExchangeEnd::kBudgetSpent);
@@ -391,11 +516,11 @@ TEST_F(SnmpWalkTest, AnAgentWithoutGetBulkIsWalkedWithGetNext) {
     EXPECT_EQ(hub.request.state, kSnmpAnswered);
     EXPECT_EQ(hub.rows.size(), 60u);
     const auto requests = Requests();
-    size_t bulk = 0;
+    std::set<int32_t> bulk;  // by id: a request's tries count once
     for (size_t i = before; i < requests.size(); ++i) {
-      bulk += requests[i].pdu.type == SnmpPduType::kGetBulk ? 1 : 0;
+      if (requests[i].pdu.type == SnmpPduType::kGetBulk) bulk.insert(requests[i].pdu.requestId);
     }
-    EXPECT_LE(bulk, c.mostBulkRequests);
+    EXPECT_LE(bulk.size(), c.mostBulkRequests);
     SnmpSessionClose();
   }
 }
@@ -520,7 +645,14 @@ TEST_F(SnmpWalkTest, AnAgentSilentInV2cIsAskedInV1AndKeptThere) {
   EXPECT_TRUE(hub.request.profile.v1Only);
   ASSERT_EQ(Exchange(hub, "public", kColumn, kSnmpPduWalk).end, SnmpExchangeEnd::kDone);
   EXPECT_EQ(hub.rows.size(), 7u);
-  const auto requests = Requests();
+  // The requests, each once whatever its tries.
+  std::vector<SnmpMessage> requests;
+  for (const SnmpMessage& m : Requests()) {
+    if (requests.empty() || requests.back().pdu.requestId != m.pdu.requestId ||
+        requests.back().version != m.version) {
+      requests.push_back(m);
+    }
+  }
   // v2c and v1 of the sweep; v2c, then three rows and one past them in v1; the same in v1 alone.
   ASSERT_EQ(requests.size(), 11u);
   const SnmpVersion versions[] = {SnmpVersion::kV2c, SnmpVersion::kV1, SnmpVersion::kV2c};

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <set>
 #include <thread>
 
 #include "engine/core/state.h"
@@ -78,10 +79,11 @@ TEST_F(SwitchPollAgentTest, AnAgentThatDropsGetBulkIsPolledWithGetNext) {
   ASSERT_EQ(SwitchPollScan(1000, 0), 0);
   EXPECT_EQ(PortsByMac(kAgent), kSmallHubPorts);
   EXPECT_EQ(SwitchRequests[static_cast<size_t>(hub)].profile.bulk, kBulkRefused);
-  size_t bulk = 0;
-  for (const SnmpMessage& m : DecodedRequests(agent_))
-    bulk += m.pdu.type == SnmpPduType::kGetBulk ? 1 : 0;
-  EXPECT_LE(bulk, 2u);
+  std::set<int32_t> bulk;  // by id: a request's tries count once
+  for (const SnmpMessage& m : DecodedRequests(agent_)) {
+    if (m.pdu.type == SnmpPduType::kGetBulk) bulk.insert(m.pdu.requestId);
+  }
+  EXPECT_LE(bulk.size(), 2u);
   EXPECT_TRUE(LoggedWith("no port").empty());
 }
 

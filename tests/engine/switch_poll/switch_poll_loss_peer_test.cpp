@@ -2,7 +2,8 @@
 // slow), found and polled with one answer in ten lost: each ties at least 99% of the MACs that a
 // poll without loss ties to their ports to the same ports, on every seed. The loss is the agent
 // double's, by a fixed seed, so that a run loses the same answers every time. The hubs ask with
-// the time-out and retries a search gives them (2 s, one retry), the clock thirty times faster.
+// the time-out and retries a search gives them (2 s, one retry), the clock five times faster: no
+// faster, so that a loaded machine's delays stay well within a request's time-out and its tries.
 
 #include <gtest/gtest.h>
 
@@ -80,7 +81,7 @@ std::vector<Site> Sites() {
       {.name = "small messages", .hub = Busy(24, 200, true), .faults = {.tooBigAbove = 484}});
   // 30 ms an answer, at the test clock's speed.
   sites.push_back(
-      {.name = "slow, 30 ms an answer", .hub = Busy(24, 100, true), .faults = {.delayMs = 1}});
+      {.name = "slow, 30 ms an answer", .hub = Busy(24, 100, true), .faults = {.delayMs = 6}});
   sites.push_back(
       {.name = "v1 only", .hub = Busy(12, 40, false), .speaks = Speaks::kV1Only, .traffic = false});
   sites.push_back({.name = "no GETBULK",
@@ -95,7 +96,7 @@ class SwitchPollLossPeerTest : public SwitchPeerFixture {
   // The ports of every MAC a discovery and a poll of the site tie to one, with the given loss.
   std::map<std::string, std::vector<int>> Poll(FakeSnmpAgent& agent, const Site& site,
                                                uint32_t lossOneIn, uint32_t seed) {
-    Begin(agent.Port(), 30);
+    Begin(agent.Port(), 5);
     const uint32_t key = ntohl(NetOf(kAgent));
     for (const char* suffix : {kSwitchForwardingSuffix, kSwitchInterfaceSuffix,
                                kSwitchTrafficSuffix, kSwitchLinkSuffix}) {
