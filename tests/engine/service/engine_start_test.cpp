@@ -514,6 +514,11 @@ TEST_F(EngineStartTest, WithoutProcTheStartEndsAndTheLogSaysWhy) {
   if (::geteuid() != 0 || !FileExists("/usr/bin/unshare")) {
     GTEST_SKIP() << "needs root and unshare to hide /proc";
   }
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer reads its options and walks the threads for its leak check through /proc: an
+  // engine built with it ends with the sanitizer's status 1 wherever /proc is missing.
+  GTEST_SKIP() << "the address sanitizer cannot run without /proc";
+#endif
   const std::vector<std::string> withoutProc = {"/usr/bin/unshare",
                                                 "--mount",
                                                 "--propagation",
