@@ -4,8 +4,8 @@
 // of each expired device and the others of devices that stay. Devs holds a name file of every one
 // of them, and one device in twenty has its mail settings and a host's snapshot and month's
 // history too. Every expired device goes, with its files in Devs, its line in delete_hist.list and
-// its alert record. Beside it a port switch asks for DataLock every 20 ms: "lockWaitMaxMs" is the
-// longest it waited.
+// its alert record. Beside it a port switch asks for DataLock every 20 ms, as its poll does
+// (DataLockTake): "lockWaitMaxMs" is the longest it waited.
 
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
@@ -106,7 +106,7 @@ class LockAsker {
       : thread_([this] {
           while (!done_.load()) {
             const auto asked = std::chrono::steady_clock::now();
-            { std::lock_guard guard(DataLock); }
+            { const std::unique_lock guard = DataLockTake(); }
             const auto waited = std::chrono::steady_clock::now() - asked;
             longest_ = std::max(longest_, waited);
             std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -10,6 +10,21 @@ namespace kestrin {
 // maintenance and the A1 poll; guards the device table, the stored device files and the switch
 // table.
 extern std::mutex DataLock;
+
+// DataLock for a search, a port switch's poll, a stored-data change or the white list's
+// application: taken as DataLock is, while telling a long holder that somebody waits. The history
+// deletion, which holds the lock for as long as deleting the files of tens of thousands of devices
+// takes, lets such a waiter in between two of its batches (DataLockLetWaitersIn), so that a manual
+// search or a port switch waits for a batch, not for the whole deletion.
+std::unique_lock<std::mutex> DataLockTake();
+
+// Whether somebody waits for DataLock through DataLockTake.
+bool DataLockWanted();
+
+// For a long holder of DataLock between two parts of its work: when somebody waits through
+// DataLockTake, lets go of the lock until every such waiter has taken it, then takes it again
+// (after they are done). Returns whether it let anybody in: the data may have changed meanwhile.
+bool DataLockLetWaitersIn(std::unique_lock<std::mutex>& held);
 // Guards the service-answer files.
 extern std::mutex InfoFileLock;
 // Held for a moment while EngineSettings is replaced after start, and by a thread outside

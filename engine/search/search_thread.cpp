@@ -282,7 +282,7 @@ void SearchEnd(SearchRun& run) {
 int Search_Thread(int mode) {
   EngineLogWrite(kLogStatus, kFunctionNumber, ResStringText(kSearchStartString), u"0001",
                  kFunctionName);
-  std::unique_lock lock(DataLock);
+  std::unique_lock lock = DataLockTake();
 
   SearchRun run;
   run.mode = mode;

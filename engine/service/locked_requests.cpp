@@ -89,7 +89,7 @@ void HubPollRun(const MailslotMessage& request, uid_t senderUser) {
   const uint32_t switchId = body.switchId;
   PortSwitchPoll polled = PortSwitchPoll::kHeldBack;
   if (!HubPollHeldBack()) {
-    std::lock_guard guard(DataLock);
+    const std::unique_lock guard = DataLockTake();
     // A search may have been requested while this request waited for the lock.
     if (!HubPollHeldBack()) {
       std::unique_lock table(SwitchTableLock);

@@ -42,11 +42,7 @@ bool CutTailSetAside(const std::u16string& path, const std::vector<uint8_t>& byt
                       copied, error));
     return false;
   }
-  const int written = extent.wholeBytes == 0
-                          ? SettingsFileDeleteResult(PathArg(path), &error)
-                          : RecordFileWrite(PathArg(path), static_cast<uint32_t>(extent.wholeBytes),
-                                            kRecordReplace, bytes.data(), &error);
-  DataWriteChecked(written, error, path);
+  AlertListWriteBytes(std::span(bytes).first(extent.wholeBytes));
   EngineLogWrite(
       kLogWarning, kFunctionNumber,
       FormatWindows(u" alert_dev.List ended in a record cut short at byte %u of %u: its "
@@ -62,6 +58,14 @@ bool CutTailSetAside(const std::u16string& path, const std::vector<uint8_t>& byt
 
 AlertListState AlertListRead(std::vector<AlertRecord>& records, uint32_t minBytes) {
   records.clear();
+  std::vector<uint8_t> bytes;
+  const AlertListState state = AlertListReadBytes(bytes, minBytes);
+  if (state == AlertListState::kRead) records = AlertListParse(bytes);
+  return state;
+}
+
+AlertListState AlertListReadBytes(std::vector<uint8_t>& bytes, uint32_t minBytes) {
+  bytes.clear();
   const std::u16string path = AlertListPath();
   if (path.empty()) return AlertListState::kNone;
   uint32_t size = 0, attributes = 0, error = 0;
@@ -81,10 +85,11 @@ AlertListState AlertListRead(std::vector<AlertRecord>& records, uint32_t minByte
         FormatWindows(u"it holds %s, more than the engine reads (%u)", held, kAlertListMaxBytes));
     return AlertListState::kRefused;
   }
-  std::vector<uint8_t> bytes(size);
+  bytes.resize(size);
   const int got = RecordFileRead(PathArg(path), kWholeFile, 1, bytes.data(), size, &error);
   if (got < 0) {
     ListRefusedLog(FormatWindows(u"it cannot be read (%d, %d)", got, error));
+    bytes.clear();
     return AlertListState::kRefused;
   }
   bytes.resize(static_cast<size_t>(got));
@@ -95,13 +100,28 @@ AlertListState AlertListRead(std::vector<AlertRecord>& records, uint32_t minByte
     ListRefusedLog(FormatWindows(u"its records end at byte %u of %u (a record's length is damaged)",
                                  static_cast<uint32_t>(extent.wholeBytes),
                                  static_cast<uint32_t>(bytes.size())));
+    bytes.clear();
     return AlertListState::kRefused;
   }
-  if (!extent.Whole(bytes.size()) && !CutTailSetAside(path, bytes, extent)) {
-    return AlertListState::kRefused;
+  if (!extent.Whole(bytes.size())) {
+    if (!CutTailSetAside(path, bytes, extent)) {
+      bytes.clear();
+      return AlertListState::kRefused;
+    }
+    bytes.resize(extent.wholeBytes);
   }
-  records = AlertListParse(std::span<const uint8_t>(bytes).first(extent.wholeBytes));
   return AlertListState::kRead;
+}
+
+bool AlertListWriteBytes(std::span<const uint8_t> bytes) {
+  const std::u16string path = AlertListPath();
+  if (path.empty()) return false;
+  uint32_t error = 0;
+  const int written = bytes.empty()
+                          ? SettingsFileDeleteResult(PathArg(path), &error)
+                          : RecordFileWrite(PathArg(path), static_cast<uint32_t>(bytes.size()),
+                                            kRecordReplace, bytes.data(), &error);
+  return DataWriteChecked(written, error, path);
 }
 
 size_t AlertRecordBytes(const AlertRecord& record) {
@@ -140,12 +160,8 @@ AlertListWritten AlertListWrite(const std::vector<AlertRecord>& records) {
                                  platform::Utf8ToUtf16(MacText(firstLeftOut->mac))),
                    u"0001", u"AlertListWrite");
   }
-  uint32_t error = 0;
-  const int written = file.empty()
-                          ? SettingsFileDeleteResult(PathArg(path), &error)
-                          : RecordFileWrite(PathArg(path), static_cast<uint32_t>(file.size()),
-                                            kRecordReplace, file.data(), &error);
-  result.written = DataWriteChecked(written, error, path);
+  result.written =
+      AlertListWriteBytes(std::span(reinterpret_cast<const uint8_t*>(file.data()), file.size()));
   result.bytes = file.size();
   result.leftOut = leftOut;
   return result;

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "common/alert_device_record.h"
@@ -24,6 +25,14 @@ enum class AlertListState {
 // them, and the log says why (and so, in words, does the manager, which judges the file by the
 // same rules).
 AlertListState AlertListRead(std::vector<AlertRecord>& records, uint32_t minBytes);
+
+// The same read, giving the bytes of the whole records as they stand (empty unless kRead), for a
+// change that only takes records out and need not read their texts.
+AlertListState AlertListReadBytes(std::vector<uint8_t>& bytes, uint32_t minBytes);
+
+// Writes bytes of whole records, as AlertListReadBytes gave them less some, as the whole file, or
+// deletes it when none is left. False when that failed (logged).
+bool AlertListWriteBytes(std::span<const uint8_t> bytes);
 
 // What AlertListWrite wrote.
 struct AlertListWritten {

@@ -8,10 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "common/stored_device_index.h"
+
 namespace kestrin {
 
 // Every per-device file name of a MAC (6 bytes).
 std::vector<std::string> DeviceFileNames(const uint8_t* mac);
+
+// The names among `names` (a listing of the Devs folder) that are per-device files of a MAC that
+// `macs` holds, in the listing's order.
+std::vector<std::string> DeviceFilesAmong(const std::vector<std::string>& names,
+                                          const StoredDeviceIndex& macs);
 
 // Deletes every per-device file of the MAC; missing ones are skipped. Runs under DataLock: the
 // service-answer files are written only by a search, which holds it too.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <span>
 #include <string>
 
 #include "common/device_list_record.h"
@@ -15,10 +16,12 @@
 #include "common/settings_files.h"
 #include "common/stamp.h"
 #include "common/stored_data.h"
+#include "common/stored_device_index.h"
 #include "common/win_format.h"
 #include "engine/core/folders.h"
 #include "engine/core/locks.h"
 #include "engine/core/log.h"
+#include "engine/core/state.h"
 #include "engine/store/alert_list_file.h"
 #include "engine/store/device_fields.h"
 #include "engine/store/device_files_delete.h"
@@ -112,30 +115,106 @@ void RemovalsAppend(const std::vector<DeleteHistoryRecord>& removals) {
   }
 }
 
-// The alert records of the removed devices go too, found by their MAC. The removed MACs are sorted
-// once and each record looked up among them: comparing every pair would take a time that grows with
-// the product of the two lists, under DataLock.
-void AlertListExpire(const std::vector<DeleteHistoryRecord>& removals) {
-  std::vector<AlertRecord> records;
-  if (AlertListRead(records, kAlertListMinBytes) != AlertListState::kRead || records.empty()) {
-    return;
-  }
-  std::vector<uint64_t> removedMacs;
-  removedMacs.reserve(removals.size());
-  for (const DeleteHistoryRecord& removal : removals) {
-    removedMacs.push_back(StoredMacKey(removal.mac));
-  }
-  std::sort(removedMacs.begin(), removedMacs.end());
-  const auto removed = [&removedMacs](const AlertRecord& record) {
-    return std::binary_search(removedMacs.begin(), removedMacs.end(),
-                              StoredMacKey(record.head.mac));
-  };
-  const size_t before = records.size();
-  std::erase_if(records, removed);
-  if (records.size() != before) AlertListWrite(records);
+// The removed devices' MACs, to find the records and files that go with them.
+StoredDeviceIndex RemovedMacs(const std::vector<DeleteHistoryRecord>& removals) {
+  return StoredDeviceIndex::Of(removals.size(), [&removals](size_t i) {
+    StoredDeviceKey key;
+    std::memcpy(key.mac, removals[i].mac, sizeof key.mac);
+    return key;
+  });
 }
 
-void DevicesExpire(uint32_t now, int days) {
+// The alert records of the removed devices go too, found by their MAC (comparing every pair would
+// take a time that grows with the product of the two lists, under DataLock). The others are moved
+// up in place, byte for byte: nothing of them changes, so their texts are not read, and a list of
+// 64 MiB is not copied into a second one under the lock.
+void AlertListExpire(const StoredDeviceIndex& removed) {
+  std::vector<uint8_t> bytes;
+  if (AlertListReadBytes(bytes, kAlertListMinBytes) != AlertListState::kRead) return;
+  size_t kept = 0;
+  for (size_t at = 0; at < bytes.size();) {
+    DeviceListRecord head{};
+    std::memcpy(&head, bytes.data() + at, kAlertHeadBytes);
+    if (!removed.HoldsMac(head.mac)) {
+      if (kept != at) std::memmove(bytes.data() + kept, bytes.data() + at, head.alertLength);
+      kept += head.alertLength;
+    }
+    at += head.alertLength;
+  }
+  if (kept != bytes.size()) AlertListWriteBytes(std::span(bytes).first(kept));
+}
+
+// After a search or a port switch had DataLock between two batches: a removed device that a search
+// stored again since is no longer removed, and keeps its files. False when the device list cannot
+// be read, so that it is unknown which devices are stored again.
+bool StoredAgainKeep(std::vector<DeleteHistoryRecord>& removals, StoredDeviceIndex& removed) {
+  std::vector<DeviceListRecord> listed;
+  if (!DeviceListLoad(listed)) return false;
+  const StoredDeviceIndex again = StoredDeviceIndex::OfRecords(listed);
+  const size_t before = removals.size();
+  std::erase_if(removals, [&again](const DeleteHistoryRecord& r) { return again.HoldsMac(r.mac); });
+  if (removals.size() != before) removed = RemovedMacs(removals);
+  return true;
+}
+
+void (*batchHook)(size_t deleted) = nullptr;
+
+// Lets the searches and port switches that wait for DataLock in, then takes it again. False when
+// the history deletion is to stop there: the engine stops, or the device list that a search may
+// have changed cannot be read (it is unknown which devices are stored again).
+bool WaitersLetIn(std::unique_lock<std::mutex>& held, std::vector<DeleteHistoryRecord>& removals,
+                  StoredDeviceIndex& removed) {
+  if (!DataLockLetWaitersIn(held)) return true;
+  return !EngineIsStopping() && StoredAgainKeep(removals, removed);
+}
+
+// The removed devices' files in Devs: found by one read of the folder (a device has a few of the
+// names a device may have, and most of them none), deleted through the folder held open, never
+// following a name that is a link, in batches between which a search or a port switch that waits
+// takes DataLock. The lists are whole before, so whatever a search in between reads agrees with
+// itself. Stops early (logged) when the engine stops.
+void ExpiredFilesDelete(std::unique_lock<std::mutex>& held,
+                        std::vector<DeleteHistoryRecord>& removals, StoredDeviceIndex& removed) {
+  size_t deleted = 0;
+  const auto stopped = [&deleted] {
+    EngineLogWrite(kLogWarning, kFunctionNumber,
+                   FormatWindows(u" Files of expired devices left in Devs after %d were deleted "
+                                 u"(the engine stops or the device list cannot be read)",
+                                 static_cast<int>(deleted)),
+                   u"0004", kFunctionName);
+  };
+  if (!WaitersLetIn(held, removals, removed)) {
+    stopped();
+    return;
+  }
+  HeldFolder devs;
+  std::vector<std::string> names;
+  if (removals.empty() || !devs.Open(Folders.devs) || !devs.Names(names)) return;
+  std::vector<std::string> doomed = DeviceFilesAmong(names, removed);
+  names = std::vector<std::string>();
+  for (size_t at = 0; at < doomed.size();) {
+    const size_t before = removals.size();
+    if (!WaitersLetIn(held, removals, removed)) {
+      stopped();
+      return;
+    }
+    if (removals.size() != before) {
+      const auto storedAgain = [&removed](const std::string& name) {
+        return DeviceFilesAmong({name}, removed).empty();
+      };
+      doomed.erase(
+          std::remove_if(doomed.begin() + static_cast<ptrdiff_t>(at), doomed.end(), storedAgain),
+          doomed.end());
+    }
+    const size_t end = std::min(at + kHistoryDeleteBatchFiles, doomed.size());
+    for (; at < end; ++at) {
+      if (devs.Delete(doomed[at])) ++deleted;
+    }
+    if (batchHook != nullptr) batchHook(deleted);
+  }
+}
+
+void DevicesExpire(std::unique_lock<std::mutex>& held, uint32_t now, int days) {
   std::vector<DeviceListRecord> records;
   if (!DeviceListLoad(records) || records.empty()) return;
   const uint64_t age = static_cast<uint64_t>(days) * kDaySeconds;
@@ -149,17 +228,22 @@ void DevicesExpire(uint32_t now, int days) {
     }
   }
   if (removals.empty()) return;
+  records = std::vector<DeviceListRecord>();
 
   // The list goes first: a device whose list could not be rewritten keeps its files and is not
-  // recorded as removed, so the next run finds it again as it was.
+  // recorded as removed, so the next run finds it again as it was. The removals' record and their
+  // alert records follow in the same hold of DataLock, so that no search sees the lists disagree;
+  // only the files, the long part, are deleted in batches.
   if (DeviceListSave(kept) != kLibSuccess) return;
-  for (const DeleteHistoryRecord& removal : removals) DeviceFilesDelete(removal.mac);
+  kept = std::vector<DeviceListRecord>();
+  StoredDeviceIndex removed = RemovedMacs(removals);
   RemovalsAppend(removals);
-  AlertListExpire(removals);
+  AlertListExpire(removed);
   EngineLogWrite(
       kLogStatus, kFunctionNumber,
       FormatWindows(u" %d devices expired after %d days", static_cast<int>(removals.size()), days),
       u"0001", kFunctionName);
+  ExpiredFilesDelete(held, removals, removed);
 }
 
 }  // namespace
@@ -177,8 +261,10 @@ std::vector<ScanMonth> HistoryDeleteMonths(char basis, int period, int deletionM
   return {};
 }
 
+void SetHistoryDeleteBatchHookForTest(void (*hook)(size_t deleted)) { batchHook = hook; }
+
 void HistoryDeleteAt(uint32_t now) {
-  std::lock_guard<std::mutex> guard(DataLock);
+  std::unique_lock guard(DataLock);
   StampRecordA stamp{};
   if (SecondsToStampA(&stamp, now, kStampBaseYear) != 0 || Folders.install.empty()) return;
   HistoryDeleteRecord settings{};
@@ -194,7 +280,7 @@ void HistoryDeleteAt(uint32_t now) {
       HistoryDeleteMonths(settings.basis, period, deletionMonth, stamp.year, stamp.month));
 
   const int days = HistoryDeleteExpiryDays(settings);
-  if (days > 0) DevicesExpire(now, days);
+  if (days > 0) DevicesExpire(guard, now, days);
 }
 
 void HistoryDelete() { HistoryDeleteAt(StampNowSeconds()); }

@@ -124,7 +124,7 @@ uint32_t TimerAfterReread(const ControlRecord& held, const ControlRecord& read, 
 }
 
 void StoredDataMaintainAt(int mode, const MailslotMessage& request, uint32_t now) {
-  std::lock_guard<std::mutex> data(DataLock);
+  const std::unique_lock data = DataLockTake();
   if (mode == kMaintainRegistration) {
     switch (request.third) {
       case kChangeHubMoved:

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string_view>
+
 #include "common/path_arg.h"
 #include "common/security.h"
 #include "platform/shared_path.h"
@@ -22,15 +24,35 @@ bool Utf8Of(const std::u16string& path, std::string& out) {
 
 }  // namespace
 
-void NamesDeleteIn(const std::u16string& folder, std::span<const std::string> names) {
+bool HeldFolder::Open(const std::u16string& folder) {
   std::string path;
-  if (!Utf8Of(folder, path)) return;
-  UniqueFd at;
-  if (platform::SharedFolderOpen(path, at) != 0) return;
-  for (const std::string& name : names) {
-    // unlinkat never follows the name it removes, and refuses a folder without AT_REMOVEDIR.
-    ::unlinkat(at.Get(), name.c_str(), 0);
+  fd_ = UniqueFd();
+  return Utf8Of(folder, path) && platform::SharedFolderOpen(path, fd_) == 0;
+}
+
+bool HeldFolder::Names(std::vector<std::string>& names) const {
+  names.clear();
+  UniqueFd listFd = platform::SharedFolderForListing(fd_.Get());
+  if (!listFd) return false;
+  DIR* list = ::fdopendir(listFd.Release());
+  if (list == nullptr) return false;
+  while (const dirent* entry = ::readdir(list)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
   }
+  ::closedir(list);
+  return true;
+}
+
+bool HeldFolder::Delete(const std::string& name) const {
+  // unlinkat never follows the name it removes, and refuses a folder without AT_REMOVEDIR.
+  return ::unlinkat(fd_.Get(), name.c_str(), 0) == 0;
+}
+
+void NamesDeleteIn(const std::u16string& folder, std::span<const std::string> names) {
+  HeldFolder at;
+  if (!at.Open(folder)) return;
+  for (const std::string& name : names) at.Delete(name);
 }
 
 void FolderTreeRemove(const std::u16string& folder) {

@@ -10,8 +10,28 @@
 
 #include <span>
 #include <string>
+#include <vector>
+
+#include "platform/unique_fd.h"
 
 namespace kestrin {
+
+// A folder reached once by the shared-folder walk and held open for work on many names in it:
+// listed by one read, its names deleted relative to it, with no walk from the root for each.
+class HeldFolder {
+ public:
+  // False when the folder cannot be reached (missing, or behind a link others may have put).
+  bool Open(const std::u16string& folder);
+  // The names of its entries, of every kind but "." and "..", from one read of the folder; false
+  // when it cannot be listed.
+  bool Names(std::vector<std::string>& names) const;
+  // Deletes a name in it, a link as the link itself; a folder at the name stays. False when
+  // nothing was deleted.
+  bool Delete(const std::string& name) const;
+
+ private:
+  platform::UniqueFd fd_;
+};
 
 // Deletes each of `names` in `folder`. Missing names, folders at a name and failures are ignored.
 void NamesDeleteIn(const std::u16string& folder, std::span<const std::string> names);

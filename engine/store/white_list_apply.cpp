@@ -157,7 +157,7 @@ void ListedAdministratorsRefresh(const std::vector<DeviceListRecord>& records,
 
 int WhiteListApply(uint32_t* errOut) {
   if (errOut != nullptr) *errOut = 0;
-  std::lock_guard<std::mutex> guard(DataLock);
+  const std::unique_lock guard = DataLockTake();
   WhiteListFault fault;
   const std::string whiteList = WhiteListText(&fault);
   if (fault.code != 0) {

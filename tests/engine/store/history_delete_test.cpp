@@ -7,14 +7,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/alert_device_record.h"
 #include "common/stamp.h"
+#include "engine/core/locks.h"
+#include "engine/store/device_fields.h"
 #include "tests/engine/store/maintain_fixture.h"
 
 namespace kestrin {
@@ -230,6 +235,83 @@ TEST_F(HistoryDeleteTest, ExpiredDeviceLeavesBothListsWithItsFiles) {
   HistoryDeleteAt(now);
   EXPECT_EQ(ReadWholeFile(Install("delete_hist.list")), expected);
   EXPECT_EQ(ReadDeviceList().size(), 2u);
+}
+
+// A port switch's poll (a search alike) that asks for DataLock while the deletion removes the
+// files of thousands of expired devices takes it between two batches, and the deletion goes on
+// after it: the poll waits for one batch, not for the whole deletion. What the poll finds stored
+// agrees with itself (the device list, the alert list and delete_hist.list all rewritten), and a
+// device that such a search stored again meanwhile keeps its files.
+TEST_F(HistoryDeleteTest, APortSwitchTakesTheLockBetweenTwoBatchesOfFiles) {
+  const uint32_t now = Seconds("20250715120000");
+  Settings("200104000000000000001030");
+  static std::vector<DeviceListRecord> expired;
+  expired.clear();
+  for (uint32_t i = 0; i < 2 * kHistoryDeleteBatchFiles + 100; ++i) {
+    DeviceListRecord record = FloodRecord(i);
+    record.lastAlive = now - 31 * kDay;
+    expired.push_back(record);
+  }
+  WriteDeviceList(expired);
+  WriteAlerts(expired);
+  static std::string devs, listPath, alertPath, removedPath;
+  devs = Devs("");
+  listPath = Install("device_list.all");
+  alertPath = Project("alert_dev.List");
+  removedPath = Install("delete_hist.list");
+  const auto nameFile = [](const DeviceListRecord& r) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%02X-%02X-%02X-%02X-%02X-%02X.name.dev", r.mac[0], r.mac[1],
+                  r.mac[2], r.mac[3], r.mac[4], r.mac[5]);
+    return std::string(name);
+  };
+  for (const DeviceListRecord& record : expired) Touch(Devs(nameFile(record)));
+
+  // The poll, started after the first batch: it waits for the lock, counts the name files left
+  // while it holds it, and, as a search would, stores again a device whose file is left.
+  static std::atomic<int> leftWhilePolling{-1};
+  static std::string storedAgain;
+  static bool listsAgreed = false;
+  static std::thread poll;
+  leftWhilePolling = -1;
+  listsAgreed = false;
+  SetHistoryDeleteBatchHookForTest([](size_t deleted) {
+    if (deleted != kHistoryDeleteBatchFiles) return;
+    poll = std::thread([] {
+      const std::unique_lock lock = DataLockTake();
+      // Every device expired: no device list, no alert list, a removal record (44 bytes) each.
+      listsAgreed = !FileExists(listPath) && !FileExists(alertPath) &&
+                    ReadWholeFile(removedPath).size() == 44 * expired.size();
+      int left = 0;
+      for (const auto& entry : std::filesystem::directory_iterator(devs)) {
+        if (!entry.path().string().ends_with(".name.dev")) continue;
+        ++left;
+        storedAgain = entry.path().filename().string();
+      }
+      leftWhilePolling = left;
+      for (const DeviceListRecord& record : expired) {
+        if (storedAgain.starts_with(MacText(record.mac))) {
+          WriteWholeFile(listPath,
+                         std::string(reinterpret_cast<const char*>(&record), sizeof record));
+        }
+      }
+    });
+    while (!DataLockWanted()) std::this_thread::yield();
+  });
+  HistoryDeleteAt(now);
+  SetHistoryDeleteBatchHookForTest(nullptr);
+  poll.join();
+
+  EXPECT_TRUE(listsAgreed);
+  EXPECT_EQ(leftWhilePolling.load(), static_cast<int>(expired.size() - kHistoryDeleteBatchFiles));
+  const std::vector<DeviceListRecord> list = ReadDeviceList();
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_TRUE(storedAgain.starts_with(MacText(list[0].mac)));
+  EXPECT_TRUE(FileExists(Devs(storedAgain)));
+  for (const DeviceListRecord& record : expired) {
+    const std::string name = nameFile(record);
+    if (name != storedAgain && FileExists(Devs(name))) ADD_FAILURE() << name;
+  }
 }
 
 // The alert records go by the whole MAC of a removed device: every record of it (a list may hold
