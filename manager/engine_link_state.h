@@ -62,6 +62,7 @@ struct EngineLinkState {
   uint32_t searchWaitState = kWaitNone;
   SearchCounters searchCounters;
   uint32_t searchFailedPhases = 0;   // kPhase* bits of the last search's end notice
+  uint32_t searchListStates = 0;     // kList* bits of the last search's end notice
   std::u16string sharedMessageText;  // the latest progress or failure text
   SearchDoneEvent searchDoneEvent;
   bool modalDialogFlag = false;  // a modal dialog (the progress dialog, a settings dialog) is open

@@ -67,6 +67,18 @@ enum ManagerStringId : uint32_t {
   kMsgPhaseHostResources = 2473,
   kMsgRightIcmpEcho = 2475,  // the names of the rights
   kMsgRightArpFlush = 2476,
+
+  // The engine's stored lists after a search (common/list_states.h), one sentence each.
+  kMsgAlertListRefused = 2480,
+  kMsgAlertListUnwritten = 2481,
+  kMsgAlertListFull = 2482,
+  kMsgDeviceListRefused = 2483,
+  kMsgDeviceListUnwritten = 2484,
+  kMsgDeviceListFull = 2485,
+  // The white list was not applied: the alert list cannot be read whole ("94"), or a list could
+  // not be written ("95").
+  kMsgWhiteListAlertListRefused = 2486,
+  kMsgWhiteListNotStored = 2487,
 };
 
 // Message box titles.

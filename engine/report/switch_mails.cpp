@@ -2,6 +2,7 @@
 // new alert devices (with the user's template).
 #include <string>
 
+#include "common/list_states.h"
 #include "common/mail_template.h"
 #include "common/path_arg.h"
 #include "common/settings_files.h"
@@ -133,6 +134,18 @@ int NewAlertMail(std::string_view hubList) {
             "新規アラートデバイスを下記スイッチングハブ上で検知しました。\r\n\r\n検知件数：(") +
         std::to_string(SearchCounts.newAlertDevices) +
         MailFixedText(")\r\n検知スイッチングハブ：[") + std::string(hubList) + "]\r\n";
+  }
+  // A list at its bound stores a new device that answered in place of the oldest device seen
+  // once and silent since: the administrator hears of it with the new devices.
+  if ((SearchListStates & kListAlertFull) != 0) {
+    mail.body += MailFixedText(
+        "\r\n※警告デバイス一覧は上限に達しています。応答した新しいデバイスは、一度だけ検知されて"
+        "その後応答のない最も古いデバイスに代わって保存されます。\r\n");
+  }
+  if ((SearchListStates & kListDeviceFull) != 0) {
+    mail.body += MailFixedText(
+        "\r\n※検知デバイス一覧は上限に達しています。応答した新しいデバイスは、一度だけ検知されて"
+        "その後応答のない最も古いデバイスに代わって保存されます。\r\n");
   }
   MailSend("m1-00000001", mail);
   return 0;

@@ -90,7 +90,11 @@ void SearchResultCommand(Manager& manager) {
   // A search that lost a phase says which, first, in a warning.
   const uint32_t failed = manager.link.searchFailedPhases;
   if (failed != 0) text = SearchPhasesFailedText(failed) + u"\r\n\r\n" + text;
-  manager.ui.MessageBox(failed != 0 ? MessageKind::kWarning : MessageKind::kConfirm, text);
+  // So does one whose stored lists were left alone, not written or full.
+  const uint32_t lists = manager.link.searchListStates;
+  if (lists != 0) text = ListStatesText(lists) + u"\r\n\r\n" + text;
+  manager.ui.MessageBox(failed != 0 || lists != 0 ? MessageKind::kWarning : MessageKind::kConfirm,
+                        text);
   ViewTablesRebuild(manager);
   manager.ui.RefreshPane(Pane::kList, kListRefreshAll, kListRefreshRebuilt);
 }

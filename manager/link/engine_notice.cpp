@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/list_states.h"
 #include "common/probe_faults.h"
 #include "common/record_file.h"
 #include "common/res_string.h"
@@ -45,6 +46,14 @@ constexpr FaultName kPhaseNames[] = {
     {kPhaseNetbios, kMsgPhaseNetbios},
     {kPhaseHostResources, kMsgPhaseHostResources},
 };
+constexpr FaultName kListStateSentences[] = {
+    {kListAlertRefused, kMsgAlertListRefused},
+    {kListAlertUnwritten, kMsgAlertListUnwritten},
+    {kListAlertFull, kMsgAlertListFull},
+    {kListDeviceRefused, kMsgDeviceListRefused},
+    {kListDeviceUnwritten, kMsgDeviceListUnwritten},
+    {kListDeviceFull, kMsgDeviceListFull},
+};
 constexpr FaultName kRightNames[] = {
     {kRightIcmpEcho, kMsgRightIcmpEcho},
     {kRightArpFlush, kMsgRightArpFlush},
@@ -52,13 +61,14 @@ constexpr FaultName kRightNames[] = {
 constexpr uint32_t kPhasesKnown = kPhaseHubPoll | kPhaseIcmp | kPhaseNetbios | kPhaseHostResources;
 constexpr uint32_t kRightsKnown = kRightIcmpEcho | kRightArpFlush;
 
-// The names of the set bits, joined by "、".
+// The texts of the set bits, joined by "、" (or by `between`).
 template <size_t N>
-std::u16string FaultNames(uint32_t bits, const FaultName (&names)[N]) {
+std::u16string FaultNames(uint32_t bits, const FaultName (&names)[N],
+                          std::u16string_view between = u"、") {
   std::u16string text;
   for (const FaultName& name : names) {
     if ((bits & name.bit) == 0) continue;
-    if (!text.empty()) text += u"、";
+    if (!text.empty()) text += between;
     text += ResStringText(name.stringId);
   }
   return text;
@@ -185,6 +195,10 @@ class NoticeReader {
     } else if (code_ == "93") {
       e_.errorLog.push_back(TimedLogText(
           FormatWindows(ResStringText(kMsgWhiteListUnreadable), ErrorField()), timeText_));
+    } else if (code_ == "94") {
+      e_.errorLog.push_back(TimedLogText(ResStringText(kMsgWhiteListAlertListRefused), timeText_));
+    } else if (code_ == "95") {
+      e_.errorLog.push_back(TimedLogText(ResStringText(kMsgWhiteListNotStored), timeText_));
     }
   }
 
@@ -226,6 +240,12 @@ class NoticeReader {
         Log(kTextSearchCompleted);
       } else {
         e_.errorLog.push_back(TimedLogText(SearchPhasesFailedText(e_.failedPhases), timeText_));
+      }
+      // Lists the engine left alone, could not write or found full: the alert devices shown may
+      // be old, or a new device may have been stored in place of an old one.
+      e_.listStates = n_.body.searchEnd.listStates & kListStatesKnown;
+      if (e_.listStates != 0) {
+        e_.errorLog.push_back(TimedLogText(ListStatesText(e_.listStates), timeText_));
       }
       e_.log.push_back(SearchCountersText(e_.counters));
       e_.log.push_back(u" ");
@@ -296,6 +316,7 @@ void NoticeEffectsApply(Manager& manager, const NoticeEffects& effects) {
   if (effects.copyCounters) {
     link.searchCounters = effects.counters;
     link.searchFailedPhases = effects.failedPhases;
+    link.searchListStates = effects.listStates;
   }
   for (const std::u16string& line : effects.errorLog) ui.AppendMessageLog(line, kLogError);
   for (const std::u16string& line : effects.log) ui.AppendMessageLog(line, kLogNormal);
@@ -358,6 +379,10 @@ std::u16string SearchCountersText(const SearchCounters& c) {
 std::u16string SearchPhasesFailedText(uint32_t failedPhases) {
   return FormatWindows(ResStringText(kMsgSearchPhasesFailed),
                        FaultNames(failedPhases, kPhaseNames));
+}
+
+std::u16string ListStatesText(uint32_t listStates) {
+  return FaultNames(listStates, kListStateSentences, u"\r\n");
 }
 
 std::u16string EngineRightsMissingText(uint32_t rightsMissing) {

@@ -16,12 +16,13 @@
 //   S "50"           search accepted (sub 1) or stop accepted (other sub)
 //   S "02" / "03"    a search already runs (sub 1) or the stop was accepted (other sub)
 //   S "51".."5E"     progress of a search phase ("57" changes nothing)
-//   S "60"           end of a search (S5 with the counters and the phases that failed, S2 after a
-//                    stop); S1 "60", the search's work done, only keeps a waiting dialog in the
-//                    last phase
+//   S "60"           end of a search (S5 with the counters, the phases that failed and the stored
+//                    lists left alone, not written or full; S2 after a stop); S1 "60", the
+//                    search's work done, only keeps a waiting dialog in the last phase
 //   S "01" "91" "92" paused; the search could not start; the search failed
 //   S420 "00" / "93" the white list was applied: the alert list and the selected hub's devices
-//                    are read again / the engine could not read the list (the message log says so)
+//        "94" "95"   are read again / the engine could not read the list, could not read the
+//                    alert list whole or could not write a list (the message log says so)
 
 #include <cstdint>
 #include <string>
@@ -61,6 +62,7 @@ struct NoticeEffects {
   bool copyCounters = false;
   SearchCounters counters;
   uint32_t failedPhases = 0;        // with the counters: kPhase* bits
+  uint32_t listStates = 0;          // with the counters: kList* bits (common/list_states.h)
   std::vector<std::u16string> log;  // normal lines for the message log, in order
   bool rebuildTables = false;       // and re-read the settings record: a timer search ended
   int listRefresh = 0;              // 0: none
@@ -99,6 +101,10 @@ std::u16string SearchCountersText(const SearchCounters& counters);
 // "スイッチングハブ検索処理は終了しましたが、次の処理が実行できませんでした：" with the names of
 // the failed phases (kPhase* bits, common/probe_faults.h), joined by "、".
 std::u16string SearchPhasesFailedText(uint32_t failedPhases);
+
+// One sentence, of those joined by CR LF, for each stored list that the engine left alone, could
+// not write or found at its bound (kList* bits, common/list_states.h); "" for none.
+std::u16string ListStatesText(uint32_t listStates);
 
 // The message-log text of the rights the engine lacks (kRight* bits).
 std::u16string EngineRightsMissingText(uint32_t rightsMissing);

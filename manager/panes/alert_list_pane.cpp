@@ -5,6 +5,7 @@
 #include "common/settings_files.h"
 #include "common/stamp.h"
 #include "common/stored_data.h"
+#include "manager/link/engine_notice.h"
 #include "manager/manager.h"
 #include "manager/manager_texts.h"
 #include "manager/panes/alert_clear.h"
@@ -18,6 +19,9 @@ int ListPaneCore::FillAlertList(int mode) {
   alerts_ = AlertListRows(manager_.tables.alerts);
   handledRow_[kListTabAlerts] = -1;
   view_.ListReset(kListTabAlerts);
+  // An alert list the engine would not write or found full is said here, where its devices show,
+  // not only in the message log that may have scrolled on.
+  view_.SetAlertListNotice(ListStatesText(manager_.link.searchListStates));
   const ViewStateBlock& view = manager_.view;
   view_.SetSortIndicator(kListTabAlerts, view.alertSortColumn, view.alertSortDirection != 0);
   const int row = mode == kFillClear ? -1 : SelectedAlertRow();

@@ -42,6 +42,9 @@ class ListPaneView {
   virtual int ListFocusedRow(int tab) const = 0;
   virtual void ListScrollToColumn(int tab, int column) = 0;
   virtual void SetSortIndicator(int tab, int column, bool descending) = 0;
+  // Sentences shown over the alert list, of the stored lists that the last search left alone,
+  // could not write or found full; "" shows none.
+  virtual void SetAlertListNotice(std::u16string_view text) = 0;
   // Shows a context menu at the cursor and returns the command chosen, or 0.
   virtual uint32_t PopupMenu(const std::vector<PopupItem>& items) = 0;
 };

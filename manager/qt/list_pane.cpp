@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -90,7 +91,22 @@ ListPane::ListPane(Manager& manager, QWidget* parent)
     look.fixedColumn = spec.fixedColumn;
     look.multiSelect = tab == kListTabAlerts;
     QTreeView* list = MakePaneList(stack_, model, look, widths);
-    stack_->addWidget(list);
+    if (tab == kListTabAlerts) {
+      // Over the alert devices: what the last search said of the stored lists, when it said any.
+      auto* page = new QWidget(stack_);
+      auto* pageLayout = new QVBoxLayout(page);
+      pageLayout->setContentsMargins(0, 0, 0, 0);
+      pageLayout->setSpacing(0);
+      alertNotice_ = new QLabel(page);
+      alertNotice_->setWordWrap(true);
+      alertNotice_->setStyleSheet(QStringLiteral("QLabel { color: #a00000; padding: 3px; }"));
+      alertNotice_->hide();
+      pageLayout->addWidget(alertNotice_);
+      pageLayout->addWidget(list, 1);
+      stack_->addWidget(page);
+    } else {
+      stack_->addWidget(list);
+    }
     models_[static_cast<size_t>(tab)] = model;
     lists_[static_cast<size_t>(tab)] = list;
     WatchFocus(list);
@@ -225,6 +241,11 @@ void ListPane::ListScrollToColumn(int tab, int column) {
 
 void ListPane::SetSortIndicator(int tab, int column, bool descending) {
   PaneListSortArrow(List(tab), column, descending);
+}
+
+void ListPane::SetAlertListNotice(std::u16string_view text) {
+  alertNotice_->setText(QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
+  alertNotice_->setVisible(!text.empty());
 }
 
 uint32_t ListPane::PopupMenu(const std::vector<PopupItem>& items) {

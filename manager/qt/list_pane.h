@@ -11,6 +11,7 @@
 #include "manager/panes/list_pane_core.h"
 #include "manager/qt/pane_widget.h"
 
+class QLabel;
 class QStackedWidget;
 class QTabBar;
 class QTreeView;
@@ -59,6 +60,7 @@ class ListPane : public PaneWidget, private ListPaneView {
   int ListFocusedRow(int tab) const override;
   void ListScrollToColumn(int tab, int column) override;
   void SetSortIndicator(int tab, int column, bool descending) override;
+  void SetAlertListNotice(std::u16string_view text) override;
   uint32_t PopupMenu(const std::vector<PopupItem>& items) override;
 
   QVariant SwitchCell(int row, int column, int role) const;
@@ -69,6 +71,7 @@ class ListPane : public PaneWidget, private ListPaneView {
   ListPaneCore core_;
   QTabBar* tabs_;
   QStackedWidget* stack_;
+  QLabel* alertNotice_ = nullptr;  // over the alert list
   std::array<PaneListModel*, kListTabCount> models_{};
   std::array<QTreeView*, kListTabCount> lists_{};
   QString dateColumnTitle_;

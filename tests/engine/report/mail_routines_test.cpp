@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "common/list_states.h"
 #include "common/mail_settings.h"
 #include "common/mail_template.h"
+#include "engine/core/search_counters.h"
 #include "engine/report/mail_text.h"
 #include "engine/report/notify_mail.h"
 #include "tests/engine/report/report_fixture.h"
@@ -119,6 +121,26 @@ TEST_F(MailRoutinesTest, SwitchDownAndNewAlertWithTheBuiltInTexts) {
                      "copy@example.jp", {},
                      Sjis("新規アラートデバイスを下記スイッチングハブ上で検知しました。\r\n\r\n"
                           "検知件数：(3)\r\n検知スイッチングハブ：[198.18.0.2]\r\n")));
+}
+
+// A search that found the alert list and the device list at their bounds says so under the new
+// devices, whichever text the mail has.
+TEST_F(MailRoutinesTest, NewAlertMailSaysThatAListIsAtItsBound) {
+  SearchCounts.newAlertDevices = 2;
+  SearchListStates = kListAlertFull | kListDeviceFull;
+  NewAlertMail("198.18.0.2");
+  SearchListStates = 0;
+  EXPECT_EQ(TmpFile("m1-00000001-1.ini"),
+            Expected("-FLDBAC1", Sjis("新規アラートデバイスの検知通知"), "watch@example.jp",
+                     "copy@example.jp", {},
+                     Sjis("新規アラートデバイスを下記スイッチングハブ上で検知しました。\r\n\r\n"
+                          "検知件数：(2)\r\n検知スイッチングハブ：[198.18.0.2]\r\n"
+                          "\r\n※警告デバイス一覧は上限に達しています。応答した新しいデバイスは、"
+                          "一度だけ検知されてその後応答のない最も古いデバイスに代わって保存されます"
+                          "。\r\n"
+                          "\r\n※検知デバイス一覧は上限に達しています。応答した新しいデバイスは、"
+                          "一度だけ検知されてその後応答のない最も古いデバイスに代わって保存されます"
+                          "。\r\n")));
 }
 
 TEST_F(MailRoutinesTest, NewAlertTemplateWithPlaceholdersKeepsItsLastLine) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <optional>
 
+#include "common/list_states.h"
 #include "common/mailslot_message.h"
 #include "common/probe_faults.h"
 #include "manager/engine_link_state.h"
@@ -372,6 +373,60 @@ TEST(EngineNoticeTest, AWhiteListTheEngineCannotReadReachesTheLog) {
     EXPECT_FALSE(e.setWaitState);
     EXPECT_FALSE(e.setDoneEvent);
     EXPECT_TRUE(e.whiteListApplied);
+  }
+}
+
+// An end notice that names stored lists left alone, not written or full puts one sentence each in
+// the message log as an error and keeps the bits for the search-result box and the alert list;
+// bits it does not know say nothing. An application of the white list that the engine refused
+// for its lists says why.
+TEST(EngineNoticeTest, ListsNotStoredOrFullReachTheLog) {
+  MailslotMessage end = Notice("S5M0", "60");
+  end.body.searchEnd.listStates = kListAlertUnwritten | kListAlertFull | 0x100;  // 0x100: unknown
+  NoticeEffects e = EngineNoticeHandler(end, EngineLinkState{}, kTime);
+  EXPECT_EQ(e.listStates, kListAlertUnwritten | kListAlertFull);
+  ASSERT_EQ(e.errorLog.size(), 1u);
+  EXPECT_EQ(
+      e.errorLog[0],
+      u"検索エンジンは警告デバイス一覧のファイル alert_dev.List に書き込めませんでした。表示"
+      u"している警告デバイスは最新ではありません（エラーは検索エンジンのログにあります）。\r\n"
+      u"警告デバイス一覧は上限に達しています。応答した新しいデバイスは、一度だけ検知されてそ"
+      u"の後応答のない最も古いデバイスに代わって保存されます。 - <2024/05/06 07:08:09>");
+
+  end.body.searchEnd.listStates = kListDeviceRefused | kListDeviceUnwritten;
+  e = EngineNoticeHandler(end, EngineLinkState{}, kTime);
+  ASSERT_EQ(e.errorLog.size(), 1u);
+  EXPECT_EQ(e.errorLog[0].rfind(u"検知デバイス一覧のファイル device_list.all は全体を読めないた"
+                                u"め、検索エンジンはそのままにしています。その後検知したデバイス"
+                                u"は保存されていません（理由は検索エンジンのログにあります）。\r\n"
+                                u"検索エンジンは検知デバイス一覧のファイル device_list.all に書き"
+                                u"込めませんでした（エラーは検索エンジンのログにあります）。",
+                                0),
+            0u);
+
+  end.body.searchEnd.listStates = 0x100;
+  e = EngineNoticeHandler(end, EngineLinkState{}, kTime);
+  EXPECT_EQ(e.listStates, 0u);
+  EXPECT_TRUE(e.errorLog.empty());
+
+  struct Case {
+    const char* code;
+    std::u16string_view text;
+  };
+  const Case refusals[] = {
+      {"94",
+       u"警告デバイス一覧のファイル alert_dev.List は全体を読めないため、検索エンジンはホワイ"
+       u"トリストを適用していません（理由は検索エンジンのログにあります）。"},
+      {"95",
+       u"検索エンジンは警告デバイス一覧または検知デバイス一覧のファイルに書き込めなかったため"
+       u"、ホワイトリストを適用していません（エラーは検索エンジンのログにあります）。"},
+  };
+  for (const Case& c : refusals) {
+    SCOPED_TRACE(c.code);
+    e = EngineNoticeHandler(Notice("S420", c.code), EngineLinkState{}, kTime);
+    ASSERT_EQ(e.errorLog.size(), 1u);
+    EXPECT_EQ(e.errorLog[0].rfind(c.text, 0), 0u);
+    EXPECT_FALSE(e.whiteListApplied);
   }
 }
 

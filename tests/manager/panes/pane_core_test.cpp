@@ -9,10 +9,13 @@
 
 #include "common/alert_device_record.h"
 #include "common/device_name_record.h"
+#include "common/list_states.h"
+#include "common/mailslot_message.h"
 #include "common/res_string.h"
 #include "common/stored_data.h"
 #include "manager/command_ids.h"
 #include "manager/commands/command_handler.h"
+#include "manager/link/engine_notice.h"
 #include "manager/manager_texts.h"
 #include "manager/panes/info_pane_core.h"
 #include "manager/panes/list_pane_core.h"
@@ -52,6 +55,7 @@ class RecordingLists : public ListPaneView {
     return it == selected.end() ? std::vector<int>{}
                                 : std::vector<int>(it->second.begin(), it->second.end());
   }
+  void SetAlertListNotice(std::u16string_view text) override { alertNotice = text; }
   int ListFocusedRow(int tab) const override {
     auto it = focused.find(tab);
     return it == focused.end() ? -1 : it->second;
@@ -76,6 +80,7 @@ class RecordingLists : public ListPaneView {
   std::map<int, int> selectAlls;
   std::map<int, std::pair<int, bool>> arrows;
   std::vector<int> strips;
+  std::u16string alertNotice;
   std::vector<std::vector<PopupItem>> menus;
   uint32_t menuAnswer = 0;
 };
@@ -506,6 +511,30 @@ TEST_F(AlertPaneTest, NoAnswerChangesNothing) {
   list.Command(kCmdMakeRegular, 0);
   EXPECT_EQ(ListedAlerts(), (std::vector<uint32_t>{11, 12, 13}));
   EXPECT_EQ(testing::ReadWholeFile(dir.File("Install/device_list.all"))[340 + 10], 0);
+}
+
+// A search whose end notice says that the engine left the alert list alone (it cannot read it
+// whole) and found the device list at its bound: both are said over the alert list, beside the
+// devices that may be old, until a search ends with both lists stored well.
+TEST_F(AlertPaneTest, ListsLeftAloneOrFullAreSaidOverTheAlertList) {
+  EXPECT_EQ(lists.alertNotice, u"");
+  MailslotMessage end{};
+  MailslotCodeSet(end, "S5T0", "60");
+  end.body.searchEnd.listStates = kListAlertRefused | kListDeviceFull;
+  NoticeEffectsApply(manager, EngineNoticeHandler(end, manager.link, u"2026/12/18 03:00:00"));
+  list.Refresh(kListRefreshAlerts, kFillKeep);
+  EXPECT_EQ(lists.alertNotice,
+            u"警告デバイス一覧のファイル alert_dev.List は全体を読めないため、検索エンジンはそのま"
+            u"まにしています。表示している警告デバイスは前のもので、その後の警告デバイスは保存され"
+            u"ていません（理由は検索エンジンのログにあります）。\r\n"
+            u"検知デバイス一覧は上限に達しています。応答した新しいデバイスは、一度だけ検知されてそ"
+            u"の後応答のない最も古いデバイスに代わって保存されます。");
+  EXPECT_EQ(ListedAlerts(), (std::vector<uint32_t>{11, 12, 13}));
+
+  end.body.searchEnd.listStates = 0;
+  NoticeEffectsApply(manager, EngineNoticeHandler(end, manager.link, u"2026/12/18 04:00:00"));
+  list.Refresh(kListRefreshAlerts, kFillKeep);
+  EXPECT_EQ(lists.alertNotice, u"");
 }
 
 TEST_F(PaneCoreTest, TheHubHistoryOfAHubNoLongerRegisteredIsEmpty) {
