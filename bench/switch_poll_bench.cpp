@@ -43,6 +43,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <string>
 
 #include "bench/agent_namespace.h"
 #include "bench/delay_proxy.h"
@@ -200,8 +201,16 @@ void PollAgainstSnmpbulkwalk(benchmark::State& state, Target& target) {
       theirTurn();
       ourTurn();
     }
-    if (ours < 0 || theirs < 0 || target.forwarding < kEntries) {
-      state.SkipWithError("a poll or a walk failed, or the poll missed forwarding entries");
+    if (ours < 0 || target.forwarding < kEntries) {
+      const std::string why = "round " + std::to_string(round) + ": our poll " +
+                              (ours < 0 ? "failed" : "ended") + " with " +
+                              std::to_string(target.forwarding) + " of " +
+                              std::to_string(kEntries) + " forwarding entries read";
+      state.SkipWithError(why.c_str());
+      return;
+    }
+    if (theirs < 0) {
+      state.SkipWithError(("round " + std::to_string(round) + ": snmpbulkwalk failed").c_str());
       return;
     }
     state.SetIterationTime(ours);
@@ -310,6 +319,11 @@ constexpr bench::DelayProxy::Hold kHeld{std::chrono::milliseconds(2), {}};
 constexpr bench::DelayProxy::Hold kSlow{std::chrono::milliseconds(2),
                                         std::chrono::microseconds(500)};
 constexpr bench::DelayProxy::Hold kLossy{std::chrono::milliseconds(2), {}, 10, 1, 0};
+// Its seed loses the same answers on every run, six in a row from the relay's 3,252nd answer on
+// (again from its 7,948th and its 16,136th). No request of six tries outlives that, neither
+// snmpbulkwalk's (one and 5 retries) nor ours (a hub's time-out of 2 s and one retry give six):
+// the round that reaches it fails on whichever side is asking then, the twelfth of our poll
+// alone, an earlier one where both take turns.
 constexpr bench::DelayProxy::Hold kLossier{std::chrono::milliseconds(2), {}, 5, 1, 0};
 constexpr bench::DelayProxy::Hold kSmall{std::chrono::milliseconds(2), {}, 0, 1, 484};
 
