@@ -38,15 +38,17 @@ void SendTo(int fd, const std::vector<uint8_t>& bytes, const sockaddr_in& to) {
   ::sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
 }
 
+void DefaultResponder(FakeSnmpAgent& agent, const SnmpMessage& request, const sockaddr_in& from) {
+  agent.Reply(agent.Answer(request), from);
+}
+
 }  // namespace
 
 FakeSnmpAgent::FakeSnmpAgent() {
   socket_ = LoopbackSocket(port_);
   uint16_t otherPort = 0;
   otherSocket_ = LoopbackSocket(otherPort);
-  responder_ = [](FakeSnmpAgent& agent, const SnmpMessage& request, const sockaddr_in& from) {
-    agent.Reply(agent.Answer(request), from);
-  };
+  responder_ = DefaultResponder;
   thread_ = std::thread([this] { Run(); });
 }
 
@@ -71,8 +73,11 @@ uint32_t FakeSnmpAgent::Lost() {
 }
 
 void FakeSnmpAgent::SetResponder(Responder responder) {
-  std::lock_guard lock(mutex_);
-  responder_ = std::move(responder);
+  {
+    std::lock_guard lock(mutex_);
+    responder_ = responder ? std::move(responder) : Responder(DefaultResponder);
+  }
+  std::lock_guard waitForTheCallUnderWay(calling_);
 }
 
 void FakeSnmpAgent::SetObject(const std::string& oidText, const platform::SnmpValue& value) {
@@ -229,6 +234,7 @@ void FakeSnmpAgent::Run() {
     const ssize_t n = ::recvfrom(socket_.Get(), buffer.data(), buffer.size(), 0,
                                  reinterpret_cast<sockaddr*>(&from), &len);
     if (n < 0) continue;
+    std::lock_guard calling(calling_);
     Responder responder;
     {
       std::lock_guard lock(mutex_);

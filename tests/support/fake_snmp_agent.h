@@ -56,6 +56,8 @@ class FakeSnmpAgent {
   // The answers the faults dropped so far.
   uint32_t Lost();
 
+  // Sets what the agent does with each request from now on (an empty one: the default answer),
+  // and returns once a call of the one before that was under way has ended.
   void SetResponder(Responder responder);
   void SetObject(const std::string& oidText, const platform::SnmpValue& value);
 
@@ -78,7 +80,8 @@ class FakeSnmpAgent {
   platform::UniqueFd otherSocket_;
   uint16_t port_ = 0;
   std::atomic<bool> stopping_{false};
-  std::mutex mutex_;  // guards responder_, objects_, received_, faults_, loss_, lost_, heard_
+  std::mutex calling_;  // held while a responder runs
+  std::mutex mutex_;    // guards responder_, objects_, received_, faults_, loss_, lost_, heard_
   Responder responder_;
   std::map<platform::SnmpOid, platform::SnmpValue> objects_;
   std::vector<std::vector<uint8_t>> received_;
@@ -87,6 +90,23 @@ class FakeSnmpAgent {
   uint32_t lost_ = 0;
   uint32_t heard_ = 0;  // requests since the faults were set
   std::thread thread_;
+};
+
+// Gives the agent a responder for as long as it lives, then the default again. A responder that
+// uses a test's own variables is given through one declared after them, so that a request that
+// reaches the agent late (a resend no walk waits for any more) never meets them once they are
+// gone.
+class ScopedResponder {
+ public:
+  ScopedResponder(FakeSnmpAgent& agent, FakeSnmpAgent::Responder responder) : agent_(agent) {
+    agent_.SetResponder(std::move(responder));
+  }
+  ~ScopedResponder() { agent_.SetResponder(nullptr); }
+  ScopedResponder(const ScopedResponder&) = delete;
+  ScopedResponder& operator=(const ScopedResponder&) = delete;
+
+ private:
+  FakeSnmpAgent& agent_;
 };
 
 }  // namespace kestrin::testing

@@ -220,8 +220,8 @@ TEST_F(SnmpWalkTest, ALateAnswerToAnEarlierTryIsTaken) {
     std::mutex mutex;
     std::map<uint32_t, int> copies;  // by request id
     uint32_t held = 0;
-    agent_.SetResponder(
-        [&](FakeSnmpAgent& agent, const SnmpMessage& request, const sockaddr_in& from) {
+    const ScopedResponder answering(
+        agent_, [&](FakeSnmpAgent& agent, const SnmpMessage& request, const sockaddr_in& from) {
           {
             std::lock_guard lock(mutex);
             if (++copies[static_cast<uint32_t>(request.pdu.requestId)] > 1) return;
@@ -268,8 +268,8 @@ TEST_F(SnmpWalkTest, ALostAnswerCostsLessThanThreeAnswerTimes) {
   };
   std::mutex mutex;
   std::vector<Heard> heard;
-  agent_.SetResponder(
-      [&](FakeSnmpAgent& agent, const SnmpMessage& request, const sockaddr_in& from) {
+  const ScopedResponder answering(
+      agent_, [&](FakeSnmpAgent& agent, const SnmpMessage& request, const sockaddr_in& from) {
         const Clock::time_point at = Clock::now();
         const uint32_t lostBefore = agent.Lost();
         agent.Reply(agent.Answer(request), from);
@@ -390,8 +390,8 @@ TEST_F(SnmpWalkTest, AnAnswerThatDoesNotMoveOnEndsTheWalk) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    agent_.SetResponder(
-        [&c](FakeSnmpAgent& agent, const SnmpMessage& request, const sockaddr_in& from) {
+    const ScopedResponder answering(
+        agent_, [&c](FakeSnmpAgent& agent, const SnmpMessage& request, const sockaddr_in& from) {
           SnmpMessage answer = agent.Answer(request);
           // Past the fifth row the agent starts over from the row `back` before the one asked.
           auto& rows = answer.pdu.varbinds;
@@ -495,8 +495,8 @@ TEST_F(SnmpWalkTest, AnAgentWithoutGetBulkIsWalkedWithGetNext) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    agent_.SetResponder(
-        [&c](FakeSnmpAgent& agent, const SnmpMessage& request, const sockaddr_in& from) {
+    const ScopedResponder answering(
+        agent_, [&c](FakeSnmpAgent& agent, const SnmpMessage& request, const sockaddr_in& from) {
           if (request.pdu.type != SnmpPduType::kGetBulk) {
             agent.Reply(agent.Answer(request), from);
           } else if (c.answersWithError) {
@@ -579,8 +579,8 @@ TEST_F(SnmpWalkTest, ASlowAgentCostsOneTimeOutNotOnePerWalk) {
 TEST_F(SnmpWalkTest, ALostAnswerDoesNotCutTheRestOfTheWalk) {
   Rows(1000);
   std::atomic<int> seen{0};
-  agent_.SetResponder(
-      [&seen](FakeSnmpAgent& agent, const SnmpMessage& request, const sockaddr_in& from) {
+  const ScopedResponder answering(
+      agent_, [&seen](FakeSnmpAgent& agent, const SnmpMessage& request, const sockaddr_in& from) {
         if (++seen == 2) return;  // the second request's answer is lost
         agent.Reply(agent.Answer(request), from);
       });
