@@ -70,8 +70,23 @@ void ResetSharedGroupForTest() { groupOverride.store(kNotOverridden); }
 
 namespace {
 
-// The account of `uid` (name and primary group), read with the reentrant call: the control
-// socket's and the mailslot's checks run on different threads. False when there is no account.
+// Whether the account `name` belongs to `group` by its group list.
+bool AccountInGroup(const std::string& name, gid_t primaryGroup, gid_t group) {
+  std::vector<gid_t> groups(64);
+  // The list may grow between the call that sized it and the next: try again a few times.
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    int count = static_cast<int>(groups.size());
+    if (::getgrouplist(name.c_str(), primaryGroup, groups.data(), &count) >= 0) {
+      groups.resize(static_cast<size_t>(count));
+      return std::find(groups.begin(), groups.end(), group) != groups.end();
+    }
+    groups.resize(std::max(static_cast<size_t>(count), groups.size() * 2));
+  }
+  return false;
+}
+
+}  // namespace
+
 bool AccountOf(uid_t uid, std::string& name, gid_t& primaryGroup) {
   const long hint = ::sysconf(_SC_GETPW_R_SIZE_MAX);
   std::vector<char> buffer(hint > 0 ? static_cast<size_t>(hint) : 1024);
@@ -90,23 +105,6 @@ bool AccountOf(uid_t uid, std::string& name, gid_t& primaryGroup) {
     return true;
   }
 }
-
-// Whether the account `name` belongs to `group` by its group list.
-bool AccountInGroup(const std::string& name, gid_t primaryGroup, gid_t group) {
-  std::vector<gid_t> groups(64);
-  // The list may grow between the call that sized it and the next: try again a few times.
-  for (int attempt = 0; attempt < 4; ++attempt) {
-    int count = static_cast<int>(groups.size());
-    if (::getgrouplist(name.c_str(), primaryGroup, groups.data(), &count) >= 0) {
-      groups.resize(static_cast<size_t>(count));
-      return std::find(groups.begin(), groups.end(), group) != groups.end();
-    }
-    groups.resize(std::max(static_cast<size_t>(count), groups.size() * 2));
-  }
-  return false;
-}
-
-}  // namespace
 
 bool PolicyUserAllowed(uid_t uid, gid_t gid) {
   if (uid == 0 || uid == ::geteuid()) return true;

@@ -38,6 +38,10 @@ void ResetSharedGroupForTest();
 // senders whose user the kernel names are checked with it.
 bool PolicyUserAllowed(uid_t uid, gid_t gid);
 
+// The account of `uid`: its name and primary group, read with the reentrant call so that any
+// thread may ask. False when the system's user database has no such account.
+bool AccountOf(uid_t uid, std::string& name, gid_t& primaryGroup);
+
 // Gives an object that this process has just created the shared group (when it exists and the
 // process may give it) and `mode`. Returns 0 or the Windows error of the mode change.
 uint32_t PolicyApplyToFd(int fd, mode_t mode);

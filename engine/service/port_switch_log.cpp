@@ -1,7 +1,5 @@
 #include "engine/service/port_switch_log.h"
 
-#include <pwd.h>
-
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -11,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/core/switch_table.h"
 #include "platform/codepage.h"
+#include "platform/creation_policy.h"
 
 namespace kestrin {
 namespace {
@@ -46,13 +45,9 @@ std::u16string_view PollText(PortSwitchPoll poll) {
 
 // The user's name as the system's user database gives it; empty when it has none.
 std::string UserName(uid_t user) {
-  std::vector<char> buffer(16384);
-  passwd entry{};
-  passwd* found = nullptr;
-  if (::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr) {
-    return {};
-  }
-  return found->pw_name;
+  std::string name;
+  gid_t group = 0;
+  return platform::AccountOf(user, name, group) ? name : std::string();
 }
 
 std::string HubAddress(uint32_t switchNumber) {
