@@ -22,6 +22,7 @@ constexpr uint32_t kSettingsMissingString = 2018;
 constexpr uint32_t kDevsMissingString = 2019;
 constexpr uint32_t kSettingsDamagedString = 2020;
 constexpr uint32_t kDevsMadeAnewString = 2025;
+constexpr uint32_t kFirstStartString = 2026;
 
 // A reset deletes stored data: say so in the engine's log and in the system log.
 void ResetAnnounce(uint32_t stringId, char16_t level, const char16_t* messageNumber) {
@@ -71,9 +72,16 @@ int EngineSettingsLoad(uint32_t now, DevsFolderFound devs, uint32_t* errOut, boo
       break;
     case kControlFileLoaded:
       // A new data folder holds nothing of what the settings record names: the stored data
-      // starts anew with it. A Devs folder lost from a data folder that still holds the rest
-      // costs the devices' names and settings, but is no reason to throw the rest away.
-      if (devs == DevsFolderFound::kNewDataFolder) {
+      // starts anew with it. Where no search result was ever stored, though, the record is that
+      // of this same first start, which the manager writes too (and may write while the engine
+      // starts): nothing is reset or set aside, and the new data folder gets the record's groups.
+      // A Devs folder lost from a data folder that still holds the rest costs the devices' names
+      // and settings, but is no reason to throw the rest away.
+      if (devs == DevsFolderFound::kNewDataFolder && !SearchResultsStored()) {
+        EngineLogWrite(kLogStatus, u"0002", ResStringText(kFirstStartString), u"0013",
+                       u"Holdvane_Init");
+        reset = DataFolderFirstStart(errOut);
+      } else if (devs == DevsFolderFound::kNewDataFolder) {
         ResetAnnounce(kDevsMissingString, kLogFailure, u"0015");
         ResetAside aside;
         reset = ManagementDataReset(now, kResetDevsMissing, errOut, &aside);

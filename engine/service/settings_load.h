@@ -9,7 +9,8 @@ namespace kestrin {
 enum class DevsFolderFound {
   kPresent,
   // Missing in a data folder (ProjectLocation) that was missing or empty: the data folder is new,
-  // and the stored data of the installation folder is reset to go with it.
+  // and the stored data of the installation folder is reset to go with it, unless no search
+  // result was ever stored there.
   kNewDataFolder,
   // Missing beside other stored data (a folder removed by hand, a copy cut short): made anew, and
   // nothing is reset for it.
@@ -18,8 +19,10 @@ enum class DevsFolderFound {
 
 // Loads KestrinBase.ctl from the installation folder into EngineSettings, at start. Stored data is
 // reset only for a reason: the file is missing (a first start), or it was damaged (it is kept
-// under the ".bad" suffix), or the data folder is new while the file exists (everything is reset
-// and the record cleared, the installation's stored data first set aside, and the log says where).
+// under the ".bad" suffix), or the data folder is new while the file exists beside stored search
+// results (everything is reset and the record cleared, the installation's stored data first set
+// aside, and the log says where). A new data folder beside no search result at all is a first
+// start whose record the manager wrote: the record stays and the data folder gets its groups.
 // Any other failure to read the file resets nothing and returns its negative code, with the Windows
 // error in *errOut. A reset that fails (stored data that could not be deleted, a settings record
 // that could not be written) returns the code of its first failure and sets *resetFailed. An empty

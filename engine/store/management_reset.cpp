@@ -1,8 +1,10 @@
 #include "engine/store/management_reset.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/control_file.h"
@@ -77,6 +79,25 @@ int InstallDataSetAside(uint32_t now, const std::u16string& logFolder, ResetAsid
   return error == platform::kErrorSuccess ? kLibSuccess : kLibDeleteFailed;
 }
 
+// The groups of `settings` in the data folder: each one's folder in Base and its record in the
+// groups' history, as the manager makes them when a group is registered.
+void GroupsStart(const ControlRecord& settings, FirstFailure& failure) {
+  const int count = std::min<int>(settings.groupCount, kMaxGroups);
+  for (int g = 0; g < count; ++g) {
+    const GroupRecord& group = settings.groups[g];
+    char id[8];
+    std::snprintf(id, sizeof id, "%05u", group.groupId);
+    uint32_t error = 0;
+    const int made = FolderCreate(PathArg(Folders.base + u"/" + std::u16string(id, id + 5)),
+                                  kFolderCreateLevels, &error);
+    if (made != kLibFolderExists) failure.Note(made, error);
+    const int appended =
+        GroupListAppend(SettingsFilePath(PathArg(Folders.project), kGroupListFileName),
+                        GroupListRecordFor(group), &error);
+    failure.Note(appended, error);
+  }
+}
+
 void DeleteIn(const std::u16string& folder, std::string_view name, FirstFailure& failure) {
   if (folder.empty()) return;
   uint32_t error = 0;
@@ -125,19 +146,32 @@ int ManagementDataReset(uint32_t now, int mode, uint32_t* errOut, ResetAside* as
                                        settings, &error);
   failure.Note(written, error);
 
-  // The two default groups: their folders and their history records.
-  for (int g = 0; g < 2; ++g) {
-    const GroupRecord& group = settings.groups[g];
-    char id[8];
-    std::snprintf(id, sizeof id, "%05u", group.groupId);
-    const int made = FolderCreate(PathArg(Folders.base + u"/" + std::u16string(id, id + 5)),
-                                  kFolderCreateLevels, &error);
-    if (made != kLibFolderExists) failure.Note(made, error);
-    const int appended =
-        GroupListAppend(SettingsFilePath(PathArg(Folders.project), kGroupListFileName),
-                        GroupListRecordFor(group), &error);
-    failure.Note(appended, error);
+  GroupsStart(settings, failure);
+  ErrOutStore(errOut, failure.error);
+  return failure.code;
+}
+
+bool SearchResultsStored() {
+  const std::u16string logFolder = RegistryFolderRead(kValueApplicationLog);
+  const std::pair<const std::u16string*, std::vector<std::string>> stored[] = {
+      {&Folders.install, {kDeviceListFileName}}, {&logFolder, ScanFileNames()}};
+  for (const auto& [folder, names] : stored) {
+    std::string utf8;
+    if (folder->empty() || !PathArg(*folder).ToUtf8(utf8)) continue;
+    for (const std::string& name : names) {
+      int64_t seconds = 0;
+      const uint32_t error = platform::FileModifiedTime(utf8 + "/" + name, seconds);
+      if (error != platform::kErrorFileNotFound && error != platform::kErrorPathNotFound) {
+        return true;
+      }
+    }
   }
+  return false;
+}
+
+int DataFolderFirstStart(uint32_t* errOut) {
+  FirstFailure failure;
+  GroupsStart(EngineSettings, failure);
   ErrOutStore(errOut, failure.error);
   return failure.code;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The reset of all stored data: every search result and registration history is deleted and a
-// fresh settings record with two empty groups is written.
+// fresh settings record with two empty groups is written; and the first start in a new data
+// folder where nothing was stored yet, which resets nothing.
 
 #include <cstdint>
 #include <string>
@@ -37,5 +38,19 @@ struct ResetAside {
 // when that fails nothing else is done, and the failure is returned.
 int ManagementDataReset(uint32_t now, int mode, uint32_t* errOut = nullptr,
                         ResetAside* aside = nullptr);
+
+// Whether the installation holds a search result: the device list, or a search log or report in
+// the ApplicationLog folder. Where none was ever stored, a settings record beside a new data folder
+// is that of a first start (the manager's first start writes one too, and may do so while the
+// engine starts), not the record of another data folder. A name that cannot be looked at counts
+// as a result.
+bool SearchResultsStored();
+
+// The first start in a new data folder while the settings record exists and no search result was
+// ever stored: the data folder gets the folders and history records of the record's groups, as a
+// reset gives it, and nothing is deleted or set aside; the settings record and the mail settings
+// stay as they were written. Returns 0, or the negative code of the first step that failed, with
+// its Windows error in *errOut.
+int DataFolderFirstStart(uint32_t* errOut = nullptr);
 
 }  // namespace kestrin

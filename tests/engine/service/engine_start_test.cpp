@@ -30,6 +30,7 @@
 #include "engine/store/management_reset.h"
 #include "platform/file_replace.h"
 #include "platform/run_folder.h"
+#include "tests/engine/service/engine_start_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/engine_config.h"
 #include "tests/support/scoped_env.h"
@@ -46,76 +47,6 @@ using testing::ReadWholeFile;
 using testing::ScopedEnv;
 using testing::TempDir;
 using testing::WriteWholeFile;
-
-const std::string kHoldvane = std::string(KESTRIN_BINARY_DIR) + "/engine/holdvane";
-constexpr int kReady = -2;
-
-class EngineStartTest : public ::testing::Test {
- protected:
-  EngineStartTest()
-      : config(dir.File("Install"), dir.File("Project"), dir.File("Log")),
-        runFolder(platform::kRunFolderEnvVar, dir.File("run")),
-        noNotify("NOTIFY_SOCKET", "") {
-    for (const char* folder : {"Install", "Project", "Log"}) {
-      ::mkdir(dir.File(folder).c_str(), 02770);
-      ::chmod(dir.File(folder).c_str(), 02770);
-    }
-  }
-
-  void TearDown() override {
-    if (engine > 0) {
-      ::kill(engine, SIGKILL);
-      ::waitpid(engine, nullptr, 0);
-    }
-  }
-
-  // Starts holdvane (through `starter` when given, such as setpriv with its options) and waits
-  // until it is ready (kReady: its sign of a finished start in `install`, the fixture's Install
-  // folder when empty) or has ended (its exit status); -1 when neither happened in time.
-  int StartAndWait(std::vector<std::string> starter = {},
-                   const std::string& install = std::string()) {
-    const std::string signal = (install.empty() ? dir.File("Install") : install) + "/EngSignal.ctl";
-    starter.push_back(kHoldvane);
-    engine = ::fork();
-    if (engine == 0) {
-      std::vector<char*> argv;
-      for (std::string& arg : starter) argv.push_back(arg.data());
-      argv.push_back(nullptr);
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
-    }
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (FileExists(signal)) return kReady;
-      int status = 0;
-      if (::waitpid(engine, &status, WNOHANG) == engine) {
-        engine = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
-      std::this_thread::sleep_for(20ms);
-    }
-    return -1;
-  }
-
-  int StopAndWait() {
-    ::kill(engine, SIGTERM);
-    int status = 0;
-    ::waitpid(engine, &status, 0);
-    engine = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
-  // Statuses with which holdvane says that this machine offers it no network adapter.
-  static bool NoAdapter(int status) { return status >= 8 && status <= 11; }
-
-  std::string Log() const { return ReadWholeFile(dir.File("Log/Holdvane.log")); }
-
-  TempDir dir;
-  EngineConfig config;
-  ScopedEnv runFolder;
-  ScopedEnv noNotify;
-  pid_t engine = -1;
-};
 
 TEST_F(EngineStartTest, AKilledWritersTemporaryFileIsGoneOnceTheEngineIsReady) {
   const std::string path = dir.File("Install/alert_mail1.ctl");

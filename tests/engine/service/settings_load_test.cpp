@@ -18,6 +18,7 @@
 #include "engine/store/management_reset.h"
 #include "platform/codepage.h"
 #include "platform/win_error.h"
+#include "tests/engine/service/test_manager.h"
 #include "tests/support/engine_config.h"
 #include "tests/support/temp_dir.h"
 
@@ -26,6 +27,7 @@ namespace {
 
 using testing::EngineConfig;
 using testing::FileExists;
+using testing::ManagerFirstStart;
 using testing::ReadWholeFile;
 using testing::TempDir;
 using testing::WriteWholeFile;
@@ -249,7 +251,8 @@ TEST_F(StoredDataTest, LoadResetsOnlyForAReason) {
   const Case cases[] = {
       {"a sound file", storedBytes, kPresent, true, false, false},
       {"no settings file: a first start", "", kPresent, true, true, false},
-      {"a new data folder", storedBytes, DevsFolderFound::kNewDataFolder, true, true, false},
+      {"a new data folder beside a device list", storedBytes, DevsFolderFound::kNewDataFolder, true,
+       true, false},
       {"the Devs folder lost beside other data resets nothing", storedBytes,
        DevsFolderFound::kMissing, true, false, false},
       {"a damaged file is kept", storedBytes.substr(1), kPresent, true, true, true},
@@ -260,6 +263,7 @@ TEST_F(StoredDataTest, LoadResetsOnlyForAReason) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteWholeFile(dir.File("Project/Devs/02-00-00-00-00-01.name.dev"), "old data");
+    WriteWholeFile(dir.File("Install/device_list.all"), "old data");
     std::remove((settingsPath + ".bad").c_str());
     ::rmdir(settingsPath.c_str());
     std::remove(settingsPath.c_str());
@@ -309,6 +313,71 @@ TEST_F(StoredDataTest, AnEmptySiteNameIsRepairedAndSealed) {
   EXPECT_EQ(written.crc, ControlRecordCrc(written));
   EXPECT_EQ(written.sealedAt, 5u);  // the repair keeps the time of the last change
   EXPECT_TRUE(FileExists(dir.File("Project/Devs/02-00-00-00-00-01.name.dev")));
+}
+
+// The manager's first start writes the settings record and the mail settings, and may do so while
+// the engine starts in a new data folder. Where no search result was ever stored, that is a first
+// start: the record and the mail settings stay as the manager wrote them, nothing is set aside, and
+// the data folder gets the record's two groups. A device list, or one search log or report, left
+// beside the new data folder still makes it the reset that sets the installation's files aside.
+TEST(FirstStartTest, ANewDataFolderIsAFirstStartWhereNoSearchResultWasEverStored) {
+  struct Case {
+    const char* name;
+    const char* stored;  // a search result left beside the new data folder, or none
+    bool firstStart;
+  };
+  const Case cases[] = {
+      {"nothing stored", nullptr, true},
+      {"a device list", "Install/device_list.all", false},
+      {"a search log", "Log/Scan301.log", false},
+      {"a search report of the older form", "Log/Scan5.report", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    EngineConfig config(dir.File("Install"), dir.File("Project"), dir.File("Log"));
+    for (const char* folder : {"Install", "Project/Devs", "Log"}) MakeFolders(dir.File(folder));
+    ASSERT_TRUE(EngineFoldersRead(Folders));
+    ASSERT_TRUE(ManagerFirstStart(dir.File("Install"), dir.File("Project"), dir.File("Log")));
+    const std::string settingsBytes = ReadWholeFile(dir.File("Install/KestrinBase.ctl"));
+    const std::string mailBytes = ReadWholeFile(dir.File("Install/alert_env.ctl"));
+    ASSERT_EQ(mailBytes.size(), 472u);
+    if (c.stored != nullptr) WriteWholeFile(dir.File(c.stored), "old data");
+    std::memset(&EngineSettings, 0, sizeof EngineSettings);
+
+    uint32_t error = 0;
+    bool resetFailed = true;
+    ASSERT_EQ(EngineSettingsLoad(kNow, DevsFolderFound::kNewDataFolder, &error, &resetFailed), 0);
+    EXPECT_FALSE(resetFailed);
+    const std::string aside = "before-reset.20191112103000";  // the time of kNow
+    EXPECT_EQ(FileExists(dir.File("Install/" + aside)), !c.firstStart);
+    EXPECT_EQ(ReadWholeFile(dir.File("Install/KestrinBase.ctl")) == settingsBytes, c.firstStart);
+    EXPECT_EQ(std::memcmp(&EngineSettings, settingsBytes.data(), sizeof EngineSettings) == 0,
+              c.firstStart);
+    if (c.firstStart) {
+      EXPECT_EQ(ReadWholeFile(dir.File("Install/alert_env.ctl")), mailBytes);
+      EXPECT_FALSE(FileExists(dir.File("Log/" + aside)));
+    } else {
+      EXPECT_FALSE(FileExists(dir.File("Install/alert_env.ctl")));
+      EXPECT_EQ(ReadWholeFile(dir.File("Install/" + aside + "/alert_env.ctl")), mailBytes);
+      const std::string stored = c.stored;
+      const size_t slash = stored.find('/');
+      EXPECT_EQ(
+          ReadWholeFile(dir.File(stored.substr(0, slash) + "/" + aside + stored.substr(slash))),
+          "old data");
+    }
+
+    // Either way the data folder holds the two groups, each once.
+    struct stat st {};
+    EXPECT_EQ(::stat(dir.File("Project/Base/00001").c_str(), &st), 0);
+    EXPECT_EQ(::stat(dir.File("Project/Base/00002").c_str(), &st), 0);
+    std::vector<GroupListRecord> groups;
+    ASSERT_EQ(GroupListRead(dir.File("Project/groups_list.reg").c_str(), groups, nullptr), 0);
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(FieldText(groups[0].name), "Group1");
+    EXPECT_EQ(FieldText(groups[1].name), "Group2");
+    Folders = EngineFolders{};
+  }
 }
 
 }  // namespace

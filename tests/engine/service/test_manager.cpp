@@ -13,7 +13,9 @@
 #include <cstring>
 #include <ctime>
 
+#include "common/environment_load.h"
 #include "common/instance_mutex.h"
+#include "platform/codepage.h"
 #include "platform/run_folder.h"
 
 namespace kestrin::testing {
@@ -231,6 +233,18 @@ bool NotifyListener::WaitFor(const std::string& line, std::chrono::milliseconds 
     }
     return false;
   });
+}
+
+bool ManagerFirstStart(const std::string& install, const std::string& project,
+                       const std::string& log) {
+  const SettingsFolders folders{platform::Utf8ToUtf16(install), platform::Utf8ToUtf16(project),
+                                platform::Utf8ToUtf16(log)};
+  ControlRecord record{};
+  WindowLayoutRecord layout{};
+  ViewStateBlock view{};
+  EnvironmentLoadResult loaded;
+  return LoadEnvironment(folders, false, record, layout, view, loaded, nullptr) == 0 &&
+         loaded.recordCreated;
 }
 
 }  // namespace kestrin::testing

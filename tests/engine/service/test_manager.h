@@ -55,6 +55,12 @@ struct ChildSend {
 // -1 when the child failed.
 long SendFromChild(const std::vector<MailslotMessage>& requests, const ChildSend& how);
 
+// Writes what the manager's first start writes beside an installation that has none (its settings
+// record and its mail and history-deletion settings), through the manager's own load, in the
+// folders of a test's own. Returns true when the load wrote a new settings record.
+bool ManagerFirstStart(const std::string& install, const std::string& project,
+                       const std::string& log);
+
 class TestManager {
  public:
   // Binds both slots; holds the mutex unless `present` is false.
