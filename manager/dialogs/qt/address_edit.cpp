@@ -65,6 +65,9 @@ AddressEdit::AddressEdit(QWidget* parent) : QWidget(parent) {
     row->addWidget(edit);
   }
   row->addStretch();
+  // The field takes the focus as an edit does, and hands it to its first octet: a label's key
+  // (Alt and the letter) gives no focus to a widget whose policy is to take none.
+  setFocusPolicy(Qt::StrongFocus);
   setFocusProxy(edits_[0]);
   for (size_t i = 0; i < edits_.size(); ++i) {
     connect(edits_[i], &QLineEdit::textEdited, this, [this, i](const QString& text) {

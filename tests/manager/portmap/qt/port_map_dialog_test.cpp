@@ -21,6 +21,7 @@
 #include "manager/qt/dialog_table.h"
 #include "manager/qt/qt_manager_ui.h"
 #include "tests/manager/engine_file_bytes.h"
+#include "tests/manager/qt/label_keys.h"
 #include "tests/manager/qt/qt_test_environment.h"
 #include "tests/support/temp_dir.h"
 
@@ -125,6 +126,8 @@ TEST_F(PortMapDialogTest, LayoutChoicesFollowTheFileAndAChangeIsWrittenAtTheEnd)
     EXPECT_EQ(side->currentText(), QStringLiteral("右側"));
     EXPECT_EQ(map->currentText(), QStringLiteral("上下"));
     EXPECT_TRUE(map->isEnabled());
+    // Each choice's caption gives it the focus with its key.
+    EXPECT_TRUE(testing::LabelKeysGoingNowhere(dialog).isEmpty());
 
     rows->setCurrentIndex(0);  // "1段"
     EXPECT_EQ(map->currentText(), QStringLiteral("上段"));
