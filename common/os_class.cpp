@@ -107,7 +107,7 @@ std::string OsShownText(std::string_view osText, uint8_t type, uint8_t subtype, 
   if (!osText.empty() && osText != kAlertEmptySlot) return std::string(osText);
   const std::string_view className = OsClassText(type, subtype, role);
   if (!className.empty()) return std::string(className);
-  return "\x96\xA2\x8A\x6D\x94\x46";  // "未確認"
+  return kUnconfirmedText;
 }
 
 }  // namespace kestrin

@@ -48,6 +48,10 @@ constexpr bool OsClassIsWindows(uint8_t type) {
 // Windows sub-types 5, 6 and 7 read "... Server" unless the role is kRoleWorkstation.
 std::string_view OsClassText(uint8_t type, uint8_t subtype, uint8_t role);
 
+// What the manager and the mailed lists say of what a device or hub has not told yet: "未確認"
+// (Shift_JIS).
+inline constexpr char kUnconfirmedText[] = "\x96\xA2\x8A\x6D\x94\x46";
+
 // What a device's OS reads wherever it is shown, in the manager's lists and in the exported and
 // mailed device lists alike (Shift_JIS): the OS text the engine wrote for the device (empty, or
 // the alert list's empty mark "--------", for none), else its class's name, else "未確認" (not

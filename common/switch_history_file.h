@@ -21,6 +21,8 @@ namespace kestrin {
 // The marks in front of the two texts.
 inline constexpr char kSwitchModelMark[] = "$1,$";
 inline constexpr char kSwitchVendorMark[] = "$2,$";
+// The text the engine writes for a model or vendor name the hub has none of.
+inline constexpr char kSwitchHistoryNoText[] = "--------";
 
 // What a reader takes of the file, and the longest text it keeps.
 inline constexpr uint32_t kSwitchHistoryReadBytes = 1024;

@@ -18,8 +18,6 @@ namespace kestrin {
 
 // The size of the state file as first created: the record and "$1,$--------$2,$--------".
 inline constexpr size_t kSwitchHistoryInitialBytes = 248;
-// The text of a hub without a model or vendor name.
-inline constexpr char kSwitchHistoryNoText[] = "--------";
 
 // The state file's bytes before any search reached the hub: 0 but the registration fields.
 std::string SwitchHistoryInitialBytes(const SwitchEntry& hub);

@@ -3,6 +3,7 @@
 #include "common/text_field.h"
 #include "common/win_format.h"
 #include "manager/views/list_texts.h"
+#include "manager/views/switch_list.h"
 
 namespace kestrin {
 namespace {
@@ -24,9 +25,9 @@ SwitchDetail SwitchDetailFill(const SwitchStatusRow& row, uint32_t engineStatus,
   texts[kHubDetailName] = DetailText(FieldText(entry.name));
   texts[kHubDetailUnused] = kDetailNoText;
   texts[kHubDetailAddress] = AddressText(entry.address);
-  texts[kHubDetailMac] = MacText(entry.bridgeMac);
-  texts[kHubDetailModel] = DetailText(row.model);
-  texts[kHubDetailVendor] = DetailText(row.vendor);
+  texts[kHubDetailMac] = HubMacText(entry.bridgeMac);
+  texts[kHubDetailModel] = HubText(row.model);
+  texts[kHubDetailVendor] = HubText(row.vendor);
   texts[kHubDetailAccessPorts] = FormatWindows(u"%d", entry.accessPorts);
   // The interfaces that are not access ports; negative when a hub reports fewer interfaces.
   texts[kHubDetailVirtualPorts] = FormatWindows(

@@ -43,10 +43,10 @@ ScanDetailRow ScanDetailRowOf(const ScanReportHubEntry& hub, const ScanDetailSou
       SwitchNameById(sources.record, sources.projectFolder, hub.groupId, hub.switchNumber));
   texts[kScanDetailColumnState] = HubStateText(hub.recognised);
   texts[kScanDetailColumnAddress] = AddressText(hub.address);
-  texts[kScanDetailColumnMac] = MacText(hub.bridgeMac);
-  texts[kScanDetailColumnVendor] = ListText(
+  texts[kScanDetailColumnMac] = HubMacText(hub.bridgeMac);
+  texts[kScanDetailColumnVendor] = HubText(
       SwitchVendorText(sources.switches, sources.installFolder, hub.switchNumber, hub.bridgeMac));
-  texts[kScanDetailColumnModel] = ListText(SwitchModelText(sources.switches, hub.switchNumber));
+  texts[kScanDetailColumnModel] = HubText(SwitchModelText(sources.switches, hub.switchNumber));
   texts[kScanDetailColumnPorts] = FormatWindows(u"%d", hub.interfaces);
   texts[kScanDetailColumnLinked] = FormatWindows(u"%d", hub.newDevices);
   texts[kScanDetailColumnConfirmed] = DeviceCountText(hub.aliveDevices);

@@ -1,9 +1,22 @@
 #include "manager/views/switch_list.h"
 
+#include "common/os_class.h"
+#include "common/switch_history_file.h"
 #include "common/win_format.h"
 #include "manager/views/list_texts.h"
 
 namespace kestrin {
+
+std::u16string HubMacText(const uint8_t* mac) {
+  for (int i = 0; i < 6; ++i) {
+    if (mac[i] != 0) return MacText(mac);
+  }
+  return ListText(kUnconfirmedText);
+}
+
+std::u16string HubText(std::string_view sjis) {
+  return ListText(sjis.empty() || sjis == kSwitchHistoryNoText ? kUnconfirmedText : sjis);
+}
 
 SwitchListRow SwitchListRowOf(const SwitchStatusRow& hub, const ControlRecord& record) {
   const SwitchEntry& entry = hub.entry;
@@ -27,9 +40,9 @@ SwitchListRow SwitchListRowOf(const SwitchStatusRow& hub, const ControlRecord& r
   const bool alert = entry.healthAlertCopy != 0 || entry.trafficAlertCopy != 0;
   row.rowIconId = !answered ? kIconHubSilent : alert ? kIconHubAlert : kIconHubAnswered;
   row.nameIconId = entry.newDeviceSeen == 1 ? kIconNewDevices : kIconNoNewDevices;
-  texts[kSwitchColumnMac] = MacText(entry.bridgeMac);
-  texts[kSwitchColumnVendor] = ListText(hub.vendor);
-  texts[kSwitchColumnModel] = ListText(hub.model);
+  texts[kSwitchColumnMac] = HubMacText(entry.bridgeMac);
+  texts[kSwitchColumnVendor] = HubText(hub.vendor);
+  texts[kSwitchColumnModel] = HubText(hub.model);
   texts[kSwitchColumnPorts] = FormatWindows(u"%3d", entry.interfaces);
   texts[kSwitchColumnLinked] = FormatWindows(u"%3d", entry.newDevices);
   texts[kSwitchColumnDate] =

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/control_record.h"
@@ -44,6 +45,12 @@ struct SwitchListRow {
   int nameIconId = 0;
   std::array<std::u16string, kSwitchColumnCount> texts;  // the icon column's text is empty
 };
+
+// What a hub told of itself as the lists and its detail show it: its bridge address, or "未確認"
+// for none (all zero: a router, or a hub that never answered); a model or vendor text, or "未確認"
+// where the hub gave none (empty, or the engine's kSwitchHistoryNoText).
+std::u16string HubMacText(const uint8_t* mac);  // 6 bytes
+std::u16string HubText(std::string_view sjis);
 
 // The row of a hub. The date is the last update when the settings record's list date is not '0',
 // else the first detection.

@@ -84,6 +84,21 @@ TEST(SwitchDetailTest, ShowsTheHubAsTheLastSearchLeftIt) {
   EXPECT_TRUE(d.memoryWarning);
 }
 
+// A router registered as a hub gives no bridge address and so no vendor: its MAC, vendor and
+// missing model say that they are not known, where they showed 00:00:00:00:00:00 and "--------".
+TEST(SwitchDetailTest, WhatTheHubDidNotTellShowsUnconfirmed) {
+  DetailFixture f;
+  SwitchStatusRow row = HubRow();
+  std::memset(row.entry.bridgeMac, 0, sizeof row.entry.bridgeMac);
+  row.vendor = "--------";
+  row.model = "";
+  const SwitchDetail d = SwitchDetailFill(row, 0x03, f.sources.applicationLogFolder);
+  EXPECT_EQ(d.texts.at(kHubDetailMac), u"未確認");
+  EXPECT_EQ(d.texts.at(kHubDetailVendor), u"未確認");
+  EXPECT_EQ(d.texts.at(kHubDetailModel), u"未確認");
+  EXPECT_EQ(d.texts.at(kHubDetailAddress), u"198.19.0.2");
+}
+
 TEST(SwitchDetailTest, HealthValuesOutsideTheirRangeAreNotShown) {
   struct Case {
     uint8_t value;
@@ -117,6 +132,7 @@ TEST(SwitchDetailTest, VirtualPortsAreThePlainDifference) {
   EXPECT_EQ(SwitchDetailFill(row, 0, f.sources.applicationLogFolder).texts.at(586), u"65535");
 }
 
+// A hub never searched shows its registration; what only its agent can tell is not known yet.
 TEST(SwitchDetailTest, AHubNeverSearchedShowsItsRegistration) {
   DetailFixture f;
   SwitchStatusRow row;
@@ -127,8 +143,8 @@ TEST(SwitchDetailTest, AHubNeverSearchedShowsItsRegistration) {
   EXPECT_EQ(d.texts.at(578), u"-----");
   EXPECT_EQ(d.texts.at(579), u"-----");
   EXPECT_EQ(d.texts.at(581), u"198.18.0.1");
-  EXPECT_EQ(d.texts.at(582), u"00:00:00:00:00:00");
-  EXPECT_EQ(d.texts.at(583), u"-----");
+  EXPECT_EQ(d.texts.at(582), u"未確認");
+  EXPECT_EQ(d.texts.at(583), u"未確認");
   EXPECT_EQ(d.texts.at(593), u"----/--/-- --:--:--");
   EXPECT_FALSE(d.temperatureWarning || d.cpuWarning || d.memoryWarning);
 }

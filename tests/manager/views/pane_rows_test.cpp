@@ -101,6 +101,36 @@ TEST(SwitchListRows, SearchedHubTextsAndDateByTheListDate) {
   EXPECT_EQ(row.texts[kSwitchColumnDate], u"2026/12/15 10:11:12");
 }
 
+// A hub whose agent gave no bridge address (a router) has no MAC, and no vendor named after one:
+// the list says so, whether the hub answered or not, where it showed 00:00:00:00:00:00 and the
+// state file's "--------".
+TEST(SwitchListRows, WhatTheHubDidNotTellShowsUnconfirmed) {
+  const struct Case {
+    const char* name;
+    uint8_t state;
+    const char* vendor;
+    const char* model;
+    const char16_t* vendorShown;
+    const char16_t* modelShown;
+  } cases[] = {
+      {"router that answered", 1, "--------", "Edge router 4", u"未確認", u"Edge router 4"},
+      {"told nothing", 1, "--------", "--------", u"未確認", u"未確認"},
+      {"state file without texts", 1, "", "", u"未確認", u"未確認"},
+      {"did not answer", 2, "--------", "--------", u"未確認", u"未確認"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SwitchStatusRow hub = Hub(c.state, 0, 0, 0);
+    std::memset(hub.entry.bridgeMac, 0, sizeof hub.entry.bridgeMac);
+    hub.vendor = c.vendor;
+    hub.model = c.model;
+    const SwitchListRow row = SwitchListRowOf(hub, ControlRecord{});
+    EXPECT_EQ(row.texts[kSwitchColumnMac], u"未確認");
+    EXPECT_EQ(row.texts[kSwitchColumnVendor], c.vendorShown);
+    EXPECT_EQ(row.texts[kSwitchColumnModel], c.modelShown);
+  }
+}
+
 TEST(SwitchListRows, OnlyTheHubsOfTheView) {
   SwitchStatusTable table;
   for (uint16_t id : {3, 4, 5}) {

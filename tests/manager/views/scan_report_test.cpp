@@ -243,20 +243,27 @@ ControlRecord OneGroup() {
   return record;
 }
 
+// The status table of the registered hub 7 with the texts its state file holds.
+SwitchStatusTable HubSeven(const char* vendor, const char* model) {
+  SwitchStatusTable switches;
+  SwitchStatusRow row;
+  row.entry.switchNumber = 7;
+  row.vendor = vendor;
+  row.model = model;
+  switches.rows.push_back(row);
+  return switches;
+}
+
 TEST_F(ReportFile, ScanDetailOfASearch) {
   ReportHub known = HubEntry(7, 1, 12, 65535);
   known.newDevices = 1;
   known.ports = 24;
   ReportHub gone = HubEntry(9, 2, 0, 0xFFFF);
-  gone.groupId = 5;  // neither group nor hub is registered any more
+  gone.groupId = 5;                           // neither group nor hub is registered any more
+  std::memset(gone.mac, 0, sizeof gone.mac);  // never told a bridge address
   Write(DecemberReport() +
         ReportRecord({Seconds("20261214080000"), 1, false, true, 0, {known, gone}}));
-  SwitchStatusTable switches;
-  SwitchStatusRow row;
-  row.entry.switchNumber = 7;
-  row.vendor = "Acme";
-  row.model = "Switch 24";
-  switches.rows.push_back(row);
+  const SwitchStatusTable switches = HubSeven("Acme", "Switch 24");
   const ControlRecord record = OneGroup();
   const auto rows =
       ScanDetailLoad(Folder(), Seconds("20261214080000"), {record, switches, Folder(), Folder()});
@@ -278,7 +285,24 @@ TEST_F(ReportFile, ScanDetailOfASearch) {
   EXPECT_EQ(rows[1].texts[kScanDetailColumnGroup], u" -----");
   EXPECT_EQ(rows[1].texts[kScanDetailColumnName], u"-----");
   EXPECT_EQ(rows[1].texts[kScanDetailColumnState], u"応答無し");
+  EXPECT_EQ(rows[1].texts[kScanDetailColumnMac], u"未確認");
   EXPECT_EQ(rows[1].texts[kScanDetailColumnModel], u"-----");
+}
+
+// A hub whose agent told no bridge address and no vendor (a router) reads so among a search's
+// hubs too, where it showed 00:00:00:00:00:00 and "--------".
+TEST_F(ReportFile, ScanDetailSaysWhatAHubDidNotTell) {
+  const SwitchStatusTable switches = HubSeven("--------", "Edge router 4");
+  const ControlRecord record = OneGroup();
+  ReportHub router = HubEntry(7, 1, 3, 3);
+  std::memset(router.mac, 0, sizeof router.mac);
+  Write(ReportRecord({Seconds("20261214080000"), 1, false, true, 0, {router}}));
+  const auto rows =
+      ScanDetailLoad(Folder(), Seconds("20261214080000"), {record, switches, Folder(), Folder()});
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].texts[kScanDetailColumnMac], u"未確認");
+  EXPECT_EQ(rows[0].texts[kScanDetailColumnVendor], u"未確認");
+  EXPECT_EQ(rows[0].texts[kScanDetailColumnModel], u"Edge router 4");
 }
 
 TEST_F(ReportFile, CancelledSearchHasNoScanDetail) {
