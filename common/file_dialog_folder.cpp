@@ -17,6 +17,22 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+bool IsFolder(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The folder itself when it exists, else the nearest one above it that does. A dialog given a
+// folder that is not there takes its last name for the file's name.
+std::string ExistingFolder(std::string path) {
+  while (!IsFolder(path)) {
+    const std::string above = FolderOf(path);
+    if (above == path) return "/";
+    path = above;
+  }
+  return path;
+}
+
 }  // namespace
 
 std::string FileDialogStartFolder(const std::string& initialPath) {
@@ -27,7 +43,7 @@ std::string FileDialogStartFolder(const std::string& initialPath) {
   if (LastDialogFolder.empty()) {
     LastDialogFolder = platform::Utf16ToUtf8(SpecialFolderPath(kCsidlPersonal));
   }
-  return LastDialogFolder;
+  return ExistingFolder(LastDialogFolder);
 }
 
 void FileDialogChosen(const std::string& chosenFile, bool save) {

@@ -1,8 +1,9 @@
 #pragma once
 // Which folder the manager's file dialogs open in: the folder of the path the caller gives when
 // it exists (a file's own folder), else the folder of the last file opened, which starts as the
-// user's Documents folder. Only a successful open moves that folder on; a save does not. GUI
-// thread only.
+// user's Documents folder. Only a successful open moves that folder on; a save does not. A
+// Documents folder that was never made, or a last folder since removed, opens the nearest folder
+// above it that exists (the home folder, as a rule). GUI thread only.
 
 #include <string>
 
