@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "common/qt/file_dialog.h"
+#include "common/qt/file_dialog_texts.h"
 #include "manager/dialogs/modal_dialog_scope.h"
 #include "manager/dialogs/qt/dialog_controls.h"
 #include "manager/dialogs/qt/dialog_place.h"
@@ -23,7 +24,7 @@ constexpr QRgb kPathGround = qRgb(255, 230, 180);
 QString ChooseWithFileDialog(QWidget* owner, const QString& startFolder) {
   QString file;
   if (RunFileDialog(owner, startFolder, file, QStringLiteral("Selection of an WhiteList File"),
-                    QStringLiteral("Everything File (*)"), QString(), false) != 1) {
+                    FileDialogText(kFileDialogAllFiles), QString(), false) != 1) {
     return {};
   }
   return file;

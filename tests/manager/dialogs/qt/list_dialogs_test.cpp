@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <cstring>
 
 #include "common/device_list_record.h"
@@ -104,6 +106,20 @@ TEST_F(ListDialogsTest, WhiteListChoosesClearsAndSaves) {
   again.Apply();
   EXPECT_FALSE(ui.enabled[IDM_APPLY_WHITE_LIST]);
   EXPECT_FALSE(testing::FileExists(dir.File("white.list")));
+}
+
+// The white list's own chooser: an open dialog over every file, its filter named in Japanese.
+TEST_F(ListDialogsTest, WhiteListFileDialogOffersEveryFileInJapanese) {
+  WhiteListDialog dialog(manager, ui, nullptr);
+  QStringList filters;
+  QTimer::singleShot(0, [&filters] {
+    auto* shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (auto* files = qobject_cast<QFileDialog*>(shown)) filters = files->nameFilters();
+    if (shown != nullptr) shown->reject();
+  });
+  dialog.Choose();
+  EXPECT_EQ(filters, QStringList{QStringLiteral("すべてのファイル (*)")});
+  EXPECT_TRUE(dialog.PathEdit()->text().isEmpty());
 }
 
 TEST_F(ListDialogsTest, AdministratorNamesAreEditedAndSaved) {
