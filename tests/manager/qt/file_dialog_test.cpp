@@ -13,7 +13,10 @@
 #include <QDateTime>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -78,13 +81,6 @@ TEST_F(FileDialogTest, LabelsTipsAndHeadsAreJapaneseAndEachLabelKeyReachesItsFie
     }
     EXPECT_EQ(dialog->nameFilters(), QStringList{QStringLiteral("CSVファイル(*.csv)")});
   }
-  // The questions the dialog asks before it replaces or deletes a file, and their buttons.
-  EXPECT_EQ(
-      QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?")
-          .arg(QStringLiteral("devices.csv")),
-      QStringLiteral("devices.csv は既にあります。\n置き換えますか？"));
-  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("はい(&Y)"));
-  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&No"), QStringLiteral("いいえ(&N)"));
 }
 
 // A file's date in the manager's form ("%04d/%02d/%02d %02d:%02d:%02d"), its size in kilobytes
@@ -134,6 +130,42 @@ TEST_F(FileDialogTest, TheListShowsDatesInTheManagersFormAndTypesInJapanese) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return openRow() >= 0; }));
   EXPECT_EQ(openModel->index(openRow(), 2, openList->rootIndex()).data().toString(),
             QStringLiteral("ファイル"));
+}
+
+// A name typed into the save dialog is chosen with the default extension; a file that is there
+// is replaced only after a question in Japanese.
+TEST_F(FileDialogTest, SavingOverAFileAsksFirst) {
+  testing::WriteWholeFile(dir.File("devices.csv"), "x");
+  for (const char* typed : {"export", "devices"}) {
+    SCOPED_TRACE(typed);
+    const auto dialog = Make(QString::fromStdString(dir.Path()), true);
+    dialog->show();
+    dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(typed);
+    QString question;
+    QStringList buttons;
+    // Answers the question once it is asked; a timer of this round only, gone with it.
+    QTimer answer;
+    answer.setSingleShot(true);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      question = box->text();
+      for (const QAbstractButton* button : box->buttons()) buttons << button->text();
+      box->button(QMessageBox::Yes)->click();
+    });
+    answer.start(0);
+    QMetaObject::invokeMethod(dialog.get(), "accept");
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(dialog->selectedFiles(),
+              QStringList{QString::fromStdString(dir.File(std::string(typed) + ".csv"))});
+    if (std::string(typed) == "devices") {
+      EXPECT_EQ(question, QStringLiteral("devices.csv は既にあります。\n置き換えますか？"));
+      buttons.sort();
+      EXPECT_EQ(buttons, (QStringList{QStringLiteral("いいえ(&N)"), QStringLiteral("はい(&Y)")}));
+    } else {
+      EXPECT_TRUE(question.isEmpty());
+    }
+  }
 }
 
 // With no Documents folder made, the dialog opens in the home folder with an empty name, where it

@@ -112,11 +112,14 @@ TEST_F(ListDialogsTest, WhiteListChoosesClearsAndSaves) {
 TEST_F(ListDialogsTest, WhiteListFileDialogOffersEveryFileInJapanese) {
   WhiteListDialog dialog(manager, ui, nullptr);
   QStringList filters;
-  QTimer::singleShot(0, [&filters] {
+  QTimer answer;  // gone with the test, should no dialog ever show
+  answer.setSingleShot(true);
+  QObject::connect(&answer, &QTimer::timeout, [&filters] {
     auto* shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
     if (auto* files = qobject_cast<QFileDialog*>(shown)) filters = files->nameFilters();
     if (shown != nullptr) shown->reject();
   });
+  answer.start(0);
   dialog.Choose();
   EXPECT_EQ(filters, QStringList{QStringLiteral("すべてのファイル (*)")});
   EXPECT_TRUE(dialog.PathEdit()->text().isEmpty());
