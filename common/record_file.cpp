@@ -120,13 +120,19 @@ int RecordFileReplace(const PathArg& path, const void* data, uint32_t size, bool
   bool existed = false;
   ReplaceStage failedAt = ReplaceStage::kLock;
   uint32_t winError = kErrorSuccess;
+  int err = 0;
   // A writer that holds the file is waited for; a failure past the lock is final.
   const int rc = FileRetrying(
-      [&] { return winError = FileReplaceOnce(utf8, data, size, options, existed, failedAt); },
+      [&] {
+        winError = FileReplaceOnce(utf8, data, size, options, existed, failedAt);
+        err = GetLastErrno();
+        return winError;
+      },
       kCreateAlways, 3, errOut);
   if (rc == kLibSuccess) return size == 0 && existed ? 1 : kLibSuccess;
   if (failedAt == ReplaceStage::kLock) return rc;
-  SetLastError(winError);
+  // The errno stays with the error, so that a log says why (a full disk: ENOSPC, not just 39).
+  SetLastError(winError, err);
   if (winError == kErrorHandleDiskFull) return kLibDiskFull;
   return failedAt == ReplaceStage::kWrite ? kLibWriteFailed : rc;
 }
@@ -140,6 +146,7 @@ int RecordFileUpdate(const PathArg& path, uint32_t maxBytes,
   options.createMode = kSharedFileMode;
   ReplaceStage failedAt = ReplaceStage::kLock;
   uint32_t winError = kErrorSuccess;
+  int err = 0;
   const FileUpdateChange fileChange = [&change](std::string& contents) {
     switch (change(contents)) {
       case RecordUpdate::kReplace:
@@ -152,12 +159,16 @@ int RecordFileUpdate(const PathArg& path, uint32_t maxBytes,
   };
   // A writer that holds the file is waited for; a failure past the lock is final.
   const int rc = FileRetrying(
-      [&] { return winError = FileUpdateOnce(utf8, maxBytes, fileChange, options, failedAt); },
+      [&] {
+        winError = FileUpdateOnce(utf8, maxBytes, fileChange, options, failedAt);
+        err = GetLastErrno();
+        return winError;
+      },
       kOpenExisting, 3, errOut);
   if (rc == kLibSuccess) return kLibSuccess;
   if (winError == kErrorInsufficientBuffer) return kLibBadArgument;
   if (failedAt == ReplaceStage::kLock) return rc;
-  SetLastError(winError);
+  SetLastError(winError, err);
   if (winError == kErrorHandleDiskFull) return kLibDiskFull;
   return failedAt == ReplaceStage::kWrite ? kLibWriteFailed : rc;
 }

@@ -77,7 +77,7 @@ int ScanReportAppend(uint32_t searchStart, int mode, std::u16string_view reportP
   const int written =
       RecordFileWrite(PathArg(reportPath), static_cast<uint32_t>(bytes.size()) | kByteUnits,
                       kRecordAppendBytes, bytes.data(), &error);
-  if (!reportPath.empty()) DataWriteChecked(written, error, reportPath);
+  if (!reportPath.empty()) DataWriteChecked(written, error, reportPath, StoredFile::kReport);
   return written;
 }
 

@@ -57,7 +57,7 @@ int ScanLogAppend(const std::u16string& path, const ScanLogRecord& line) {
   if (path.empty()) return 0;
   uint32_t error = 0;
   const int record = RecordFileWrite(PathArg(path), sizeof line, kRecordAppend, &line, &error);
-  DataWriteChecked(record, error, path);
+  DataWriteChecked(record, error, path, StoredFile::kSearchLog);
   return record > 0 ? record : 0;
 }
 
@@ -65,7 +65,7 @@ void ScanLogRewrite(const std::u16string& path, int recordNumber, const ScanLogR
   if (path.empty() || recordNumber <= 0) return;
   uint32_t error = 0;
   DataWriteChecked(RecordFileWrite(PathArg(path), sizeof line, recordNumber, &line, &error), error,
-                   path);
+                   path, StoredFile::kSearchLog);
 }
 
 void ScanNowWrite(const std::u16string& logFolder, const StampRecordA& start) {

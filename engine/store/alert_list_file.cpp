@@ -121,7 +121,7 @@ bool AlertListWriteBytes(std::span<const uint8_t> bytes) {
                           ? SettingsFileDeleteResult(PathArg(path), &error)
                           : RecordFileWrite(PathArg(path), static_cast<uint32_t>(bytes.size()),
                                             kRecordReplace, bytes.data(), &error);
-  return DataWriteChecked(written, error, path);
+  return DataWriteChecked(written, error, path, StoredFile::kAlertList);
 }
 
 size_t AlertRecordBytes(const AlertRecord& record) {

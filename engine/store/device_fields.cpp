@@ -52,7 +52,7 @@ int DeviceListSave(const std::vector<DeviceListRecord>& records) {
           : RecordFileWrite(PathArg(path),
                             static_cast<uint32_t>(records.size()) * kDeviceListRecordBytes,
                             kRecordReplace, records.data(), &error);
-  DataWriteChecked(written, error, path);
+  DataWriteChecked(written, error, path, StoredFile::kDeviceList);
   return written;
 }
 

@@ -281,8 +281,10 @@ TEST(RecordFileProcessTest, AFullDiskLeavesTheOldFileWhole) {
     const std::string fresh(128 * 1024, 'n');
     const int rc = RecordFileWrite(path, static_cast<uint32_t>(fresh.size()), kRecordReplace,
                                    fresh.data(), &err);
+    // The errno stays with the error, for the log to say why.
     const bool sound = rc == kLibDiskFull && err == platform::kErrorHandleDiskFull &&
-                       ReadWholeFile(path) == old && Entries(disk).size() == 1;
+                       platform::GetLastErrno() == ENOSPC && ReadWholeFile(path) == old &&
+                       Entries(disk).size() == 1;
     self.Tell(sound ? 'y' : 'n');
     if (!sound) std::fprintf(stderr, "result %d, error %u\n", rc, err);
     return 0;

@@ -3,7 +3,9 @@
 
 #include "engine/store/device_list_write.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,13 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "common/file_open.h"
 #include "common/link_record.h"
 #include "common/list_states.h"
 #include "common/os_class.h"
+#include "engine/core/data_writes.h"
 #include "engine/core/log.h"
 #include "engine/core/search_counters.h"
 #include "engine/store/device_fields.h"
 #include "engine/store/switch_link_names.h"
+#include "platform/unique_fd.h"
 #include "tests/engine/store/store_fixture.h"
 #include "tests/support/engine_config.h"
 
@@ -420,6 +425,43 @@ TEST_F(DeviceListWriteTest, UnreadableListIsNotRewritten) {
   struct stat st {};
   ASSERT_EQ(::stat(Install("device_list.all").c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+// A member puts folders where the name files of thirty devices go, and the list cannot be written
+// (another writer holds it): the log names five of the member's files and counts the others, and
+// names the list's failure all the same.
+TEST_F(DeviceListWriteTest, AMembersFailedNameFilesNeverHideTheListsFailure) {
+  ASSERT_EQ(::mkdir(dir.File("Log").c_str(), 0770), 0);
+  testing::EngineConfig config(dir.File("Install"), dir.File("Project"), dir.File("Log"));
+  EngineLogForgetFolder();
+  DataWriteLogResetForTest();
+  SetFileRetrySleep([](uint32_t) {});
+  WriteDeviceList({StoredRecord(0x31, 50, 0x40000131)});
+  platform::UniqueFd holder(::open(Install("device_list.all").c_str(), O_RDWR));
+  ASSERT_TRUE(holder);
+  ASSERT_EQ(::flock(holder.Get(), LOCK_EX | LOCK_NB), 0);
+  for (uint8_t last = 0x40; last < 0x40 + 30; ++last) {
+    ASSERT_EQ(::mkdir(Devs(MacName(last, ".name.dev")).c_str(), 0770), 0);
+    AddDevice(last, last);
+  }
+
+  DeviceListWrite();
+  DataWriteLogFlush();
+  SetFileRetrySleep(nullptr);
+  EXPECT_EQ(SearchListStates & kListDeviceUnwritten, kListDeviceUnwritten);
+  const std::string log = ReadWholeFile(dir.File("Log/Holdvane.log"));
+  EXPECT_NE(log.find(Install("device_list.all") + " not written (-49, 32): another writer held "
+                                                  "the file for three seconds"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find(Devs(MacName(0x40, ".name.dev")) + " not written (-43, 5): refused, it is a "
+                                                        "folder"),
+            std::string::npos);
+  EXPECT_EQ(log.find(Devs(MacName(0x45, ".name.dev"))), std::string::npos);
+  EXPECT_NE(log.find(" Stored data not written: 25 more failed writes since the last line"),
+            std::string::npos);
+  DataWriteLogResetForTest();
+  EngineLogForgetFolder();
 }
 
 TEST_F(DeviceListWriteTest, LinkNamesFillTheHubsRecordsInPlace) {
