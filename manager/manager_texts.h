@@ -65,6 +65,8 @@ enum ManagerStringId : uint32_t {
   kMsgPhaseIcmp = 2471,
   kMsgPhaseNetbios = 2472,
   kMsgPhaseHostResources = 2473,
+  kMsgPhaseDataWrite = 2474,
+  kMsgPhaseNewAlertMail = 2477,
   kMsgRightIcmpEcho = 2475,  // the names of the rights
   kMsgRightArpFlush = 2476,
 

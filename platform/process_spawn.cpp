@@ -37,6 +37,10 @@ uint32_t ProcessSpawn(const std::vector<std::string>& argv, const SpawnOptions& 
     posix_spawn_file_actions_adddup2(&actions, options.stdioFd, 0);
     posix_spawn_file_actions_adddup2(&actions, options.stdioFd, 1);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  } else if (options.stderrFd >= 0) {
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, options.stderrFd, 2);
   } else if (options.nullStdio) {
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);

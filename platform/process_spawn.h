@@ -17,6 +17,9 @@ struct SpawnOptions {
   // When not -1: stdin and stdout on this descriptor (one end of a socket pair), stderr on
   // /dev/null; nullStdio is then ignored.
   int stdioFd = -1;
+  // When not -1 (and stdioFd is -1): stderr on this descriptor (a pipe the caller reads), stdin
+  // and stdout on /dev/null; nullStdio is then ignored.
+  int stderrFd = -1;
   bool emptyEnvironment = false;  // the child gets no environment at all
 };
 

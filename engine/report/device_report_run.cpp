@@ -7,6 +7,7 @@
 #include "engine/core/locks.h"
 #include "engine/report/device_report.h"
 #include "engine/report/mail_send.h"
+#include "platform/codepage.h"
 
 namespace kestrin {
 namespace {
@@ -59,18 +60,17 @@ ReportOutcome DeviceReportTurn(DeviceReportRun& run, uint32_t now,
     // The report it carried did not go out; a report due later than that one is written now.
     if (run.startedAt >= schedule.nextReportAt) return ReportOutcome::kFailed;
   } else if (run.mailer != -1) {
-    int status = 0;
-    if (!MailEnded(run.mailer, status)) return ReportOutcome::kUnderWay;
+    MailEnd end;
+    if (!MailEnded(run.mailer, end)) return ReportOutcome::kUnderWay;
     run.mailer = -1;
+    const int status = end.status;
     if (status == 0) {
       run.previousReport = run.startedAt;
     } else {
-      DeviceReportLog(
-          FormatWindows(u" device report not sent: the mailer ended with status %d (its "
-                        u"trace log names the cause); the report stays due and is "
-                        u"tried again in %d minutes",
-                        status, static_cast<int>(kReportRetryInterval.count())),
-          kMessageMailerFailed);
+      DeviceReportLog(u" device report not sent: " + platform::Utf8ToUtf16(end.reason) +
+                          FormatWindows(u"; the report stays due and is tried again in %d minutes",
+                                        static_cast<int>(kReportRetryInterval.count())),
+                      kMessageMailerFailed);
     }
     // The mail of a report due earlier (the schedule was saved anew, or switched off and on, while
     // it was with the mailer) says nothing of the report due now, which is written at once.

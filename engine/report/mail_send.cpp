@@ -17,6 +17,7 @@
 #include "common/text_field.h"
 #include "engine/core/folders.h"
 #include "engine/core/log.h"
+#include "engine/core/log_flood.h"
 #include "engine/report/mail_text.h"
 #include "platform/codepage.h"
 #include "platform/creation_policy.h"
@@ -42,16 +43,25 @@ constexpr mode_t kArgumentFileMode = 0640;
 // Names tried before a mail gives up: more files than a day of mails leaves in Tmp.
 constexpr int kNameTries = 100000;
 
-// The mailers started and not yet reaped, and the end statuses of followed mailers that ended
-// and were not asked about yet. Guarded by MailLock.
+// What the mailer writes to its standard error that the engine keeps: its last line, with the
+// server's reply; a mailer that writes more is not held up (the pipe does not block it), and only
+// what fits is read.
+constexpr size_t kMailerOutputBytes = 16384;
+constexpr size_t kReasonBytes = 160;  // so that a log line holds it whole
+constexpr char kMailerLinePrefix[] = "dunsk: ";
+
+// The mailers started and not yet reaped, each with the read end of its standard error, and the
+// ends of followed mailers that were not asked about yet. Guarded by MailLock.
 struct RunningMailer {
   pid_t pid;
   bool followed;
+  std::string argumentName;  // the argument file's name in Tmp
+  platform::UniqueFd output;
 };
 std::vector<RunningMailer> runningMailers;
 struct EndedMailer {
   pid_t pid;
-  int status;
+  MailEnd end;
 };
 std::vector<EndedMailer> endedFollowedMailers;
 
@@ -59,13 +69,79 @@ void LogFailure(std::u16string_view text, std::u16string_view messageNumber) {
   EngineLogWrite(kLogWarning, kFunctionNumber, text, messageNumber, kFunctionName);
 }
 
+// The notices' mails are nobody's to follow; the log says when one did not go out. A server that
+// refuses every mail fails each of them: five lines at once, then one a minute.
+LogFloodGate& NotSentGate() {
+  static LogFloodGate gate(kFunctionNumber, u"0006", kFunctionName,
+                           u" Mails not sent: %d more since the last line", 5);
+  return gate;
+}
+
+// Why the mailer did not send its mail: its last line ("dunsk: <reason>", with the server's
+// reply), which the engine's log then carries, else its exit status. The line is the mailer's,
+// but the reply in it is the server's words: control characters are blanked and it is cut short.
+std::string EndReason(int outputFd, int status) {
+  std::string output;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(outputFd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    output.append(buffer, static_cast<size_t>(n));
+    if (output.size() > kMailerOutputBytes) output.erase(0, output.size() - kMailerOutputBytes);
+  }
+  std::string reason;
+  size_t end = output.size();
+  while (end > 0) {
+    const size_t start = output.rfind('\n', end - 1);
+    const size_t from = start == std::string::npos ? 0 : start + 1;
+    const std::string_view line(output.data() + from, end - from);
+    if (line.starts_with(kMailerLinePrefix)) {
+      reason = line.substr(sizeof kMailerLinePrefix - 1);
+      break;
+    }
+    if (start == std::string::npos) break;
+    end = start;
+  }
+  for (char& c : reason) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+  }
+  while (!reason.empty() && reason.back() == ' ') reason.pop_back();
+  if (reason.size() > kReasonBytes) reason = reason.substr(0, kReasonBytes) + "...";
+  if (reason.empty()) reason = "the mailer ended with status " + std::to_string(status);
+  return reason;
+}
+
+// A mailer that ended: a followed one keeps its end for MailEnded, another one's failure is
+// logged.
+void MailerEnded(RunningMailer& mailer, int status) {
+  MailEnd end{status, status == 0 ? std::string() : EndReason(mailer.output.Get(), status)};
+  if (mailer.followed) {
+    endedFollowedMailers.push_back({mailer.pid, std::move(end)});
+  } else if (status != 0) {
+    NotSentGate().Log(kLogWarning, u" mail not sent (" +
+                                       platform::Utf8ToUtf16(mailer.argumentName) + u"): " +
+                                       platform::Utf8ToUtf16(end.reason));
+  }
+}
+
 void ReapLocked() {
-  std::erase_if(runningMailers, [](const RunningMailer& mailer) {
+  std::erase_if(runningMailers, [](RunningMailer& mailer) {
     int status = 0;
     if (!platform::ProcessEnded(mailer.pid, status)) return false;
-    if (mailer.followed) endedFollowedMailers.push_back({mailer.pid, status});
+    MailerEnded(mailer, status);
     return true;
   });
+}
+
+// A pipe for the mailer's standard error: the engine's end closes at exec and never blocks a
+// read, the mailer's end never blocks a write.
+bool OutputPipe(platform::UniqueFd& readEnd, platform::UniqueFd& writeEnd) {
+  int ends[2] = {-1, -1};
+  if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+  readEnd.Reset(ends[0]);
+  writeEnd.Reset(ends[1]);
+  return true;
 }
 
 // Opens Tmp for creating files in it. A Tmp that users outside the group may enter or change is
@@ -178,34 +254,47 @@ MailSendResult MailSend(std::string_view baseName, const MailContent& content, p
   std::string path;
   if (!ArgumentFileWrite(baseName, MailArgumentText(mail), path)) return MailSendResult::kFailed;
   const std::string mailer = MailerPath();
+  platform::UniqueFd output, outputWriter;
   platform::SpawnOptions options;
   options.newSession = true;
+  // Without a pipe the mailer still sends; only its reason for a failure is not heard.
+  if (OutputPipe(output, outputWriter)) options.stderrFd = outputWriter.Get();
   pid_t pid = -1;
   error = platform::ProcessSpawn({mailer, "-CD", path}, options, pid);
+  outputWriter.Reset();
   if (error != platform::kErrorSuccess) {
     LogFailure(u" mail not sent: the mailer cannot be started (" + platform::Utf8ToUtf16(mailer) +
                    u", error " + platform::Utf8ToUtf16(std::to_string(error)) + u")",
                u"0005");
     return MailSendResult::kFailed;
   }
-  runningMailers.push_back({pid, followed != nullptr});
+  std::string folder, argumentName;
+  platform::PathSplit(path, folder, argumentName);
+  runningMailers.push_back({pid, followed != nullptr, argumentName, std::move(output)});
   if (followed != nullptr) *followed = pid;
   return MailSendResult::kStarted;
 }
 
-bool MailEnded(pid_t mailer, int& status) {
+bool MailEnded(pid_t mailer, MailEnd& end) {
   std::lock_guard lock(MailLock);
   ReapLocked();
   for (auto ended = endedFollowedMailers.begin(); ended != endedFollowedMailers.end(); ++ended) {
     if (ended->pid != mailer) continue;
-    status = ended->status;
+    end = std::move(ended->end);
     endedFollowedMailers.erase(ended);
     return true;
   }
   for (const RunningMailer& running : runningMailers) {
     if (running.pid == mailer) return false;
   }
-  status = -1;
+  end = {-1, "the mailer was not followed"};
+  return true;
+}
+
+bool MailEnded(pid_t mailer, int& status) {
+  MailEnd end;
+  if (!MailEnded(mailer, end)) return false;
+  status = end.status;
   return true;
 }
 
@@ -223,10 +312,8 @@ bool MailStop(pid_t mailer) {
 
 void MailChildrenWait() {
   std::lock_guard lock(MailLock);
-  for (const RunningMailer& mailer : runningMailers) {
-    const int status = platform::ProcessWait(mailer.pid);
-    if (mailer.followed) endedFollowedMailers.push_back({mailer.pid, status});
-  }
+  for (RunningMailer& mailer : runningMailers)
+    MailerEnded(mailer, platform::ProcessWait(mailer.pid));
   runningMailers.clear();
 }
 

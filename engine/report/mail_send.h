@@ -52,13 +52,23 @@ enum class MailSendResult {
 // record, its port is 1..65535 and server, sender and recipient are set. Failures to write the
 // file or to start the mailer are logged; the argument file stays in Tmp for the administrator to
 // look at. The mailer sends on its own; a sender that must know whether the server took the mail
-// gives `followed`, which gets the mailer's process for MailEnded.
+// gives `followed`, which gets the mailer's process for MailEnded. The failure of a mail that
+// nobody follows is logged once its mailer has been reaped, with the mailer's reason (the
+// server's reply); a followed one's is its follower's to tell.
 MailSendResult MailSend(std::string_view baseName, const MailContent& content,
                         pid_t* followed = nullptr);
 
-// Whether the followed mailer `mailer` has ended: false while it runs, else true with its exit
-// status in `status` (0 when the server took the mail; -1 for a process that is no followed
-// mailer, or one already asked about).
+// How a followed mailer ended: its exit status (0 when the server took the mail; -1 for a process
+// that is no followed mailer, or one already asked about) and, for a mail not sent, why: the
+// mailer's own words with the server's reply, else its status.
+struct MailEnd {
+  int status = 0;
+  std::string reason;
+};
+
+// Whether the followed mailer `mailer` has ended: false while it runs, else true with its end.
+bool MailEnded(pid_t mailer, MailEnd& end);
+// The same, with the status alone.
 bool MailEnded(pid_t mailer, int& status);
 
 // Ends the followed mailer `mailer` that still runs, and reaps it: MailEnded then knows it no

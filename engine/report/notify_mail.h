@@ -3,8 +3,9 @@
 // the user's template where the mail has one, else from the built-in texts), takes server and
 // addresses from alert_env.ctl, writes the mail's argument file in Tmp and starts the mailer
 // (engine/report/mail_send.h); it returns at once, without waiting for the mail to go out (the
-// notices return 0, the report what became of its mail). A notice whose settings are missing or
-// incomplete is dropped without a message. The routines run one at a time under MailLock.
+// notices return 0, the new-alert mail and the report what became of their mail). A notice whose
+// settings are missing or incomplete is dropped without a message. The routines run one at a time
+// under MailLock.
 //
 // Callers: the search (SwitchWarningMail, SwitchDownMail, NewAlertMail, DeviceResourceMail,
 // through SearchMailTable), the server monitors (ServerStateMail, RemoteResourceMail, through
@@ -27,9 +28,18 @@ int SwitchWarningMail(const SwitchEntry& hub);
 // The hubs that did not answer a search: their address texts, ", " between. "s1-07FFFFFF".
 int SwitchDownMail(std::string_view hubList);
 
-// New alert devices: the address texts of the hubs that saw them, ", " between; the count comes
-// from the search's counters. Subject and body from alert_mail1.ctl when set. "m1-00000001".
-int NewAlertMail(std::string_view hubList);
+// What a new-alert mail tells: the new alert devices of the search that sends it and of earlier
+// searches whose mail did not go out, and the hubs that saw them.
+struct NewAlertMailFacts {
+  uint32_t devices = 0;  // all of them: the count the mail gives
+  uint32_t carried = 0;  // of them, those of earlier searches whose mail did not go out
+  std::string hubList;   // the hubs' address texts, ", " between
+};
+
+// New alert devices. Subject and body from alert_mail1.ctl when set; a mail that carries devices
+// of earlier mails not sent says how many. "m1-00000001". Says what became of the mail; the
+// search's end follows its mailer (`mailer`, for MailEnded), to tell whether the server took it.
+MailSendResult NewAlertMail(const NewAlertMailFacts& facts, pid_t* mailer = nullptr);
 
 // A monitored server's service states ("m3-<device id>"), and a monitored host's resources over
 // their thresholds ("m9-<device id>"); the arguments are those of MonitorMailTable

@@ -69,15 +69,15 @@ std::string Item(const char* text, uint64_t value) {
 }
 
 // The new-alert template's subject and body, or empty texts where the built-in ones apply.
-void NewAlertTemplate(std::string_view hubList, std::string& subject, std::string& body) {
+void NewAlertTemplate(const NewAlertMailFacts& facts, std::string& subject, std::string& body) {
   MailTemplate mail;
   uint32_t error = 0;
   const std::u16string path = SettingsFilePath(PathArg(Folders.install), kNewAlertMailFileName);
   if (MailTemplateRead(PathArg(path), mail, &error) != 0) return;
   subject = FieldText(mail.title);
   const MailPlaceholder known[] = {
-      {"CNT", " " + std::to_string(SearchCounts.newAlertDevices) + " "},
-      {"SWI", std::string(hubList)},
+      {"CNT", " " + std::to_string(facts.devices) + " "},
+      {"SWI", facts.hubList},
   };
   const std::string replaced =
       MailPlaceholdersReplace(FieldText(mail.body), known, kUnknownNewAlertName);
@@ -124,16 +124,24 @@ int SwitchDownMail(std::string_view hubList) {
   return 0;
 }
 
-int NewAlertMail(std::string_view hubList) {
+MailSendResult NewAlertMail(const NewAlertMailFacts& facts, pid_t* mailer) {
   MailContent mail;
-  NewAlertTemplate(hubList, mail.subject, mail.body);
+  NewAlertTemplate(facts, mail.subject, mail.body);
   if (mail.subject.empty()) mail.subject = MailFixedText("新規アラートデバイスの検知通知");
   if (mail.body.empty()) {
     mail.body =
         MailFixedText(
             "新規アラートデバイスを下記スイッチングハブ上で検知しました。\r\n\r\n検知件数：(") +
-        std::to_string(SearchCounts.newAlertDevices) +
-        MailFixedText(")\r\n検知スイッチングハブ：[") + std::string(hubList) + "]\r\n";
+        std::to_string(facts.devices) + MailFixedText(")\r\n検知スイッチングハブ：[") +
+        facts.hubList + "]\r\n";
+  }
+  // Devices whose mail the server did not take come with the next mail: the administrator learns
+  // that some of them were found earlier.
+  if (facts.carried != 0) {
+    mail.body += MailFixedText(
+                     "\r\n※前回までの通知メールを送信できなかったため、その新規アラート"
+                     "デバイス ") +
+                 std::to_string(facts.carried) + MailFixedText(" 件を含めています。\r\n");
   }
   // A list at its bound stores a new device that answered in place of the oldest device seen
   // once and silent since: the administrator hears of it with the new devices.
@@ -147,8 +155,7 @@ int NewAlertMail(std::string_view hubList) {
         "\r\n※検知デバイス一覧は上限に達しています。応答した新しいデバイスは、一度だけ検知されて"
         "その後応答のない最も古いデバイスに代わって保存されます。\r\n");
   }
-  MailSend("m1-00000001", mail);
-  return 0;
+  return MailSend("m1-00000001", mail, mailer);
 }
 
 }  // namespace kestrin

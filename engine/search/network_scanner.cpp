@@ -16,6 +16,7 @@
 #include "engine/core/search_requests.h"
 #include "engine/core/state.h"
 #include "engine/core/worker_latch.h"
+#include "engine/search/new_alert_delivery.h"
 #include "engine/search/search_mails.h"
 #include "engine/search/search_thread.h"
 #include "platform/win_error.h"
@@ -94,19 +95,32 @@ void SearchStart(uint32_t word) {
   }
 }
 
-// The search thread has ended: let the next request in, tell the manager how, send the mails.
+// The search thread has ended: send its new-alert mail, let the next request in, tell the manager
+// how it ended (the mail too), send the other mails.
 void SearchFinish(uint32_t word) {
   search.thread.join();
   const int exitCode = search.exitCode;
   const char third = (word & kWorkerManualSearch) != 0 ? kManualSearch : kTimerSearch;
+  // Whether the search was stopped is decided by the flag as its thread left it: a stop that comes
+  // while the mail goes out finds a search whose work is done.
+  const bool aborted = SearchAbort.load() != 0;
+  // The new-alert mail goes before the notice, which says whether the server took it. The request
+  // bits are still set meanwhile, so the engine answers a new search request as one that runs. A
+  // stopped search sends none: its devices wait for the next one.
+  uint32_t mailFailed = 0;
+  if (!aborted) {
+    mailFailed = NewAlertMailDeliver(PostSearchMailList);
+  } else {
+    NewAlertMailKeep(PostSearchMailList);
+  }
   // The request bits go first: the command loop takes a stop only while one is set, so once they
-  // are clear no stop can come for this search, and the abort flag taken next is the last one it
+  // are clear no stop can come for this search, and the abort flag cleared next is the last one it
   // gets; none is left over to stop the next search before its first phase. They also go before
   // the notice: a manager that answers the end notice with a new request must find the engine
   // idle.
   ControlWordChange(ControlWord(), kWorkerSearchBits, 0);
   if (const auto hook = searchFinishHook.load()) hook();
-  const bool aborted = SearchAbort.exchange(0) != 0;
+  SearchAbort.store(0);
   MailslotMessage notice{};
   if (aborted) {
     MailslotCodeSet(notice, std::string{kRequestSearch, '2', third, '0'}, kResultSearchEnded);
@@ -119,7 +133,7 @@ void SearchFinish(uint32_t word) {
         c.registeredHubs, c.recognisedHubs, c.devices,    c.newlyWhiteListed, c.knownDevices,
         c.alertDevices,   c.countedDevices, c.newDevices, c.newAlertDevices,  c.withoutAddress};
     std::memcpy(notice.body.searchEnd.counters, counters, sizeof counters);
-    notice.body.searchEnd.failedPhases = SearchFailedPhases;
+    notice.body.searchEnd.failedPhases = SearchFailedPhases | mailFailed;
     notice.body.searchEnd.listStates = SearchListStates;
   }
   uint32_t error = 0;
@@ -148,6 +162,7 @@ void Turn(bool& standbyLogged) {
   } else if (search.ended.load()) {
     SearchFinish(word);
   }
+  NewAlertMailsFollow();
 }
 
 }  // namespace
@@ -173,6 +188,7 @@ void Network_Scanner() {
     while (!search.ended.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     SearchFinish(word);
   }
+  NewAlertMailsAtStop();
   EngineLogWrite(kLogStatus, kFunctionNumber, u" Network_Scanner End", u"0999", kFunctionName);
   ControlWord() = kWorkerEnded;
 }

@@ -14,7 +14,9 @@ namespace kestrin {
 SearchMails SearchMailDefaults() {
   SearchMails mails{};
   mails.switchWarningMail = [](const SwitchEntry& hub) { SwitchWarningMail(hub); };
-  mails.newAlertMail = [](std::string_view hubList) { NewAlertMail(hubList); };
+  mails.newAlertMail = [](const NewAlertMailFacts& facts, pid_t* mailer) {
+    return NewAlertMail(facts, mailer);
+  };
   mails.switchDownMail = [](std::string_view hubList) { SwitchDownMail(hubList); };
   mails.deviceResourceMail = [](const DeviceEntry& device) { DeviceResourceMail(device); };
   return mails;
@@ -37,7 +39,8 @@ void PostSearchMailsBuild(PostSearchMails& mails) {
   const ControlRecord& settings = EngineSettings;
 
   // The hubs on which new alert devices were seen, in ascending switch numbers.
-  if (SearchCounts.newAlertDevices != 0 && settings.notifyNewAlerts != kOptionOff) {
+  mails.newAlertNotice = settings.notifyNewAlerts != kOptionOff;
+  if (SearchCounts.newAlertDevices != 0 && mails.newAlertNotice) {
     std::vector<uint32_t> numbers;
     for (uint32_t number : NewAlertSwitchList) {
       if (number == 0) break;
@@ -47,9 +50,12 @@ void PostSearchMailsBuild(PostSearchMails& mails) {
     for (uint32_t number : numbers) {
       for (int i = 0; i < SwitchCount; ++i) {
         const SwitchEntry& hub = SwitchTable[static_cast<size_t>(i)];
-        if (hub.switchNumber == number) ListAppend(mails.newAlertHubs, hub);
+        if (hub.switchNumber == number) {
+          mails.newAlertHubs.push_back({number, std::string(FieldText(hub.addressText))});
+        }
       }
     }
+    if (!mails.newAlertHubs.empty()) mails.newAlertDevices = SearchCounts.newAlertDevices;
   }
 
   // The hubs that did not answer (a virtual hub is always recognised).
@@ -73,8 +79,16 @@ void PostSearchMailsBuild(PostSearchMails& mails) {
   }
 }
 
+std::string NewAlertHubList(const std::vector<NewAlertHub>& hubs) {
+  std::string list;
+  for (const NewAlertHub& hub : hubs) {
+    if (!list.empty()) list += ", ";
+    list += hub.addressText;
+  }
+  return list;
+}
+
 void PostSearchMailsSend(const PostSearchMails& mails) {
-  if (!mails.newAlertHubs.empty()) SearchMailTable.newAlertMail(mails.newAlertHubs);
   if (!mails.downHubs.empty()) SearchMailTable.switchDownMail(mails.downHubs);
   for (const DeviceEntry& device : mails.resourceDevices) {
     SearchMailTable.deviceResourceMail(device);

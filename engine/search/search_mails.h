@@ -8,8 +8,10 @@
 // that the next user of the lock changes:
 //   switchWarningMail   from Search_Thread, before it leaves DataLock, for every hub with a health
 //                       or traffic alert whose mail is on
-//   newAlertMail        from Network_Scanner after the search: the address texts of the hubs on
-//                       which new alert devices were seen, ascending by switch number, ", " between
+//   newAlertMail        from Network_Scanner at the search's end, before its end notice
+//                       (engine/search/new_alert_delivery.h): the count of new alert devices and
+//                       the address texts of the hubs on which they were seen, ascending by switch
+//                       number, ", " between
 //   switchDownMail      from Network_Scanner: the address texts of the hubs that did not answer
 //   deviceResourceMail  from Network_Scanner: once per device with host-resource alert bits (a
 //                       copy of its entry taken under the lock)
@@ -20,12 +22,15 @@
 
 #include "engine/core/device_table.h"
 #include "engine/core/switch_entry.h"
+#include "engine/report/notify_mail.h"
 
 namespace kestrin {
 
 struct SearchMails {
   void (*switchWarningMail)(const SwitchEntry& hub);
-  void (*newAlertMail)(std::string_view hubList);
+  // Says what became of the mail, and gives the mailer's process to follow (none: a recorder's,
+  // taken as sent).
+  MailSendResult (*newAlertMail)(const NewAlertMailFacts& facts, pid_t* mailer);
   void (*switchDownMail)(std::string_view hubList);
   void (*deviceResourceMail)(const DeviceEntry& device);
 };
@@ -35,10 +40,18 @@ extern SearchMails SearchMailTable;
 // The engine's mail routines.
 SearchMails SearchMailDefaults();
 
+// A hub on which new alert devices were seen.
+struct NewAlertHub {
+  uint32_t switchNumber;
+  std::string addressText;
+};
+
 // What the mails after a search need, taken from the tables before the search leaves DataLock.
 // Each part is empty when its mail is not to be sent (nothing to tell, or the setting is off).
 struct PostSearchMails {
-  std::string newAlertHubs;                  // for newAlertMail
+  bool newAlertNotice = false;               // the settings ask for the new-alert mail
+  uint32_t newAlertDevices = 0;              // for newAlertMail: this search's new alert devices
+  std::vector<NewAlertHub> newAlertHubs;     // and their hubs, ascending by switch number
   std::string downHubs;                      // for switchDownMail
   std::vector<DeviceEntry> resourceDevices;  // for deviceResourceMail, one call each
 };
@@ -51,7 +64,12 @@ extern PostSearchMails PostSearchMailList;
 // and the settings. Called by Search_Thread under DataLock.
 void PostSearchMailsBuild(PostSearchMails& mails);
 
-// Starts the mails whose lists are not empty. Called by Network_Scanner after the search.
+// The address texts of the hubs, ", " between, as the new-alert mail names them.
+std::string NewAlertHubList(const std::vector<NewAlertHub>& hubs);
+
+// Starts the mails after the end notice whose lists are not empty: the hubs that did not answer
+// and the devices' resources. Called by Network_Scanner after the search; the new-alert mail went
+// before the notice.
 void PostSearchMailsSend(const PostSearchMails& mails);
 
 }  // namespace kestrin

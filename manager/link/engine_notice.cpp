@@ -41,10 +41,9 @@ struct FaultName {
   uint32_t stringId;
 };
 constexpr FaultName kPhaseNames[] = {
-    {kPhaseHubPoll, kMsgPhaseHubPoll},
-    {kPhaseIcmp, kMsgPhaseIcmp},
-    {kPhaseNetbios, kMsgPhaseNetbios},
-    {kPhaseHostResources, kMsgPhaseHostResources},
+    {kPhaseHubPoll, kMsgPhaseHubPoll},     {kPhaseIcmp, kMsgPhaseIcmp},
+    {kPhaseNetbios, kMsgPhaseNetbios},     {kPhaseHostResources, kMsgPhaseHostResources},
+    {kPhaseDataWrite, kMsgPhaseDataWrite}, {kPhaseNewAlertMail, kMsgPhaseNewAlertMail},
 };
 constexpr FaultName kListStateSentences[] = {
     {kListAlertRefused, kMsgAlertListRefused},
@@ -58,7 +57,8 @@ constexpr FaultName kRightNames[] = {
     {kRightIcmpEcho, kMsgRightIcmpEcho},
     {kRightArpFlush, kMsgRightArpFlush},
 };
-constexpr uint32_t kPhasesKnown = kPhaseHubPoll | kPhaseIcmp | kPhaseNetbios | kPhaseHostResources;
+constexpr uint32_t kPhasesKnown = kPhaseHubPoll | kPhaseIcmp | kPhaseNetbios | kPhaseHostResources |
+                                  kPhaseDataWrite | kPhaseNewAlertMail;
 constexpr uint32_t kRightsKnown = kRightIcmpEcho | kRightArpFlush;
 
 // The texts of the set bits, joined by "、" (or by `between`).

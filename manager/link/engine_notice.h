@@ -16,9 +16,10 @@
 //   S "50"           search accepted (sub 1) or stop accepted (other sub)
 //   S "02" / "03"    a search already runs (sub 1) or the stop was accepted (other sub)
 //   S "51".."5E"     progress of a search phase ("57" changes nothing)
-//   S "60"           end of a search (S5 with the counters, the phases that failed and the stored
-//                    lists left alone, not written or full; S2 after a stop); S1 "60", the
-//                    search's work done, only keeps a waiting dialog in the last phase
+//   S "60"           end of a search (S5 with the counters, the phases that failed, a file not
+//                    written or the new-alert mail not sent among them, and the stored lists
+//                    left alone, not written or full; S2 after a stop); S1 "60", the search's
+//                    work done, only keeps a waiting dialog in the last phase
 //   S "01" "91" "92" paused; the search could not start; the search failed
 //   S420 "00" / "93" the white list was applied: the alert list and the selected hub's devices
 //        "94" "95"   are read again / the engine could not read the list, could not read the

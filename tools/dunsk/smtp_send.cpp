@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
 #include <mutex>
 
@@ -42,16 +43,44 @@ size_t UploadRead(char* buffer, size_t size, size_t count, void* user) {
 
 size_t Discard(char*, size_t size, size_t count, void*) { return size * count; }
 
+// A server's reply is longer than this only when it is no reply.
+constexpr size_t kRefusalBytes = 200;
+
+// The server's words of its last refusal (a reply of 400 or more, "550 5.1.1 no such mailbox"),
+// which say why better than its code; libcurl hands every line it reads here. Nothing of what
+// this side sends is looked at, and nothing is written anywhere.
+int ServerLineRead(CURL*, curl_infotype type, char* data, size_t size, void* user) {
+  if (type != CURLINFO_HEADER_IN) return 0;
+  auto* refusal = static_cast<std::string*>(user);
+  std::string_view text(data, size);
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
+    const bool code = line.size() >= 3 && (line[0] == '4' || line[0] == '5') &&
+                      std::isdigit(static_cast<unsigned char>(line[1])) != 0 &&
+                      std::isdigit(static_cast<unsigned char>(line[2])) != 0;
+    if (code) refusal->assign(line.substr(0, kRefusalBytes));
+  }
+  return 0;
+}
+
 std::string Url(const char* scheme, const std::string& host, uint32_t port) {
   const std::string shown = host.find(':') != std::string::npos ? "[" + host + "]" : host;
   return std::string(scheme) + "://" + shown + ":" + std::to_string(port) + "/";
 }
 
-// Options common to both protocols: the server, TLS, the account and the time limits.
+// Options common to both protocols: the server, TLS, the account and the time limits, and the
+// server's words of a refusal into `refusal`.
 void CommonOptions(CURL* curl, const ServerAccount& account, const SendSettings& settings,
-                   const std::string& url, char* errorText) {
+                   const std::string& url, char* errorText, std::string* refusal) {
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+  // The exchange goes to ServerLineRead alone, never to the standard error.
+  curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, ServerLineRead);
+  curl_easy_setopt(curl, CURLOPT_DEBUGDATA, refusal);
+  curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   // The mail server is reached directly; no proxy of the environment stands in between.
   curl_easy_setopt(curl, CURLOPT_PROXY, "");
@@ -76,15 +105,20 @@ void Replace(std::string& text, const std::string& secret) {
   }
 }
 
-// Libcurl's words for a failure and the server's last reply code. Libcurl never puts a password
-// there; should a server echo one, it is blanked all the same.
-std::string Reason(CURL* curl, CURLcode code, const char* errorText, const ServerAccount& account,
-                   const char* stage) {
+// Libcurl's words for a failure, the server's last reply code and the words of its last refusal.
+// Libcurl never puts a password there; should a server echo one, it is blanked all the same.
+std::string Reason(CURL* curl, CURLcode code, const char* errorText, const std::string& refusal,
+                   const ServerAccount& account, const char* stage) {
   std::string reason = std::string(stage) + ": " + curl_easy_strerror(code);
   if (errorText[0] != '\0') reason += " (" + std::string(errorText) + ")";
   long reply = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply);
-  if (reply != 0) reason += ", reply " + std::to_string(reply);
+  // The refusal's line begins with its code: "reply 550 5.1.1 no such mailbox".
+  if (!refusal.empty()) {
+    reason += ", reply " + refusal;
+  } else if (reply != 0) {
+    reason += ", reply " + std::to_string(reply);
+  }
   Replace(reason, account.password);
   Replace(reason, Base64(account.password, false));
   return reason;
@@ -109,8 +143,9 @@ std::string PopLogin(const SendSettings& settings) {
   CurlHandle curl(curl_easy_init());
   if (!curl) return "POP3: libcurl cannot start";
   char errorText[CURL_ERROR_SIZE] = {};
+  std::string refusal;
   const std::string url = Url(pop.tls == TlsMode::kImplicit ? "pop3s" : "pop3", pop.host, pop.port);
-  CommonOptions(curl.get(), pop, settings, url, errorText);
+  CommonOptions(curl.get(), pop, settings, url, errorText, &refusal);
   curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "pop3,pop3s");
   curl_easy_setopt(curl.get(), CURLOPT_USERNAME, pop.user.c_str());
   curl_easy_setopt(curl.get(), CURLOPT_PASSWORD, pop.password.c_str());
@@ -122,7 +157,7 @@ std::string PopLogin(const SendSettings& settings) {
   curl_easy_setopt(curl.get(), CURLOPT_CUSTOMREQUEST, "NOOP");
   curl_easy_setopt(curl.get(), CURLOPT_NOBODY, 1L);
   const CURLcode code = curl_easy_perform(curl.get());
-  if (code != CURLE_OK) return Reason(curl.get(), code, errorText, pop, "POP3");
+  if (code != CURLE_OK) return Reason(curl.get(), code, errorText, refusal, pop, "POP3");
   return {};
 }
 
@@ -188,9 +223,10 @@ std::string SmtpSend(const SendSettings& settings, const std::string& sender,
   CurlHandle curl(curl_easy_init());
   if (!curl) return "SMTP: libcurl cannot start";
   char errorText[CURL_ERROR_SIZE] = {};
+  std::string refusal;
   const std::string url =
       Url(smtp.tls == TlsMode::kImplicit ? "smtps" : "smtp", smtp.host, smtp.port);
-  CommonOptions(curl.get(), smtp, settings, url, errorText);
+  CommonOptions(curl.get(), smtp, settings, url, errorText, &refusal);
   curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "smtp,smtps");
   if (smtp.auth != AuthMechanism::kNone) {
     curl_easy_setopt(curl.get(), CURLOPT_USERNAME, smtp.user.c_str());
@@ -211,7 +247,7 @@ std::string SmtpSend(const SendSettings& settings, const std::string& sender,
   curl_easy_setopt(curl.get(), CURLOPT_READDATA, &upload);
   curl_easy_setopt(curl.get(), CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(message.size()));
   const CURLcode code = curl_easy_perform(curl.get());
-  if (code != CURLE_OK) return Reason(curl.get(), code, errorText, smtp, "SMTP");
+  if (code != CURLE_OK) return Reason(curl.get(), code, errorText, refusal, smtp, "SMTP");
   return {};
 }
 

@@ -2,8 +2,8 @@
 // Sending one message over SMTP with libcurl, after a POP3 login when the site asks for POP
 // before SMTP. TLS is version 1.2 or later and the server's certificate is always verified,
 // against the system's store or the configured CA file; no setting turns that off. Nothing of
-// the exchange is logged: libcurl runs without its verbose output, and a reason for a failure
-// never carries a password.
+// the exchange is logged: only the server's words of its last refusal are kept, for the reason of
+// a failure, which never carries a password.
 
 #include <cstdint>
 #include <string>
@@ -50,7 +50,8 @@ SendSettings SendSettingsFrom(const MailEnvRecord& env, const std::string& host,
                               const std::string& caFile);
 
 // Sends `message` from `sender` to every address of `recipients`. Returns "" when the server
-// took the message, else the reason (libcurl's message and the server's reply code).
+// took the message, else the reason (libcurl's message, the server's reply code and the words of
+// its last refusal).
 std::string SmtpSend(const SendSettings& settings, const std::string& sender,
                      const std::vector<std::string>& recipients, const std::string& message);
 

@@ -69,7 +69,7 @@ TEST_F(MailPeerTest, EveryKindOfMailArrives) {
   // with them.
   SearchMailTable.switchWarningMail(hub);
   SearchMailTable.switchDownMail("198.18.0.3");
-  SearchMailTable.newAlertMail("198.18.0.2");
+  SearchMailTable.newAlertMail({2, 0, "198.18.0.2"}, nullptr);
   SearchMailTable.deviceResourceMail(device);
   MonitorMailTable.serverStateMail("FILESV", settings, services);
   MonitorMailTable.remoteResourceMail(settings, device);
@@ -125,9 +125,30 @@ TEST_F(MailPeerTest, EveryKindOfMailArrives) {
                 "[本社]", "検知済みデバイスの稼働状況のCSVファイルを送付します。", ""}));
 }
 
+// A notice's mail that the server refuses is nobody's to send again, but the log says that it did
+// not go out, and why, with the server's reply.
+TEST_F(MailPeerTest, ANoticeTheServerRefusedIsLoggedWithItsReply) {
+  EngineLogForgetFolder();
+  SmtpSinkOptions refusing;
+  refusing.dataReply = "554 5.7.1 message refused";
+  SmtpSink refuser(refusing);
+  ASSERT_TRUE(refuser.Ready());
+  MailEnvRecord env = Settings();
+  std::strcpy(env.smtpServer, "127.0.0.1");
+  env.smtpPort = static_cast<uint32_t>(refuser.SmtpPort());
+  WriteSettings(env);
+  SearchMailTable.switchDownMail("198.18.0.3");
+  MailChildrenWait();
+  EXPECT_NE(ReadWholeFile(dir_.File("Log/Holdvane.log"))
+                .find(" mail not sent (s1-07FFFFFF-1.ini): SMTP: Weird server reply, reply 554 "
+                      "5.7.1 message refused"),
+            std::string::npos);
+  EngineLogForgetFolder();
+}
+
 // The scheduled report counts as sent only when the server took its mail: a server that refuses
-// it or does not listen leaves the report due, and the log says why; the next try, to a server
-// that takes it, finishes the report.
+// it or does not listen leaves the report due, and the log says why, with the server's reply; the
+// next try, to a server that takes it, finishes the report.
 TEST_F(MailPeerTest, TheReportIsDoneOnlyWhenTheServerTookItsMail) {
   EngineLogForgetFolder();
   SwitchCount = 0;
@@ -148,7 +169,7 @@ TEST_F(MailPeerTest, TheReportIsDoneOnlyWhenTheServerTookItsMail) {
   };
   const auto notSentLines = [this] {
     const std::string log = ReadWholeFile(dir_.File("Log/Holdvane.log"));
-    const std::string text = "device report not sent: the mailer ended with status ";
+    const std::string text = "device report not sent: SMTP: ";
     int n = 0;
     for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
     return n;
@@ -180,6 +201,11 @@ TEST_F(MailPeerTest, TheReportIsDoneOnlyWhenTheServerTookItsMail) {
     EXPECT_EQ(notSentLines(), logged + 1);
   }
   EXPECT_EQ(refuser.Events(), "data-refused\n");
+  // The log gives the server's reply, as the mailer heard it.
+  EXPECT_NE(ReadWholeFile(dir_.File("Log/Holdvane.log"))
+                .find("device report not sent: SMTP: Weird server reply, reply 554 5.7.1 message "
+                      "refused; the report stays due"),
+            std::string::npos);
 
   serverPort(sink_.SmtpPort());
   EXPECT_EQ(DeviceReportTurn(run, now + 600, schedule), ReportOutcome::kUnderWay);

@@ -114,8 +114,7 @@ TEST_F(MailRoutinesTest, SwitchDownAndNewAlertWithTheBuiltInTexts) {
                      Sjis("下記スイッチングハブの未応答を検知しました。\r\n\r\n"
                           "未応答スイッチ [198.18.0.2, 198.18.0.3]\r\n")));
 
-  SearchCounts.newAlertDevices = 3;
-  NewAlertMail("198.18.0.2");
+  NewAlertMail({3, 0, "198.18.0.2"});
   EXPECT_EQ(TmpFile("m1-00000001-1.ini"),
             Expected("-FLDBAC1", Sjis("新規アラートデバイスの検知通知"), "watch@example.jp",
                      "copy@example.jp", {},
@@ -126,9 +125,8 @@ TEST_F(MailRoutinesTest, SwitchDownAndNewAlertWithTheBuiltInTexts) {
 // A search that found the alert list and the device list at their bounds says so under the new
 // devices, whichever text the mail has.
 TEST_F(MailRoutinesTest, NewAlertMailSaysThatAListIsAtItsBound) {
-  SearchCounts.newAlertDevices = 2;
   SearchListStates = kListAlertFull | kListDeviceFull;
-  NewAlertMail("198.18.0.2");
+  NewAlertMail({2, 0, "198.18.0.2"});
   SearchListStates = 0;
   EXPECT_EQ(TmpFile("m1-00000001-1.ini"),
             Expected("-FLDBAC1", Sjis("新規アラートデバイスの検知通知"), "watch@example.jp",
@@ -143,14 +141,36 @@ TEST_F(MailRoutinesTest, NewAlertMailSaysThatAListIsAtItsBound) {
                           "。\r\n")));
 }
 
+// A mail that carries the devices of earlier mails the server did not take counts them with its
+// own and says how many came from those, whichever text the mail has.
+TEST_F(MailRoutinesTest, NewAlertMailSaysHowManyDevicesCameFromEarlierMailsNotSent) {
+  const std::string note = Sjis(
+      "\r\n※前回までの通知メールを送信できなかったため、その新規アラートデバイス 2 件を"
+      "含めています。\r\n");
+  NewAlertMail({5, 2, "198.18.0.2, 198.18.0.3"});
+  EXPECT_EQ(TmpFile("m1-00000001-1.ini"),
+            Expected("-FLDBAC1", Sjis("新規アラートデバイスの検知通知"), "watch@example.jp",
+                     "copy@example.jp", {},
+                     Sjis("新規アラートデバイスを下記スイッチングハブ上で検知しました。\r\n\r\n"
+                          "検知件数：(5)\r\n検知スイッチングハブ：[198.18.0.2, 198.18.0.3]\r\n") +
+                         note));
+
+  MailTemplate mail{};
+  ASSERT_TRUE(MailTemplateSet(mail, Sjis("新着"), Sjis("件数$[CNT]$ ハブ$(SWI)$\r\n")));
+  ASSERT_EQ(MailTemplateWrite(dir_.File("Install/alert_mail1.ctl"), mail, nullptr), 0);
+  NewAlertMail({5, 2, "198.18.0.2, 198.18.0.3"});
+  EXPECT_EQ(TmpFile("m1-00000001-2.ini"),
+            Expected("-FLDBAC1", Sjis("新着"), "watch@example.jp", "copy@example.jp", {},
+                     Sjis("件数[ 5 ] ハブ(198.18.0.2, 198.18.0.3)") + note));
+}
+
 TEST_F(MailRoutinesTest, NewAlertTemplateWithPlaceholdersKeepsItsLastLine) {
   MailTemplate mail{};
   ASSERT_TRUE(
       MailTemplateSet(mail, Sjis("新着アラート\r\nBcc: x@y.jp"),
                       Sjis("件数$[CNT]$ ハブ$(SWI)$ 他$[XYZ]$ 長$[CNTALL]$\r\n以上\r\n\r\n")));
   ASSERT_EQ(MailTemplateWrite(dir_.File("Install/alert_mail1.ctl"), mail, nullptr), 0);
-  SearchCounts.newAlertDevices = 3;
-  NewAlertMail("198.18.0.2, 198.18.0.3");
+  NewAlertMail({3, 0, "198.18.0.2, 198.18.0.3"});
   // The title loses its line end (no second header line can come of it); CNT is " 3 " between
   // the brackets, SWI the hub list, an unknown name "?????", a longer name matches by its start;
   // the body's last short line stays, and the blank lines typed after it go.
@@ -164,8 +184,7 @@ TEST_F(MailRoutinesTest, NewAlertTemplateTooShortOrEmptyGivesTheBuiltInTexts) {
   MailTemplate mail{};
   ASSERT_TRUE(MailTemplateSet(mail, "", "abc\r\n"));
   ASSERT_EQ(MailTemplateWrite(dir_.File("Install/alert_mail1.ctl"), mail, nullptr), 0);
-  SearchCounts.newAlertDevices = 1;
-  NewAlertMail("198.18.0.2");
+  NewAlertMail({1, 0, "198.18.0.2"});
   EXPECT_EQ(TmpFile("m1-00000001-1.ini"),
             Expected("-FLDBAC1", Sjis("新規アラートデバイスの検知通知"), "watch@example.jp",
                      "copy@example.jp", {},

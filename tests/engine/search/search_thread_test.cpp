@@ -33,6 +33,7 @@
 #include "engine/probes/icmp_probe.h"
 #include "engine/probes/netbios_scan.h"
 #include "engine/search/network_scanner.h"
+#include "engine/search/new_alert_delivery.h"
 #include "engine/search/search_mails.h"
 #include "engine/search/search_phases.h"
 #include "engine/service/command_dispatch.h"
@@ -67,6 +68,9 @@ int devicesDeleted = 0;   // the last ones the poll found are marked deleted (th
 int icmpResult = 0;       // what the ICMP phase returns
 int netbiosResult = 0;    // what the NetBIOS phase returns
 uint32_t snmpSilent = 0;  // devices the SNMP phase found without an agent
+uint32_t newAlerts = 1;   // the new alert devices the alert list counts, on the first hub
+MailSendResult newAlertMailResult = MailSendResult::kStarted;
+NewAlertMailFacts newAlertMailSent;  // what the last new-alert mail told
 
 void Called(const std::string& name) {
   {
@@ -108,13 +112,13 @@ int Poll(uint32_t scanTime, uint32_t noLink) {
   return 0;
 }
 
-// The alert list counts one new alert device on the first hub.
+// The alert list counts one new alert device (or newAlerts of them) on the first hub.
 void Alerts() {
   Called("alerts");
   SearchCounts.newDevices = 2;
-  SearchCounts.newAlertDevices = 1;
+  SearchCounts.newAlertDevices = newAlerts;
   SearchCounts.alertDevices = 1;
-  NewAlertSwitchAdd(SwitchTable[0].switchNumber);
+  if (newAlerts != 0) NewAlertSwitchAdd(SwitchTable[0].switchNumber);
 }
 
 int Netbios() {
@@ -195,7 +199,11 @@ SearchPhases Recorders() {
 SearchMails MailRecorders() {
   return {
       [](const SwitchEntry& hub) { Called(std::string("warning mail ") + hub.addressText); },
-      [](std::string_view list) { Called("new alert mail " + std::string(list)); },
+      [](const NewAlertMailFacts& facts, pid_t*) {
+        Called("new alert mail " + facts.hubList);
+        newAlertMailSent = facts;
+        return newAlertMailResult;
+      },
       [](std::string_view list) { Called("down mail " + std::string(list)); },
       [](const DeviceEntry& device) { Called("resource mail " + std::to_string(device.mac[5])); }};
 }
@@ -239,6 +247,10 @@ class SearchThreadTest : public ::testing::Test {
     devicesDeleted = 0;
     icmpResult = 0;
     netbiosResult = 0;
+    newAlerts = 1;
+    newAlertMailResult = MailSendResult::kStarted;
+    newAlertMailSent = NewAlertMailFacts{};
+    NewAlertMailsResetForTest();
     Calls();
     NetworkScannerStartPauseMs = 0;
     WorkersRelease();
@@ -531,6 +543,50 @@ TEST_F(SearchThreadTest, AFileThatCannotBeWrittenIsLoggedAndTheSearchDoesNotEndN
   Settle();
   EXPECT_EQ(last.body.searchEnd.failedPhases, 0u);
   EXPECT_EQ(ReadWholeFile(dir.File("Project/ABCD/00004.swh")).substr(0, 1), "\x01");
+}
+
+// A new-alert mail that did not go out (here its mailer could not be started; the server's
+// refusals are the peer test's) is named in the search's end notice, and its devices go with the
+// next search's mail, which says how many came from the earlier one; a mail that went out is never
+// sent again.
+TEST_F(SearchThreadTest, ANewAlertMailNotSentIsNamedAndItsDevicesGoWithTheNextMail) {
+  HubAdd(4);
+  const struct {
+    const char* name;
+    uint32_t newAlerts;
+    MailSendResult result;
+    uint32_t failedPhases;
+    uint32_t told;     // devices the search's mail told; 0: no mail
+    uint32_t carried;  // of them, of earlier mails
+    uint32_t kept;     // devices kept for the next mail after the search
+  } searches[] = {
+      {"the mail is not sent", 3, MailSendResult::kFailed, kPhaseNewAlertMail, 3, 0, 3},
+      {"nor the next one", 1, MailSendResult::kFailed, kPhaseNewAlertMail, 4, 3, 4},
+      {"a search without new devices sends them", 0, MailSendResult::kStarted, 0, 4, 4, 0},
+      {"and no more", 0, MailSendResult::kStarted, 0, 0, 0, 0},
+      {"nor does a new one carry them", 2, MailSendResult::kStarted, 0, 2, 0, 0},
+  };
+  for (const auto& s : searches) {
+    SCOPED_TRACE(s.name);
+    newAlerts = s.newAlerts;
+    newAlertMailResult = s.result;
+    newAlertMailSent = NewAlertMailFacts{};
+    Request(kWorkerManualSearch);
+    EXPECT_EQ(NoticesToEnd(), "S1M051 S1M05E S1M060 S5M060 ");
+    ASSERT_TRUE(RequestCleared());
+    Settle();
+    EXPECT_EQ(last.body.searchEnd.failedPhases, s.failedPhases);
+    EXPECT_EQ(newAlertMailSent.devices, s.told);
+    EXPECT_EQ(newAlertMailSent.carried, s.carried);
+    EXPECT_EQ(newAlertMailSent.hubList, s.told != 0 ? "198.18.70.4" : "");
+    EXPECT_EQ(NewAlertDevicesKept(), s.kept);
+    Calls();
+  }
+  const std::string log = ReadWholeFile(dir.File("Log/Holdvane.log"));
+  EXPECT_NE(log.find(" New-alert mail of 4 new alert devices not sent, they go with the next "
+                     "search's mail: the mailer could not be started"),
+            std::string::npos)
+      << log;
 }
 
 // Devices without an SNMP agent are the common case: the search's end line counts them, and a

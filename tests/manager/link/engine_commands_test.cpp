@@ -280,6 +280,16 @@ TEST_F(EngineCommandsTest, TheResultOfASearchThatLostAPhaseNamesIt) {
       u"る検索"
       u"\r\n\r\n検索結果です。\r\n\r\n登録スイッチングハブ - (0)、";
   EXPECT_EQ(ui.boxes[0].text.substr(0, head.size()), head);
+
+  // So does one whose new-alert mail did not go out.
+  manager->link.searchFailedPhases = kPhaseNewAlertMail;
+  SearchResultCommand(*manager);
+  ASSERT_EQ(ui.boxes.size(), 2u);
+  EXPECT_EQ(ui.boxes[1].kind, MessageKind::kWarning);
+  EXPECT_EQ(ui.boxes[1].text.rfind(u"スイッチングハブ検索処理は終了しましたが、次の処理が実行できま"
+                                   u"せんでした：新規アラートデバイスの通知メールの送信",
+                                   0),
+            0u);
 }
 
 }  // namespace

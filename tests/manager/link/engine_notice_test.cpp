@@ -345,6 +345,37 @@ TEST(EngineNoticeTest, MissingRightsAndFailedPhasesReachTheLog) {
   }
 }
 
+// A search whose data could not all be stored, or whose new-alert mail the server did not take,
+// did not end as a normal one: the message log says so as an error and says where to look.
+TEST(EngineNoticeTest, AFileNotWrittenOrANewAlertMailNotSentReachesTheLog) {
+  struct Case {
+    uint32_t phases;
+    std::u16string_view names;
+  };
+  const Case cases[] = {
+      {kPhaseDataWrite,
+       u"検知データの保存（書き込めなかったファイルとその理由は検索エンジンのログにあります）"},
+      {kPhaseNewAlertMail,
+       u"新規アラートデバイスの通知メールの送信（メールサーバーの応答は検索エンジンのログにありま"
+       u"す。通知できなかったデバイスは次の検索の通知メールに含めます）"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.phases);
+    MailslotMessage end = Notice("S5T0", "60");
+    end.body.searchEnd.failedPhases = c.phases;
+    const NoticeEffects e = EngineNoticeHandler(end, EngineLinkState{}, kTime);
+    EXPECT_EQ(e.failedPhases, c.phases);
+    ASSERT_EQ(e.errorLog.size(), 1u);
+    EXPECT_EQ(e.errorLog[0],
+              u"スイッチングハブ検索処理は終了しましたが、次の処理が実行できません"
+              u"でした：" +
+                  std::u16string(c.names) + u" - <2024/05/06 07:08:09>");
+    for (const std::u16string& line : e.log) {
+      EXPECT_EQ(line.find(u"スイッチングハブ検索処理を完了しました。"), std::u16string::npos);
+    }
+  }
+}
+
 // The engine's answer to "apply the white list": a list it could not read (one in a folder its
 // service does not see) reaches the message log as an error, a list applied has the lists read
 // again; neither answer touches the search's state or a waiting progress dialog.

@@ -217,8 +217,8 @@ TEST_F(DunskPeerTest, WrongPasswordFailsWithAReasonAndNoPassword) {
 }
 
 // A server may refuse one recipient of several (a full or unknown mailbox) or the message at the
-// end of its data, or drop the connection there: the mail is then not sent, and the trace says NG
-// with the server's reply, never OK.
+// end of its data, or drop the connection there: the mail is then not sent, and the trace and the
+// standard error say NG with the server's reply, its code and its words, never OK.
 TEST_F(DunskPeerTest, ARefusalAtRcptOrAtTheEndOfTheDataIsNeverReportedAsSent) {
   const struct {
     const char* name;
@@ -230,15 +230,23 @@ TEST_F(DunskPeerTest, ARefusalAtRcptOrAtTheEndOfTheDataIsNeverReportedAsSent) {
       {"bcc-full.ini",
        {"audit@example.jp=452 4.2.2 mailbox full"},
        "",
-       "reply 452",
+       "reply 452 4.2.2 mailbox full",
        "rcpt-refused audit@example.jp\n"},
       {"cc-unknown.ini",
        {"copy@example.jp=550 5.1.1 no such user"},
        "",
-       "reply 550",
+       "reply 550 5.1.1 no such user",
        "rcpt-refused copy@example.jp\n"},
-      {"data-rejected.ini", {}, "554 5.7.1 message refused", "reply 554", "data-refused\n"},
-      {"data-later.ini", {}, "451 4.3.0 try again later", "reply 451", "data-refused\n"},
+      {"data-rejected.ini",
+       {},
+       "554 5.7.1 message refused",
+       "reply 554 5.7.1 message refused",
+       "data-refused\n"},
+      {"data-later.ini",
+       {},
+       "451 4.3.0 try again later",
+       "reply 451 4.3.0 try again later",
+       "data-refused\n"},
       {"data-closed.ini", {}, "close", "", "data-closed\n"},
   };
   for (const auto& c : cases) {
