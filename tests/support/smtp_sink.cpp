@@ -30,6 +30,9 @@ std::vector<std::string> SinkCommand(const SmtpSinkOptions& options, const std::
   if (options.tls != "none") {
     argv.insert(argv.end(), {"--cert", options.certificate, "--key", options.key});
   }
+  if (!options.netns.empty()) {
+    argv.insert(argv.begin(), {"/usr/sbin/ip", "netns", "exec", options.netns});
+  }
   return argv;
 }
 

@@ -25,6 +25,9 @@ struct SmtpSinkOptions {
   // the end of the data with it instead of storing the message, or "close" drops the connection.
   std::vector<std::string> refuseRcpt;
   std::string dataReply;
+  // The network namespace (a name under /run/netns) the server listens in, on its loopback: a
+  // lab's engine namespace, where the engine's mailer meets it. Empty: the test's own.
+  std::string netns;
 };
 
 class SmtpSink {
