@@ -90,7 +90,8 @@ constexpr CodeWords kCodeWords[] = {
     {kLibDeleteSharing, u"another program held the file"},
 };
 
-// Why the write of `path` that returned `result` with the Windows error `error` failed, in words.
+}  // namespace
+
 std::u16string DataWriteFailureWhy(std::u16string_view path, int result, uint32_t error) {
   // The thread's last error speaks of this failure only when it is the error the write returned:
   // a step that fails without a system call (a record past the end) leaves an older one behind.
@@ -116,8 +117,6 @@ std::u16string DataWriteFailureWhy(std::u16string_view path, int result, uint32_
   if (own != nullptr) return own->words;
   return FormatWindows(u"error %d of the file layer", result);
 }
-
-}  // namespace
 
 bool DataWriteChecked(int result, uint32_t error, std::u16string_view path, StoredFile file) {
   if (result >= 0) return true;

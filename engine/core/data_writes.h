@@ -15,6 +15,7 @@
 // first, the first failure of each list is always named.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace kestrin {
@@ -37,6 +38,10 @@ enum class StoredFile : uint8_t {
 // the write succeeded. Call it right after the write, on the thread that wrote.
 bool DataWriteChecked(int result, uint32_t error, std::u16string_view path,
                       StoredFile file = StoredFile::kOther);
+
+// Why the write of `path` that returned `result` with the Windows error `error` failed, in words,
+// as DataWriteChecked says it: call it right after the write, on the thread that wrote.
+std::u16string DataWriteFailureWhy(std::u16string_view path, int result, uint32_t error);
 
 // The failed writes since the engine started; a search compares the count at its start and end.
 // A failure of any writer in the data folders while the search runs (a server monitor's too)

@@ -12,6 +12,7 @@
 #include "common/stored_data.h"
 #include "common/text_field.h"
 #include "common/win_format.h"
+#include "engine/core/data_writes.h"
 #include "engine/core/folders.h"
 #include "engine/core/log.h"
 #include "engine/core/settings.h"
@@ -102,12 +103,14 @@ DeviceNameRecord NamesOf(const DeviceListRecord& device) {
 bool CsvWrite(const std::string& name, const std::string& text, std::string& path) {
   const std::u16string wide = Folders.tmp + u"/" + platform::Utf8ToUtf16(name);
   uint32_t error = 0;
-  if (RecordFileReplace(PathArg(wide), text.data(), static_cast<uint32_t>(text.size()), false,
-                        &error) < 0) {
+  const int written = RecordFileReplace(PathArg(wide), text.data(),
+                                        static_cast<uint32_t>(text.size()), false, &error);
+  if (written < 0) {
     DeviceReportLog(u" device report not sent: " + wide + u" cannot be written" +
-                        FormatWindows(u" (error %u); the report stays due and is tried again in %d "
-                                      u"minutes",
-                                      error, static_cast<int>(kReportRetryInterval.count())),
+                        FormatWindows(u" (error %u, ", error) +
+                        DataWriteFailureWhy(wide, written, error) +
+                        FormatWindows(u"); the report stays due and is tried again in %d minutes",
+                                      static_cast<int>(kReportRetryInterval.count())),
                     kMessageCsvFailed);
     return false;
   }

@@ -559,7 +559,9 @@ TEST_F(DeviceReportTest, AReportWhoseCsvCannotBeWrittenStaysDue) {
   EXPECT_EQ(after.nextReportAt, At("20240501090000")) << "the report stays due";
   EXPECT_EQ(Starts(), "");
   const std::string log = ReadWholeFile(dir_.File("Log/Holdvane.log"));
-  EXPECT_NE(log.find(blocker + " cannot be written (error "), std::string::npos) << log;
+  EXPECT_NE(log.find(blocker + " cannot be written (error 5, refused, it is a folder)"),
+            std::string::npos)
+      << log;
   EXPECT_NE(log.find("the report stays due"), std::string::npos) << log;
 
   // The next turns wait for the pause; then the report goes out and the schedule moves on.
