@@ -17,6 +17,7 @@
 #include "engine/core/state.h"
 #include "engine/core/worker_latch.h"
 #include "engine/search/new_alert_delivery.h"
+#include "engine/search/scan_log.h"
 #include "engine/search/search_mails.h"
 #include "engine/search/search_thread.h"
 #include "platform/win_error.h"
@@ -73,6 +74,7 @@ void SearchNotStarted(uint32_t word, uint32_t error) {
 void SearchStart(uint32_t word) {
   const int mode = (word & kWorkerTimerSearch) != 0 ? kSearchTimer : kSearchManual;
   PostSearchMailList = PostSearchMails{};
+  LastScanLogLine = ScanLogLine{};
   search.ended = false;
   search.exitCode = 0;
   if (searchStartFails.load()) {
@@ -110,6 +112,9 @@ void SearchFinish(uint32_t word) {
   uint32_t mailFailed = 0;
   if (!aborted) {
     mailFailed = NewAlertMailDeliver(PostSearchMailList);
+    // The search's line in the search log says, as for a phase that failed, that it did not end
+    // normally.
+    if (mailFailed != 0) ScanLogLateFailureMark(LastScanLogLine);
   } else {
     NewAlertMailKeep(PostSearchMailList);
   }

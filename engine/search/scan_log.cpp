@@ -68,6 +68,14 @@ void ScanLogRewrite(const std::u16string& path, int recordNumber, const ScanLogR
                    path, StoredFile::kSearchLog);
 }
 
+ScanLogLine LastScanLogLine;
+
+void ScanLogLateFailureMark(ScanLogLine& last) {
+  if (last.record <= 0 || last.line.ending != kScanLogNormal) return;
+  last.line.ending = kScanLogPhaseFailed;
+  ScanLogRewrite(last.path, last.record, last.line);
+}
+
 void ScanNowWrite(const std::u16string& logFolder, const StampRecordA& start) {
   if (logFolder.empty()) return;
   // A stamp's fields are in range; the wider buffer only keeps the compiler sure of it.

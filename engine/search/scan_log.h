@@ -1,8 +1,9 @@
 #pragma once
 // The search log and the search-state file of the ApplicationLog folder (formats in
 // common/scan_log_record.h): the line of a search is appended when it starts and rewritten in
-// place when it ends; "ScanNow.date" is replaced at every start. Written only by the search
-// thread. A write that fails leaves the file as it was; the search goes on.
+// place when it ends; "ScanNow.date" is replaced at every start. Written by the search thread,
+// and by Network_Scanner once more when the search's new-alert mail did not go out, before the
+// next search can start. A write that fails leaves the file as it was; the search goes on.
 
 #include <cstdint>
 #include <string>
@@ -33,6 +34,19 @@ int ScanLogAppend(const std::u16string& path, const ScanLogRecord& line);
 
 // Rewrites record `recordNumber` with the line.
 void ScanLogRewrite(const std::u16string& path, int recordNumber, const ScanLogRecord& line);
+
+// The line of the last search as its end wrote it (record 0: none was written): set by
+// Search_Thread before it ends, read by Network_Scanner once it has seen the thread end.
+struct ScanLogLine {
+  std::u16string path;
+  int record = 0;
+  ScanLogRecord line{};
+};
+extern ScanLogLine LastScanLogLine;
+
+// A failure of the last search that came after its line was written (its new-alert mail): a line
+// that says the search ended normally is rewritten to say that it did not.
+void ScanLogLateFailureMark(ScanLogLine& last);
 
 // Replaces "ScanNow.date" in `logFolder` with the start time.
 void ScanNowWrite(const std::u16string& logFolder, const StampRecordA& start);

@@ -260,6 +260,7 @@ void SearchEnd(SearchRun& run) {
     ScanLogEndFill(run.line, end, Aborted(), SearchCounts.newDevices, counts);
     if (!Aborted() && run.failedPhases != 0) run.line.ending = kScanLogPhaseFailed;
     ScanLogRewrite(run.paths.log, run.lineRecord, run.line);
+    LastScanLogLine = {run.paths.log, run.lineRecord, run.line};
     DataWritesNote(run);
   }
 

@@ -20,6 +20,7 @@
 #include "common/control_record.h"
 #include "common/mailslot_message.h"
 #include "common/probe_faults.h"
+#include "common/scan_log_record.h"
 #include "common/stamp.h"
 #include "engine/core/data_writes.h"
 #include "engine/core/device_table.h"
@@ -546,9 +547,9 @@ TEST_F(SearchThreadTest, AFileThatCannotBeWrittenIsLoggedAndTheSearchDoesNotEndN
 }
 
 // A new-alert mail that did not go out (here its mailer could not be started; the server's
-// refusals are the peer test's) is named in the search's end notice, and its devices go with the
-// next search's mail, which says how many came from the earlier one; a mail that went out is never
-// sent again.
+// refusals are the peer test's) is named in the search's end notice and in its line of the search
+// log, and its devices go with the next search's mail, which says how many came from the earlier
+// one; a mail that went out is never sent again.
 TEST_F(SearchThreadTest, ANewAlertMailNotSentIsNamedAndItsDevicesGoWithTheNextMail) {
   HubAdd(4);
   const struct {
@@ -559,13 +560,15 @@ TEST_F(SearchThreadTest, ANewAlertMailNotSentIsNamedAndItsDevicesGoWithTheNextMa
     uint32_t told;     // devices the search's mail told; 0: no mail
     uint32_t carried;  // of them, of earlier mails
     uint32_t kept;     // devices kept for the next mail after the search
+    char ending;       // of the search's line in the search log
   } searches[] = {
-      {"the mail is not sent", 3, MailSendResult::kFailed, kPhaseNewAlertMail, 3, 0, 3},
-      {"nor the next one", 1, MailSendResult::kFailed, kPhaseNewAlertMail, 4, 3, 4},
-      {"a search without new devices sends them", 0, MailSendResult::kStarted, 0, 4, 4, 0},
-      {"and no more", 0, MailSendResult::kStarted, 0, 0, 0, 0},
-      {"nor does a new one carry them", 2, MailSendResult::kStarted, 0, 2, 0, 0},
+      {"the mail is not sent", 3, MailSendResult::kFailed, kPhaseNewAlertMail, 3, 0, 3, 'E'},
+      {"nor the next one", 1, MailSendResult::kFailed, kPhaseNewAlertMail, 4, 3, 4, 'E'},
+      {"a search without new devices sends them", 0, MailSendResult::kStarted, 0, 4, 4, 0, 'N'},
+      {"and no more", 0, MailSendResult::kStarted, 0, 0, 0, 0, 'N'},
+      {"nor does a new one carry them", 2, MailSendResult::kStarted, 0, 2, 0, 0, 'N'},
   };
+  size_t line = 0;
   for (const auto& s : searches) {
     SCOPED_TRACE(s.name);
     newAlerts = s.newAlerts;
@@ -580,6 +583,9 @@ TEST_F(SearchThreadTest, ANewAlertMailNotSentIsNamedAndItsDevicesGoWithTheNextMa
     EXPECT_EQ(newAlertMailSent.carried, s.carried);
     EXPECT_EQ(newAlertMailSent.hubList, s.told != 0 ? "198.18.70.4" : "");
     EXPECT_EQ(NewAlertDevicesKept(), s.kept);
+    const std::string log = LogLine();
+    ASSERT_EQ(log.size(), ++line * sizeof(ScanLogRecord));
+    EXPECT_EQ(log.substr(log.size() - sizeof(ScanLogRecord) + 36, 2), std::string("M") + s.ending);
     Calls();
   }
   const std::string log = ReadWholeFile(dir.File("Log/Holdvane.log"));
