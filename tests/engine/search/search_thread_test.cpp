@@ -593,6 +593,9 @@ TEST_F(SearchThreadTest, ANewAlertMailNotSentIsNamedAndItsDevicesGoWithTheNextMa
                      "search's mail: the mailer could not be started"),
             std::string::npos)
       << log;
+  // Network_Scanner ended (Settle) while they were kept: its log says how many were not told.
+  EXPECT_NE(log.find(" 4 new alert devices were not told by mail before the engine stopped"),
+            std::string::npos);
 }
 
 // Devices without an SNMP agent are the common case: the search's end line counts them, and a
