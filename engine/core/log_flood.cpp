@@ -107,6 +107,12 @@ bool LogFloodGate::Admit(char16_t level) {
   return true;
 }
 
+bool LogFloodGate::Room() {
+  std::lock_guard guard(lock_);
+  RefillLocked(Clock::now());
+  return lines_ > 0;
+}
+
 void LogFloodGate::Charge() {
   std::lock_guard guard(lock_);
   const Clock::time_point now = Clock::now();

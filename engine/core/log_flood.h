@@ -32,6 +32,9 @@ class LogFloodGate {
   // summary of the counted lines when one is due; false when it is counted instead.
   bool Admit(char16_t level);
 
+  // Whether a line would be admitted now; nothing is taken or counted.
+  bool Room();
+
   // A further line of work whose first line was admitted (LogFloodWork): written, and charged to
   // the gate, which may owe up to its burst; nothing is admitted while it owes.
   void Charge();

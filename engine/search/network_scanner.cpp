@@ -81,9 +81,9 @@ void SearchStart(uint32_t word) {
     SearchNotStarted(word, platform::kErrorNotEnoughMemory);
     return;
   }
-  // Every line of the search counts against the budget of the user who asked for it, logged
-  // whole or not at all.
-  LogFloodGate* gate = SearchRequestGate();
+  // The search's lines are logged whole or not at all under the gate of its askers' searches,
+  // or all of them when the engine asked for it (engine/core/search_requests.h).
+  LogFloodGate* gate = SearchLogGateTake();
   try {
     search.thread = std::thread([mode, gate] {
       {

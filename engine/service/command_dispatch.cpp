@@ -61,13 +61,13 @@ bool SenderIsTheEngine(const MailslotMessage& request, const platform::MailslotS
 }
 
 // "S1": request a search unless one is requested or running; one asked for while a search is
-// requested or runs starts once, after it (engine/core/search_requests.h). The search's lines
-// count against the sender's budget.
+// requested or runs starts once, after it (engine/core/search_requests.h). The search's lines are
+// logged under the gate of the sender's searches, not its request budget.
 void SearchStart(const MailslotMessage& request, const platform::MailslotSender& sender,
                  MailslotMessage& reply) {
   const uint32_t bit = request.third == kManualSearch ? kWorkerManualSearch : kWorkerTimerSearch;
   uint32_t old = 0;
-  const SearchAsked asked = SearchAsk(bit, RequestSenderLogGate(sender), Paused(), &old);
+  const SearchAsked asked = SearchAsk(bit, SearchSenderLogGate(sender), Paused(), &old);
   if ((old & kWorkerSearchBits) != 0) {
     const char running = (old & kWorkerTimerSearch) != 0 ? kTimerSearch : kManualSearch;
     SearchReplyPending = 1;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -38,6 +39,7 @@
 #include "engine/search/search_mails.h"
 #include "engine/search/search_phases.h"
 #include "engine/service/command_dispatch.h"
+#include "engine/service/request_flood.h"
 #include "platform/run_folder.h"
 #include "tests/engine/service/test_manager.h"
 #include "tests/support/engine_config.h"
@@ -207,6 +209,13 @@ SearchMails MailRecorders() {
       },
       [](std::string_view list) { Called("down mail " + std::string(list)); },
       [](const DeviceEntry& device) { Called("resource mail " + std::to_string(device.mac[5])); }};
+}
+
+// How often `what` stands in `text`.
+int Occurrences(const std::string& text, const std::string& what) {
+  int found = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++found;
+  return found;
 }
 
 // ---- The fixture ------------------------------------------------------------------------------
@@ -670,6 +679,87 @@ TEST_F(SearchThreadTest, SearchesAskedForWhileOneRunsStartOnceAfterIt) {
     EXPECT_EQ(reports, stopped ? "report 2;" : "report 2;report 1;");
   }
   EngineRunning = 0;
+}
+
+// A member asks for search after search until its searches are no longer logged. A search that
+// root or the timer asks for, alone or merged with the member's, is still written whole to the
+// engine's log, start and end; one that only the member asked for is not.
+TEST_F(SearchThreadTest, RootsAndTheTimersSearchesAreLoggedWhateverAMemberAskedFor) {
+  RequestLogResetForTest();
+  EngineRunning = 1;
+  OptionsSet("35", kOptionOn);
+  HubAdd(4);
+  const platform::MailslotSender member{.pid = 1, .uid = 65534, .gid = 65534, .known = true};
+  const platform::MailslotSender root{.pid = 1, .uid = 0, .gid = 0, .known = true};
+  const platform::MailslotSender engine{
+      .pid = ::getpid(), .uid = ::geteuid(), .gid = ::getegid(), .known = true};
+  const auto log = [&] { return ReadWholeFile(dir.File("Log/Holdvane.log")); };
+  const auto starts = [&] { return Occurrences(log(), "Search start"); };
+  const auto ends = [&] { return Occurrences(log(), "Search end"); };
+  const auto ask = [](const char* code, const platform::MailslotSender& sender) {
+    MailslotMessage reply{};
+    CommandDispatch(testing::Request(code), sender, reply);
+    SearchReplyPending = 0;  // the reply went out
+  };
+  // Waits for the end of the search, and of the merged one when `merged`.
+  const auto searchesEnd = [&](bool merged) {
+    EXPECT_NE(NoticesToEnd().find("S5M060"), std::string::npos);
+    if (merged) {
+      EXPECT_NE(NoticesToEnd().find("S5T060"), std::string::npos);
+    }
+    ASSERT_TRUE(RequestCleared());
+    Settle();
+  };
+
+  // The member's searches, one after the other, until one is no longer logged.
+  for (int searches = 0;; ++searches) {
+    ASSERT_LT(searches, 200) << "a member's searches are logged without end";
+    const int before = starts();
+    ask("S1M0", member);
+    searchesEnd(false);
+    if (starts() == before) break;
+  }
+
+  struct Case {
+    const char* what;
+    const platform::MailslotSender* joining;  // null: nobody joins the member's follow-up
+    const char* code;
+    int logged;  // searches written to the log
+  };
+  const Case cases[] = {
+      {"root joins the member's follow-up", &root, "S1M0", 1},
+      {"the timer joins the member's follow-up", &engine, "S1T0", 1},
+      {"the member alone", nullptr, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int startsBefore = starts();
+    const int endsBefore = ends();
+    heldUntilLet = true;
+    ask("S1M0", member);  // runs, held in its NetBIOS phase
+    ask("S1M0", member);  // the follow-up, the member's
+    if (c.joining != nullptr) ask(c.code, *c.joining);
+    heldUntilLet = false;
+    searchesEnd(true);
+    EXPECT_EQ(starts() - startsBefore, c.logged);
+    EXPECT_EQ(ends() - endsBefore, c.logged);
+  }
+
+  // Root's own search, and the timer's, while the member's searches are not logged.
+  for (const platform::MailslotSender* sender : {&root, &engine}) {
+    const int before = starts();
+    ask(sender == &root ? "S1M0" : "S1T0", *sender);
+    if (sender == &root) {
+      searchesEnd(false);
+    } else {
+      EXPECT_NE(NoticesToEnd().find("S5T060"), std::string::npos);
+      ASSERT_TRUE(RequestCleared());
+      Settle();
+    }
+    EXPECT_EQ(starts() - before, 1);
+  }
+  EngineRunning = 0;
+  RequestLogResetForTest();
 }
 
 TEST_F(SearchThreadTest, AbortedSearchWritesNoHubFilesAndCancelsItsLogLine) {

@@ -838,8 +838,12 @@ TEST_F(CommandLoopTest, AMembersFloodOfEveryRequestKindKeepsTheEarlierLinesForAD
   // one asked for while another ran started after it.
   EXPECT_GE(searchLogBytes / 88, 2u) << "searches, one after the other";
   const int64_t intervals = took / interval + 1;
-  // The budget's burst, a line and a count an interval, and the engine's own lines at the stop.
-  EXPECT_LE(int64_t{linesAfter - linesBefore}, kRequestLogBurst + 2 * intervals + 20)
+  const int64_t searchIntervals =
+      took / (interval * (std::chrono::milliseconds(kSearchLogInterval) / kRequestLogInterval)) + 1;
+  // The budget's burst, a line and a count an interval, the same of the gate of the user's
+  // searches, and the engine's own lines at the stop.
+  EXPECT_LE(int64_t{linesAfter - linesBefore},
+            kRequestLogBurst + 2 * intervals + kSearchLogBurst + 2 * searchIntervals + 20)
       << sent << " requests";
 }
 
