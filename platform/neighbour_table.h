@@ -37,6 +37,11 @@ struct InterfaceRow {
 // Reads the IPv4 neighbour table. Returns 0, or the Windows error (the rows are then empty).
 uint32_t IpNetTableRead(std::vector<IpNetRow>& rows);
 
+// Reads the IPv4 neighbour entry of `addressNet` on the interface `interfaceIndex` alone, with one
+// request rather than a read of the whole table. Returns 0, or the Windows error (2: no such entry
+// or interface).
+uint32_t IpNetEntryRead(uint32_t interfaceIndex, uint32_t addressNet, IpNetRow& row);
+
 // Deletes the dynamic entries (every entry that is neither permanent nor no-ARP) of one
 // interface. Entries that vanish meanwhile are no failure. Returns 0 or the first Windows error.
 uint32_t IpNetTableFlush(uint32_t interfaceIndex);

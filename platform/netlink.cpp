@@ -110,6 +110,16 @@ uint32_t NetlinkSocket::Request(nlmsghdr* request) {
       request->nlmsg_seq, [](const nlmsghdr&) {}, interrupted);
 }
 
+uint32_t NetlinkSocket::Get(nlmsghdr* request, const std::function<void(const nlmsghdr&)>& take) {
+  if (!fd_) return SetLastErrorFromErrno(EBADF);
+  request->nlmsg_flags = NLM_F_REQUEST;
+  request->nlmsg_seq = ++sequence_;
+  request->nlmsg_pid = 0;
+  if (::send(fd_.Get(), request, request->nlmsg_len, 0) < 0) return SetLastErrorFromErrno(errno);
+  bool interrupted = false;
+  return Receive(request->nlmsg_seq, take, interrupted);
+}
+
 void NetlinkAttributes(const nlmsghdr& message, size_t bodySize,
                        const std::function<void(uint16_t, const void*, size_t)>& take) {
   const size_t start = NLMSG_LENGTH(NLMSG_ALIGN(bodySize));

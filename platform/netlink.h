@@ -28,6 +28,11 @@ class NetlinkSocket {
   // of the errno the kernel answered (a missing entry is 2).
   uint32_t Request(nlmsghdr* request);
 
+  // Asks for one entry: sends `request` (filled in as for Dump) and hands the kernel's one answer
+  // message to `take`. Returns 0, or the Windows error of a failed send or receive or of the errno
+  // the kernel answered (a missing entry is 2).
+  uint32_t Get(nlmsghdr* request, const std::function<void(const nlmsghdr&)>& take);
+
  private:
   // Receives the answers to sequence `sequence` until the end of a dump (or the acknowledgement)
   // and passes them to `take`. `interrupted` tells whether the kernel flagged the dump.

@@ -22,9 +22,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The new folders of the current hour, for each kind of sender: of the whole kind, of each sender
-// address, and of each known client from home. The hour starts with the first folder made after
-// the last one ended.
+// The new folders of the current hour, for each kind of sender: of the whole kind and of each
+// sender address, or of each known client from home. The hour starts with the first folder made
+// after the last one ended.
 class FolderBudget {
  public:
   enum class Taken { kYes, kHourSpent, kSenderSpent, kClientSpent };
@@ -37,18 +37,20 @@ class FolderBudget {
       kinds_ = {};
     }
     Kind& kind = kinds_[static_cast<size_t>(terms.origin.trust)];
-    if (kind.made >= perHour_) return Taken::kHourSpent;
-    // A sender or client is in its map only once it made a folder, so a map holds at most
-    // perHour_ of them.
+    // A known client from home spends its own folders alone. It is in the map only once it made a
+    // folder, and only stored devices report from home, so the map holds at most those.
     if (terms.origin.trust == ClientTrust::kHome) {
       uint32_t& byClient = kind.byClient[terms.host];
       if (byClient >= perKnown_) return Taken::kClientSpent;
       ++byClient;
-    } else {
-      uint32_t& bySender = kind.bySender[terms.origin.address];
-      if (bySender >= perSender_) return Taken::kSenderSpent;
-      ++bySender;
+      ++kind.made;
+      return Taken::kYes;
     }
+    if (kind.made >= perHour_) return Taken::kHourSpent;
+    // A sender is in its map only once it made a folder, so a map holds at most perHour_ of them.
+    uint32_t& bySender = kind.bySender[terms.origin.address];
+    if (bySender >= perSender_) return Taken::kSenderSpent;
+    ++bySender;
     ++kind.made;
     return Taken::kYes;
   }
@@ -109,14 +111,7 @@ std::u16string SenderText(uint32_t sender) {
 
 // How a refusal names the kind whose hour's folders are spent.
 std::u16string KindText(ClientTrust trust) {
-  switch (trust) {
-    case ClientTrust::kClaimed:
-      return u" for stored devices' MACs from other addresses";
-    case ClientTrust::kHome:
-      return u" for known clients";
-    default:
-      return u"";
-  }
+  return trust == ClientTrust::kClaimed ? u" for stored devices' MACs from elsewhere" : u"";
 }
 
 LogFloodGate RefusalsLog(u"1003", u"0001", u"ClientReport",

@@ -9,16 +9,18 @@
 // file is swapped in whole by a rename.
 //
 // The reports come unauthenticated from anywhere the port is reachable, so what they leave on disk
-// is bounded. Each kind of sender (engine/report/known_clients.h: strangers, stored devices' MACs
-// from elsewhere, known clients from home) has kClientFoldersPerHour new folders (of hosts and of
-// drives) an hour of its own, which the other kinds cannot spend, since a MAC is only a claim. Of
-// those, one sender (the address a report came from) may make kClientFoldersPerSenderHour, so
-// that no one sender can spend the hour's budget for its whole kind; a known client reporting
-// from home has kClientFoldersPerKnownClientHour of its kind's folders for itself. A report that
-// needs one more is stored no further (logged once a minute); and every history file keeps only
-// its newest lines or records within its limit, the oldest going first. The whole Smart folder is
-// bounded too (engine/report/smart_folder_bound.h): where a report's kind has no room there, it
-// makes no folder and adds to no history at all.
+// is bounded. Strangers and stored devices' MACs from elsewhere (engine/report/known_clients.h)
+// each have kClientFoldersPerHour new folders (of hosts and of drives) an hour of their own, which
+// the other kinds cannot spend, since a MAC is only a claim; of those, one sender (the address a
+// report came from) may make kClientFoldersPerSenderHour, so that no one sender can spend the
+// hour's budget for its whole kind. A known client reporting from home has
+// kClientFoldersPerKnownClientHour folders an hour of its own, which nobody else can spend: no
+// budget is shared among known clients, so reports that pass for some of them cannot keep another
+// one's new drive out (how many there are is bounded by the stored list, what they hold by the
+// Smart folder's bound). A report that needs one more is stored no further (logged once a
+// minute); and every history file keeps only its newest lines or records within its limit, the
+// oldest going first. The whole Smart folder is bounded too (engine/report/smart_folder_bound.h):
+// where a report's kind has no room there, it makes no folder and adds to no history at all.
 
 #include <cstddef>
 #include <cstdint>
@@ -29,8 +31,9 @@
 
 namespace kestrin {
 
-// New client folders (host and drive folders together) made in one hour at most, for each kind of
-// sender, and for one sender: room for two new clients of ten drives each.
+// New client folders (host and drive folders together) made in one hour at most, for strangers and
+// for stored devices' MACs from elsewhere each, and for one sender: room for two new clients of
+// ten drives each.
 inline constexpr uint32_t kClientFoldersPerHour = 100;
 inline constexpr uint32_t kClientFoldersPerSenderHour = 22;
 // New folders of one known client reporting from home in an hour: its host folder and ten drives,
@@ -74,7 +77,7 @@ inline constexpr char kSmartUsageTextFile[] = "Smart_drive.char";
 std::u16string ClientPathJoin(const std::u16string& folder, std::string_view name);
 
 // Makes the folder when it is missing, within the hour's budget of new folders that `terms` names
-// (of the report's kind, and of its sender or, from home, of its client), unless the Smart folder
+// (of the report's kind and of its sender or, from home, of its client), unless the Smart folder
 // has no room for its kind. True when the folder is there; false when it could not be made,
 // a budget is spent (logged once a minute), the Smart folder is at its limit, or something that
 // is not a folder stands at its name.

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <string>
 
 #include "common/registry.h"
@@ -24,6 +25,19 @@ namespace {
 constexpr char16_t kFunctionNumber[] = u"1002";
 constexpr char16_t kFunctionName[] = u"Reports_Print";
 constexpr char16_t kMessageNoReceiver[] = u"0003";
+
+// The interface a datagram came in on, or 0 when the kernel did not say.
+uint32_t ArrivalInterface(msghdr& message) {
+  for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
+    if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO &&
+        c->cmsg_len >= CMSG_LEN(sizeof(in_pktinfo))) {
+      in_pktinfo info;
+      std::memcpy(&info, CMSG_DATA(c), sizeof info);
+      return info.ipi_ifindex > 0 ? static_cast<uint32_t>(info.ipi_ifindex) : 0;
+    }
+  }
+  return 0;
+}
 
 }  // namespace
 
@@ -46,8 +60,9 @@ uint16_t ClientReportPortRead() {
 }
 
 ClientReportReceiver::ClientReportReceiver(ClientReportPool::Store store,
-                                           ClientReportPool::Finished finished)
-    : store_(std::move(store)), finished_(std::move(finished)) {}
+                                           ClientReportPool::Finished finished,
+                                           NeighbourMacRead neighbours)
+    : store_(std::move(store)), finished_(std::move(finished)), known_(std::move(neighbours)) {}
 
 uint32_t ClientReportReceiver::Open(uint16_t port) {
   // No SO_REUSEADDR: a UDP port needs none to be bound again after a restart, and with it another
@@ -59,6 +74,11 @@ uint32_t ClientReportReceiver::Open(uint16_t port) {
   address.sin_addr.s_addr = htonl(INADDR_ANY);
   address.sin_port = htons(port);
   if (::bind(socket.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    return platform::WsaErrorFromErrno(errno);
+  }
+  // Each datagram tells the interface it came in on: a client is home only on that link.
+  const int on = 1;
+  if (::setsockopt(socket.Get(), IPPROTO_IP, IP_PKTINFO, &on, sizeof on) != 0) {
     return platform::WsaErrorFromErrno(errno);
   }
   // The receiver takes datagrams as fast as they come, but a flood must not fill the socket's queue
@@ -97,10 +117,16 @@ size_t ClientReportReceiver::Receive() {
   for (size_t turn = 0; turn < kClientReportBurst; ++turn) {
     // MSG_TRUNC gives the datagram's real size even when the buffer held only its start.
     sockaddr_in from{};
-    socklen_t fromLength = sizeof from;
-    const ssize_t received =
-        ::recvfrom(socket_.Get(), buffer_.data(), buffer_.size(), MSG_TRUNC | MSG_DONTWAIT,
-                   reinterpret_cast<sockaddr*>(&from), &fromLength);
+    iovec data{buffer_.data(), buffer_.size()};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))];
+    msghdr message{};
+    message.msg_name = &from;
+    message.msg_namelen = sizeof from;
+    message.msg_iov = &data;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    const ssize_t received = ::recvmsg(socket_.Get(), &message, MSG_TRUNC | MSG_DONTWAIT);
     if (received < 0) {
       if (errno == EINTR) continue;
       break;
@@ -112,7 +138,7 @@ size_t ClientReportReceiver::Receive() {
     // A report sent in the name of a known client that reports from its home is dropped here.
     const std::optional<ClientOrigin> origin = known_.Classify(
         std::string_view(reinterpret_cast<const char*>(buffer_.data()), kClientReportMacChars),
-        ntohl(from.sin_addr.s_addr));
+        ntohl(from.sin_addr.s_addr), ArrivalInterface(message));
     if (!origin) continue;
     try {
       if (pool_->Submit(std::vector<uint8_t>(buffer_.begin(), buffer_.begin() + size), now,

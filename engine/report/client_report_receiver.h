@@ -6,9 +6,10 @@
 // size (as the kernel reports it, so a datagram cut to the buffer is seen as too long) equals its
 // total-length field; anything else is dropped without a trace. The workers learn the address it
 // came from, which bounds what one sender may hold of the queue and of the new folders, and
-// whether its MAC text names a device of the engine's stored list (installation folder) and it
-// came from that device's address (engine/report/known_clients.h), which gives it its kind's
-// share of the places, folders and disk whatever others send.
+// whether its MAC text names a device of the engine's stored list (installation folder) and the
+// kernel holds that MAC for the address on the link the datagram came in on
+// (engine/report/known_clients.h), which gives it its kind's share of the places, folders and disk
+// whatever others send.
 //
 // The port is the configuration's "ClientReportPort" value in the engine's section (1..65535),
 // 22601 without one; tests give a free port on loopback.
@@ -37,9 +38,11 @@ uint16_t ClientReportPortRead();
 class ClientReportReceiver {
  public:
   // The reports go to `store` (ClientReport_Thread) on the report workers; `finished` (tests) is
-  // told of each one's code.
+  // told of each one's code. `neighbours` tells the MAC that the neighbour entry of a source
+  // address holds (tests on loopback, where the kernel keeps none, give their own).
   explicit ClientReportReceiver(ClientReportPool::Store store,
-                                ClientReportPool::Finished finished = {});
+                                ClientReportPool::Finished finished = {},
+                                NeighbourMacRead neighbours = KernelNeighbourMac);
 
   // Binds the socket to `port` and starts the workers. Returns 0, or the Windows Sockets error
   // (kWsaNotEnoughMemory when no worker could start); nothing is received after a failure.

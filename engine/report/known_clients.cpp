@@ -1,11 +1,14 @@
 #include "engine/report/known_clients.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 
 #include "common/device_list_file.h"
 #include "common/record_file.h"
 #include "engine/report/client_report_datagram.h"
 #include "platform/file.h"
+#include "platform/neighbour_table.h"
 #include "platform/win_error.h"
 
 namespace kestrin {
@@ -17,26 +20,14 @@ int HexValue(char c) {
   return -1;
 }
 
-// The stored devices' MACs with each address the list holds for them.
+// The stored devices' MACs.
 StoredClients ClientsOf(const std::vector<DeviceListRecord>& records) {
   StoredClients clients;
-  clients.reserve(records.size() * 2);
-  for (const DeviceListRecord& record : records) {
-    const uint64_t mac = StoredMacKey(record.mac);
-    clients.push_back({mac, record.addressHost});
-    if (record.addressHostLast != 0 && record.addressHostLast != record.addressHost) {
-      clients.push_back({mac, record.addressHostLast});
-    }
-  }
+  clients.reserve(records.size());
+  for (const DeviceListRecord& record : records) clients.push_back(StoredMacKey(record.mac));
   std::sort(clients.begin(), clients.end());
   clients.erase(std::unique(clients.begin(), clients.end()), clients.end());
   return clients;
-}
-
-auto AddressesOf(const StoredClients& clients, uint64_t mac) {
-  return std::equal_range(
-      clients.begin(), clients.end(), StoredClientAddress{mac, 0},
-      [](const StoredClientAddress& a, const StoredClientAddress& b) { return a.mac < b.mac; });
 }
 
 }  // namespace
@@ -52,8 +43,17 @@ std::optional<uint64_t> ClientMacKey(std::string_view macText) {
 }
 
 bool StoredClientsHold(const StoredClients& clients, uint64_t mac) {
-  const auto [first, last] = AddressesOf(clients, mac);
-  return first != last;
+  return std::binary_search(clients.begin(), clients.end(), mac);
+}
+
+std::optional<uint64_t> KernelNeighbourMac(uint32_t interfaceIndex, uint32_t address) {
+  platform::IpNetRow row;
+  if (interfaceIndex == 0 ||
+      platform::IpNetEntryRead(interfaceIndex, htonl(address), row) != platform::kErrorSuccess ||
+      row.type == platform::kIpNetTypeInvalid || row.physicalAddressLength != 6) {
+    return std::nullopt;
+  }
+  return StoredMacKey(row.physicalAddress);
 }
 
 bool KnownClients::Refresh(const std::string& listPath, bool now) {
@@ -83,16 +83,14 @@ bool KnownClients::Refresh(const std::string& listPath, bool now) {
   return true;
 }
 
-std::optional<ClientOrigin> KnownClients::Classify(std::string_view macText, uint32_t address) {
+std::optional<ClientOrigin> KnownClients::Classify(std::string_view macText, uint32_t address,
+                                                   uint32_t interfaceIndex) {
   const std::optional<uint64_t> mac = ClientMacKey(macText);
-  if (!mac) return ClientOrigin{address, ClientTrust::kStranger};
-  const auto [first, last] = AddressesOf(*clients_, *mac);
-  if (first == last) return ClientOrigin{address, ClientTrust::kStranger};
+  if (!mac || !StoredClientsHold(*clients_, *mac)) {
+    return ClientOrigin{address, ClientTrust::kStranger};
+  }
   const auto now = std::chrono::steady_clock::now();
-  const bool home = address != 0 && std::any_of(first, last, [&](const StoredClientAddress& a) {
-                      return a.address == address;
-                    });
-  if (home) {
+  if (neighbours_ && neighbours_(interfaceIndex, address) == mac) {
     homeReports_[*mac] = now;
     return ClientOrigin{address, ClientTrust::kHome};
   }

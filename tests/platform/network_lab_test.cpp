@@ -255,6 +255,51 @@ TEST_F(NetworkLabTest, NeighbourTableShowsWhoAnsweredArp) {
   }
 }
 
+// One entry is read by its address on the interface it is on, and only there.
+TEST_F(NetworkLabTest, OneNeighbourEntryIsReadOnItsOwnInterfaceAlone) {
+  Ping(*lab_, "198.18.0.10");
+  const auto interfaces = Interfaces(*lab_);
+  const uint32_t first = interfaces.at(lab_->Switches()[0].engineInterface).index;
+  const uint32_t second = interfaces.at(lab_->Switches()[1].engineInterface).index;
+  const auto& host = lab_->Hosts()[0];
+  enum Expected { kFound, kNoEntry, kFailure };
+  struct Case {
+    const char* what;
+    uint32_t interfaceIndex;
+    const char* address;
+    Expected expected;
+  };
+  const Case cases[] = {
+      {"the host's entry", first, "198.18.0.10", kFound},
+      {"its address on the other interface", second, "198.18.0.10", kNoEntry},
+      {"an address nobody asked for", first, "198.18.0.13", kNoEntry},
+      {"an interface that does not exist", 99999, "198.18.0.10", kFailure},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    IpNetRow row;
+    row.type = kIpNetTypeStatic;
+    uint32_t result = 0;
+    lab_->RunInEngine([&] { result = IpNetEntryRead(c.interfaceIndex, Net(c.address), row); });
+    if (c.expected == kFound) {
+      ASSERT_EQ(result, kErrorSuccess);
+      EXPECT_EQ(row.interfaceIndex, first);
+      EXPECT_EQ(row.addressNet, Net(c.address));
+      EXPECT_EQ(row.type, kIpNetTypeDynamic);
+      ASSERT_EQ(row.physicalAddressLength, 6u);
+      EXPECT_TRUE(std::equal(host.mac.begin(), host.mac.end(), row.physicalAddress));
+      continue;
+    }
+    if (c.expected == kNoEntry) {
+      EXPECT_EQ(result, kErrorFileNotFound);
+    } else {
+      EXPECT_NE(result, kErrorSuccess);
+    }
+    EXPECT_EQ(row.physicalAddressLength, 0u);
+    EXPECT_EQ(row.type, kIpNetTypeOther);
+  }
+}
+
 TEST_F(NetworkLabTest, FlushEmptiesDynamicEntriesOfOneInterfaceAndKeepsPermanentOnes) {
   const auto& first = lab_->Switches()[0];
   for (const char* address : {"198.18.0.10", "198.18.0.11", "198.18.0.12", "198.18.1.10"}) {

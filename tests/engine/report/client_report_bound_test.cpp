@@ -192,6 +192,24 @@ TEST_F(ClientReportTest, AKnownClientKeepsItsFoldersWhateverStrangersSend) {
   EXPECT_TRUE(IsFolder(Smart("00-1C-14-00-00-02/D0")));
 }
 
+// Reports that pass for five known clients from home spend all of those clients' new folders of
+// the hour, two ten-drive reports of new drives each: a sixth known client's new drive is still
+// stored, since no budget is shared among known clients.
+TEST_F(ClientReportTest, KnownClientsFromHomeShareNoBudgetOfNewFolders) {
+  for (uint32_t client = 0; client < 5; ++client) {
+    char mac[18];
+    std::snprintf(mac, sizeof mac, "00-1C-14-00-05-%02X", client);
+    for (const char* prefix : {"A", "B"}) {
+      ASSERT_EQ(Store(DrivesReport(mac, 10, kDate, "OK", prefix), 0xC6120040 + client,
+                      ClientTrust::kHome),
+                0);
+    }
+    EXPECT_TRUE(IsFolder(Smart(std::string(mac) + "/B9"))) << mac;
+  }
+  ASSERT_EQ(Store(DrivesReport("00-1C-14-AB-CD-EF", 1), 0xC6120001, ClientTrust::kHome), 0);
+  EXPECT_TRUE(testing::FileExists(Host("D0/Smart_Data.nows")));
+}
+
 // A report that waited while a newer one of its host came is stored as well, before it: its lines
 // reach the history files, and the files that are replaced hold the newer one.
 TEST_F(ClientReportTest, AnEarlierReportOfAHostAddsItsHistoryBeforeTheLaterOne) {

@@ -96,18 +96,19 @@ inline std::string DriveSection(std::string_view usage, std::string_view lineTwo
 // The line that separates sections; the next section starts 42 bytes after its start.
 inline std::string BoundaryLine() { return "Boundary=----QMT-QX000000000000000000000\r\n"; }
 
-// A report of `mac` whose `drives` drives are named D0.. (each with one attribute and a
-// temperature), their status lines dated `date` with the state text `state`.
+// A report of `mac` whose `drives` drives are named D0.. (or <prefix>0..; each with one attribute
+// and a temperature), their status lines dated `date` with the state text `state`.
 inline std::vector<uint8_t> DrivesReport(std::string_view mac, int drives,
                                          std::string_view date = "2024/05/06 07:08:09",
-                                         std::string_view state = "OK") {
+                                         std::string_view state = "OK",
+                                         std::string_view prefix = "D") {
   const std::string block = SmartBlock(1, 0, 30, {{0x05, 100, 100, 36, {1, 0, 0, 0}}});
   std::string partOne;
   std::string names;
   for (int i = 0; i < drives; ++i) {
     if (i > 0) partOne += BoundaryLine();
     partOne += DriveSection("C:\\1,2,3", "PC[--]u", StatusLine(date, state), block);
-    names += "D" + std::to_string(i) + "/////";
+    names += std::string(prefix) + std::to_string(i) + "/////";
   }
   return ClientDatagram({partOne, "F0,F1,F2,F3,F4,F5,F6,F7,F8,F9,F10,F11,F12,F13,F14,F15,1.2.3",
                          "G0,G1,G2,G3", "H0:H1:x", names, "PRN", "ETC"},

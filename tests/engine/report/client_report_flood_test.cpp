@@ -1,8 +1,11 @@
 // Floods of reports in the names of stored devices, sent over loopback from many forged sender
-// addresses by a fixed seed: a known client that reports from the address the search found it at
-// keeps every report and a history of its own lines, and new clients still get their folders.
+// addresses by a fixed seed: a known client that reports from home keeps every report and a
+// history of its own lines, and new clients still get their folders. The kernel keeps no
+// neighbour entries on loopback, so here the fixture holds them: the MAC of each known client for
+// the loopback address it reports from, as the kernel would on the client's own link.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <net/if.h>
 #include <poll.h>
 #include <sys/stat.h>
 
@@ -11,7 +14,9 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -23,12 +28,14 @@
 #include "platform/codepage.h"
 #include "tests/engine/report/client_report_builder.h"
 #include "tests/engine/report/client_report_fixture.h"
+#include "tests/engine/report/client_report_store.h"
 
 namespace kestrin {
 namespace {
 
 using testing::DrivesReport;
 using testing::ReadWholeFile;
+using testing::StoredDevice;
 
 // The loopback address 127.0.0.<host>, host order.
 constexpr uint32_t Loopback(uint8_t host) { return (INADDR_LOOPBACK & 0xFFFFFF00u) | host; }
@@ -39,12 +46,6 @@ std::string Mac(const char* prefix, int n) {
   std::snprintf(mac, sizeof mac, "%s-%02X-%02X", prefix, (n >> 8) & 0xFF, n & 0xFF);
   return mac;
 }
-
-// One stored device: its MAC text and the address the search found it at.
-struct StoredDevice {
-  std::string mac;
-  uint32_t address;
-};
 
 // `count` stored devices whose MACs the floods claim, "00-1C-15-00-xx-xx" from number 0, found by
 // the search at addresses from 198.18.0.0 on (which no test sends to).
@@ -76,21 +77,13 @@ class ClientReportFloodTest : public testing::ClientReportTest {
     ClientReportTest::TearDown();
   }
 
-  // Writes the engine's device list, then opens the receiver.
+  // Writes the engine's device list, then opens the receiver. Each device found at a loopback
+  // address reports from there, from home.
   void Open(const std::vector<StoredDevice>& devices) {
-    std::vector<DeviceListRecord> records(devices.size());
-    for (size_t i = 0; i < devices.size(); ++i) {
-      unsigned mac[6] = {};
-      ASSERT_EQ(std::sscanf(devices[i].mac.c_str(), "%02X-%02X-%02X-%02X-%02X-%02X", &mac[0],
-                            &mac[1], &mac[2], &mac[3], &mac[4], &mac[5]),
-                6);
-      for (int b = 0; b < 6; ++b) records[i].mac[b] = static_cast<uint8_t>(mac[b]);
-      records[i].addressHost = devices[i].address;
-      records[i].addressNet = htonl(devices[i].address);
+    testing::DeviceListWrite(dir.File("Install/device_list.all"), devices);
+    for (const StoredDevice& device : devices) {
+      if ((device.address >> 24) == 127) neighbours_[device.address] = *ClientMacKey(device.mac);
     }
-    testing::WriteWholeFile(dir.File("Install/device_list.all"),
-                            std::string(reinterpret_cast<const char*>(records.data()),
-                                        records.size() * sizeof(DeviceListRecord)));
     ASSERT_EQ(receiver_.Open(port_), 0u);
   }
 
@@ -157,11 +150,22 @@ class ClientReportFloodTest : public testing::ClientReportTest {
   std::condition_variable changed_;
   size_t finished_ = 0;  // reports the workers finished
   size_t handed_ = 0;    // reports handed to the workers
-  ClientReportReceiver receiver_{ClientReport_Thread, [this](std::string_view, int) {
-                                   std::lock_guard lock(mutex_);
-                                   ++finished_;
-                                   changed_.notify_all();
-                                 }};
+  // The neighbour entries of loopback: address (host order) -> MAC. Set before the receiver opens.
+  std::map<uint32_t, uint64_t> neighbours_;
+  ClientReportReceiver receiver_{
+      ClientReport_Thread,
+      [this](std::string_view, int) {
+        std::lock_guard lock(mutex_);
+        ++finished_;
+        changed_.notify_all();
+      },
+      [this](uint32_t interfaceIndex, uint32_t address) -> std::optional<uint64_t> {
+        const auto found = neighbours_.find(address);
+        if (interfaceIndex != ::if_nametoindex("lo") || found == neighbours_.end()) {
+          return std::nullopt;
+        }
+        return found->second;
+      }};
 };
 
 // A known client reports 20 times from its home while hosts that copied its MAC send a flood in
@@ -204,8 +208,8 @@ TEST_F(ClientReportFloodTest, ForgersOnAKnownClientsMacLeaveItsReportsAndHistory
   }
 }
 
-// A known client whose reports come from another address than the one the search found it at (a
-// second adapter, a new address) is stored all the same; once it reported from its home, reports
+// A known client whose reports come from an address at which the kernel does not hold its MAC (a
+// second adapter, a router between) is stored all the same; once it reported from its home, reports
 // of its MAC from elsewhere are dropped as they arrive.
 TEST_F(ClientReportFloodTest, AKnownClientFromElsewhereIsStoredUntilItReportsFromHome) {
   const std::string mac = "00-1C-14-00-00-12";
@@ -224,6 +228,31 @@ TEST_F(ClientReportFloodTest, AKnownClientFromElsewhereIsStoredUntilItReportsFro
   ASSERT_TRUE(SendUntil({}, 0, DriveStored(mac, "2024/05/06 08:00:00")));
   EXPECT_EQ(deliver("2024/05/06 09:00:00", 50), 0u);
   EXPECT_EQ(deliver("2024/05/06 09:00:00", 51), 0u);
+}
+
+// A known client moved: the search found it at 127.0.0.13, the kernel now holds its MAC at
+// 127.0.0.14. A report in its name from the old address is no more than one from elsewhere, and
+// holds none of the client's reports out; the client is home at its new address.
+TEST_F(ClientReportFloodTest, AReportFromAClientsOldAddressHoldsNoneOfItsReportsOut) {
+  const std::string mac = "00-1C-14-00-00-13";
+  Open({{mac, Loopback(13)}});
+  neighbours_.clear();
+  neighbours_[Loopback(14)] = *ClientMacKey(mac);
+  ASSERT_TRUE(SendUntil(DrivesReport(mac, 1, "2024/05/06 07:00:00", "FORGED"), 13,
+                        DriveStored(mac, "2024/05/06 07:00:00")));
+  std::string history = testing::StatusLine("2024/05/06 07:00:00", "FORGED") + "\r\n";
+  for (int n = 0; n < 10; ++n) {
+    char date[32];
+    std::snprintf(date, sizeof date, "2024/05/06 08:%02d:00", n);
+    ASSERT_TRUE(SendUntil(DrivesReport(mac, 1, date, "REAL"), 14, DriveStored(mac, date))) << n;
+    history += testing::StatusLine(date, "REAL") + "\r\n";
+    // Once it reported from home, its old address is held out, not the client.
+    const std::vector<uint8_t> forged = DrivesReport(mac, 1, "2024/05/06 09:00:00", "FORGED");
+    ASSERT_EQ(testing::SendToLoopback(port_, forged, 13), static_cast<ssize_t>(forged.size()));
+  }
+  Take();
+  ASSERT_TRUE(AllFinished());
+  EXPECT_EQ(ReadWholeFile(Host("Smart_Hist.list", mac.c_str())), history);
 }
 
 // 80 senders cycle through 2,000 stored devices' MACs, far more than the queue holds. Between their

@@ -1,7 +1,10 @@
 #pragma once
 // Storing client disk reports as a report worker does, for the tests of what a report leaves in
 // the Smart folder: the dates and usage the reports carry, the host parts every report has, the
-// engine's stored devices as the receiver tells them, and the store itself.
+// engine's stored devices as its list holds them and as the receiver tells them, and the store
+// itself.
+
+#include <arpa/inet.h>
 
 #include <algorithm>
 #include <array>
@@ -10,10 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "common/device_list_record.h"
 #include "common/stamp.h"
 #include "engine/report/client_report_thread.h"
 #include "engine/report/known_clients.h"
 #include "engine/report/smart_folder_bound.h"
+#include "tests/support/temp_dir.h"
 
 namespace kestrin::testing {
 
@@ -46,9 +51,29 @@ inline std::array<std::string, 7> HostParts(std::string partOne, std::string dri
 // folder's bound.
 inline void StoredDevicesAre(const std::vector<std::string>& macs) {
   StoredClients clients;
-  for (const std::string& mac : macs) clients.push_back({*ClientMacKey(mac), 0});
+  for (const std::string& mac : macs) clients.push_back(*ClientMacKey(mac));
   std::sort(clients.begin(), clients.end());
   SmartFolderStoredClientsSet(std::make_shared<const StoredClients>(std::move(clients)));
+}
+
+// One device of the engine's stored list: its MAC text and the address the search found it at
+// (host order).
+struct StoredDevice {
+  std::string mac;
+  uint32_t address;
+};
+
+// Writes the engine's stored list `path` with `devices`.
+inline void DeviceListWrite(const std::string& path, const std::vector<StoredDevice>& devices) {
+  std::vector<DeviceListRecord> records(devices.size());
+  for (size_t i = 0; i < devices.size(); ++i) {
+    const uint64_t key = *ClientMacKey(devices[i].mac);
+    for (int b = 0; b < 6; ++b) records[i].mac[b] = static_cast<uint8_t>(key >> (40 - 8 * b));
+    records[i].addressHost = devices[i].address;
+    records[i].addressNet = htonl(devices[i].address);
+  }
+  WriteWholeFile(path, std::string(reinterpret_cast<const char*>(records.data()),
+                                   records.size() * sizeof(DeviceListRecord)));
 }
 
 inline constexpr char kUsage[] = "C:\\12345678,2000000,999999/D:\\1000000,0,5/";
