@@ -31,12 +31,6 @@ std::string SmartPostInfoText(const ClientReport& report) {
   return text;
 }
 
-// Whose half of the Smart folder a report was refused for.
-std::u16string ShareText(ClientTrust trust) {
-  return trust == ClientTrust::kClaimed ? u"stored devices' MACs from other addresses"
-                                        : u"clients that are no stored devices";
-}
-
 }  // namespace
 
 int ClientReport_Thread(std::span<const uint8_t> datagram, const StampRecordA& receivedAt,
@@ -54,9 +48,10 @@ int ClientReport_Thread(std::span<const uint8_t> datagram, const StampRecordA& r
   if (!room.room) {
     const std::u16string mac = platform::Cp932ToUtf16(report.macText);
     ClientStoreRefusalLog(
-        room.share ? FormatWindows(u" Smart folder's half for %s at its limit of %I64u KiB (%I64u "
-                                   u"KiB): no new client folder or history stored for %s",
-                                   ShareText(origin.trust), room.bound >> 10, room.used >> 10, mac)
+        room.share ? FormatWindows(u" Smart folder's half for strangers and stored devices' MACs "
+                                   u"from elsewhere at its limit of %I64u KiB (%I64u KiB): no new "
+                                   u"client folder or history stored for %s",
+                                   room.bound >> 10, room.used >> 10, mac)
                    : FormatWindows(u" Smart folder at its limit of %I64u KiB (%I64u KiB): no "
                                    u"new client folder or history stored for %s",
                                    room.bound >> 10, room.used >> 10, mac));
@@ -86,7 +81,7 @@ int ClientReport_Thread(std::span<const uint8_t> datagram, const StampRecordA& r
     ClientFileReplace(host, kSmartPrinterFile, AsText(report.printerList));
   }
   if (!report.extraInfo.empty()) ClientFileReplace(host, kSmartExtraFile, AsText(report.extraInfo));
-  SmartFolderClientMeasured(Folders.smart, report.macText);
+  SmartFolderClientMeasured(Folders.smart, report.macText, origin);
   return code;
 }
 

@@ -33,9 +33,10 @@ namespace {
 constexpr int kClientFolderDepth = 1;
 
 struct FolderUsage {
-  uint64_t bytes = 0;      // the disk space of its regular files
-  int64_t lastReport = 0;  // when its Smart_Post.time was written, seconds since 1970; 0: never
-  bool cut = false;        // its histories were cut to their newest entries since that report
+  uint64_t bytes = 0;          // the disk space of its regular files
+  int64_t lastReport = 0;      // when its Smart_Post.time was written, seconds since 1970; 0: never
+  bool cut = false;            // its histories were cut to their newest entries since that report
+  bool fromElsewhere = false;  // in the half of the reports not from home
 };
 
 // Adds up the regular files in the folder `folderFd` and, `depth` levels down, in its folders.
@@ -98,39 +99,44 @@ constexpr std::chrono::seconds kWholeMeasureQuiet{60};
 LogFloodGate RoomLog(u"1003", u"0002", u"ClientReport",
                      u" Smart folder: room made %d more times since the last line");
 
-// The whole folder measured again; what was known of a client whose latest report did not change
-// (its histories cut since) is kept. usageLock is held.
+// Whether a folder found on disk is in the half of the reports not from home: its MAC names no
+// stored device. usageLock is held.
+bool FoundFromElsewhereLocked(const std::string& name) {
+  const std::optional<uint64_t> mac = ClientMacKey(name);
+  return !mac || !StoredClientsHold(*storedClients, *mac);
+}
+
+// The whole folder measured again; what was known of a client (the part of its latest report, and
+// whether its histories were cut since, while that report is the latest) is kept. usageLock is
+// held.
 void WholeMeasureLocked(int smartFd, const std::u16string& smartFolder) {
   Usages measured = AllMeasure(smartFd);
-  if (measuredFolder == smartFolder) {
-    for (auto& [name, usage] : measured) {
-      const auto before = usages.find(name);
-      if (before != usages.end() && before->second.lastReport == usage.lastReport) {
-        usage.cut = before->second.cut;
-      }
+  const bool again = measuredFolder == smartFolder;
+  for (auto& [name, usage] : measured) {
+    const auto before = again ? usages.find(name) : usages.end();
+    if (before == usages.end()) {
+      usage.fromElsewhere = FoundFromElsewhereLocked(name);
+      continue;
     }
+    usage.fromElsewhere = before->second.fromElsewhere;
+    if (before->second.lastReport == usage.lastReport) usage.cut = before->second.cut;
   }
   usages = std::move(measured);
   measuredFolder = smartFolder;
   measuredWhole = std::chrono::steady_clock::now();
 }
 
-// The space used: in all, by the folders of stored devices, and by the others. usageLock is held.
+// The space used: in all, and by the folders in the half of the reports not from home. usageLock
+// is held.
 struct Sums {
   uint64_t whole = 0;
-  uint64_t stored = 0;
-  uint64_t others = 0;
+  uint64_t fromElsewhere = 0;
 };
 Sums SumsLocked() {
   Sums sums;
   for (const auto& [name, usage] : usages) {
     sums.whole += usage.bytes;
-    const std::optional<uint64_t> mac = ClientMacKey(name);
-    if (mac && StoredClientsHold(*storedClients, *mac)) {
-      sums.stored += usage.bytes;
-    } else {
-      sums.others += usage.bytes;
-    }
+    if (usage.fromElsewhere) sums.fromElsewhere += usage.bytes;
   }
   return sums;
 }
@@ -138,10 +144,9 @@ Sums SumsLocked() {
 // Whether a report of this kind has room, by the sizes in `sums`.
 SmartFolderRoom RoomBy(const Sums& sums, ClientTrust trust, uint64_t limit) {
   const uint64_t half = limit / 2;
-  if (trust == ClientTrust::kStranger && sums.others >= half)
-    return {false, true, sums.others, half};
-  if (trust == ClientTrust::kClaimed && sums.stored >= half)
-    return {false, true, sums.stored, half};
+  if (trust != ClientTrust::kHome && sums.fromElsewhere >= half) {
+    return {false, true, sums.fromElsewhere, half};
+  }
   return {sums.whole < limit, false, sums.whole, limit};
 }
 
@@ -180,6 +185,8 @@ SmartFolderRoom RoomMake(int smartFd, const std::u16string& smartFolder, std::st
     if (before != usages.end()) whole -= std::min(whole, before->second.bytes);
     if (standing) {
       usage.cut = true;
+      usage.fromElsewhere =
+          before != usages.end() ? before->second.fromElsewhere : FoundFromElsewhereLocked(name);
       usages[name] = usage;
       whole += usage.bytes;
     } else {
@@ -256,7 +263,8 @@ SmartFolderRoom SmartFolderRoomFor(const std::u16string& smartFolder, const Clie
 
 void SmartFolderRoomLogFlush(bool now) { RoomLog.Flush(now); }
 
-void SmartFolderClientMeasured(const std::u16string& smartFolder, std::string_view host) {
+void SmartFolderClientMeasured(const std::u16string& smartFolder, std::string_view host,
+                               const ClientOrigin& origin) {
   std::string smartUtf8;
   if (!PathArg(smartFolder).ToUtf8(smartUtf8)) return;
   platform::UniqueFd smartFd;
@@ -266,6 +274,7 @@ void SmartFolderClientMeasured(const std::u16string& smartFolder, std::string_vi
   const std::string hostName(host);
   FolderUsage usage;
   if (ClientFolderMeasure(smartFd.Get(), hostName, usage)) {
+    usage.fromElsewhere = origin.trust != ClientTrust::kHome;
     usages[hostName] = usage;
   } else {
     usages.erase(hostName);

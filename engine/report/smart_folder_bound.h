@@ -7,10 +7,13 @@
 // nothing to any history, while the files that it replaces (its client's latest values) are still
 // written.
 //
-// A MAC is only a claim, so each kind of report (engine/report/known_clients.h) is bounded in its
-// own part: strangers' reports only while the folders of MACs that are no stored devices take
-// less than half the limit, reports of stored devices' MACs from elsewhere only while the stored
-// devices' folders take less than half. A known client reporting from home has the whole limit;
+// A MAC is only a claim, so the reports that do not come from a known client's home
+// (engine/report/known_clients.h: strangers' and stored devices' MACs from elsewhere) share one
+// half of the limit together: they find room only while the folders they wrote last take less
+// than half the limit, so that forgers of both kinds together never fill more than that. A folder
+// counts in that half when the latest report stored into it was of those kinds, or, for a folder
+// found on disk, when its MAC names no stored device. A known client reporting from home has the
+// whole limit;
 // when that is reached, the oldest history of clients no longer seen (no report for
 // kClientUnseenAge) goes first, the client seen longest ago first, each cut to its newest line or
 // record (engine/report/client_history_cut.h) until at most kSmartFolderRoomEighths of the limit
@@ -54,14 +57,14 @@ uint64_t SmartFolderLimitRead();
 void SmartFolderLimitSet(uint64_t bytes);
 uint64_t SmartFolderLimit();
 
-// The stored devices, which tell whose folder is whose part; set by the receiver whenever they
-// change (none before).
+// The stored devices, which tell whose part a folder found on disk is in; set by the receiver
+// whenever they change (none before).
 void SmartFolderStoredClientsSet(std::shared_ptr<const StoredClients> clients);
 
 // What bounds one report in the Smart folder.
 struct SmartFolderRoom {
   bool room = false;   // it may make folders and add to histories
-  bool share = false;  // without room: its kind's half is used, not the whole limit
+  bool share = false;  // without room: the half of the reports not from home is used
   uint64_t used = 0;   // bytes used of what bounds it
   uint64_t bound = 0;  // that bound, in bytes
 };
@@ -76,9 +79,11 @@ SmartFolderRoom SmartFolderRoomFor(const std::u16string& smartFolder, const Clie
 // with `now`.
 void SmartFolderRoomLogFlush(bool now);
 
-// After a report of the client folder `host` (its name in the Smart folder `smartFolder`) was
-// stored: measures that client's folder again.
-void SmartFolderClientMeasured(const std::u16string& smartFolder, std::string_view host);
+// After a report from `origin` of the client folder `host` (its name in the Smart folder
+// `smartFolder`) was stored: measures that client's folder again, in the part of the report's
+// kind.
+void SmartFolderClientMeasured(const std::u16string& smartFolder, std::string_view host,
+                               const ClientOrigin& origin);
 
 // Tests only: the space the files of the Smart folder `smartFolder` take as last measured (the
 // whole folder measured first when it was not yet).

@@ -428,5 +428,66 @@ TEST_F(ClientReportTest, AtItsLimitTheOldestHistoryOfClientsNoLongerSeenMakesRoo
   EngineLogForgetFolder();
 }
 
+// Two forgers, one of made-up clients and one of stored devices' MACs from elsewhere, send
+// ten-drive reports of new clients until the Smart folder takes no more of theirs: together they
+// fill no more than half of it, and the 20 known clients' next reports from home all add to their
+// histories.
+TEST_F(ClientReportTest, StrangersAndMacsFromElsewhereTogetherFillNoMoreThanHalfTheSmartFolder) {
+  ASSERT_EQ(::mkdir(dir.File("Log").c_str(), 0770), 0);
+  testing::EngineConfig config(dir.File("Install"), dir.File("Project"), dir.File("Log"));
+  EngineLogForgetFolder();
+  ClientFolderBudgetResetForTest(1000, 1000);
+  const auto mac = [](const char* prefix, int n) {
+    char text[18];
+    std::snprintf(text, sizeof text, "%s-%02X", prefix, n);
+    return std::string(text);
+  };
+  std::vector<std::string> real, stored;
+  for (int i = 0; i < 20; ++i) real.push_back(mac("00-1C-14-00-01", i));
+  for (int i = 0; i < 40; ++i) stored.push_back(mac("00-1C-15-00-01", i));
+  std::vector<std::string> all = real;
+  all.insert(all.end(), stored.begin(), stored.end());
+  StoredDevicesAre(all);
+  for (size_t i = 0; i < real.size(); ++i) {
+    ASSERT_EQ(Store(DrivesReport(real[i], 1, kDate), 0xC6120020 + uint32_t(i), ClientTrust::kHome),
+              0);
+  }
+  // The known clients take a fifth of the limit.
+  const uint64_t limit = SmartFolderUsedForTest(Folders.smart) * 5;
+  SmartFolderLimitSet(limit);
+
+  // Each forger sends until a report of a new client makes no folder.
+  const auto forge = [&](const std::string& client, uint32_t from, ClientTrust trust) {
+    EXPECT_EQ(Store(DrivesReport(client, 10), from, trust), 0);
+    return IsFolder(Smart(client));
+  };
+  int strangers = 0, claimed = 0;
+  while (strangers < 40 && forge(mac("02-00-00-00-00", strangers), 0xC6120060, {})) ++strangers;
+  while (claimed < 40 &&
+         forge(stored[static_cast<size_t>(claimed)], 0xC6120061, ClientTrust::kClaimed)) {
+    ++claimed;
+  }
+  EXPECT_GT(strangers, 0);
+  EXPECT_LT(strangers, 40);
+  EXPECT_LT(claimed, 40);
+
+  for (size_t i = 0; i < real.size(); ++i) {
+    ASSERT_EQ(
+        Store(DrivesReport(real[i], 1, kLaterDate), 0xC6120020 + uint32_t(i), ClientTrust::kHome),
+        0);
+    EXPECT_EQ(ReadWholeFile(Host("Smart_Hist.list", real[i].c_str())),
+              StatusLine(kDate, "OK") + "\r\n" + StatusLine(kLaterDate, "OK") + "\r\n")
+        << real[i];
+  }
+
+  ClientFolderRefusalsFlush(true);
+  const std::string log = ReadWholeFile(dir.File("Log/Holdvane.log"));
+  EXPECT_NE(log.find(" Smart folder's half for strangers and stored devices' MACs from elsewhere "
+                     "at its limit of " +
+                     std::to_string(limit / 2 >> 10) + " KiB"),
+            std::string::npos);
+  EngineLogForgetFolder();
+}
+
 }  // namespace
 }  // namespace kestrin

@@ -314,8 +314,9 @@ TEST_F(ClientReportFloodTest, StoredMacsFromElsewhereMakeNoMoreFoldersThanStrang
 }
 
 // Senders claim 200 stored devices' MACs over and over until their reports fill what the Smart
-// folder keeps for stored devices' MACs from elsewhere: half of it. A known client still adds its
-// next report to its history from home, and a new client is stored with its drive.
+// folder keeps for reports not from home: half of it. A known client still adds its next report to
+// its history from home; a new client that is no stored device shares the forgers' half, and
+// makes no folder while it is full.
 TEST_F(ClientReportFloodTest, StoredMacsFromElsewhereFillNoMoreThanHalfTheSmartFolder) {
   constexpr uint64_t kLimit = 3u << 20;
   SmartFolderLimitSet(kLimit);
@@ -343,8 +344,11 @@ TEST_F(ClientReportFloodTest, StoredMacsFromElsewhereFillNoMoreThanHalfTheSmartF
             testing::StatusLine("2024/05/06 07:00:00", "OK") + "\r\n" +
                 testing::StatusLine("2024/05/06 08:00:00", "OK") + "\r\n");
   const std::string fresh = "02-00-00-00-00-02";
-  ASSERT_TRUE(SendUntil(DrivesReport(fresh, 1), 30, DriveStored(fresh)));
-  EXPECT_FALSE(ReadWholeFile(Host("D0/Smart_Data.hist", fresh.c_str())).empty());
+  const std::vector<uint8_t> report = DrivesReport(fresh, 1);
+  ASSERT_EQ(testing::SendToLoopback(port_, report, 30), static_cast<ssize_t>(report.size()));
+  Take();
+  ASSERT_TRUE(AllFinished());
+  EXPECT_FALSE(IsFolder(Smart(fresh)));
 }
 
 }  // namespace
