@@ -22,6 +22,8 @@
 #include <vector>
 
 #include "common/device_list_record.h"
+#include "engine/core/log.h"
+#include "engine/report/client_report_files.h"
 #include "engine/report/client_report_receiver.h"
 #include "engine/report/client_report_thread.h"
 #include "engine/report/smart_folder_bound.h"
@@ -29,6 +31,7 @@
 #include "tests/engine/report/client_report_builder.h"
 #include "tests/engine/report/client_report_fixture.h"
 #include "tests/engine/report/client_report_store.h"
+#include "tests/support/engine_config.h"
 
 namespace kestrin {
 namespace {
@@ -349,6 +352,62 @@ TEST_F(ClientReportFloodTest, StoredMacsFromElsewhereFillNoMoreThanHalfTheSmartF
   Take();
   ASSERT_TRUE(AllFinished());
   EXPECT_FALSE(IsFolder(Smart(fresh)));
+}
+
+// 20 known clients report from home. Two forgers, one of made-up clients and one of stored
+// devices' MACs, then send ten-drive reports of new clients until the Smart folder takes no more of
+// theirs: together they fill no more than half of it, and the known clients' next reports from
+// home all add to their histories.
+TEST_F(ClientReportFloodTest,
+       StrangersAndMacsFromElsewhereTogetherFillNoMoreThanHalfTheSmartFolder) {
+  ASSERT_EQ(::mkdir(dir.File("Log").c_str(), 0770), 0);
+  testing::EngineConfig config(dir.File("Install"), dir.File("Project"), dir.File("Log"));
+  EngineLogForgetFolder();
+  ClientFolderBudgetResetForTest(1000, 1000);
+  std::vector<StoredDevice> devices = ClaimedDevices(40);
+  std::vector<std::string> known;
+  for (int k = 0; k < 20; ++k) {
+    known.push_back(Mac("00-1C-14-00", k));
+    devices.push_back({known.back(), Loopback(static_cast<uint8_t>(10 + k))});
+  }
+  Open(devices);
+  const auto fromHome = [&](size_t k, const char* date) {
+    return SendUntil(DrivesReport(known[k], 1, date), static_cast<uint8_t>(10 + k),
+                     DriveStored(known[k], date));
+  };
+  for (size_t k = 0; k < known.size(); ++k) ASSERT_TRUE(fromHome(k, "2024/05/06 07:00:00"));
+  // The known clients take a fifth of the limit.
+  const uint64_t limit = SmartFolderUsedForTest(Folders.smart) * 5;
+  SmartFolderLimitSet(limit);
+
+  // Each forger sends until a report of a new client makes no folder.
+  const auto forged = [&](const std::string& mac, uint8_t from) {
+    Flood({{DrivesReport(mac, 10), from}});
+    EXPECT_TRUE(AllFinished());
+    return IsFolder(Smart(mac));
+  };
+  int strangers = 0, claimed = 0;
+  while (strangers < 40 && forged(Mac("02-00-00-00", strangers), 100)) ++strangers;
+  while (claimed < 40 && forged(Mac("00-1C-15-00", claimed), 101)) ++claimed;
+  EXPECT_GT(strangers, 0);
+  EXPECT_LT(strangers, 40);
+  EXPECT_LT(claimed, 40);
+
+  for (size_t k = 0; k < known.size(); ++k) {
+    ASSERT_TRUE(fromHome(k, "2024/05/06 08:00:00")) << known[k];
+    EXPECT_EQ(ReadWholeFile(Host("Smart_Hist.list", known[k].c_str())),
+              testing::StatusLine("2024/05/06 07:00:00", "OK") + "\r\n" +
+                  testing::StatusLine("2024/05/06 08:00:00", "OK") + "\r\n")
+        << known[k];
+  }
+
+  ClientFolderRefusalsFlush(true);
+  const std::string log = ReadWholeFile(dir.File("Log/Holdvane.log"));
+  EXPECT_NE(log.find(" Smart folder's half for strangers and stored devices' MACs from elsewhere "
+                     "at its limit of " +
+                     std::to_string(limit / 2 >> 10) + " KiB"),
+            std::string::npos);
+  EngineLogForgetFolder();
 }
 
 }  // namespace
