@@ -58,18 +58,4 @@ bool DeviceAnswered(const DeviceEntry& device);
 // again), and silent then too (no address, no probe answered), as the made-up MACs of a flood are.
 bool StoredDeviceSilentOnce(const DeviceListRecord& record);
 
-// Copies a text into a field, cut without splitting a double-byte character and zero-filled.
-template <size_t N>
-void FieldCopy(char (&field)[N], std::string_view text) {
-  std::memset(field, 0, N);
-  const size_t length = SjisTruncate(text, N - 1);
-  std::memcpy(field, text.data(), length);
-}
-
-// Copies one field into another of any width.
-template <size_t N, size_t M>
-void FieldCopy(char (&field)[N], const char (&from)[M]) {
-  FieldCopy(field, FieldText(from));
-}
-
 }  // namespace kestrin

@@ -16,6 +16,7 @@
 #include "engine/snmp/snmp_callbacks.h"
 #include "engine/snmp/snmp_layer.h"
 #include "engine/switch_poll/switch_discovery.h"
+#include "engine/switch_poll/switch_link_carry.h"
 #include "engine/switch_poll/switch_oids.h"
 #include "engine/switch_poll/switch_parsers.h"
 #include "engine/switch_poll/switch_poll_results.h"
@@ -126,7 +127,11 @@ void HubResults(int index, uint32_t scanTime, uint32_t noLink,
   }
 
   HubLinkRecords(links);
-  if (noLink == 0 && finished) LinkFileWrite(hub.key, links);
+  if (!finished) return;
+  // The poll of one hub fills in no names: its records keep those stored for their MACs, so that
+  // a device its switched port brought back shows the names of a search that did not meet it.
+  if (noLink != 0) LinkNamesCarry(hub.key, links);
+  LinkFileWrite(hub.key, links);
 }
 
 }  // namespace

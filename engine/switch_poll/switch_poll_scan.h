@@ -10,10 +10,10 @@ namespace kestrin {
 
 // Polls the recognised real hubs of the switch table. scanTime is the search's start (or the
 // time of the manager's request) in seconds since 2000-01-01 local time; with noLink set (the
-// manager's poll of one hub) the linked-device files are left alone, and a device the poll finds
-// no address for keeps the one the hub's forwarding file holds, else the one the device list
-// holds. 0, or 1 when the SNMP session
-// cannot be opened (nothing polled or written). The caller holds DataLock.
+// manager's poll of one hub, which runs no search phase) the linked-device records keep the names
+// stored for their MACs (LinkNamesCarry), and a device the poll finds no address for keeps the one
+// the hub's forwarding file holds, else the one the device list holds. 0, or 1 when the SNMP
+// session cannot be opened (nothing polled or written). The caller holds DataLock.
 int SwitchPollScan(uint32_t scanTime, uint32_t noLink);
 
 // The poll's session callback: a request left unanswered is logged with the hub's address.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <sstream>
 
@@ -344,12 +345,33 @@ TEST_F(SwitchPollPeerTest, AHealthValueTheAgentLacksIsNotAskedAgain) {
   EXPECT_EQ(+Entry(hub).memoryPercent, 0);
 }
 
-TEST_F(SwitchPollPeerTest, TheManagersPollWritesNoLinkFile) {
+// The port map's poll of one hub after a port switch runs no search phase: its linked-device file
+// keeps the names (and the new-device mark) that the search gave each MAC, and lists every MAC it
+// found, where it was left as the last search wrote it, without the devices that search did not
+// meet, until the next search.
+TEST_F(SwitchPollPeerTest, TheManagersPollKeepsTheNamesOfTheLinkedDevices) {
   Hub(kHubA, 21);
   ASSERT_EQ(SwitchAgentScan(), 1);
-  ASSERT_EQ(SwitchPollScan(1000, 1), 0);
-  EXPECT_FALSE(FileExists(devs_.File(SwitchFileName(ntohl(NetOf(kHubA)), kSwitchLinkSuffix))));
-  EXPECT_FALSE(Devs(kHubA, kSwitchForwardingSuffix).empty());
+  ASSERT_EQ(SwitchPollScan(1000, 0), 0);
+  const std::string path = devs_.File(SwitchFileName(ntohl(NetOf(kHubA)), kSwitchLinkSuffix));
+  const std::string written = ReadWholeFile(path);
+  ASSERT_EQ(written.size(), 3u * sizeof(LinkRecord));
+  // The search's names of the second device (its DNS name at 8, its vendor at 120, new at 240);
+  // the third device it did not meet.
+  std::string named = written.substr(0, 2 * sizeof(LinkRecord));
+  std::memcpy(named.data() + 256 + 8, "host.lab.example", 16);
+  std::memcpy(named.data() + 256 + 120, "Lab Maker", 9);
+  named[256 + 240] = 1;
+  WriteWholeFile(path, named);
+
+  ASSERT_EQ(SwitchPollScan(2000, 1), 0);
+  const std::string polled = ReadWholeFile(path);
+  ASSERT_EQ(polled.size(), 3u * sizeof(LinkRecord));
+  EXPECT_EQ(polled.substr(0, 2 * sizeof(LinkRecord)), named);
+  // No name file holds the third device's names: it is new to the stored list.
+  EXPECT_EQ(polled.substr(512, 8), written.substr(512, 8));
+  EXPECT_EQ(polled.substr(520, 232), std::string(232, '\0'));
+  EXPECT_EQ(polled[512 + 240], 1);
 }
 
 // The port map's poll of one hub after a port switch reads no router's table: a host whose address

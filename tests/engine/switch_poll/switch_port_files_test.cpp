@@ -12,6 +12,7 @@
 
 #include "common/stamp.h"
 #include "engine/core/folders.h"
+#include "engine/switch_poll/switch_link_carry.h"
 #include "engine/switch_poll/switch_poll_results.h"
 #include "engine/switch_poll/switch_port_writers.h"
 #include "platform/codepage.h"
@@ -216,6 +217,64 @@ TEST_F(SwitchPortFilesTest, LinkFileBytes) {
   ASSERT_EQ(file.size(), 256u);
   EXPECT_EQ(file.substr(0, 8), std::string("\x00\x1B\x21\x0A\x0B\x0C\x00\x00", 8));
   EXPECT_EQ(file.substr(8), std::string(248, '\0'));
+}
+
+// The poll of one hub after a port switch fills in no names: a MAC the hub's last linked-device
+// file holds keeps its record whole; one that file lacks (its port was off at the last search)
+// takes the names of its ".name.dev", the workgroup cut to its 16 bytes without splitting a
+// double-byte character; one without either is new to the stored list. A name file that is a
+// link (a group member's, say, to a file of root's) is no device's names.
+TEST_F(SwitchPortFilesTest, APollOfOneHubGivesItsLinkedDevicesTheNamesStoredForThem) {
+  const uint8_t kept[6] = {0x00, 0x1B, 0x21, 0x0A, 0x0D, 0x01};
+  const uint8_t back[6] = {0x00, 0x1B, 0x21, 0x0A, 0x0D, 0x02};
+  const uint8_t fresh[6] = {0x00, 0x1B, 0x21, 0x0A, 0x0D, 0x03};
+  const uint8_t linked[6] = {0x00, 0x1B, 0x21, 0x0A, 0x0D, 0x04};
+  // The hub's LINK file as the last search left it: the MAC at 0, the DNS name at 8, byte 240
+  // set (new to the list then).
+  std::string keptRecord(256, '\0');
+  std::memcpy(keptRecord.data(), kept, 6);
+  std::memcpy(keptRecord.data() + 8, "kept.lab.example", 16);
+  std::memcpy(keptRecord.data() + 120, "Kept Maker", 10);
+  keptRecord[240] = 1;
+  WriteWholeFile(devs_.File("C6120102.SW.LINK"), keptRecord);
+  // ".name.dev", 600 bytes: DNS name at 264, NetBIOS name at 312, workgroup at 328, OS text at
+  // 368, vendor at 400. The workgroup's 16th and 17th bytes are one double-byte character.
+  std::string names(600, '\0');
+  std::memcpy(names.data() + 264, "back.lab.example", 16);
+  std::memcpy(names.data() + 312, "BACKPC", 6);
+  std::memcpy(names.data() + 328, "WORKGROUP-ABCDE\x83\x41", 17);
+  std::memcpy(names.data() + 368, "Network H/W", 11);
+  std::memcpy(names.data() + 400, "Cisco Systems, Inc", 18);
+  WriteWholeFile(devs_.File("00-1B-21-0A-0D-02.name.dev"), names);
+  WriteWholeFile(devs_.File("elsewhere"), names);
+  ASSERT_EQ(
+      ::symlink(devs_.File("elsewhere").c_str(), devs_.File("00-1B-21-0A-0D-04.name.dev").c_str()),
+      0);
+
+  Interfaces({1});
+  for (const auto* mac : {&kept, &back, &fresh, &linked}) Learned(*mac, 1);
+  std::vector<LinkRecord> links;
+  HubLinkRecords(links);
+  LinkNamesCarry(Hub().key, links);
+  LinkFileWrite(Hub().key, links);
+
+  const std::string file = Devs("C6120102.SW.LINK");
+  ASSERT_EQ(file.size(), 4u * 256);
+  EXPECT_EQ(file.substr(0, 256), keptRecord);
+  const std::string backRecord = file.substr(256, 256);
+  EXPECT_EQ(backRecord.substr(0, 8), std::string("\x00\x1B\x21\x0A\x0D\x02\x00\x00", 8));
+  EXPECT_EQ(backRecord.substr(8, 17), std::string("back.lab.example\0", 17));
+  EXPECT_EQ(backRecord.substr(56, 7), std::string("BACKPC\0", 7));
+  EXPECT_EQ(backRecord.substr(72, 16), std::string("WORKGROUP-ABCDE\0", 16));
+  EXPECT_EQ(backRecord.substr(88, 12), std::string("Network H/W\0", 12));
+  EXPECT_EQ(backRecord.substr(120, 19), std::string("Cisco Systems, Inc\0", 19));
+  EXPECT_EQ(backRecord[240], 0);
+  for (const size_t row : {size_t{2}, size_t{3}}) {
+    SCOPED_TRACE("record " + std::to_string(row));
+    const std::string record = file.substr(row * 256, 256);
+    EXPECT_EQ(record.substr(8, 232), std::string(232, '\0'));
+    EXPECT_EQ(record[240], 1);
+  }
 }
 
 TEST_F(SwitchPortFilesTest, InterfaceLineAndItsHistory) {
