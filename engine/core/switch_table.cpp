@@ -140,26 +140,19 @@ void EntryFill(SwitchEntry& e, const GroupRecord& group, const SwitchSlot& slot,
   FirstDetectedRestore(e);
 }
 
-// The request state of each hub of a new table: idle, with what the table before learnt of its
-// agent where the hub is still asked at the same address in the same read community (the
-// registration of another hub changed, or the hub moved to another group). An agent asked
-// elsewhere or otherwise is learnt anew.
-std::array<SnmpRequestState, kSwitchTableCapacity> AgentsKept(
-    const std::array<SwitchEntry, kSwitchTableCapacity>& built, int count) {
-  std::array<SnmpRequestState, kSwitchTableCapacity> requests{};
+// The place in the table before of the hub that `hub` is still asked as (at the same address in
+// the same read community: the registration of another hub changed, or the hub moved to another
+// group), or -1: an agent asked elsewhere or otherwise is learnt anew.
+int PlaceBefore(const SwitchEntry& hub) {
   const int before = std::clamp(SwitchCount, 0, kSwitchTableCapacity);
-  for (int i = 0; i < count; ++i) {
-    const SwitchEntry& hub = built[static_cast<size_t>(i)];
-    for (int j = 0; j < before; ++j) {
-      const SwitchEntry& old = SwitchTable[static_cast<size_t>(j)];
-      if (old.addressNet == hub.addressNet &&
-          std::strncmp(old.readCommunity, hub.readCommunity, sizeof hub.readCommunity) == 0) {
-        requests[static_cast<size_t>(i)].profile = SwitchRequests[static_cast<size_t>(j)].profile;
-        break;
-      }
+  for (int j = 0; j < before; ++j) {
+    const SwitchEntry& old = SwitchTable[static_cast<size_t>(j)];
+    if (old.addressNet == hub.addressNet &&
+        std::strncmp(old.readCommunity, hub.readCommunity, sizeof hub.readCommunity) == 0) {
+      return j;
     }
   }
-  return requests;
+  return -1;
 }
 
 }  // namespace
@@ -183,11 +176,20 @@ void SwitchTableBuild() {
     }
   }
   std::lock_guard guard(SwitchTableLock);
-  const std::array<SnmpRequestState, kSwitchTableCapacity> learnt = AgentsKept(*built, count);
+  // Each hub's request state starts idle, with what the table before learnt of its agent and of
+  // its polls where it is still asked as before.
+  std::array<SnmpRequestState, kSwitchTableCapacity> learnt{};
+  std::array<SwitchPollRecord, kSwitchTableCapacity> polls{};
+  for (int i = 0; i < count; ++i) {
+    const int j = PlaceBefore((*built)[static_cast<size_t>(i)]);
+    if (j < 0) continue;
+    learnt[static_cast<size_t>(i)].profile = SwitchRequests[static_cast<size_t>(j)].profile;
+    polls[static_cast<size_t>(i)].noPortReason = SwitchPolls[static_cast<size_t>(j)].noPortReason;
+  }
   SwitchTable = *built;
   SwitchCount = count;
   SwitchRequests = learnt;
-  SwitchPolls.fill(SwitchPollRecord{});
+  SwitchPolls = polls;
   std::memset(SwitchTextTable.data(), 0, sizeof(SwitchTextTable));
 }
 

@@ -41,11 +41,18 @@ extern std::array<SnmpRequestState, kSwitchTableCapacity> SwitchRequests;
 // How each hub's last poll ended, by table position: set by the hub poll where a hub's poll ends
 // (or found it could not begin), and read by every writer of what the poll learnt: the poll's
 // own per-hub files, the search's state, counter and history files and the names of the linked
-// devices. None of them decides it again. Cleared with the table and at every search's start.
+// devices. None of them decides it again. `unfinished` is cleared at every search's start; the
+// record outlives a rebuild of the table for a hub asked at the same address in the same read
+// community, as what was learnt of its agent does, and is cleared for any other.
 struct SwitchPollRecord {
   // The poll did not finish: it was stopped, cut by its limit or left by its agent, or it never
   // began. Every file of the hub and its history keep what its last complete poll left them.
   bool unfinished = false;
+  // Why the hub tied no MAC to a port where the reason lasts (its agent has no forwarding table,
+  // say), as its log line gave it (a text of the poll's own, never freed); null once a poll tied
+  // one. The line is written when the reason starts, not at every poll: a router, which has no
+  // forwarding table, would else write it at every search.
+  const char* noPortReason = nullptr;
 };
 extern std::array<SwitchPollRecord, kSwitchTableCapacity> SwitchPolls;
 

@@ -60,7 +60,7 @@ void SearchHubsReset() {
     hub.snmpRequestState = 0;
     hub.snmpRequestId = 0;
     SnmpRequestRenew(SwitchRequests[at]);
-    SwitchPolls[at] = SwitchPollRecord{};
+    SwitchPolls[at].unfinished = false;
     hub.healthAlerts = 0;
     hub.trafficAlerts = 0;
     hub.healthAlertCopy = 0;

@@ -29,44 +29,61 @@ namespace {
 
 uint16_t Count16(int n) { return static_cast<uint16_t>(n > 0xFFFF ? 0xFFFF : n); }
 
+// Why a hub whose poll ties no MAC to an interface gave none, and whether the reason lasts: what
+// the hub's agent holds (no forwarding table, no bridge-port map, an error it answers the walk
+// with), which every later poll meets again, rather than what cut this poll short.
+struct NoPort {
+  const char* reason = nullptr;  // null: the hub tied a MAC to an interface
+  bool lasting = false;
+};
+
 // Why a forwarding walk failed, by the cause of its PollStepError.
-const char* ForwardingFailureReason(uint32_t failure) {
+NoPort ForwardingFailure(uint32_t failure) {
   switch (failure % 10) {
     case kStepNotSent:
-      return "the forwarding walk could not be sent";
+      return {"the forwarding walk could not be sent", false};
     case kStepErrorStatus:
-      return "the agent answered the forwarding walk with an error";
+      return {"the agent answered the forwarding walk with an error", true};
     default:
-      return "the forwarding walk got no answer";
+      return {"the forwarding walk got no answer", false};
   }
 }
 
-// Why a hub whose poll ties no MAC to an interface gave none, or null when it gave one.
-const char* NoPortReason() {
+NoPort NoPortOf() {
   for (const ForwardingRow& row : HubForwarding()) {
     for (int i = 0; i < kForwardingPorts; ++i) {
-      if (row.portIfIndex[i] != kNoIfIndex && row.portIfIndex[i] != 0) return nullptr;
+      if (row.portIfIndex[i] != kNoIfIndex && row.portIfIndex[i] != 0) return {};
     }
   }
-  if (PollHub.budgetSpent == kBudgetStopped) return "the poll was stopped";
-  if (PollHub.budgetSpent == kBudgetSilent) return "the agent stopped answering";
-  if (PollHub.forwardingFull) return "the search's forwarding table is full";
-  if (PollHub.budgetSpent != kBudgetLeft) return "the poll reached its limit";
-  if (!PollHub.forwardingAsked) return "the poll ended before the forwarding table";
-  if (PollHub.forwardingFailure != 0) return ForwardingFailureReason(PollHub.forwardingFailure);
-  if (PollHub.forwardingCut) return "walk cut by the limit";
-  if (PollHub.forwardingRows == 0) return "no forwarding table in either MIB";
-  return "no bridge-port map";
+  if (PollHub.budgetSpent == kBudgetStopped) return {"the poll was stopped", false};
+  if (PollHub.budgetSpent == kBudgetSilent) return {"the agent stopped answering", false};
+  if (PollHub.forwardingFull) return {"the search's forwarding table is full", false};
+  if (PollHub.budgetSpent != kBudgetLeft) return {"the poll reached its limit", false};
+  if (!PollHub.forwardingAsked) return {"the poll ended before the forwarding table", false};
+  if (PollHub.forwardingFailure != 0) return ForwardingFailure(PollHub.forwardingFailure);
+  if (PollHub.forwardingCut) return {"walk cut by the limit", false};
+  if (PollHub.forwardingRows == 0) return {"no forwarding table in either MIB", true};
+  return {"no bridge-port map", true};
 }
 
 // A hub that ties no device to a port says so, with the reason and the poll's error number: the
-// search still ends well, and this line is where an administrator learns why.
-void LogNoPort(const SwitchEntry& hub, uint32_t pollError) {
-  const char* reason = NoPortReason();
-  if (reason == nullptr) return;
+// search still ends well, and this line is where an administrator learns why. A lasting reason is
+// said when the hub starts to give it, not at every poll (a router ties no MAC at any search);
+// what cut a poll short is said every time.
+void LogNoPort(int index, const SwitchEntry& hub, uint32_t pollError) {
+  const NoPort noPort = NoPortOf();
+  const char*& said = SwitchPolls[static_cast<size_t>(index)].noPortReason;
+  if (noPort.reason == nullptr) {
+    said = nullptr;
+    return;
+  }
+  if (noPort.lasting) {
+    if (said != nullptr && std::strcmp(said, noPort.reason) == 0) return;
+    said = noPort.reason;
+  }
   char text[160];
   std::snprintf(text, sizeof text, " Hub gives no port for any MAC:[%-15s] %s", hub.addressText,
-                reason);
+                noPort.reason);
   SnmpLogNumbered('N', pollError, 1, "SwitchPollScan", text);
 }
 
@@ -185,7 +202,7 @@ int SwitchPollScan(uint32_t scanTime, uint32_t noLink) {
     const uint32_t pollError = SwitchPollSequence(i, SwitchCommunityInUse(hub));
     // Where the hub's poll ends, the one fact that every writer of what it learnt reads.
     SwitchPolls[static_cast<size_t>(i)].unfinished = PollHub.budgetSpent != kBudgetLeft;
-    LogNoPort(hub, pollError);
+    LogNoPort(i, hub, pollError);
     HubResults(i, scanTime, noLink, thresholds, deviceMacs, links);
   }
   SnmpSessionClose();

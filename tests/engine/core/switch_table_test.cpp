@@ -218,9 +218,9 @@ TEST_F(SwitchTableTest, AnEmptySlotDoesNotEndItsGroup) {
   EXPECT_EQ(SwitchRequests[1].requestId, 0u);
 }
 
-// What was learnt of a hub's agent outlives a rebuild of the table while the hub is asked at the
-// same address in the same read community, wherever it stands in the table; a hub asked elsewhere
-// or otherwise, or a new one, learns its agent anew.
+// What was learnt of a hub's agent, and why its last poll tied no MAC to a port, outlive a rebuild
+// of the table while the hub is asked at the same address in the same read community, wherever it
+// stands in the table; a hub asked elsewhere or otherwise, or a new one, learns its agent anew.
 TEST_F(SwitchTableTest, ARebuildKeepsWhatWasLearntOfAnAgentAskedAsBefore) {
   struct Case {
     const char* name;
@@ -257,6 +257,8 @@ TEST_F(SwitchTableTest, ARebuildKeepsWhatWasLearntOfAnAgentAskedAsBefore) {
     SwitchRequests[0].profile.v1Only = true;
     SwitchRequests[0].profile.bulk = kBulkRefused;
     SwitchRequests[0].state = kSnmpPending;
+    static constexpr char kReason[] = "no forwarding table in either MIB";
+    SwitchPolls[0] = {true, kReason};
     c.change(EngineSettings);
     SwitchTableBuild();
     // The hub, wherever it went; the one registered beside it is at 198.18.0.6.
@@ -269,9 +271,12 @@ TEST_F(SwitchTableTest, ARebuildKeepsWhatWasLearntOfAnAgentAskedAsBefore) {
     EXPECT_EQ(request.profile.v1Only, c.kept);
     EXPECT_EQ(request.profile.bulk, c.kept ? kBulkRefused : kBulkUnknown);
     EXPECT_EQ(request.state, kSnmpIdle);
+    EXPECT_EQ(SwitchPolls[static_cast<size_t>(found)].noPortReason, c.kept ? kReason : nullptr);
+    EXPECT_FALSE(SwitchPolls[static_cast<size_t>(found)].unfinished);
     for (int i = 0; i < SwitchCount; ++i) {
       if (i == found) continue;
       EXPECT_FALSE(SwitchRequests[static_cast<size_t>(i)].profile.v1Only) << i;
+      EXPECT_EQ(SwitchPolls[static_cast<size_t>(i)].noPortReason, nullptr) << i;
     }
   }
 }

@@ -10,9 +10,12 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
+#include <string>
 
+#include "engine/search/search_steps.h"
 #include "engine/switch_poll/switch_discovery.h"
 #include "engine/switch_poll/switch_poll_scan.h"
 #include "platform/snmp/snmp_oid.h"
@@ -68,7 +71,8 @@ class SwitchForwardingPeerTest : public SwitchPeerFixture {
         {kBothTables, Public(BothTablesHub())},
         {kBareAgent, Public(BareHub())},
         {kCrossed, Public(CrossedHub())},
-        {kNoTable, Public(NoTableHub())},
+        // In community "ports" the same agent ties its MACs to ports.
+        {kNoTable, {{"public", HubSnmprec(NoTableHub())}, {"ports", HubSnmprec(CrossedHub())}}},
         {kNoMap, Public(NoMapHub())},
         {kSlow, Public(SlowHub())},
         {kStack, Public(StackHub())},
@@ -216,6 +220,28 @@ TEST_F(SwitchForwardingPeerTest, AHubThatTiesNoMacToAPortSaysWhy) {
   Begin(agent_->Port());
   Poll(kCrossed, 34);
   EXPECT_TRUE(LoggedWith("no port").empty());
+}
+
+// A hub that ties no MAC to a port at every search (a router registered as a hub) says so once, and
+// again only once its reason changes: after a search in which it tied its MACs, the next one that
+// ties none says so anew.
+TEST_F(SwitchForwardingPeerTest, AHubThatKeepsTyingNoMacToAPortSaysSoWhenItStarts) {
+  hub_ = Hub(kNoTable, 35);
+  const struct {
+    const char* community;
+    size_t lines;  // lines said so far
+  } searches[] = {{"public", 1}, {"public", 1}, {"ports", 1}, {"public", 2}, {"public", 2}};
+  int n = 0;
+  for (const auto& search : searches) {
+    SCOPED_TRACE("search " + std::to_string(++n) + " in " + search.community);
+    std::strcpy(SwitchTable[static_cast<size_t>(hub_)].readCommunity, search.community);
+    SearchHubsReset();
+    ASSERT_EQ(SwitchAgentScan(), 1);
+    ASSERT_EQ(SwitchPollScan(1000 * n, 0), 0);
+    const auto lines = LoggedWith("Hub gives no port for any MAC");
+    ASSERT_EQ(lines.size(), search.lines);
+    EXPECT_NE(lines.back().find("no forwarding table in either MIB"), std::string::npos);
+  }
 }
 
 // Without a bridge-port map, a bridge port that is an interface's ifIndex is that interface, as
