@@ -122,18 +122,22 @@ AlertRecord MergeStored(const AlertRecord& stored, const Working& current,
     head.role = stored.head.role;
     head.classCode = stored.head.classCode;
   }
-  // The stored DNS name is that of the stored address: a new address keeps its own, or none.
-  const bool addressNew = AddressNew(head.addressChange, head.addressNet);
+  // The stored DNS name is that of the stored address: a new address keeps its own, or none, and
+  // an address lost to another device takes its name along.
+  const bool nameStale = StoredDnsNameStale(head.addressChange, head.addressNet, foundBy);
   for (size_t s = 0; s < out.slots.size(); ++s) {
-    if (s == kSlotDnsName && addressNew) continue;
+    if (s == kSlotDnsName && nameStale) continue;
     if (out.slots[s].empty()) out.slots[s] = stored.slots[s];
   }
   return out;
 }
 
-// A stored alert device not seen now whose address a device of this search uses has lost it.
-void AddressLostMark(DeviceListRecord& head, const std::unordered_set<uint32_t>& addresses) {
+// A stored alert device not seen now whose address a device of this search uses has lost it, and
+// the address's DNS name with it.
+void AddressLostMark(AlertRecord& record, const std::unordered_set<uint32_t>& addresses) {
+  DeviceListRecord& head = record.head;
   if (head.addressNet == 0 || !addresses.contains(head.addressNet)) return;
+  record.slots[kSlotDnsName].clear();
   head.status = kStatusAddressReused;
   head.addressNet = 0;
   head.addressHost = 0;
@@ -203,7 +207,7 @@ void StoredRecordsMerge(std::vector<AlertRecord>& stored, std::vector<Working>& 
       out.Add(MergeStored(old, *w, addresses), Standing::kKept);
       continue;
     }
-    AddressLostMark(old.head, addresses);
+    AddressLostMark(old, addresses);
     const Standing how = StoredDeviceSilentOnce(old.head) ? Standing::kGivable : Standing::kKept;
     out.Add(std::move(old), how);
   }

@@ -64,7 +64,8 @@ void TimeText(char (&out)[20], uint32_t seconds) {
   }
 }
 
-bool AddressNew(uint8_t addressChange, uint32_t addressNet) {
+bool StoredDnsNameStale(uint8_t addressChange, uint32_t addressNet, uint8_t foundBy) {
+  if ((foundBy & kFoundAddressTaken) != 0) return true;
   return addressNet != 0 && (addressChange & kAddressChanged) != 0 &&
          (addressChange & (kAddressFromList | kAddressHeldByOther)) == 0;
 }

@@ -44,10 +44,12 @@ void TimeText(char (&out)[20], uint32_t seconds);
 // times, counts, texts of the times and the previous values are the caller's.
 void DeviceRecordFill(DeviceListRecord& record, const DeviceEntry& device);
 
-// Whether a known device holds, in this search, an address of its own other than the one stored
+// Whether the DNS name stored for a known device is not the name of the address it holds in this
+// search, since a DNS name belongs to an address: the device holds a new address of its own
 // (`addressChange` as the merge sets it: changed, and neither taken from the list nor lost to
-// another device). A DNS name belongs to an address: the stored one is not the new address's.
-bool AddressNew(uint8_t addressChange, uint32_t addressNet);
+// another device), or another device now holds the address it was stored with (found-by
+// kFoundAddressTaken: a host whose MAC changed leaves its old MAC without an address).
+bool StoredDnsNameStale(uint8_t addressChange, uint32_t addressNet, uint8_t foundBy);
 
 // A device that answered in this search: it has an address, answered a ping or a probe, or told a
 // name. A full list still takes such a new device (it may be an intruder), never one that did not.

@@ -107,8 +107,9 @@ void NameFileWrite(const DeviceEntry& device) {
         };
         copyWhenSet(names.administratorName, device.texts.administratorName);
         copyWhenSet(names.dnsName, device.dnsName);
-        // A new address without a name of its own clears the old address's.
-        if (AddressNew(device.addressFlags, device.addressNet))
+        // A new address without a name of its own, or an address lost to another device, clears
+        // the old address's name.
+        if (StoredDnsNameStale(device.addressFlags, device.addressNet, device.foundBy))
           FieldCopy(names.dnsName, device.dnsName);
         copyWhenSet(names.osText, device.osText);
         copyWhenSet(names.netbiosName, device.netbiosName);

@@ -111,8 +111,11 @@ void MergeKnown(DeviceEntry& entry, int index, const DeviceListRecord& record) {
   entry.addressHostCopy = record.addressHost;
   TakeStoredState(entry, record);
   RestoreNames(entry);
-  // The stored DNS name is the old address's: the new one has its own, or none.
-  if (AddressNew(entry.addressFlags, entry.addressNet)) FieldCopy(entry.dnsName, "");
+  // The stored DNS name is the old address's: a new address has its own, or none, and an address
+  // another device now holds takes its name along.
+  if (StoredDnsNameStale(entry.addressFlags, entry.addressNet, entry.foundBy)) {
+    FieldCopy(entry.dnsName, "");
+  }
   MailSettingsAddressRefresh(entry.mac, entry.addressText, entry.secondText);
 }
 
@@ -157,6 +160,8 @@ void AppendNotSeen(DeviceListRecord record, uint32_t searchTime) {
   std::memcpy(entry.switchNumbers, record.switchNumbers, sizeof entry.switchNumbers);
   entry.foundBy = taken ? (kFoundStoredNotSeen | kFoundAddressTaken) : kFoundStoredNotSeen;
   RestoreNames(entry);
+  // Its DNS name was that of the address another device holds now.
+  if (taken) FieldCopy(entry.dnsName, "");
   const SwitchEntry* hub = SwitchByNumber(entry.switchNumber);
   if (hub != nullptr && hub->recognised == 0) entry.foundBy |= kFoundHubNotRecognised;
   MailSettingsAddressRefresh(entry.mac, entry.addressText, entry.secondText);

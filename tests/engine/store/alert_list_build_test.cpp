@@ -50,6 +50,18 @@ class AlertListBuildTest : public testing::StoreTest {
     return record;
   }
 
+  // The only device of both lists, an alert device at .`octet`, whose name file and alert record
+  // hold the DNS name `dnsName`.
+  void StoreNamedAlert(uint8_t macLast, uint8_t octet, const char* dnsName) {
+    WriteDeviceList({StoredRecord(macLast, octet, 0x40000200u + macLast)});
+    DeviceNameRecord names{};
+    FieldCopy(names.dnsName, dnsName);
+    WriteNames(macLast, names);
+    AlertRecord stored = StoredAlert(macLast, octet, 0x40000200u + macLast);
+    stored.slots[kSlotDnsName] = dnsName;
+    WriteAlerts({stored});
+  }
+
   // The bytes of two stored alert records of the same length, of 02-..-21 and 02-..-22.
   static std::string TwoStoredAlerts() {
     std::string two;
@@ -405,13 +417,7 @@ TEST_F(AlertListBuildTest, ANewAddressWithoutANameClearsTheOldOne) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteDeviceList({StoredRecord(0x21, 18, 0x40000221)});
-    DeviceNameRecord names{};
-    FieldCopy(names.dnsName, "h8-new.kw.lab");
-    WriteNames(0x21, names);
-    AlertRecord stored = StoredAlert(0x21, 18, 0x40000221);
-    stored.slots[kSlotDnsName] = "h8-new.kw.lab";
-    WriteAlerts({stored});
+    StoreNamedAlert(0x21, 18, "h8-new.kw.lab");
     SearchCountersReset();
     DeviceCount = 0;
     AddDevice(0x21, c.octet);
@@ -423,6 +429,42 @@ TEST_F(AlertListBuildTest, ANewAddressWithoutANameClearsTheOldOne) {
     const std::vector<AlertRecord> alerts = ReadAlerts();
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0].slots[kSlotDnsName], c.kept);
+  }
+}
+
+// A host whose MAC changed: its new MAC holds the address (and answers for its DNS name), and the
+// old MAC, still on the hub's table for a while or not seen at all, is left without an address.
+// The old address's DNS name goes with the address, out of the old MAC's name file, alert record
+// and table entry (whose names fill the hubs' linked-device files).
+TEST_F(AlertListBuildTest, AnAddressAnotherDeviceTookTakesItsNameAlong) {
+  const struct {
+    const char* name;
+    bool oldSeen;
+  } cases[] = {{"the old MAC still on the hub", true}, {"the old MAC not seen", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StoreNamedAlert(0x21, 18, "h8.kw.lab");
+    SearchCountersReset();
+    DeviceCount = 0;
+    AddDevice(0x22, 18);
+    if (c.oldSeen) AddDevice(0x21, 0, false);
+    StoredListMerge(testing::kSearchTime);
+    FieldCopy(FindDevice(0x22)->dnsName, "h8.kw.lab");
+    AlertListBuild();
+    DeviceListWrite();
+
+    EXPECT_STREQ(FindDevice(0x21)->dnsName, "");
+    EXPECT_STREQ(ReadNames(0x21).dnsName, "");
+    EXPECT_STREQ(ReadNames(0x22).dnsName, "h8.kw.lab");
+    const std::vector<AlertRecord> alerts = ReadAlerts();
+    ASSERT_EQ(alerts.size(), 2u);
+    for (const AlertRecord& alert : alerts) {
+      SCOPED_TRACE(alert.head.mac[5]);
+      const bool old = alert.head.mac[5] == 0x21;
+      EXPECT_STREQ(alert.head.addressText,
+                   old ? (c.oldSeen ? "255.255.255.255" : "0.0.0.0") : "198.18.0.18");
+      EXPECT_EQ(alert.slots[kSlotDnsName], old ? "" : "h8.kw.lab");
+    }
   }
 }
 
