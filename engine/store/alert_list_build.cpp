@@ -79,6 +79,19 @@ struct Working {
   bool used = false;      // its output record is made
 };
 
+// The MACs of the table that are registered hubs' own (excluded): no device to watch, though an
+// alert record of one may stand from a search before its hub was registered.
+std::unordered_set<uint64_t> HubOwnMacs() {
+  std::unordered_set<uint64_t> macs;
+  for (int i = 0; i < DeviceCount; ++i) {
+    const DeviceEntry& device = DeviceTable[static_cast<size_t>(i)];
+    if ((device.flags & kDeviceExcluded) != 0 && device.deleted == 0) {
+      macs.insert(StoredMacKey(device.mac));
+    }
+  }
+  return macs;
+}
+
 // The addresses (network order) that the devices of this search hold.
 std::unordered_set<uint32_t> WorkingAddresses(const std::vector<Working>& working) {
   std::unordered_set<uint32_t> addresses;
@@ -170,7 +183,8 @@ struct Output {
 // once added a record of a device under a new id, and those records pile up for good otherwise.
 void StoredRecordsMerge(std::vector<AlertRecord>& stored, std::vector<Working>& working,
                         const StoredDeviceIndex& listed,
-                        const std::vector<DeviceListRecord>& listedRecords, Output& out) {
+                        const std::vector<DeviceListRecord>& listedRecords,
+                        const std::unordered_set<uint64_t>& hubMacs, Output& out) {
   const StoredDeviceIndex storedIndex = StoredDeviceIndex::Of(
       stored.size(), [&stored](size_t i) { return StoredDeviceKeyOf(stored[i].head); });
   const StoredDeviceIndex workingIndex = StoredDeviceIndex::Of(
@@ -184,6 +198,8 @@ void StoredRecordsMerge(std::vector<AlertRecord>& stored, std::vector<Working>& 
     for (const StoredDeviceIndex::Entry& entry : sameMac) handled[entry.position] = true;
 
     const auto current = workingIndex.OfMac(mac);
+    // A registered hub's own MAC leaves the list.
+    if (current.empty() && hubMacs.contains(StoredMacKey(mac))) continue;
     Working* w = current.empty() ? nullptr : &working[current.front().position];
     for (const StoredDeviceIndex::Entry& entry : current) working[entry.position].used = true;
     uint32_t deviceId = 0;
@@ -238,11 +254,13 @@ AlertRecord ListedAlertRecord(const DeviceListRecord& listed) {
 
 // The alert devices of device_list.all that no alert record holds: those that searches stored
 // while the alert list could not be read or written, or left out while it was full. Each search
-// brings them back while there is room; a full list reads no name file for them.
-void ListedAlertsBackfill(const std::vector<DeviceListRecord>& listed, Output& out,
+// brings them back while there is room; a full list reads no name file for them, and a registered
+// hub's own MAC (in `hubMacs`) none at all.
+void ListedAlertsBackfill(const std::vector<DeviceListRecord>& listed,
+                          const std::unordered_set<uint64_t>& hubMacs, Output& out,
                           size_t bytesUsed) {
-  std::unordered_set<uint64_t> written;
-  written.reserve(out.records.size());
+  std::unordered_set<uint64_t> written = hubMacs;
+  written.reserve(out.records.size() + hubMacs.size());
   for (const AlertRecord& record : out.records) written.insert(StoredMacKey(record.head.mac));
   for (const DeviceListRecord& device : listed) {
     if (AlertListAtBound(bytesUsed)) return;
@@ -407,7 +425,8 @@ void AlertListBuild() {
   const StoredDeviceIndex listedIndex = StoredDeviceIndex::OfRecords(listed);
 
   Output out;
-  StoredRecordsMerge(stored, working, listedIndex, listed, out);
+  const std::unordered_set<uint64_t> hubMacs = HubOwnMacs();
+  StoredRecordsMerge(stored, working, listedIndex, listed, hubMacs, out);
   stored = std::vector<AlertRecord>();
   // This search's devices without a stored record, in table order.
   const size_t firstWorking = out.records.size();
@@ -418,7 +437,8 @@ void AlertListBuild() {
   }
   const int given = GivablesGiveWay(out, firstWorking);
   const std::vector<size_t> sizes = RecordSizes(out);
-  ListedAlertsBackfill(listed, out, std::accumulate(sizes.begin(), sizes.end(), size_t{0}));
+  ListedAlertsBackfill(listed, hubMacs, out,
+                       std::accumulate(sizes.begin(), sizes.end(), size_t{0}));
 
   const AlertListWritten written = AlertListWrite(out.records);
   if (!written.written) SearchListStates |= kListAlertUnwritten;

@@ -200,12 +200,14 @@ void DeviceListWrite() {
   RecordsByMac byMac(records);
 
   // The known devices first, so that every record this search updates is known before a full
-  // list chooses the records it gives up.
+  // list chooses the records it gives up. A registered hub's own MAC (excluded) gets no record of
+  // its own, but one stored before its hub was registered follows it, as the hub's MAC with the
+  // hub's address: left as it was, it would stay an alert device without an address for good.
   std::vector<bool> seen(records.size(), false);
   std::vector<bool> handled(static_cast<size_t>(DeviceCount), false);
   for (int i = 0; i < DeviceCount; ++i) {
     const DeviceEntry& device = DeviceTable[static_cast<size_t>(i)];
-    if ((device.flags & kDeviceExcluded) != 0 || device.deleted != 0) continue;
+    if (device.deleted != 0) continue;
     const ptrdiff_t stored = byMac.Find(device.mac);
     if (stored < 0) continue;
     UpdateRecord(records[static_cast<size_t>(stored)], device);

@@ -10,8 +10,9 @@ namespace kestrin {
 
 // Updates the stored record of every device of the table (or appends a new one), writes each
 // device's ".name.dev", sorts the list by address and writes it whole, then extends the printer
-// and UPS histories of every printer and UPS of the table. Excluded and deleted devices write no
-// record (their stored records stay as they are), but their printer and UPS histories go on. A
+// and UPS histories of every printer and UPS of the table. Deleted devices write no record (their
+// stored records stay as they are), excluded ones (registered hubs' own MACs) only update a record
+// stored before, and the printer and UPS histories of both go on. A
 // list that exists but cannot be read is not rewritten. The list never grows past
 // kDeviceListMaxRecords: new devices that do not fit get no record and no ".name.dev" (the first
 // ones of the table do), and the log says how many were left out.

@@ -168,21 +168,48 @@ void AppendNotSeen(DeviceListRecord record, uint32_t searchTime) {
   ++DeviceCount;
 }
 
-// A registered hub's own MAC is no device to watch: excluded, and network hardware when the hub
-// answered. A hub whose bridge MAC is unknown (all zero) names no device.
+// The registered hub whose bridge MAC this is, or null; a hub whose bridge MAC is unknown (all
+// zero) names no device.
+const SwitchEntry* HubOfMac(const uint8_t (&mac)[8]) {
+  for (int s = 0; s < SwitchCount; ++s) {
+    const SwitchEntry& hub = SwitchTable[static_cast<size_t>(s)];
+    if (!MacIsZero(hub.bridgeMac) && SameMac(hub.bridgeMac, mac)) return &hub;
+  }
+  return nullptr;
+}
+
+// Whether every registered hub with an agent made its bridge MAC known in this search.
+bool EveryHubMacKnown() {
+  for (int s = 0; s < SwitchCount; ++s) {
+    const SwitchEntry& hub = SwitchTable[static_cast<size_t>(s)];
+    if (hub.isVirtual == 0 && MacIsZero(hub.bridgeMac)) return false;
+  }
+  return true;
+}
+
+// A registered hub's own MAC is no device to watch: excluded, and network hardware, alive, when
+// the hub answered (its agent is its sign of life). A device stored as a hub's own MAC (excluded
+// by its record) that no hub's MAC is now, while every hub with an agent made its MAC known, is a
+// device to watch again: its hub left the registrations. While a hub's MAC is unknown (its agent
+// silent since the engine started) it may be that hub's, and stays as it was stored.
 void MarkHubMacs() {
+  const bool everyHubMacKnown = EveryHubMacKnown();
   for (int i = 0; i < DeviceCount; ++i) {
     DeviceEntry& entry = DeviceTable[static_cast<size_t>(i)];
-    for (int s = 0; s < SwitchCount; ++s) {
-      const SwitchEntry& hub = SwitchTable[static_cast<size_t>(s)];
-      if (MacIsZero(hub.bridgeMac) || !SameMac(hub.bridgeMac, entry.mac)) continue;
-      entry.flags |= kDeviceExcluded | kDeviceClassified;
-      if (hub.recognised != 0) {
-        entry.type = kOsNetworkHardware;
-        entry.subtype = kNetworkHubMac;
-        entry.registration = kRegistrationHubMac;
+    const SwitchEntry* hub = HubOfMac(entry.mac);
+    if (hub == nullptr) {
+      if (everyHubMacKnown && (entry.flags & kDeviceExcluded) != 0) {
+        entry.flags &= static_cast<uint8_t>(~kDeviceExcluded);
+        if (entry.registration == kRegistrationHubMac) entry.registration = kRegistrationAlert;
       }
-      break;
+      continue;
+    }
+    entry.flags |= kDeviceExcluded | kDeviceClassified;
+    if (hub->recognised != 0) {
+      entry.type = kOsNetworkHardware;
+      entry.subtype = kNetworkHubMac;
+      entry.registration = kRegistrationHubMac;
+      entry.alive = 1;
     }
   }
 }

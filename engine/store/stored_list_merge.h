@@ -10,7 +10,9 @@ namespace kestrin {
 // ".name.dev"); stored devices not seen now are appended so that they stay in the list, up to the
 // table's capacity (none when the hub poll overflowed the table); address changes and addresses
 // now held by another device are marked; every device that is a registered hub's own MAC is
-// excluded, and classified as network hardware when its hub answered. Each device's ".mail.srv",
+// excluded, and classified as network hardware, alive, when its hub answered, while one stored as
+// a hub's own MAC that no registered hub's MAC is any more is a device to watch again (once every
+// hub with an agent made its MAC known). Each device's ".mail.srv",
 // when there is one, gets the address the device has now. A new device whose id a stored device
 // holds gets one that none holds (NewDeviceIdsMakeUnique). Nothing happens when the table is
 // empty.

@@ -228,10 +228,15 @@ void ForwardingAddressFill() {
   auto& rows = PollTables.forwarding;
   for (ForwardingRow& row : rows) {
     if (row.entry.addressNet != 0) continue;
-    const int32_t j = addressed.Find(row.entry.mac);
-    if (j < 0) continue;
-    row.entry.addressNet = rows[static_cast<size_t>(j)].entry.addressNet;
-    row.entry.addressHost = rows[static_cast<size_t>(j)].entry.addressHost;
+    if (const int32_t j = addressed.Find(row.entry.mac); j >= 0) {
+      row.entry.addressNet = rows[static_cast<size_t>(j)].entry.addressNet;
+      row.entry.addressHost = rows[static_cast<size_t>(j)].entry.addressHost;
+    } else if (const SwitchEntry* hub = HubOfMac(row.entry.mac)) {
+      // A registered hub's own MAC, learnt on another hub's port: its address is the hub's, on
+      // that hub's port map and for the device alike.
+      row.entry.addressNet = hub->addressNet;
+      row.entry.addressHost = hub->key;
+    }
   }
 }
 
@@ -245,9 +250,6 @@ void DeviceAddressFill() {
     if (j >= 0) {
       const ForwardingEntry& e = rows[static_cast<size_t>(j)].entry;
       SetDeviceAddress(d, e.addressNet, e.addressHost);
-    } else if (const SwitchEntry* hub = HubOfMac(d.mac)) {
-      // A registered hub's own MAC, learnt on another hub's port: its address is the hub's.
-      SetDeviceAddress(d, hub->addressNet, hub->key);
     } else {
       d.foundBy |= kFoundWithoutAddress;
     }

@@ -65,12 +65,12 @@ void NewDevicesFromHub(const SwitchEntry& hub, uint32_t scanTime,
 // One record per distinct MAC of the hub's rows, in their order, MAC only.
 void HubLinkRecords(std::vector<LinkRecord>& out);
 
-// A row without an address takes the address of the first row with its MAC that has one.
+// A row without an address takes the address of the first row with its MAC that has one, or, when
+// its MAC is a registered hub's bridge MAC, the hub's address.
 void ForwardingAddressFill();
 
 // A device without an address takes the address of the first forwarding row with its MAC that has
-// one, or, when its MAC is a registered hub's bridge MAC, the hub's address; a device still
-// without one is marked so.
+// one (ForwardingAddressFill ran before); a device still without one is marked so.
 void DeviceAddressFill();
 
 // Marks devices deleted until at most the table's capacity are left: devices without an address

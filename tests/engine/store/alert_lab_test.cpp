@@ -16,7 +16,10 @@
 #include "common/alert_device_record.h"
 #include "common/control_record.h"
 #include "common/device_list_record.h"
+#include "common/engine_files.h"
+#include "common/switch_port_files.h"
 #include "common/white_list_path.h"
+#include "engine/core/device_table.h"
 #include "tests/engine/store/engine_lab.h"
 #include "tests/lab/lab.h"
 #include "tests/support/temp_dir.h"
@@ -75,12 +78,6 @@ class AlertLabTest : public testing::EngineLabTest {
     int port = 0, ifIndex = 0;
     while (lines >> port >> ifIndex) ports[port] = ifIndex;
     return ports;
-  }
-
-  std::vector<AlertRecord> Alerts() {
-    const std::string bytes = ReadWholeFile(dir.File("Project/alert_dev.List"));
-    return AlertListParse(
-        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
   }
 };
 
@@ -164,6 +161,88 @@ TEST_F(AlertLabTest, UnlistedHostsBecomeAlertsAndTheWhiteListTakesThemOut) {
               sizeof fifth);
   EXPECT_EQ(fifth.registration, kRegistrationApplied);
   EXPECT_NE(fifth.whiteListedAt, 0u);
+}
+
+// A router registered as a hub after a first search: that search stored the router's MAC, which
+// the switch learnt on a port, as an alert device. From the next search on the MAC is the
+// router's, no device to watch: it leaves the alert list, its record in the device list is the
+// hub's own MAC at the router's address, and the switch's port map shows that address beside it.
+class RouterLabTest : public testing::EngineLabTest {
+ protected:
+  void SetUp() override {
+    testing::EngineLabTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    lab::SwitchSpec hub;
+    hub.subnet = "198.18.82.0/24";
+    lab::HostSpec router = lab::Host("198.18.82.3");
+    router.snmp = lab::SnmpAgentSpec{"public", "Linux router 6.1.0", {}};
+    hub.hosts = {router, lab::Host("198.18.82.4")};
+    LabSpec spec;
+    spec.switches = {hub};
+    Build(spec);
+  }
+
+  // One group with the switch, and with the router after it when `withRouter`.
+  ControlRecord Settings(bool withRouter) const {
+    ControlRecord settings = testing::LabSearchSettings();
+    GroupRecord& group = settings.groups[0];
+    group.switches[0] =
+        testing::LabHubSlot("198.18.82.2", 1, network->Switches()[0].community, "lab switch");
+    group.switchCount = 1;
+    if (withRouter) {
+      group.switches[1] = testing::LabHubSlot("198.18.82.3", 2, "public", "lab router");
+      group.switchCount = 2;
+    }
+    return settings;
+  }
+
+  template <typename Record>
+  static const Record* RecordOf(const std::vector<Record>& records, const lab::MacAddress& mac) {
+    for (const Record& record : records) {
+      if (std::memcmp(Head(record).mac, mac.data(), 6) == 0) return &record;
+    }
+    return nullptr;
+  }
+  static const DeviceListRecord& Head(const AlertRecord& record) { return record.head; }
+  static const DeviceListRecord& Head(const DeviceListRecord& record) { return record; }
+};
+
+TEST_F(RouterLabTest, ARouterRegisteredAfterAFirstSearchIsNoAlertDeviceFromTheNextSearchOn) {
+  const lab::LabHost& router = network->Hosts()[0];
+  SettingsWrite(Settings(false));
+  Start();
+  ASSERT_TRUE(Search()) << Log();
+  const std::vector<AlertRecord> firstAlerts = Alerts();
+  const AlertRecord* first = RecordOf(firstAlerts, router.mac);
+  ASSERT_NE(first, nullptr) << "the first search lists the router as an alert device";
+  Stop();
+
+  // The router registered: the engine starts again with it, as after the manager's change.
+  SettingsWrite(Settings(true));
+  Start();
+  ASSERT_TRUE(Search()) << Log();
+  const std::vector<AlertRecord> alerts = Alerts();
+  EXPECT_EQ(RecordOf(alerts, router.mac), nullptr);
+  EXPECT_NE(RecordOf(alerts, network->Hosts()[1].mac), nullptr);
+  const std::vector<DeviceListRecord> devices = DeviceList();
+  const DeviceListRecord* stored = RecordOf(devices, router.mac);
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(stored->registration, kRegistrationHubMac);
+  EXPECT_EQ(stored->flags & kDeviceExcluded, kDeviceExcluded);
+  EXPECT_STREQ(stored->addressText, router.address.c_str());
+  EXPECT_EQ(stored->deviceId, first->head.deviceId);
+  EXPECT_EQ(stored->seenCount, 2u);
+  const std::string bytes =
+      ReadWholeFile(File("Project/Devs/" + SwitchFileName(0xC6125202u, kSwitchForwardingSuffix)));
+  bool onPortMap = false;
+  for (size_t at = 0; at + sizeof(ForwardingEntry) <= bytes.size(); at += sizeof(ForwardingEntry)) {
+    ForwardingEntry row;
+    std::memcpy(&row, bytes.data() + at, sizeof row);
+    if (std::memcmp(row.mac, router.mac.data(), 6) != 0) continue;
+    onPortMap = true;
+    EXPECT_EQ(row.addressHost, router.addressValue);
+  }
+  EXPECT_TRUE(onPortMap);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "engine/core/log.h"
 #include "engine/core/search_counters.h"
 #include "engine/store/alert_list_file.h"
+#include "engine/store/device_classify.h"
 #include "engine/store/device_fields.h"
 #include "engine/store/device_list_write.h"
 #include "engine/store/stored_list_merge.h"
@@ -465,6 +466,45 @@ TEST_F(AlertListBuildTest, AnAddressAnotherDeviceTookTakesItsNameAlong) {
                    old ? (c.oldSeen ? "255.255.255.255" : "0.0.0.0") : "198.18.0.18");
       EXPECT_EQ(alert.slots[kSlotDnsName], old ? "" : "h8.kw.lab");
     }
+  }
+}
+
+// A router registered as a hub after a search stored its MAC (seen on a switch's port) as an alert
+// device: from the next search on, its MAC is the hub's, at the hub's address, in the device list,
+// and in no alert record, whether the alert list held it or only the device list did (a list
+// written while the alert list could not be).
+TEST_F(AlertListBuildTest, AHubsOwnMacStoredBeforeItsHubWasRegisteredLeavesTheAlertList) {
+  for (const bool alertListHeldIt : {true, false}) {
+    SCOPED_TRACE(alertListHeldIt ? "in both lists" : "in the device list only");
+    SetUp();
+    DeviceListRecord stored = StoredRecord(0x0B, 0, 0x4000010B);
+    stored.seenCount = 1;
+    WriteDeviceList({stored, StoredRecord(0x21, 21, 0x40000221)});
+    WriteAlerts(alertListHeldIt ? std::vector<AlertRecord>{StoredAlert(0x0B, 0, 0x4000010B),
+                                                           StoredAlert(0x21, 21, 0x40000221)}
+                                : std::vector<AlertRecord>{StoredAlert(0x21, 21, 0x40000221)});
+    AddHub(9, 0x0B, true);
+    AddDevice(0x0B, 9, false);  // at the hub's address
+    AddDevice(0x21, 21);
+    StoredListMerge(testing::kSearchTime);
+    DeviceClassify();
+    AlertListBuild();
+    DeviceListWrite();
+
+    const std::vector<AlertRecord> alerts = ReadAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].head.mac[5], 0x21);
+    EXPECT_EQ(SearchCounts.alertDevices, 1u);
+    const std::vector<DeviceListRecord> listed = ReadDeviceList();
+    ASSERT_EQ(listed.size(), 2u);
+    const DeviceListRecord& hubMac = listed[0];  // .9 before .21
+    EXPECT_EQ(hubMac.mac[5], 0x0B);
+    EXPECT_EQ(hubMac.registration, kRegistrationHubMac);
+    EXPECT_EQ(hubMac.flags, kDeviceExcluded | kDeviceClassified);
+    EXPECT_EQ(hubMac.type, kOsNetworkHardware);
+    EXPECT_STREQ(hubMac.addressText, "198.18.0.9");
+    EXPECT_EQ(hubMac.status, kStatusAlive);
+    EXPECT_EQ(hubMac.seenCount, 2u);
   }
 }
 

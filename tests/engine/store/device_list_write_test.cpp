@@ -48,10 +48,6 @@ void PutText(std::string& image, size_t at, const std::string& text) {
   image.replace(at, text.size(), text);
 }
 
-std::string RecordBytes(const DeviceListRecord& record) {
-  return std::string(reinterpret_cast<const char*>(&record), sizeof record);
-}
-
 class DeviceListWriteTest : public testing::StoreTest {
  protected:
   // A new Linux host at 198.18.0.33 with every field the record takes set to a value of its own.
@@ -160,12 +156,19 @@ TEST_F(DeviceListWriteTest, StoredRecordsAreUpdatedKeptAndSortedByAddress) {
   a.probeResults[kProbeIcmp] = 2;
   a.selectionMarks[kSelectHostAnswered] = 1;
   std::memset(a.valueBlock, 0xBB, sizeof a.valueBlock);
+  // A registered hub's own MAC, stored before its hub was registered.
   DeviceEntry& b = AddDevice(0x32, 41);
-  b.flags = kDeviceExcluded;
+  b.storedState = kStoredSeen;
+  b.deviceId = 0x40000132;
+  b.flags = kDeviceExcluded | kDeviceClassified;
+  b.type = kOsNetworkHardware;
+  b.subtype = kNetworkHubMac;
+  b.registration = kRegistrationHubMac;
   DeviceEntry& c = AddDevice(0x33, 10);
   c.storedState = kStoredSeen;
   c.seenCount = 9;
   AddDevice(0x34, 20);
+  AddDevice(0x35, 30).flags = kDeviceExcluded;  // another hub's own MAC, never stored
   DeviceListWrite();
 
   const std::vector<DeviceListRecord> records = ReadDeviceList();
@@ -173,7 +176,7 @@ TEST_F(DeviceListWriteTest, StoredRecordsAreUpdatedKeptAndSortedByAddress) {
   EXPECT_EQ(records[0].mac[5], 0x31);  // 198.18.0.5
   EXPECT_EQ(records[1].mac[5], 0x33);  // .10
   EXPECT_EQ(records[2].mac[5], 0x34);  // .20
-  EXPECT_EQ(records[3].mac[5], 0x32);  // .40: the excluded device's record as stored
+  EXPECT_EQ(records[3].mac[5], 0x32);  // .41: the hub's MAC, at the hub's address
 
   const DeviceListRecord& updated = records[0];
   EXPECT_EQ(updated.firstStoredNow, 0);
@@ -196,9 +199,19 @@ TEST_F(DeviceListWriteTest, StoredRecordsAreUpdatedKeptAndSortedByAddress) {
   EXPECT_STREQ(records[1].lastAliveText, "2025/05/17 08:09:10");
   EXPECT_EQ(records[2].firstStoredNow, 1);
 
-  excluded.firstStoredNow = 0;
-  EXPECT_EQ(RecordBytes(records[3]), RecordBytes(excluded));
-  EXPECT_FALSE(FileExists(Devs(MacName(0x32, ".name.dev"))));
+  // The record of the hub's MAC follows it (flags at 9, registration at 10, type and sub-type at
+  // 64 and 65, the address at 48), so that it is no alert device without an address any more;
+  // the MAC never stored gets no record and no name file.
+  const DeviceListRecord& hubMac = records[3];
+  EXPECT_EQ(hubMac.flags, kDeviceExcluded | kDeviceClassified);
+  EXPECT_EQ(hubMac.registration, kRegistrationHubMac);
+  EXPECT_EQ(hubMac.type, kOsNetworkHardware);
+  EXPECT_EQ(hubMac.subtype, kNetworkHubMac);
+  EXPECT_EQ(hubMac.addressHost, 0xC6120029u);
+  EXPECT_EQ(hubMac.deviceId, excluded.deviceId);
+  EXPECT_EQ(hubMac.firstStoredNow, 0);
+  EXPECT_TRUE(FileExists(Devs(MacName(0x32, ".name.dev"))));
+  EXPECT_FALSE(FileExists(Devs(MacName(0x35, ".name.dev"))));
 }
 
 // A list one record short of what the engine reads back: the stored devices keep their records,

@@ -171,6 +171,20 @@ bool EngineLabTest::HubPoll(uint32_t switchId) {
   return watch.WaitFor(name, 30s);
 }
 
+std::vector<AlertRecord> EngineLabTest::Alerts() const {
+  const std::string bytes = ReadWholeFile(dir.File("Project/alert_dev.List"));
+  return AlertListParse(
+      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+}
+
+std::vector<DeviceListRecord> EngineLabTest::DeviceList() const {
+  const std::string bytes = ReadWholeFile(dir.File("Install/device_list.all"));
+  std::vector<DeviceListRecord> records(bytes.size() / sizeof(DeviceListRecord));
+  if (!records.empty())
+    std::memcpy(records.data(), bytes.data(), records.size() * sizeof records[0]);
+  return records;
+}
+
 std::string EngineLabTest::Log() const { return ReadWholeFile(dir.File("Log/Holdvane.log")); }
 
 }  // namespace kestrin::testing

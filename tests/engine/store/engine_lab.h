@@ -10,8 +10,11 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "common/alert_device_record.h"
 #include "common/control_record.h"
+#include "common/device_list_record.h"
 #include "common/mailslot_message.h"
 #include "tests/engine/service/test_manager.h"
 #include "tests/lab/lab.h"
@@ -67,6 +70,10 @@ class EngineLabTest : public lab::LabTest {
   // Asks the engine to poll the hub `switchId` again, as the port map does after a port switch,
   // and waits for the poll's marker.
   bool HubPoll(uint32_t switchId);
+
+  // The records of alert_dev.List and device_list.all.
+  std::vector<AlertRecord> Alerts() const;
+  std::vector<DeviceListRecord> DeviceList() const;
 
   // A file under the engine's folders ("Project/Devs/...").
   std::string File(const std::string& name) const { return dir.File(name); }

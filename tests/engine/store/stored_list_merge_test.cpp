@@ -140,6 +140,50 @@ TEST_F(StoredListMergeTest, NoStoredListLeavesTheTableButExcludesHubMacs) {
   EXPECT_EQ(DeviceTable[1].registration, kRegistrationHubMac);
 }
 
+// A MAC stored before its hub was registered (a router's, seen on a switch's port without an
+// address) is no device to watch from the next search on: excluded, and the hub's network
+// hardware, alive, when the hub answered. A MAC stored as a hub's that no registered hub's is any
+// more (its hub was removed) is watched again, but only once every hub with an agent made its MAC
+// known: until then it may be the MAC of a hub whose agent is silent. A hub registered without an
+// agent has no MAC to make known.
+TEST_F(StoredListMergeTest, AHubsOwnMacIsWatchedOnlyWhileNoRegisteredHubHasIt) {
+  const struct {
+    const char* name;
+    bool storedAsHub;  // its record holds it as a registered hub's own MAC
+    uint8_t hubMac;    // the bridge MAC hub 9 made known (0: none)
+    bool hubAnswered;
+    uint8_t flags, registration, type, alive;
+  } cases[] = {
+      {"stored as an alert device, its hub answered", false, 0x0B, true, 0x81, 8, 15, 1},
+      {"stored as an alert device, its hub silent", false, 0x0B, false, 0x81, 0, 0, 0},
+      {"stored as a hub's, now no hub's", true, 0x0C, true, 0x01, 0, 15, 0},
+      {"stored as a hub's, a hub's MAC unknown", true, 0, true, 0x81, 8, 15, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    DeviceListRecord record = StoredRecord(0x0B, 0, 0x4000010B);
+    if (c.storedAsHub) {
+      record.flags = kDeviceExcluded | kDeviceClassified;
+      record.registration = kRegistrationHubMac;
+      record.type = kOsNetworkHardware;
+      record.subtype = kNetworkHubMac;
+    }
+    WriteDeviceList({record});
+    AddHub(7, 0xA7, true);
+    AddHub(9, c.hubMac, c.hubAnswered);
+    AddHub(12, 0, true).isVirtual = 1;
+    AddDevice(0x0B, 0, false);
+    StoredListMerge(kSearchTime);
+
+    const DeviceEntry& device = *FindDevice(0x0B);
+    EXPECT_EQ(device.flags, c.flags);
+    EXPECT_EQ(device.registration, c.registration);
+    EXPECT_EQ(device.type, c.type);
+    EXPECT_EQ(device.alive, c.alive);
+  }
+}
+
 TEST_F(StoredListMergeTest, OverflowedTableTakesNoStoredDevice) {
   WriteFixture();
   AddDevice(0x01, 21);

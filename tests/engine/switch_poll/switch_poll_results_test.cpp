@@ -280,7 +280,7 @@ TEST_F(SwitchPollResultsTest, AddressesPassFromRowToRowAndToDevices) {
 
 // A registered hub's own MAC, learnt on another hub's port with no ARP table naming it (a router
 // registered as a hub, seen by the switch it hangs on), takes the hub's address: it is no device
-// without one.
+// without one, and that switch's port map shows the address beside it.
 TEST_F(SwitchPollResultsTest, AHubsOwnMacTakesTheHubsAddress) {
   const int router = AddHub("198.18.1.1", 21);
   std::memcpy(SwitchTable[static_cast<size_t>(router)].bridgeMac, kMacB, 6);
@@ -296,6 +296,9 @@ TEST_F(SwitchPollResultsTest, AHubsOwnMacTakesTheHubsAddress) {
 
   ForwardingAddressFill();
   DeviceAddressFill();
+  EXPECT_EQ(PollTables.forwarding[1].entry.addressNet, NetOf("198.18.1.1"));
+  EXPECT_EQ(PollTables.forwarding[1].entry.addressHost, 0xC6120101u);
+  EXPECT_EQ(PollTables.forwarding[0].entry.addressNet, 0u);
   EXPECT_EQ(DeviceTable[1].addressNet, NetOf("198.18.1.1"));
   EXPECT_EQ(DeviceTable[1].addressHost, 0xC6120101u);
   EXPECT_STREQ(DeviceTable[1].addressText, "198.18.1.1");
