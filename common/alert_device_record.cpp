@@ -34,6 +34,27 @@ std::string SlotForLine(std::string_view text) {
   return safe;
 }
 
+// A writer's record text holds one line end, CR LF, as its last two bytes (AlertTextBuild).
+size_t FirstLineEnd(std::span<const uint8_t> text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' || text[i] == '\n') return i;
+  }
+  return text.size();
+}
+
+bool TextWhole(std::span<const uint8_t> text) {
+  return text.size() >= 2 && FirstLineEnd(text) == text.size() - 2 &&
+         text[text.size() - 2] == '\r' && text[text.size() - 1] == '\n';
+}
+
+// What there is of the text of a record that the file ends inside of can be the start of a
+// writer's text: no line end but for a CR as its last byte. A line end before shows that its text
+// ended there and more follows: its length is damaged.
+bool TextCutShort(std::span<const uint8_t> text) {
+  const size_t end = FirstLineEnd(text);
+  return end == text.size() || (end == text.size() - 1 && text[end] == '\r');
+}
+
 }  // namespace
 
 AlertSlots AlertTextParse(std::string_view text, bool normalise) {
@@ -124,13 +145,21 @@ std::vector<AlertRecord> AlertListParse(std::span<const uint8_t> file, bool norm
 AlertListExtent AlertListMeasure(std::span<const uint8_t> file) {
   AlertListExtent extent;
   while (file.size() - extent.wholeBytes >= kAlertHeadBytes) {
+    const std::span<const uint8_t> rest = file.subspan(extent.wholeBytes);
     uint16_t length = 0;
-    std::memcpy(&length, file.data() + extent.wholeBytes, sizeof length);
-    if (length < kAlertHeadBytes) {
+    std::memcpy(&length, rest.data(), sizeof length);
+    if (length < kAlertHeadBytes || length > kAlertRecordMaxBytes) {
       extent.damaged = true;
       break;
     }
-    if (length > file.size() - extent.wholeBytes) break;
+    if (length > rest.size()) {
+      extent.damaged = !TextCutShort(rest.subspan(kAlertHeadBytes));
+      break;
+    }
+    if (!TextWhole(rest.subspan(kAlertHeadBytes, length - kAlertHeadBytes))) {
+      extent.damaged = true;
+      break;
+    }
     extent.wholeBytes += length;
     ++extent.records;
   }

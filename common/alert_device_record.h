@@ -103,15 +103,19 @@ std::vector<AlertRecord> AlertListParse(std::span<const uint8_t> file, bool norm
                                         AlertListTail tail = AlertListTail::kDropCut);
 
 // How far the bytes of a list are whole records, walked by their lengths as AlertListParse walks
-// them. The writers write whole records only, so what follows them is one of two things:
-//   - a cut tail: fewer bytes than a head, or one record whose length runs past the end (a write
-//     cut short, or bytes someone appended): the whole records before it can be kept as they are;
-//   - damage: a record whose length is below a head's, which no walk can pass, so that whatever
-//     follows it (records, perhaps) cannot be read.
+// them. The writers write whole records only, each at most kAlertRecordMaxBytes long, its text
+// holding one line end (CR LF) as its last two bytes, so what follows them is one of two things:
+//   - a cut tail: fewer bytes than a head, or a last record that runs past the end and whose text,
+//     as far as it is there, holds no line end (a write cut short, or bytes someone appended): the
+//     whole records before it can be kept as they are;
+//   - damage: a length below a head's or above the longest record, a record whose text does not
+//     hold its line end as its last two bytes, or one that runs past the end although its text
+//     ended before (a damaged length inside the list, which hides the records after it): nothing
+//     from there on can be read for sure.
 struct AlertListExtent {
   size_t wholeBytes = 0;  // the bytes of the whole records, from the start
   size_t records = 0;     // how many whole records they hold
-  bool damaged = false;   // a length below a head's ends the walk before the end
+  bool damaged = false;   // the walk ends before the end at a record no writer made
   bool Whole(size_t fileBytes) const { return wholeBytes == fileBytes; }
 };
 AlertListExtent AlertListMeasure(std::span<const uint8_t> file);

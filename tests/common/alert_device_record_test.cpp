@@ -206,5 +206,65 @@ TEST(AlertDeviceRecordTest, ARecordTheFileEndsInsideIsKeptWhenAskedFor) {
   EXPECT_EQ(AlertListParse(Bytes(zero), true, AlertListTail::kKeepCut).size(), 1u);
 }
 
+// Records a, b and c as the writers write them: damage anywhere is told from a tail cut short at
+// the end, and only such a tail leaves the records before it to be kept. A length damaged inside
+// the list (b's set to 0x7FFF) runs past the end too, but b's text ended before it: taken for a
+// cut tail, it made a list of a alone.
+TEST(AlertDeviceRecordTest, OnlyALastRecordRunningPastTheEndIsACutTail) {
+  std::string a, b, c;
+  DeviceListRecord head{};
+  head.deviceId = 1;
+  ASSERT_TRUE(AlertRecordAppend(head, Slots("a", "", "", "", "", "", ""), a));
+  head.deviceId = 2;
+  ASSERT_TRUE(AlertRecordAppend(head, Slots("bb", "", "", "", "", "", ""), b));
+  head.deviceId = 3;
+  ASSERT_TRUE(AlertRecordAppend(head, Slots("ccc", "OS", "", "", "", "", ""), c));
+  const auto withLength = [](std::string record, uint16_t length) {
+    record[0] = static_cast<char>(length & 0xFF);
+    record[1] = static_cast<char>(length >> 8);
+    return record;
+  };
+  const auto withByte = [](std::string record, size_t at, char byte) {
+    record[at] = byte;
+    return record;
+  };
+  struct Case {
+    const char* name;
+    std::string file;
+    size_t wholeBytes;
+    size_t records;
+    bool damaged;
+  };
+  const Case cases[] = {
+      {"whole", a + b + c, a.size() + b.size() + c.size(), 3, false},
+      {"empty", "", 0, 0, false},
+      {"b's length 0x7FFF", a + withLength(b, 0x7FFF) + c, a.size(), 1, true},
+      {"b's length 0x7FFF, b the last", a + withLength(b, 0x7FFF), a.size(), 1, true},
+      {"b's length one past its own", a + withLength(b, uint16_t(b.size() + 1)) + c, a.size(), 1,
+       true},
+      {"b's length swallows c", a + withLength(b, uint16_t(b.size() + c.size())) + c, a.size(), 1,
+       true},
+      {"b's length short of its own", a + withLength(b, uint16_t(b.size() - 1)) + c, a.size(), 1,
+       true},
+      {"b's length below a head", a + withLength(b, 295) + c, a.size(), 1, true},
+      {"b's length above the longest record", a + withLength(b, 1222) + c, a.size(), 1, true},
+      {"a line end inside b's text", a + withByte(b, 300, '\n') + c, a.size(), 1, true},
+      {"c cut inside its text", a + b + c.substr(0, c.size() - 10), a.size() + b.size(), 2, false},
+      {"c cut between CR and LF", a + b + c.substr(0, c.size() - 1), a.size() + b.size(), 2, false},
+      {"c cut to its head", a + b + c.substr(0, 296), a.size() + b.size(), 2, false},
+      {"c cut inside its head", a + b + c.substr(0, 200), a.size() + b.size(), 2, false},
+      {"one byte appended", a + b + c + "x", a.size() + b.size() + c.size(), 3, false},
+      {"c cut, with its length damaged too", a + b + withLength(c, 0x7FFF).substr(0, 310),
+       a.size() + b.size(), 2, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const AlertListExtent extent = AlertListMeasure(Bytes(k.file));
+    EXPECT_EQ(extent.wholeBytes, k.wholeBytes);
+    EXPECT_EQ(extent.records, k.records);
+    EXPECT_EQ(extent.damaged, k.damaged);
+  }
+}
+
 }  // namespace
 }  // namespace kestrin

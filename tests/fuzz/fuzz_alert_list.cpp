@@ -24,6 +24,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (kept[i].slots != records[i].slots) std::abort();
   }
 
+  // The whole records that the measure finds lie inside the bytes, and the walk reads each of them.
+  const AlertListExtent extent = AlertListMeasure(bytes);
+  if (extent.wholeBytes > size) std::abort();
+  if (AlertListParse(std::span(bytes).first(extent.wholeBytes)).size() != extent.records) {
+    std::abort();
+  }
+
   std::string written;
   for (const AlertRecord& record : records) {
     for (const std::string& slot : record.slots) {

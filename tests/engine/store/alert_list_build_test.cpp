@@ -650,6 +650,14 @@ TEST_F(AlertListBuildTest, AListThatCannotBeReadWholeIsLeftAlone) {
          WriteWholeFile(Project("alert_dev.List"), damaged);
        },
        "its records end at byte "},
+      {"a record whose length runs past the end though more records follow",
+       [&] {
+         std::string damaged = two + two;
+         damaged[first] = '\xFF';
+         damaged[first + 1] = '\x7F';
+         WriteWholeFile(Project("alert_dev.List"), damaged);
+       },
+       "its records end at byte "},
       {"a link in its place",
        [&] {
          WriteWholeFile(dir.File("elsewhere"), two);
