@@ -5,9 +5,11 @@
 #include "common/lib_error.h"
 #include "common/record_file.h"
 #include "common/settings_files.h"
+#include "common/stored_data.h"
 #include "common/win_format.h"
 #include "engine/core/data_writes.h"
 #include "engine/core/device_table.h"
+#include "engine/core/folders.h"
 #include "engine/core/log.h"
 #include "engine/store/device_fields.h"
 #include "platform/codepage.h"
@@ -25,32 +27,79 @@ void ListRefusedLog(const std::u16string& reason) {
                  u"0002", u"AlertListRead");
 }
 
-// A list whose last record is cut short: the file as it was goes aside, and the list is
-// rewritten with its whole records. False, with the list left as it is, when the copy cannot be
-// made: the bytes cut off would else be lost.
-bool CutTailSetAside(const std::u16string& path, const std::vector<uint8_t>& bytes,
-                     const AlertListExtent& extent) {
-  const std::u16string aside = path + platform::Utf8ToUtf16(kDamagedFileSuffix);
+// The number of the copy of a list: the first whose name is free, unless the copies kept already
+// leave no room for it. 0, with the reason, when they do not.
+int SetAsidePlace(size_t bytes, std::u16string& full) {
+  int place = 0;
+  int kept = 0;
+  uint64_t keptBytes = 0;
+  for (int number = 1; number <= kAlertSetAsideCopies; ++number) {
+    const std::u16string copy = AlertSetAsidePath(number);
+    uint32_t size = 0, attributes = 0, error = 0;
+    const int queried = FileQueryInfo(PathArg(copy), &size, &attributes, &error);
+    if (queried == kLibOpenFileNotFound) {
+      if (place == 0) place = number;
+      continue;
+    }
+    // Whatever stands at a copy's name (a link or folder too) keeps it taken.
+    ++kept;
+    if (queried == 0) keptBytes += size;
+  }
+  if (place == 0) {
+    full = FormatWindows(u"%d copies are kept already", kAlertSetAsideCopies);
+  } else if (keptBytes + bytes > kAlertSetAsideBytes) {
+    full = FormatWindows(u"the %d copies kept already hold %u MiB of the %u MiB they may", kept,
+                         static_cast<uint32_t>(keptBytes >> 20),
+                         static_cast<uint32_t>(kAlertSetAsideBytes >> 20));
+    place = 0;
+  }
+  return place;
+}
+
+// A list whose last record is cut short: the file as it was goes aside under a name of its own,
+// and the list is rewritten with its whole records. False, with the list left as it is, when the
+// copy cannot be made: the bytes cut off would else be lost.
+bool CutTailSetAside(const std::vector<uint8_t>& bytes, const AlertListExtent& extent) {
+  const auto cutAt = [&extent, &bytes] {
+    return FormatWindows(u"a record cut short at byte %u of %u",
+                         static_cast<uint32_t>(extent.wholeBytes),
+                         static_cast<uint32_t>(bytes.size()));
+  };
+  std::u16string full;
+  const int number = SetAsidePlace(bytes.size(), full);
+  if (number == 0) {
+    ListRefusedLog(u"it ends in " + cutAt() + u", and there is no room to set it aside as it is: " +
+                   full + u" (remove those no longer needed)");
+    return false;
+  }
+  const std::u16string aside = AlertSetAsidePath(number);
   uint32_t error = 0;
   const int copied = RecordFileWrite(PathArg(aside), static_cast<uint32_t>(bytes.size()),
                                      kRecordReplace, bytes.data(), &error);
   if (!DataWriteChecked(copied, error, aside)) {
-    ListRefusedLog(
-        FormatWindows(u"it ends in a record cut short at byte %u of %u, and it cannot be "
-                      u"set aside as it is (%d, %d)",
-                      static_cast<uint32_t>(extent.wholeBytes), static_cast<uint32_t>(bytes.size()),
-                      copied, error));
+    ListRefusedLog(u"it ends in " + cutAt() +
+                   FormatWindows(u", and it cannot be set aside as it is (%d, %d)", copied, error));
     return false;
   }
-  AlertListWriteBytes(std::span(bytes).first(extent.wholeBytes));
-  EngineLogWrite(
-      kLogWarning, kFunctionNumber,
-      FormatWindows(u" alert_dev.List ended in a record cut short at byte %u of %u: its "
-                    u"%u whole records are kept, and the file as it was is set aside as "
-                    u"%s",
-                    static_cast<uint32_t>(extent.wholeBytes), static_cast<uint32_t>(bytes.size()),
-                    static_cast<uint32_t>(extent.records), aside),
-      u"0003", u"AlertListRead");
+  const std::u16string name = platform::Utf8ToUtf16(AlertSetAsideName(number));
+  const uint32_t records = static_cast<uint32_t>(extent.records);
+  if (AlertListWriteBytes(std::span(bytes).first(extent.wholeBytes))) {
+    EngineLogWrite(kLogWarning, kFunctionNumber,
+                   u" alert_dev.List ended in " + cutAt() +
+                       FormatWindows(u": the file as it was is set aside beside it as %s, and its "
+                                     u"%u whole records are kept",
+                                     name, records),
+                   u"0003", u"AlertListRead");
+  } else {
+    // The records are read all the same: the caller's own write may yet replace the list.
+    EngineLogWrite(kLogWarning, kFunctionNumber,
+                   u" alert_dev.List ends in " + cutAt() +
+                       FormatWindows(u": the file as it was is set aside beside it as %s, but the "
+                                     u"list could not be rewritten with its %u whole records and "
+                                     u"is left as it is (they are read)",
+                                     name, records),
+                   u"0006", u"AlertListRead");
+  }
   return true;
 }
 
@@ -104,7 +153,7 @@ AlertListState AlertListReadBytes(std::vector<uint8_t>& bytes, uint32_t minBytes
     return AlertListState::kRefused;
   }
   if (!extent.Whole(bytes.size())) {
-    if (!CutTailSetAside(path, bytes, extent)) {
+    if (!CutTailSetAside(bytes, extent)) {
       bytes.clear();
       return AlertListState::kRefused;
     }
@@ -122,6 +171,15 @@ bool AlertListWriteBytes(std::span<const uint8_t> bytes) {
                           : RecordFileWrite(PathArg(path), static_cast<uint32_t>(bytes.size()),
                                             kRecordReplace, bytes.data(), &error);
   return DataWriteChecked(written, error, path, StoredFile::kAlertList);
+}
+
+std::string AlertSetAsideName(int number) {
+  return std::string(kAlertDeviceFileName) + "." + std::to_string(number) + kDamagedFileSuffix;
+}
+
+std::u16string AlertSetAsidePath(int number) {
+  if (Folders.project.empty()) return {};
+  return SettingsFilePath(PathArg(Folders.project), AlertSetAsideName(number));
 }
 
 size_t AlertRecordBytes(const AlertRecord& record) {

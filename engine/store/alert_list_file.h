@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "common/alert_device_record.h"
@@ -19,12 +20,23 @@ enum class AlertListState {
 
 // Reads the records of the whole file. A list whose records are whole but for a cut tail (a
 // write cut short, or bytes a member appended) is mended at once: the file as it was is set aside
-// under the ".bad" suffix, the list is rewritten with its whole records and the log says so; the
-// records are then read as those of a whole list. A list the engine refuses holds alert devices
-// it could not read: the callers leave it alone, since a rewrite from what was read would lose
-// them, and the log says why (and so, in words, does the manager, which judges the file by the
-// same rules).
+// (AlertSetAsidePath), the list is rewritten with its whole records and the log says so; the
+// records are then read as those of a whole list (also when the rewrite failed, which the log
+// tells). No room left for the copy leaves the list alone, as a damaged one. A list the engine
+// refuses holds alert devices it could not read: the callers leave it alone, since a rewrite from
+// what was read would lose them, and the log says why (and so, in words, does the manager, which
+// judges the file by the same rules).
 AlertListState AlertListRead(std::vector<AlertRecord>& records, uint32_t minBytes);
+
+// Every copy of the list set aside is kept under a name of its own beside it,
+// "alert_dev.List.<n>.bad" with n from 1, the first free one taken, until the administrator
+// removes it. Their number and their bytes
+// together are bounded, so that bytes appended again and again cannot fill the disk: without room
+// the list is left as it is and the log says why.
+inline constexpr int kAlertSetAsideCopies = 8;
+inline constexpr uint64_t kAlertSetAsideBytes = uint64_t{4} * kAlertListMaxBytes;
+std::string AlertSetAsideName(int number);
+std::u16string AlertSetAsidePath(int number);
 
 // The same read, giving the bytes of the whole records as they stand (empty unless kRead), for a
 // change that only takes records out and need not read their texts.

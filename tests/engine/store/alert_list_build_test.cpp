@@ -3,7 +3,9 @@
 
 #include "engine/store/alert_list_build.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@
 #include "common/lib_error.h"
 #include "common/list_states.h"
 #include "common/os_class.h"
+#include "common/record_file.h"
 #include "common/stamp.h"
 #include "common/white_list_path.h"
 #include "engine/core/log.h"
@@ -27,6 +30,7 @@
 #include "engine/store/device_list_write.h"
 #include "engine/store/stored_list_merge.h"
 #include "engine/store/white_list_load.h"
+#include "platform/unique_fd.h"
 #include "tests/engine/store/store_fixture.h"
 #include "tests/support/engine_config.h"
 
@@ -693,8 +697,9 @@ TEST_F(AlertListBuildTest, AListThatCannotBeReadWholeIsLeftAlone) {
 }
 
 // A list whose last record is cut short (a write cut short, or a byte a member appended) holds
-// whole records before it: they are kept, the file as it was is set aside beside the list, the log
-// says so, and the search stores its alert devices as always. The list is whole for the next one.
+// whole records before it: they are kept, the file as it was is set aside beside the list under a
+// name of its own that the log gives, and the search stores its alert devices as always. The list
+// is whole for the next one, and every copy set aside stays as it was.
 TEST_F(AlertListBuildTest, ARecordCutShortAtTheEndIsSetAsideAndTheWholeRecordsKept) {
   ASSERT_EQ(::mkdir(dir.File("Log").c_str(), 0770), 0);
   testing::EngineConfig config(dir.File("Install"), dir.File("Project"), dir.File("Log"));
@@ -710,16 +715,20 @@ TEST_F(AlertListBuildTest, ARecordCutShortAtTheEndIsSetAsideAndTheWholeRecordsKe
       {"its last record cut short", two.substr(0, two.size() - 10), {0x21}},
       {"its only record cut short", two.substr(0, two.size() / 2 - 10), {}},
   };
-  for (const auto& c : cases) {
+  // A copy's name a member took stays theirs: the next free one is used.
+  WriteWholeFile(Project("alert_dev.List.2.bad"), "member");
+  const char* const copies[] = {"alert_dev.List.1.bad", "alert_dev.List.3.bad",
+                                "alert_dev.List.4.bad", "alert_dev.List.5.bad"};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
     SCOPED_TRACE(c.name);
     WriteWholeFile(Project("alert_dev.List"), c.bytes);
-    ::unlink(Project("alert_dev.List.bad").c_str());
     SearchCountersReset();
     DeviceCount = 0;
     AddDevice(0x41, 41);
     AlertListBuild();
 
-    EXPECT_EQ(ReadWholeFile(Project("alert_dev.List.bad")), c.bytes);
+    EXPECT_EQ(ReadWholeFile(Project(copies[i])), c.bytes);
     std::vector<AlertRecord> records;
     ASSERT_EQ(AlertListRead(records, kAlertListMinBytes), AlertListState::kRead);
     std::vector<uint8_t> macs;
@@ -731,13 +740,90 @@ TEST_F(AlertListBuildTest, ARecordCutShortAtTheEndIsSetAsideAndTheWholeRecordsKe
     const std::string whole = std::to_string(c.kept.size() * (two.size() / 2));
     const std::string log = ReadWholeFile(dir.File("Log/Holdvane.log"));
     EXPECT_NE(log.find(" alert_dev.List ended in a record cut short at byte " + whole + " of " +
-                       std::to_string(c.bytes.size()) + ": its " + std::to_string(c.kept.size()) +
-                       " whole records are kept, and the file as "
-                       "it was is set aside as " +
-                       Project("alert_dev.List.bad")),
+                       std::to_string(c.bytes.size()) +
+                       ": the file as it was is set aside beside it as " + copies[i] +
+                       ", and its " + std::to_string(c.kept.size()) + " whole records are kept"),
               std::string::npos)
         << log;
   }
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(ReadWholeFile(Project(copies[i])), cases[i].bytes) << copies[i];
+  }
+  EXPECT_EQ(ReadWholeFile(Project("alert_dev.List.2.bad")), "member");
+  EngineLogForgetFolder();
+}
+
+// The copies set aside are bounded: once eight are kept, or they hold 256 MiB with the next, a
+// list cut short is left as it is, as a damaged one, and the log says what to remove. A list that
+// cannot be rewritten with its whole records (another writer holds it) is told as such; its whole
+// records are read all the same, and its copy is kept.
+TEST_F(AlertListBuildTest, CopiesSetAsideAreBoundedAndAFailedRewriteIsTold) {
+  ASSERT_EQ(::mkdir(dir.File("Log").c_str(), 0770), 0);
+  testing::EngineConfig config(dir.File("Install"), dir.File("Project"), dir.File("Log"));
+  EngineLogForgetFolder();
+  const std::string two = TwoStoredAlerts();
+  const std::string cut = two + "x";
+  const std::string cutAt = "it ends in a record cut short at byte " + std::to_string(two.size()) +
+                            " of " + std::to_string(cut.size()) +
+                            ", and there is no room to set it aside as it is: ";
+  const auto copy = [this](int n) {
+    return Project("alert_dev.List." + std::to_string(n) + ".bad");
+  };
+  const struct {
+    const char* name;
+    std::function<void()> make;
+    std::string logged;
+  } bounds[] = {
+      {"eight copies kept",
+       [&] {
+         for (int n = 1; n <= 8; ++n) WriteWholeFile(copy(n), "kept");
+       },
+       cutAt + "8 copies are kept already (remove those no longer needed)"},
+      {"the copies' bytes",
+       [&] {
+         WriteWholeFile(copy(3), "kept");
+         ASSERT_EQ(::truncate(copy(3).c_str(), off_t{256} << 20), 0);
+       },
+       cutAt + "the 1 copies kept already hold 256 MiB of the 256 MiB they may (remove those no "
+               "longer needed)"},
+  };
+  for (const auto& b : bounds) {
+    SCOPED_TRACE(b.name);
+    for (int n = 1; n <= 8; ++n) ::unlink(copy(n).c_str());
+    b.make();
+    WriteWholeFile(Project("alert_dev.List"), cut);
+    SearchCountersReset();
+    DeviceCount = 0;
+    AddDevice(0x41, 41);
+    AlertListBuild();
+    EXPECT_EQ(SearchListStates, kListAlertRefused);
+    EXPECT_EQ(ReadWholeFile(Project("alert_dev.List")), cut);
+    EXPECT_FALSE(FileExists(copy(9)));
+    const std::string log = ReadWholeFile(dir.File("Log/Holdvane.log"));
+    EXPECT_NE(log.find(" alert_dev.List is left as it is: " + b.logged), std::string::npos) << log;
+  }
+  for (int n = 1; n <= 8; ++n) ::unlink(copy(n).c_str());
+
+  WriteWholeFile(Project("alert_dev.List"), cut);
+  // Another writer holds the list: its rewrite fails once the open's tries are spent.
+  const platform::UniqueFd held(::open(Project("alert_dev.List").c_str(), O_RDONLY));
+  ASSERT_TRUE(held);
+  ASSERT_EQ(::flock(held.Get(), LOCK_EX), 0);
+  SetFileRetrySleep([](uint32_t) {});
+  std::vector<AlertRecord> records;
+  EXPECT_EQ(AlertListRead(records, kAlertListMinBytes), AlertListState::kRead);
+  SetFileRetrySleep(nullptr);
+  EXPECT_EQ(records.size(), 2u);
+  EXPECT_EQ(ReadWholeFile(copy(1)), cut);
+  EXPECT_EQ(ReadWholeFile(Project("alert_dev.List")), cut);
+  const std::string log = ReadWholeFile(dir.File("Log/Holdvane.log"));
+  EXPECT_NE(log.find(" alert_dev.List ends in a record cut short at byte " +
+                     std::to_string(two.size()) + " of " + std::to_string(cut.size()) +
+                     ": the file as it was is set aside beside it as alert_dev.List.1.bad, but the "
+                     "list could not be rewritten with its 2 whole records and is left as it is "
+                     "(they are read)"),
+            std::string::npos)
+      << log;
   EngineLogForgetFolder();
 }
 

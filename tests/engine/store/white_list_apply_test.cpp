@@ -170,7 +170,7 @@ TEST_F(WhiteListApplyTest, AnAlertListCutShortAtItsEndIsAppliedToItsWholeRecords
   WriteWholeFile(Project("alert_dev.List"), file);
   RegisterWhiteList("1020000000031\r\n");
   EXPECT_EQ(WhiteListApply(), kWhiteListApplied);
-  EXPECT_EQ(ReadWholeFile(Project("alert_dev.List.bad")), file);
+  EXPECT_EQ(ReadWholeFile(Project("alert_dev.List.1.bad")), file);
   const std::vector<AlertRecord> alerts = ReadAlerts();
   ASSERT_EQ(alerts.size(), 2u);
   EXPECT_EQ(alerts[0].head.mac[5], 0x32);
