@@ -115,92 +115,123 @@ void RemovalsAppend(const std::vector<DeleteHistoryRecord>& removals) {
   }
 }
 
-// The removed devices' MACs, to find the records and files that go with them.
-StoredDeviceIndex RemovedMacs(const std::vector<DeleteHistoryRecord>& removals) {
-  return StoredDeviceIndex::Of(removals.size(), [&removals](size_t i) {
+// The MACs of the removed devices of which no record stays in the device list: only their alert
+// records and files go. Files are named by the MAC alone, and the list may hold two records of one
+// MAC, one of which expires while the other was seen today.
+std::vector<StoredDeviceKey> GoneMacs(const std::vector<DeleteHistoryRecord>& removals,
+                                      const std::vector<DeviceListRecord>& kept) {
+  const StoredDeviceIndex staying = StoredDeviceIndex::OfRecords(kept);
+  std::vector<StoredDeviceKey> gone;
+  for (const DeleteHistoryRecord& removal : removals) {
+    if (staying.HoldsMac(removal.mac)) continue;
     StoredDeviceKey key;
-    std::memcpy(key.mac, removals[i].mac, sizeof key.mac);
-    return key;
-  });
+    std::memcpy(key.mac, removal.mac, sizeof key.mac);
+    gone.push_back(key);
+  }
+  return gone;
 }
 
-// The alert records of the removed devices go too, found by their MAC (comparing every pair would
-// take a time that grows with the product of the two lists, under DataLock). The others are moved
-// up in place, byte for byte: nothing of them changes, so their texts are not read, and a list of
-// 64 MiB is not copied into a second one under the lock.
-void AlertListExpire(const StoredDeviceIndex& removed) {
+StoredDeviceIndex MacIndex(const std::vector<StoredDeviceKey>& macs) {
+  return StoredDeviceIndex::Of(macs.size(), [&macs](size_t i) { return macs[i]; });
+}
+
+// The alert records of the gone MACs go too, found by their MAC (comparing every pair would take a
+// time that grows with the product of the two lists, under DataLock). The others are moved up in
+// place, byte for byte: nothing of them changes, so their texts are not read, and a list of 64 MiB
+// is not copied into a second one under the lock. Returns false when the list may still hold some
+// of them (it cannot be read, or not be written), so that their files stay.
+bool AlertListExpire(const StoredDeviceIndex& gone) {
   std::vector<uint8_t> bytes;
-  if (AlertListReadBytes(bytes, kAlertListMinBytes) != AlertListState::kRead) return;
+  const AlertListState state = AlertListReadBytes(bytes, kAlertListMinBytes);
+  if (state == AlertListState::kRefused) return false;
+  if (state != AlertListState::kRead) return true;
   size_t kept = 0;
   for (size_t at = 0; at < bytes.size();) {
     DeviceListRecord head{};
     std::memcpy(&head, bytes.data() + at, kAlertHeadBytes);
-    if (!removed.HoldsMac(head.mac)) {
+    if (!gone.HoldsMac(head.mac)) {
       if (kept != at) std::memmove(bytes.data() + kept, bytes.data() + at, head.alertLength);
       kept += head.alertLength;
     }
     at += head.alertLength;
   }
-  if (kept != bytes.size()) AlertListWriteBytes(std::span(bytes).first(kept));
+  return kept == bytes.size() || AlertListWriteBytes(std::span(bytes).first(kept));
 }
 
-// After a search or a port switch had DataLock between two batches: a removed device that a search
-// stored again since is no longer removed, and keeps its files. False when the device list cannot
-// be read, so that it is unknown which devices are stored again.
-bool StoredAgainKeep(std::vector<DeleteHistoryRecord>& removals, StoredDeviceIndex& removed) {
-  std::vector<DeviceListRecord> listed;
-  if (!DeviceListLoad(listed)) return false;
-  const StoredDeviceIndex again = StoredDeviceIndex::OfRecords(listed);
-  const size_t before = removals.size();
-  std::erase_if(removals, [&again](const DeleteHistoryRecord& r) { return again.HoldsMac(r.mac); });
-  if (removals.size() != before) removed = RemovedMacs(removals);
+// Reads the MACs that either list holds. False when a list cannot be read.
+bool StoredMacsRead(StoredDeviceIndex& listed, StoredDeviceIndex& alerted) {
+  std::vector<DeviceListRecord> records;
+  if (!DeviceListLoad(records)) return false;
+  listed = StoredDeviceIndex::OfRecords(records);
+  std::vector<uint8_t> bytes;
+  const AlertListState state = AlertListReadBytes(bytes, kAlertListMinBytes);
+  if (state == AlertListState::kRefused) return false;
+  std::vector<StoredDeviceKey> macs;
+  for (size_t at = 0; state == AlertListState::kRead && at < bytes.size();) {
+    DeviceListRecord head{};
+    std::memcpy(&head, bytes.data() + at, kAlertHeadBytes);
+    macs.push_back(StoredDeviceKeyOf(head));
+    at += head.alertLength;
+  }
+  alerted = MacIndex(macs);
+  return true;
+}
+
+// After a search or a port switch had DataLock between two batches: a gone MAC that a search
+// stored again since in either list is no longer gone, and keeps its files. False when a list
+// cannot be read, so that it is unknown which MACs are stored again.
+bool StoredAgainKeep(std::vector<StoredDeviceKey>& gone) {
+  StoredDeviceIndex listed, alerted;
+  if (!StoredMacsRead(listed, alerted)) return false;
+  std::erase_if(gone, [&](const StoredDeviceKey& key) {
+    return listed.HoldsMac(key.mac) || alerted.HoldsMac(key.mac);
+  });
   return true;
 }
 
 void (*batchHook)(size_t deleted) = nullptr;
 
 // Lets the searches and port switches that wait for DataLock in, then takes it again. False when
-// the history deletion is to stop there: the engine stops, or the device list that a search may
-// have changed cannot be read (it is unknown which devices are stored again).
-bool WaitersLetIn(std::unique_lock<std::mutex>& held, std::vector<DeleteHistoryRecord>& removals,
-                  StoredDeviceIndex& removed) {
+// the history deletion is to stop there: the engine stops, or a list that a search may have
+// changed cannot be read (it is unknown which devices are stored again).
+bool WaitersLetIn(std::unique_lock<std::mutex>& held, std::vector<StoredDeviceKey>& gone) {
   if (!DataLockLetWaitersIn(held)) return true;
-  return !EngineIsStopping() && StoredAgainKeep(removals, removed);
+  return !EngineIsStopping() && StoredAgainKeep(gone);
 }
 
-// The removed devices' files in Devs: found by one read of the folder (a device has a few of the
-// names a device may have, and most of them none), deleted through the folder held open, never
-// following a name that is a link, in batches between which a search or a port switch that waits
-// takes DataLock. The lists are whole before, so whatever a search in between reads agrees with
-// itself. Stops early (logged) when the engine stops.
-void ExpiredFilesDelete(std::unique_lock<std::mutex>& held,
-                        std::vector<DeleteHistoryRecord>& removals, StoredDeviceIndex& removed) {
+// The gone MACs' files in Devs: found by one read of the folder (a device has a few of the names a
+// device may have, and most of them none), deleted through the folder held open, never following a
+// name that is a link, in batches between which a search or a port switch that waits takes
+// DataLock. The lists are whole before, so whatever a search in between reads agrees with itself.
+// Stops early (logged) when the engine stops.
+void ExpiredFilesDelete(std::unique_lock<std::mutex>& held, std::vector<StoredDeviceKey>& gone) {
   size_t deleted = 0;
   const auto stopped = [&deleted] {
     EngineLogWrite(kLogWarning, kFunctionNumber,
                    FormatWindows(u" Files of expired devices left in Devs after %d were deleted "
-                                 u"(the engine stops or the device list cannot be read)",
+                                 u"(the engine stops or a device list cannot be read)",
                                  static_cast<int>(deleted)),
                    u"0004", kFunctionName);
   };
-  if (!WaitersLetIn(held, removals, removed)) {
+  if (!WaitersLetIn(held, gone)) {
     stopped();
     return;
   }
   HeldFolder devs;
   std::vector<std::string> names;
-  if (removals.empty() || !devs.Open(Folders.devs) || !devs.Names(names)) return;
-  std::vector<std::string> doomed = DeviceFilesAmong(names, removed);
+  if (gone.empty() || !devs.Open(Folders.devs) || !devs.Names(names)) return;
+  std::vector<std::string> doomed = DeviceFilesAmong(names, MacIndex(gone));
   names = std::vector<std::string>();
   for (size_t at = 0; at < doomed.size();) {
-    const size_t before = removals.size();
-    if (!WaitersLetIn(held, removals, removed)) {
+    const size_t before = gone.size();
+    if (!WaitersLetIn(held, gone)) {
       stopped();
       return;
     }
-    if (removals.size() != before) {
-      const auto storedAgain = [&removed](const std::string& name) {
-        return DeviceFilesAmong({name}, removed).empty();
+    if (gone.size() != before) {
+      const StoredDeviceIndex stillGone = MacIndex(gone);
+      const auto storedAgain = [&stillGone](const std::string& name) {
+        return DeviceFilesAmong({name}, stillGone).empty();
       };
       doomed.erase(
           std::remove_if(doomed.begin() + static_cast<ptrdiff_t>(at), doomed.end(), storedAgain),
@@ -233,17 +264,18 @@ void DevicesExpire(std::unique_lock<std::mutex>& held, uint32_t now, int days) {
   // The list goes first: a device whose list could not be rewritten keeps its files and is not
   // recorded as removed, so the next run finds it again as it was. The removals' record and their
   // alert records follow in the same hold of DataLock, so that no search sees the lists disagree;
-  // only the files, the long part, are deleted in batches.
+  // only the files, the long part, are deleted in batches. A MAC keeps its alert record and its
+  // files while a record of it stays in either list.
   if (DeviceListSave(kept) != kLibSuccess) return;
+  std::vector<StoredDeviceKey> gone = GoneMacs(removals, kept);
   kept = std::vector<DeviceListRecord>();
-  StoredDeviceIndex removed = RemovedMacs(removals);
   RemovalsAppend(removals);
-  AlertListExpire(removed);
+  if (!AlertListExpire(MacIndex(gone)) && !StoredAgainKeep(gone)) gone.clear();
   EngineLogWrite(
       kLogStatus, kFunctionNumber,
       FormatWindows(u" %d devices expired after %d days", static_cast<int>(removals.size()), days),
       u"0001", kFunctionName);
-  ExpiredFilesDelete(held, removals, removed);
+  ExpiredFilesDelete(held, gone);
 }
 
 }  // namespace

@@ -237,6 +237,52 @@ TEST_F(HistoryDeleteTest, ExpiredDeviceLeavesBothListsWithItsFiles) {
   EXPECT_EQ(ReadDeviceList().size(), 2u);
 }
 
+// Files and alert records are named by the MAC alone, and the device list may hold two records of
+// one MAC: one that expires while the other was seen today. The expired record goes and is
+// recorded, but its MAC keeps its alert record and every file while a record of it stays; a MAC
+// of which no record stays loses both. An alert list that cannot be read keeps every file, since
+// it may hold any of the MACs.
+TEST_F(HistoryDeleteTest, AMacKeepsItsAlertRecordAndFilesWhileARecordOfItStays) {
+  const uint32_t now = Seconds("20250715120000");
+  Settings("200104000000000000001030");
+  DeviceListRecord seenToday = StoredRecord(0x41, 65, 1);
+  seenToday.lastAlive = now;
+  DeviceListRecord expiredTwin = StoredRecord(0x41, 66, 2);
+  expiredTwin.lastAlive = now - 31 * kDay;
+  DeviceListRecord expired = StoredRecord(0x42, 67, 3);
+  expired.lastAlive = now - 31 * kDay;
+  for (const bool alertListReadable : {true, false}) {
+    SCOPED_TRACE(alertListReadable ? "alert list read" : "alert list damaged");
+    ::unlink(Install("delete_hist.list").c_str());
+    WriteDeviceList({seenToday, expiredTwin, expired});
+    WriteAlerts({seenToday, expired});
+    std::string damaged = ReadWholeFile(Project("alert_dev.List"));
+    if (!alertListReadable) {
+      damaged[0] = damaged[1] = 0;
+      WriteWholeFile(Project("alert_dev.List"), damaged);
+    }
+    for (uint8_t mac : {0x41, 0x42}) {
+      for (const std::string& name : DeviceFiles(mac)) Touch(Devs(name));
+    }
+
+    HistoryDeleteAt(now);
+
+    const std::vector<DeviceListRecord> list = ReadDeviceList();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].deviceId, 1u);
+    EXPECT_EQ(ReadWholeFile(Install("delete_hist.list")).size(), 2u * 44);
+    if (alertListReadable) {
+      EXPECT_EQ(AlertMacs(), std::vector<uint8_t>{0x41});
+    } else {
+      EXPECT_EQ(ReadWholeFile(Project("alert_dev.List")), damaged);
+    }
+    for (const std::string& name : DeviceFiles(0x41)) EXPECT_TRUE(FileExists(Devs(name))) << name;
+    for (const std::string& name : DeviceFiles(0x42)) {
+      EXPECT_EQ(FileExists(Devs(name)), !alertListReadable) << name;
+    }
+  }
+}
+
 // A port switch's poll (a search alike) that asks for DataLock while the deletion removes the
 // files of thousands of expired devices takes it between two batches, and the deletion goes on
 // after it: the poll waits for one batch, not for the whole deletion. What the poll finds stored
