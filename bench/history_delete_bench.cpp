@@ -1,11 +1,12 @@
 // The device expiry of the history deletion at a site after months of growth, by the real
-// HistoryDeleteAt: device_list.all holds N devices that no search has seen for longer than the
-// expiry, and alert_dev.List 160,000 records (as many of the shortest form as its 64 MiB hold): one
-// of each expired device and the others of devices that stay. Devs holds a name file of every one
+// HistoryDeleteAt: device_list.all holds 160,000 devices, N of which no search has seen for longer
+// than the expiry, and alert_dev.List a record of each of them (as many of the shortest form as its
+// 64 MiB hold). Devs holds a name file of every one
 // of them, and one device in twenty has its mail settings and a host's snapshot and month's
 // history too. Every expired device goes, with its files in Devs, its line in delete_hist.list and
 // its alert record. Beside it a port switch asks for DataLock every 20 ms, as its poll does
-// (DataLockTake): "lockWaitMaxMs" is the longest it waited.
+// (DataLockTake): "lockWaitMaxMs" is the longest it waited. Run it on a loaded machine too (busy
+// loops on every core and more): the figure must stay below a second.
 
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
@@ -36,7 +37,6 @@ namespace {
 
 constexpr uint32_t kNow = 806500800;  // 2025/07/22 12:00:00
 constexpr uint32_t kDay = 86400;
-
 
 void FoldersFresh() {
   StoreFoldersFresh();
@@ -77,12 +77,12 @@ void DeviceFilesWrite(const DeviceListRecord& record, size_t i) {
   }
 }
 
-// device_list.all: N devices last seen 31 days ago. alert_dev.List: a record of each of them, then
-// records of devices that stay, kAlertRecords in all. Devs: the files of each of them.
+// device_list.all: N devices last seen 31 days ago, then devices seen yesterday, kAlertRecords in
+// all. alert_dev.List: a record of each of them. Devs: the files of each of them.
 void ListsWrite(size_t expired) {
   std::string list;
   std::string alerts;
-  list.reserve(expired * sizeof(DeviceListRecord));
+  list.reserve(kAlertRecords * sizeof(DeviceListRecord));
   for (size_t i = 0; i < expired; ++i) {
     DeviceListRecord record = Device(0x01, i);
     record.lastAlive = kNow - 31 * kDay;
@@ -91,7 +91,9 @@ void ListsWrite(size_t expired) {
     DeviceFilesWrite(record, i);
   }
   for (size_t i = expired; i < kAlertRecords; ++i) {
-    const DeviceListRecord record = Device(0x02, i);
+    DeviceListRecord record = Device(0x02, i);
+    record.lastAlive = kNow - kDay;
+    list.append(reinterpret_cast<const char*>(&record), sizeof record);
     AlertRecordAppend(record, AlertSlots{}, alerts);
     DeviceFilesWrite(record, i);
   }

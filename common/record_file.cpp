@@ -109,14 +109,32 @@ int RecordFileWrite(const PathArg& path, uint32_t recordSize, int32_t mode, cons
   return kLibSuccess;
 }
 
+namespace {
+
+// The code of a replace that failed at `failedAt` with `rc` from the retrying open's rules.
+int ReplaceFailure(int rc, uint32_t winError, ReplaceStage failedAt, int err = 0) {
+  if (failedAt == ReplaceStage::kLock) return rc;
+  // The errno stays with the error, so that a log says why (a full disk: ENOSPC, not just 39).
+  SetLastError(winError, err);
+  if (winError == kErrorHandleDiskFull) return kLibDiskFull;
+  return failedAt == ReplaceStage::kWrite ? kLibWriteFailed : rc;
+}
+
+ReplaceOptions SharedFileOptions(bool secret) {
+  ReplaceOptions options;
+  options.createMode = kSharedFileMode;
+  options.secret = secret;
+  return options;
+}
+
+}  // namespace
+
 int RecordFileReplace(const PathArg& path, const void* data, uint32_t size, bool secret,
                       uint32_t* errOut) {
   if (data == nullptr && size != 0) return kLibBadArgument;
   std::string utf8;
   if (!path.ToUtf8(utf8)) return kLibOpenPathLength;
-  ReplaceOptions options;
-  options.createMode = kSharedFileMode;
-  options.secret = secret;
+  const ReplaceOptions options = SharedFileOptions(secret);
   bool existed = false;
   ReplaceStage failedAt = ReplaceStage::kLock;
   uint32_t winError = kErrorSuccess;
@@ -130,11 +148,39 @@ int RecordFileReplace(const PathArg& path, const void* data, uint32_t size, bool
       },
       kCreateAlways, 3, errOut);
   if (rc == kLibSuccess) return size == 0 && existed ? 1 : kLibSuccess;
-  if (failedAt == ReplaceStage::kLock) return rc;
-  // The errno stays with the error, so that a log says why (a full disk: ENOSPC, not just 39).
-  SetLastError(winError, err);
-  if (winError == kErrorHandleDiskFull) return kLibDiskFull;
-  return failedAt == ReplaceStage::kWrite ? kLibWriteFailed : rc;
+  return ReplaceFailure(rc, winError, failedAt, err);
+}
+
+int RecordFileWriteAhead(const PathArg& path, const void* data, uint32_t size, ReplaceAhead& ahead,
+                         uint32_t* errOut) {
+  if (data == nullptr && size != 0) return kLibBadArgument;
+  std::string utf8;
+  if (!path.ToUtf8(utf8)) return kLibOpenPathLength;
+  ReplaceStage failedAt = ReplaceStage::kLock;
+  const uint32_t winError = ahead.Write(utf8, data, size, SharedFileOptions(false), failedAt);
+  const int err = GetLastErrno();
+  ErrOutStore(errOut, winError);
+  if (winError == kErrorSuccess) return kLibSuccess;
+  return ReplaceFailure(FileOpenCode(winError, kCreateAlways), winError, failedAt, err);
+}
+
+int RecordFileCommitAhead(ReplaceAhead& ahead, const std::function<bool()>& unchanged,
+                          bool* committed, uint32_t* errOut) {
+  bool renamed = false;
+  ReplaceStage failedAt = ReplaceStage::kLock;
+  uint32_t winError = kErrorSuccess;
+  int err = 0;
+  // A writer that holds the file is waited for; a failure past the lock is final.
+  const int rc = FileRetrying(
+      [&] {
+        winError = ahead.CommitOnce(unchanged, renamed, failedAt);
+        err = GetLastErrno();
+        return winError;
+      },
+      kOpenExisting, 3, errOut);
+  if (committed != nullptr) *committed = renamed;
+  if (rc == kLibSuccess) return kLibSuccess;
+  return ReplaceFailure(rc, winError, failedAt, err);
 }
 
 int RecordFileUpdate(const PathArg& path, uint32_t maxBytes,
@@ -142,8 +188,7 @@ int RecordFileUpdate(const PathArg& path, uint32_t maxBytes,
                      uint32_t* errOut) {
   std::string utf8;
   if (!path.ToUtf8(utf8)) return kLibOpenPathLength;
-  ReplaceOptions options;
-  options.createMode = kSharedFileMode;
+  const ReplaceOptions options = SharedFileOptions(false);
   ReplaceStage failedAt = ReplaceStage::kLock;
   uint32_t winError = kErrorSuccess;
   int err = 0;
@@ -167,10 +212,7 @@ int RecordFileUpdate(const PathArg& path, uint32_t maxBytes,
       kOpenExisting, 3, errOut);
   if (rc == kLibSuccess) return kLibSuccess;
   if (winError == kErrorInsufficientBuffer) return kLibBadArgument;
-  if (failedAt == ReplaceStage::kLock) return rc;
-  SetLastError(winError, err);
-  if (winError == kErrorHandleDiskFull) return kLibDiskFull;
-  return failedAt == ReplaceStage::kWrite ? kLibWriteFailed : rc;
+  return ReplaceFailure(rc, winError, failedAt, err);
 }
 
 size_t RecordFileLeftoversRemove(const PathArg& folder) {

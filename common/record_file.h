@@ -20,6 +20,7 @@
 #include "common/file_query.h"
 #include "common/lib_error.h"
 #include "common/path_arg.h"
+#include "platform/file_replace.h"
 
 namespace kestrin {
 
@@ -60,6 +61,17 @@ int RecordFileWrite(const PathArg& path, uint32_t recordSize, int32_t mode, cons
 // new contents cannot be written or put in place, -47 when the temporary file cannot be made.
 int RecordFileReplace(const PathArg& path, const void* data, uint32_t size, bool secret,
                       uint32_t* errOut);
+
+// A whole-file replace written ahead of its rename (platform/file_replace.h, ReplaceAhead), for a
+// caller that decides under a lock of its own: RecordFileWriteAhead writes and flushes the
+// contents without the file's lock, and RecordFileCommitAhead renames them over the existing file,
+// under its writers' lock, when `unchanged` still says so there. Both return as RecordFileReplace;
+// *committed tells whether the contents took the file's place (not when `unchanged` said no or the
+// file is gone: it is then left as it was).
+int RecordFileWriteAhead(const PathArg& path, const void* data, uint32_t size,
+                         platform::ReplaceAhead& ahead, uint32_t* errOut);
+int RecordFileCommitAhead(platform::ReplaceAhead& ahead, const std::function<bool()>& unchanged,
+                          bool* committed, uint32_t* errOut);
 
 // A read-change-write of an existing shared file under its writers' lock (platform/file_replace.h,
 // FileUpdateOnce): `change` gets the whole contents (at most maxBytes) and says whether to keep,

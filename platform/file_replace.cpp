@@ -301,6 +301,85 @@ uint32_t FileUpdateOnce(const std::string& path, size_t maxBytes, const FileUpda
                        options, failedAt);
 }
 
+ReplaceAhead::~ReplaceAhead() { Abandon(); }
+
+void ReplaceAhead::Abandon() {
+  if (!temp_.empty()) ::unlinkat(folder_.Get(), temp_.c_str(), 0);
+  temp_.clear();
+  file_.Reset();
+}
+
+uint32_t ReplaceAhead::Write(const std::string& path, const void* data, size_t size,
+                             const ReplaceOptions& options, ReplaceStage& failedAt) {
+  Abandon();
+  failedAt = ReplaceStage::kLock;
+  path_ = path;
+  std::string folderPath;
+  if (!PathSplit(path, folderPath, name_)) return Fail(EISDIR, path);
+  if (const uint32_t winError = SharedFolderOpen(folderPath, folder_); winError != kErrorSuccess) {
+    return winError;
+  }
+  failedAt = ReplaceStage::kCreate;
+  // The group a replace keeps when there is no shared one: the target's as it stands now.
+  struct stat model {};
+  model.st_gid = ::getegid();
+  struct stat target {};
+  if (::fstatat(folder_.Get(), name_.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISREG(target.st_mode)) {
+    model = target;
+  }
+  uint32_t winError = TempCreate(folder_.Get(), name_, path, 0600, temp_, file_);
+  if (winError != kErrorSuccess) {
+    temp_.clear();
+    return winError;
+  }
+  winError = ModeApply(file_.Get(), model, options.createMode, options.secret, path);
+  if (winError != kErrorSuccess) {
+    Abandon();
+    return winError;
+  }
+  failedAt = ReplaceStage::kWrite;
+  if (!WriteAll(file_.Get(), data, size) || ::fsync(file_.Get()) != 0) {
+    const int err = errno;
+    Abandon();
+    return Fail(err, path);
+  }
+  SetLastError(kErrorSuccess);
+  return kErrorSuccess;
+}
+
+uint32_t ReplaceAhead::CommitOnce(const std::function<bool()>& unchanged, bool& committed,
+                                  ReplaceStage& failedAt) {
+  committed = false;
+  failedAt = ReplaceStage::kLock;
+  if (temp_.empty()) return Fail(EBADF, path_);
+  UniqueFd target;
+  uint32_t winError = ExistingLock(folder_.Get(), name_, path_, target);
+  if (winError == kErrorFileNotFound) {
+    SetLastError(kErrorSuccess);
+    return kErrorSuccess;
+  }
+  if (winError != kErrorSuccess) return winError;
+  Hook(ReplacePoint::kLocked);
+  if (!unchanged()) {
+    SetLastError(kErrorSuccess);
+    return kErrorSuccess;
+  }
+  failedAt = ReplaceStage::kWrite;
+  if (::renameat(folder_.Get(), temp_.c_str(), folder_.Get(), name_.c_str()) != 0) {
+    const int err = errno;
+    Abandon();
+    return Fail(err, path_);
+  }
+  temp_.clear();
+  file_.Reset();
+  committed = true;
+  // Make the rename itself durable.
+  if (UniqueFd listing = SharedFolderForListing(folder_.Get())) ::fsync(listing.Get());
+  SetLastError(kErrorSuccess);
+  return kErrorSuccess;
+}
+
 void SetReplaceHookForTest(void (*hook)(ReplacePoint)) { replaceHook.store(hook); }
 
 std::string ReplaceTempName(const std::string& name) {

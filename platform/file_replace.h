@@ -20,6 +20,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/unique_fd.h"
+
 namespace kestrin::platform {
 
 // Where a replace failed, so that the caller can tell a failed open from a failed write.
@@ -63,6 +65,44 @@ using FileUpdateChange = std::function<FileUpdate(std::string& contents)>;
 // 122. Otherwise as FileReplaceOnce.
 uint32_t FileUpdateOnce(const std::string& path, size_t maxBytes, const FileUpdateChange& change,
                         const ReplaceOptions& options, ReplaceStage& failedAt);
+
+// A replace written ahead of its rename, for a caller that holds a lock of its own over the
+// decision to write (the engine's DataLock over its lists): the new contents go to a temporary
+// file beside the target and are flushed to disk before that lock is needed, and CommitOnce takes
+// the target's writers' lock, asks whether the target is still the file the contents were made
+// from, and renames them over it. The caller's own lock is then held for a rename, not for
+// writing and flushing tens of megabytes. Only an existing target is replaced so.
+class ReplaceAhead {
+ public:
+  ReplaceAhead() = default;
+  ReplaceAhead(const ReplaceAhead&) = delete;
+  ReplaceAhead& operator=(const ReplaceAhead&) = delete;
+  // Contents written and not renamed into place are removed.
+  ~ReplaceAhead();
+
+  // Writes and flushes `size` bytes of `data` meant for `path` (UTF-8), with the mode and group a
+  // replace gives. Returns 0, or the Windows error with `failedAt` naming the stage. Contents
+  // written before and not renamed are removed first.
+  uint32_t Write(const std::string& path, const void* data, size_t size,
+                 const ReplaceOptions& options, ReplaceStage& failedAt);
+
+  // One try at renaming the contents written over the target, under its writers' lock, when
+  // `unchanged()` says that the target is still the file they were made from. `committed` tells
+  // whether they were renamed: false when `unchanged()` said no or the target is gone, which
+  // leaves the target as it is. Returns 0, or the Windows error with `failedAt` naming the stage; a
+  // sharing violation (32) means that another writer holds the target and the caller may try again.
+  uint32_t CommitOnce(const std::function<bool()>& unchanged, bool& committed,
+                      ReplaceStage& failedAt);
+
+ private:
+  void Abandon();
+
+  std::string path_;
+  std::string name_;
+  std::string temp_;  // the temporary file's name, empty when there is none
+  UniqueFd folder_;
+  UniqueFd file_;  // the temporary file, locked while it lives
+};
 
 // Tests only: a function called at two points of every replace and update, so that a test can run a
 // second writer while the lock is held or kill the writer before the rename. Null removes it.

@@ -113,7 +113,8 @@ AlertListState AlertListRead(std::vector<AlertRecord>& records, uint32_t minByte
   return state;
 }
 
-AlertListState AlertListReadBytes(std::vector<uint8_t>& bytes, uint32_t minBytes) {
+AlertListState AlertListReadBytes(std::vector<uint8_t>& bytes, uint32_t minBytes,
+                                  AlertListMend mend) {
   bytes.clear();
   const std::u16string path = AlertListPath();
   if (path.empty()) return AlertListState::kNone;
@@ -153,6 +154,10 @@ AlertListState AlertListReadBytes(std::vector<uint8_t>& bytes, uint32_t minBytes
     return AlertListState::kRefused;
   }
   if (!extent.Whole(bytes.size())) {
+    if (mend == AlertListMend::kLeave) {
+      bytes.resize(extent.wholeBytes);
+      return AlertListState::kCutTail;
+    }
     if (!CutTailSetAside(bytes, extent)) {
       bytes.clear();
       return AlertListState::kRefused;

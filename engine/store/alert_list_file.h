@@ -16,7 +16,11 @@ enum class AlertListState {
   kNone,     // missing, or shorter than the caller's least size: no record to keep
   kRead,     // its whole records read (a cut tail set aside first)
   kRefused,  // larger than kAlertListMaxBytes, unreadable, or damaged before its end
+  kCutTail,  // whole records but for a cut tail, left for a reader that may mend it (kLeave)
 };
+
+// Whether a read may mend a list cut short at its end, which rewrites it: only under DataLock.
+enum class AlertListMend { kMend, kLeave };
 
 // Reads the records of the whole file. A list whose records are whole but for a cut tail (a
 // write cut short, or bytes a member appended) is mended at once: the file as it was is set aside
@@ -39,8 +43,10 @@ std::string AlertSetAsideName(int number);
 std::u16string AlertSetAsidePath(int number);
 
 // The same read, giving the bytes of the whole records as they stand (empty unless kRead), for a
-// change that only takes records out and need not read their texts.
-AlertListState AlertListReadBytes(std::vector<uint8_t>& bytes, uint32_t minBytes);
+// change that only takes records out and need not read their texts. With kLeave a list cut short
+// is read as it stands, its whole records given, and left for a reader that mends it (kCutTail).
+AlertListState AlertListReadBytes(std::vector<uint8_t>& bytes, uint32_t minBytes,
+                                  AlertListMend mend = AlertListMend::kMend);
 
 // Writes bytes of whole records, as AlertListReadBytes gave them less some, as the whole file, or
 // deletes it when none is left. False when that failed (logged).

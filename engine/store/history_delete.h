@@ -48,19 +48,9 @@ struct ScanMonth {
 std::vector<ScanMonth> HistoryDeleteMonths(char basis, int period, int deletionMonth, int year,
                                            int month);
 
-// The device files deleted at a time under DataLock before a search or a port switch that waits
-// for it may take it (DataLockTake): at most a moment of a disk's work, never the whole deletion.
-inline constexpr size_t kHistoryDeleteBatchFiles = 2000;
-
-// Runs the history deletion at the time `now` (seconds since 2000), holding DataLock: the device
-// list, delete_hist.list and the alert list are rewritten in one hold, then the expired devices'
-// files are deleted in batches, between which the searches and port switches that wait take the
-// lock. A device that a search stored again meanwhile keeps the files left. The deletion of the
-// files ends early when the engine stops (logged); they are not looked for again.
+// Runs the history deletion at the time `now` (seconds since 2000), holding DataLock but for the
+// turns in which the device expiry lets it go (engine/store/device_expiry.h).
 void HistoryDeleteAt(uint32_t now);
-
-// Tests only: called after each batch of files with the number deleted so far, holding DataLock.
-void SetHistoryDeleteBatchHookForTest(void (*hook)(size_t deleted));
 
 // HistoryDeleteAt the current local time.
 void HistoryDelete();

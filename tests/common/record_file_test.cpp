@@ -543,5 +543,80 @@ TEST_F(RecordFileTest, UpdateWaitsForAWriterThatHoldsTheFile) {
   releaseHolder = nullptr;
 }
 
+// Contents written ahead take the file's place only at the commit, only while the caller says it
+// is unchanged, and only over a file that is still there; whatever is not committed leaves the
+// file as it was and no temporary file behind. A writer that holds the file is waited for at the
+// commit, as at a replace.
+TEST_F(RecordFileTest, AWriteAheadTakesTheFilesPlaceOnlyAtACommitWhileUnchanged) {
+  const auto leftovers = [this] {
+    int temps = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.File(""))) {
+      temps += platform::IsReplaceTempName(entry.path().filename().string(), nullptr) ? 1 : 0;
+    }
+    return temps;
+  };
+  const struct {
+    const char* name;
+    bool unchanged;
+    bool removed;  // the file is gone before the commit
+    std::string expected;
+  } cases[] = {
+      {"unchanged", true, false, "new"},
+      {"changed", false, false, "old"},
+      {"gone", true, true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.File("ahead.dat");
+    WriteWholeFile(path, "old");
+    {
+      platform::ReplaceAhead ahead;
+      uint32_t err = 0;
+      ASSERT_EQ(RecordFileWriteAhead(path, "new", 3, ahead, &err), 0);
+      EXPECT_EQ(ReadWholeFile(path), "old");
+      EXPECT_EQ(leftovers(), 1);
+      if (c.removed) {
+        ASSERT_EQ(::unlink(path.c_str()), 0);
+      }
+      bool asked = false, committed = true;
+      EXPECT_EQ(RecordFileCommitAhead(
+                    ahead,
+                    [&] {
+                      asked = true;
+                      return c.unchanged;
+                    },
+                    &committed, &err),
+                0);
+      EXPECT_EQ(committed, c.unchanged && !c.removed);
+      EXPECT_EQ(asked, !c.removed);
+    }
+    EXPECT_EQ(testing::FileExists(path), !c.removed);
+    if (!c.removed) {
+      EXPECT_EQ(ReadWholeFile(path), c.expected);
+    }
+    EXPECT_EQ(leftovers(), 0);
+    ::unlink(path.c_str());
+  }
+
+  const std::string path = MakeRecords("held.dat", 1);
+  platform::ReplaceAhead ahead;
+  uint32_t err = 0;
+  ASSERT_EQ(RecordFileWriteAhead(path, "new", 3, ahead, &err), 0);
+  UniqueFd holder;
+  ASSERT_EQ(FileOpenRetry(path, holder, platform::kGenericRead | platform::kGenericWrite,
+                          platform::kFileShareRead, platform::kOpenExisting, &err, true, 3),
+            0);
+  releaseHolder = &holder;
+  SetFileRetrySleep(&ReleaseAfterFiveTries);
+  bool committed = false;
+  EXPECT_EQ(RecordFileCommitAhead(
+                ahead, [] { return true; }, &committed, &err),
+            0);
+  EXPECT_TRUE(committed);
+  EXPECT_EQ(sleeps.load(), 5);
+  EXPECT_EQ(ReadWholeFile(path), "new");
+  releaseHolder = nullptr;
+}
+
 }  // namespace
 }  // namespace kestrin

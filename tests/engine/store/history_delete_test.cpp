@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -19,6 +21,7 @@
 #include "common/alert_device_record.h"
 #include "common/stamp.h"
 #include "engine/core/locks.h"
+#include "engine/store/device_expiry.h"
 #include "engine/store/device_fields.h"
 #include "tests/engine/store/maintain_fixture.h"
 
@@ -284,16 +287,17 @@ TEST_F(HistoryDeleteTest, AMacKeepsItsAlertRecordAndFilesWhileARecordOfItStays) 
 }
 
 // A port switch's poll (a search alike) that asks for DataLock while the deletion removes the
-// files of thousands of expired devices takes it between two batches, and the deletion goes on
-// after it: the poll waits for one batch, not for the whole deletion. What the poll finds stored
-// agrees with itself (the device list, the alert list and delete_hist.list all rewritten), and a
-// device that such a search stored again meanwhile keeps its files.
-TEST_F(HistoryDeleteTest, APortSwitchTakesTheLockBetweenTwoBatchesOfFiles) {
+// files of expired devices takes it as soon as the file under way is deleted, and the deletion
+// goes on after it; a batch that nobody waits for ends by the time it held the lock, not by the
+// number of files. What the poll finds stored agrees with itself (the device list, the alert list
+// and delete_hist.list all rewritten), and a device that such a search stored again meanwhile
+// keeps its files.
+TEST_F(HistoryDeleteTest, APortSwitchWaitsForOneFileAndBatchesEndByTime) {
   const uint32_t now = Seconds("20250715120000");
   Settings("200104000000000000001030");
   static std::vector<DeviceListRecord> expired;
   expired.clear();
-  for (uint32_t i = 0; i < 2 * kHistoryDeleteBatchFiles + 100; ++i) {
+  for (uint32_t i = 0; i < 10; ++i) {
     DeviceListRecord record = FloodRecord(i);
     record.lastAlive = now - 31 * kDay;
     expired.push_back(record);
@@ -305,24 +309,18 @@ TEST_F(HistoryDeleteTest, APortSwitchTakesTheLockBetweenTwoBatchesOfFiles) {
   listPath = Install("device_list.all");
   alertPath = Project("alert_dev.List");
   removedPath = Install("delete_hist.list");
-  const auto nameFile = [](const DeviceListRecord& r) {
-    char name[32];
-    std::snprintf(name, sizeof name, "%02X-%02X-%02X-%02X-%02X-%02X.name.dev", r.mac[0], r.mac[1],
-                  r.mac[2], r.mac[3], r.mac[4], r.mac[5]);
-    return std::string(name);
-  };
+  const auto nameFile = [](const DeviceListRecord& r) { return MacText(r.mac) + ".name.dev"; };
   for (const DeviceListRecord& record : expired) Touch(Devs(nameFile(record)));
 
-  // The poll, started after the first batch: it waits for the lock, counts the name files left
-  // while it holds it, and, as a search would, stores again a device whose file is left.
+  // The poll: it waits for the lock, counts the name files left while it holds it, and, as a
+  // search would, stores again a device whose file is left.
   static std::atomic<int> leftWhilePolling{-1};
   static std::string storedAgain;
   static bool listsAgreed = false;
   static std::thread poll;
   leftWhilePolling = -1;
   listsAgreed = false;
-  SetHistoryDeleteBatchHookForTest([](size_t deleted) {
-    if (deleted != kHistoryDeleteBatchFiles) return;
+  const auto pollStart = [] {
     poll = std::thread([] {
       const std::unique_lock lock = DataLockTake();
       // Every device expired: no device list, no alert list, a removal record (44 bytes) each.
@@ -343,13 +341,30 @@ TEST_F(HistoryDeleteTest, APortSwitchTakesTheLockBetweenTwoBatchesOfFiles) {
       }
     });
     while (!DataLockWanted()) std::this_thread::yield();
+  };
+  // A clock by which each file takes 40 ms: a batch of 100 ms deletes three files, the third
+  // taking it past. The poll asks for the lock after the first file of the second batch.
+  static std::function<void()> startPoll;
+  startPoll = pollStart;
+  static int looks = 0;
+  looks = 0;
+  SetHistoryDeleteClockForTest([] {
+    static std::chrono::steady_clock::time_point at{};
+    if (++looks == 6) startPoll();
+    return at += std::chrono::milliseconds(40);
   });
+  static std::vector<size_t> batches;
+  batches.clear();
+  SetHistoryDeleteBatchHookForTest([](size_t deleted) { batches.push_back(deleted); });
   HistoryDeleteAt(now);
   SetHistoryDeleteBatchHookForTest(nullptr);
+  SetHistoryDeleteClockForTest(nullptr);
   poll.join();
 
   EXPECT_TRUE(listsAgreed);
-  EXPECT_EQ(leftWhilePolling.load(), static_cast<int>(expired.size() - kHistoryDeleteBatchFiles));
+  EXPECT_EQ(leftWhilePolling.load(), 6);
+  // Three files, one before the poll, then three and the last two but the one stored again.
+  EXPECT_EQ(batches, (std::vector<size_t>{3, 4, 7, 9}));
   const std::vector<DeviceListRecord> list = ReadDeviceList();
   ASSERT_EQ(list.size(), 1u);
   EXPECT_TRUE(storedAgain.starts_with(MacText(list[0].mac)));
@@ -357,6 +372,65 @@ TEST_F(HistoryDeleteTest, APortSwitchTakesTheLockBetweenTwoBatchesOfFiles) {
   for (const DeviceListRecord& record : expired) {
     const std::string name = nameFile(record);
     if (name != storedAgain && FileExists(Devs(name))) ADD_FAILURE() << name;
+  }
+}
+
+// The lists are read without DataLock, and a search may run meanwhile: what it stored is never
+// written over. A search that ran while the lists were read (it saw an expiring device again and
+// stored a new one) makes the deletion read them again; one that ran while Devs was listed (it
+// stored an expired device again) keeps that device's files.
+TEST_F(HistoryDeleteTest, ASearchWhileTheListsOrDevsAreReadLosesNothing) {
+  Settings("200104000000000000001030");
+  static uint32_t now;
+  now = Seconds("20250715120000");
+  static DeviceListRecord seenAgain, expired, fresh;
+  seenAgain = StoredRecord(0x41, 65, 1);
+  expired = StoredRecord(0x42, 66, 2);
+  fresh = StoredRecord(0x43, 67, 3);
+  seenAgain.lastAlive = expired.lastAlive = now - 31 * kDay;
+  fresh.lastAlive = now;
+  static std::string listPath;
+  listPath = Install("device_list.all");
+  const struct {
+    const char* name;
+    int searchAt;  // the part done without DataLock after which the search runs
+    std::vector<uint32_t> listed;
+    std::vector<uint8_t> filesKept;
+  } cases[] = {
+      {"while the lists are read", 1, {1, 3}, {0x41}},
+      {"while Devs is listed", 2, {2}, {0x42}},
+  };
+  static int parts = 0, searchAt = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteDeviceList({seenAgain, expired});
+    WriteAlerts({seenAgain, expired});
+    for (uint8_t mac : {0x41, 0x42}) Touch(Devs(MacName(mac, ".name.dev")));
+    parts = 0;
+    searchAt = c.searchAt;
+    SetHistoryDeleteUnlockedHookForTest([] {
+      if (++parts != searchAt) return;
+      const std::unique_lock lock = DataLockTake();
+      // Before the deletion wrote its lists, the search finds both devices and stores a new one;
+      // after, it finds the expired device alone.
+      std::vector<DeviceListRecord> stored{seenAgain, expired, fresh};
+      if (searchAt == 1) stored[0].lastAlive = now;
+      if (searchAt == 2) stored = {expired};
+      if (searchAt == 2) stored[0].lastAlive = now;
+      WriteWholeFile(listPath, std::string(reinterpret_cast<const char*>(stored.data()),
+                                           stored.size() * sizeof(DeviceListRecord)));
+    });
+    HistoryDeleteAt(now);
+    SetHistoryDeleteUnlockedHookForTest(nullptr);
+
+    std::vector<uint32_t> ids;
+    for (const DeviceListRecord& record : ReadDeviceList()) ids.push_back(record.deviceId);
+    EXPECT_EQ(ids, c.listed);
+    for (uint8_t mac : {0x41, 0x42}) {
+      EXPECT_EQ(FileExists(Devs(MacName(mac, ".name.dev"))),
+                std::count(c.filesKept.begin(), c.filesKept.end(), mac) == 1)
+          << int{mac};
+    }
   }
 }
 
