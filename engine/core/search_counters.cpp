@@ -22,12 +22,14 @@ void NewAlertSwitchAdd(uint32_t switchNumber) {
 uint32_t SearchFailedPhases = 0;
 uint32_t SearchSnmpSilentDevices = 0;
 uint32_t SearchListStates = 0;
+SearchGiveWay SearchGivenUp{};
 
 void SearchCountersReset() {
   SearchCounts = SearchCounters{};
   SearchFailedPhases = 0;
   SearchSnmpSilentDevices = 0;
   SearchListStates = 0;
+  SearchGivenUp = SearchGiveWay{};
   NewAlertSwitchList.fill(0);
 }
 

@@ -10,7 +10,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "common/device_list_record.h"
 #include "engine/core/switch_entry.h"
 
 namespace kestrin {
@@ -46,6 +48,19 @@ extern uint32_t SearchSnmpSilentDevices;
 // carries them and the new-alert mail names the full ones.
 extern uint32_t SearchListStates;
 
+// The stored devices that the full lists give up in this search for new devices that answered,
+// oldest first: one choice for device_list.all and alert_dev.List, made by the alert list build
+// (engine/store/lists_give_way.h), which writes the alert list without them, and carried out by the
+// device list write, which gives their records to the new devices, takes out those left over, and
+// deletes their files once both lists are written without them. Nothing is given up unless the
+// alert list build chose (it leaves an alert list it cannot read alone).
+struct SearchGiveWay {
+  bool chosen = false;            // the alert list build chose
+  bool alertListWritten = false;  // and wrote the alert list without them
+  std::vector<StoredDeviceKey> devices;
+};
+extern SearchGiveWay SearchGivenUp;
+
 // ", "-joined names of the failed phases, for the engine's log: " ICMP echo (...), ...".
 std::u16string SearchPhaseFailureNames(uint32_t failedPhases);
 
@@ -56,7 +71,7 @@ extern std::array<uint32_t, kSwitchTableCapacity + 1> NewAlertSwitchList;
 // Adds a switch number to NewAlertSwitchList unless it is there or the list is full.
 void NewAlertSwitchAdd(uint32_t switchNumber);
 
-// Start of a search: every counter 0, the hub list empty.
+// Start of a search: every counter 0, the hub list empty, nothing given up.
 void SearchCountersReset();
 
 }  // namespace kestrin

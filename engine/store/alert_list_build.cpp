@@ -17,6 +17,7 @@
 #include "engine/core/switch_table.h"
 #include "engine/store/alert_list_file.h"
 #include "engine/store/device_fields.h"
+#include "engine/store/lists_give_way.h"
 #include "engine/store/white_list_load.h"
 #include "platform/codepage.h"
 
@@ -257,11 +258,14 @@ AlertRecord ListedAlertRecord(const DeviceListRecord& listed) {
 // brings them back while there is room; a full list reads no name file for them, and a registered
 // hub's own MAC (in `hubMacs`) none at all.
 void ListedAlertsBackfill(const std::vector<DeviceListRecord>& listed,
-                          const std::unordered_set<uint64_t>& hubMacs, Output& out,
+                          const std::unordered_set<uint64_t>& hubMacs,
+                          const std::vector<StoredDeviceKey>& givenUp, Output& out,
                           size_t bytesUsed) {
   std::unordered_set<uint64_t> written = hubMacs;
-  written.reserve(out.records.size() + hubMacs.size());
+  written.reserve(out.records.size() + hubMacs.size() + givenUp.size());
   for (const AlertRecord& record : out.records) written.insert(StoredMacKey(record.head.mac));
+  // A device given up leaves the device list too.
+  for (const StoredDeviceKey& device : givenUp) written.insert(StoredMacKey(device.mac));
   for (const DeviceListRecord& device : listed) {
     if (AlertListAtBound(bytesUsed)) return;
     const uint64_t mac = StoredMacKey(device.mac);
@@ -289,9 +293,9 @@ std::vector<size_t> RecordSizes(const Output& out) {
 
 // A list at its bound never hides a new device that answered: such devices go before this search's
 // other devices (from `firstWorking` on), the records written before them and they must fit, and
-// the oldest records of devices seen once and silent since give their places up until they do.
-// Returns how many gave theirs up; the output keeps its order otherwise.
-int GivablesGiveWay(Output& out, size_t firstWorking) {
+// the bytes they lack are made by giving devices up (lists_give_way.h). Returns those bytes; the
+// output keeps its order otherwise.
+size_t AlertBytesNeeded(Output& out, size_t firstWorking) {
   std::vector<size_t> sizes = RecordSizes(out);
   if (std::accumulate(sizes.begin(), sizes.end(), size_t{0}) <= kAlertListMaxBytes) return 0;
   std::vector<size_t> order(out.records.size());
@@ -308,39 +312,40 @@ int GivablesGiveWay(Output& out, size_t firstWorking) {
     if (out.standing[i] == Standing::kNeeded && sizes[i] > 0) lastNeeded = i;
   }
   if (lastNeeded == out.records.size()) return 0;
-  size_t needed = std::accumulate(sizes.begin(), sizes.begin() + lastNeeded + 1, size_t{0});
-  if (needed <= kAlertListMaxBytes) return 0;
+  const size_t needed = std::accumulate(sizes.begin(), sizes.begin() + lastNeeded + 1, size_t{0});
+  return needed > kAlertListMaxBytes ? needed - kAlertListMaxBytes : 0;
+}
 
-  std::vector<size_t> givable;
-  for (size_t i = 0; i < lastNeeded; ++i) {
-    if (out.standing[i] == Standing::kGivable && sizes[i] > 0) givable.push_back(i);
+// Gives up the devices that the full lists make room with, one choice for both (lists_give_way.h):
+// their alert records leave the output here, and the device list write takes their records out.
+std::vector<StoredDeviceKey> DevicesGiveUp(Output& out, size_t bytesNeeded,
+                                           const std::vector<DeviceListRecord>& listed,
+                                           size_t recordsNeeded) {
+  std::vector<bool> givable(out.records.size());
+  for (size_t i = 0; i < out.records.size(); ++i) {
+    givable[i] = out.standing[i] == Standing::kGivable;
   }
-  std::stable_sort(givable.begin(), givable.end(), [&out](size_t a, size_t b) {
-    return out.records[a].head.firstSeen < out.records[b].head.firstSeen;
-  });
-  std::vector<bool> given(out.records.size(), false);
-  int count = 0;
-  const DeviceListRecord* first = nullptr;
-  for (const size_t i : givable) {
-    if (needed <= kAlertListMaxBytes) break;
-    given[i] = true;
-    needed -= sizes[i];
-    if (count++ == 0) first = &out.records[i].head;
-  }
-  if (count == 0) return 0;
+  std::vector<StoredDeviceKey> givenUp =
+      GiveWayChoose(GiveWayCandidates(listed, out.records, givable), recordsNeeded, bytesNeeded);
+  if (givenUp.empty()) return givenUp;
   EngineLogWrite(
       kLogWarning, kFunctionNumber,
-      FormatWindows(u" alert_dev.List is full (%u bytes): %d alert devices seen once "
-                    u"and silent since gave their places to new devices that answered, "
-                    u"the oldest %s",
-                    kAlertListMaxBytes, count, platform::Utf8ToUtf16(MacText(first->mac))),
+      FormatWindows(u" device_list.all or alert_dev.List is full: %d devices seen once and silent "
+                    u"since give their places in both lists and their files to new devices that "
+                    u"answered, the oldest %s",
+                    static_cast<int>(givenUp.size()),
+                    platform::Utf8ToUtf16(MacText(givenUp.front().mac))),
       u"0004", u"AlertListBuild");
+  const StoredDeviceIndex gone =
+      StoredDeviceIndex::Of(givenUp.size(), [&givenUp](size_t i) { return givenUp[i]; });
   Output kept;
   for (size_t i = 0; i < out.records.size(); ++i) {
-    if (!given[i]) kept.Add(std::move(out.records[i]), out.standing[i]);
+    if (!gone.HoldsMac(out.records[i].head.mac)) {
+      kept.Add(std::move(out.records[i]), out.standing[i]);
+    }
   }
   out = std::move(kept);
-  return count;
+  return givenUp;
 }
 
 }  // namespace
@@ -393,6 +398,7 @@ AlertRecord AlertRecordOf(const DeviceEntry& device) {
 }
 
 void AlertListBuild() {
+  SearchGivenUp = SearchGiveWay{};
   const std::string whiteListText = WhiteListText();
   const std::vector<std::string_view> lines = WhiteListLines(whiteListText);
   const WhiteList white{lines, WhiteListIndex(lines), StampNowSeconds()};
@@ -421,7 +427,8 @@ void AlertListBuild() {
 
   // The device list as the search found it, before this search's devices are written to it.
   std::vector<DeviceListRecord> listed;
-  if (!DeviceListLoad(listed)) listed.clear();
+  const bool listRead = DeviceListLoad(listed);
+  if (!listRead) listed.clear();
   const StoredDeviceIndex listedIndex = StoredDeviceIndex::OfRecords(listed);
 
   Output out;
@@ -435,14 +442,19 @@ void AlertListBuild() {
     w.used = true;
     out.Add(std::move(w.record), w.isNew && w.answered ? Standing::kNeeded : Standing::kKept);
   }
-  const int given = GivablesGiveWay(out, firstWorking);
+  // A device list that cannot be read is not written either: it makes no room.
+  const size_t bytesNeeded = AlertBytesNeeded(out, firstWorking);
+  const size_t recordsNeeded = listRead ? DeviceListPlacesNeeded(listedIndex, listed.size()) : 0;
+  SearchGivenUp.chosen = true;
+  SearchGivenUp.devices = DevicesGiveUp(out, bytesNeeded, listed, recordsNeeded);
   const std::vector<size_t> sizes = RecordSizes(out);
-  ListedAlertsBackfill(listed, hubMacs, out,
+  ListedAlertsBackfill(listed, hubMacs, SearchGivenUp.devices, out,
                        std::accumulate(sizes.begin(), sizes.end(), size_t{0}));
 
   const AlertListWritten written = AlertListWrite(out.records);
+  SearchGivenUp.alertListWritten = written.written;
   if (!written.written) SearchListStates |= kListAlertUnwritten;
-  if (given > 0 || written.leftOut > 0 || AlertListAtBound(written.bytes)) {
+  if (bytesNeeded > 0 || written.leftOut > 0 || AlertListAtBound(written.bytes)) {
     SearchListStates |= kListAlertFull;
   }
 }

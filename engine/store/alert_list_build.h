@@ -11,8 +11,9 @@
 // An alert list that exists but cannot be read whole (larger than the engine reads, unreadable,
 // damaged) is left as it is and the log says why: rewriting it from this search's devices would
 // lose every alert device it holds. One cut short at its end keeps its whole records
-// (AlertListRead). A list at its bound still takes every new device that answered
-// (DeviceAnswered): the oldest records of devices seen once and silent since give way to it.
+// (AlertListRead). Full lists still take every new device that answered (DeviceAnswered): the
+// oldest devices seen once and silent since are given up by both lists at once, one choice for the
+// two (lists_give_way.h, SearchGivenUp), which the device list write carries out after it.
 // SearchListStates says how the list ended.
 
 #include <cstdint>

@@ -12,6 +12,7 @@
 #include "common/lib_error.h"
 #include "common/list_states.h"
 #include "common/os_class.h"
+#include "common/stored_device_index.h"
 #include "common/win_format.h"
 #include "engine/core/data_writes.h"
 #include "engine/core/device_table.h"
@@ -132,38 +133,35 @@ void ListFullLog(int leftOut, const DeviceEntry& first) {
       u"0001", kFunctionName);
 }
 
-// The stored records that a full list gives up, one for each new device that answered: those of
-// devices seen once and silent since (StoredDeviceSilentOnce) that this search did not see, the
-// oldest first. Excluded devices (a hub's own MAC) keep their records.
-class GivableRecords {
- public:
-  GivableRecords(const std::vector<DeviceListRecord>& records, const std::vector<bool>& seen) {
-    for (size_t i = 0; i < seen.size(); ++i) {
-      const DeviceListRecord& record = records[i];
-      if (!seen[i] && (record.flags & kDeviceExcluded) == 0 && StoredDeviceSilentOnce(record)) {
-        order_.push_back(i);
-      }
-    }
-    std::stable_sort(order_.begin(), order_.end(), [&records](size_t a, size_t b) {
-      return records[a].firstSeen < records[b].firstSeen;
-    });
+// The places of the records of the devices that this search gives up (SearchGivenUp), in the
+// order they were chosen: the oldest first. A device that the table holds keeps its records, so
+// whatever was chosen.
+std::vector<size_t> GivenUpPlaces(const std::vector<DeviceListRecord>& records) {
+  if (!SearchGivenUp.chosen) return {};
+  std::unordered_map<uint64_t, size_t> rank;
+  for (size_t i = 0; i < SearchGivenUp.devices.size(); ++i) {
+    rank.emplace(StoredMacKey(SearchGivenUp.devices[i].mac), i);
   }
-  // The next record to give up, or -1.
-  ptrdiff_t Next() { return next_ < order_.size() ? static_cast<ptrdiff_t>(order_[next_++]) : -1; }
+  for (int i = 0; i < DeviceCount; ++i)
+    rank.erase(StoredMacKey(DeviceTable[static_cast<size_t>(i)].mac));
+  std::vector<size_t> places;
+  for (size_t i = 0; i < records.size(); ++i) {
+    if (rank.contains(StoredMacKey(records[i].mac))) places.push_back(i);
+  }
+  std::stable_sort(places.begin(), places.end(), [&](size_t a, size_t b) {
+    return rank.at(StoredMacKey(records[a].mac)) < rank.at(StoredMacKey(records[b].mac));
+  });
+  return places;
+}
 
- private:
-  std::vector<size_t> order_;
-  size_t next_ = 0;
-};
-
-void GivenLog(const std::vector<DeviceListRecord>& given) {
-  EngineLogWrite(kLogWarning, kFunctionNumber,
-                 FormatWindows(u" device_list.all is full (%u devices): %d devices seen once and "
-                               u"silent since gave their records and files to new devices that "
-                               u"answered, the oldest %s",
-                               kDeviceListMaxRecords, static_cast<int>(given.size()),
-                               platform::Utf8ToUtf16(MacText(given.front().mac))),
-                 u"0002", kFunctionName);
+// The files of the devices given up go once neither list holds them: the alert list was written
+// without them and the device list holds no record of their MAC.
+void GivenUpFilesDelete(const std::vector<DeviceListRecord>& records) {
+  if (!SearchGivenUp.chosen || !SearchGivenUp.alertListWritten) return;
+  const StoredDeviceIndex listed = StoredDeviceIndex::OfRecords(records);
+  for (const StoredDeviceKey& device : SearchGivenUp.devices) {
+    if (!listed.HoldsMac(device.mac)) DeviceFilesDelete(device.mac);
+  }
 }
 
 }  // namespace
@@ -199,11 +197,9 @@ void DeviceListWrite() {
   for (DeviceListRecord& record : records) record.firstStoredNow = 0;
   RecordsByMac byMac(records);
 
-  // The known devices first, so that every record this search updates is known before a full
-  // list chooses the records it gives up. A registered hub's own MAC (excluded) gets no record of
-  // its own, but one stored before its hub was registered follows it, as the hub's MAC with the
-  // hub's address: left as it was, it would stay an alert device without an address for good.
-  std::vector<bool> seen(records.size(), false);
+  // A registered hub's own MAC (excluded) gets no record of its own, but one stored before its hub
+  // was registered follows it, as the hub's MAC with the hub's address: left as it was, it would
+  // stay an alert device without an address for good.
   std::vector<bool> handled(static_cast<size_t>(DeviceCount), false);
   for (int i = 0; i < DeviceCount; ++i) {
     const DeviceEntry& device = DeviceTable[static_cast<size_t>(i)];
@@ -211,20 +207,19 @@ void DeviceListWrite() {
     const ptrdiff_t stored = byMac.Find(device.mac);
     if (stored < 0) continue;
     UpdateRecord(records[static_cast<size_t>(stored)], device);
-    seen[static_cast<size_t>(stored)] = true;
     handled[static_cast<size_t>(i)] = true;
     NameFileWrite(device);
   }
 
   // The list never grows past what the engine reads back: a longer one would be refused by every
   // later search, which would then lose the site's whole history. When it is full, a new device
-  // that answered takes the record of the oldest device seen once and silent since (a flood of
-  // made-up MACs must not hide a real intruder); every other new device that does not fit is
-  // left out (and logged), offered again by every search until the history deletion makes room.
-  // A device left out gets no name file either: only a record would ever expire it, and a full
-  // list would otherwise fill the Devs folder by a file for every new device of every search.
-  std::optional<GivableRecords> givable;
-  std::vector<DeviceListRecord> given;
+  // that answered takes the record of a device the full lists give up, the oldest first (a flood of
+  // made-up MACs must not hide a real intruder); every other new device that does not fit is left
+  // out (and logged), offered again by every search until the history deletion makes room. A
+  // device left out gets no name file either: only a record would ever expire it, and a full list
+  // would otherwise fill the Devs folder by a file for every new device of every search.
+  const std::vector<size_t> places = GivenUpPlaces(records);
+  size_t placesTaken = 0;
   int leftOut = 0;
   const DeviceEntry* firstLeftOut = nullptr;
   for (int i = 0; i < DeviceCount; ++i) {
@@ -238,26 +233,30 @@ void DeviceListWrite() {
       records.push_back(NewRecord(device));
       byMac.Add(records.back(), records.size() - 1);
     } else {
-      if (DeviceAnswered(device) && !givable) givable.emplace(records, seen);
-      const ptrdiff_t place = DeviceAnswered(device) ? givable->Next() : -1;
-      if (place < 0) {
+      if (!DeviceAnswered(device) || placesTaken == places.size()) {
         if (leftOut++ == 0) firstLeftOut = &device;
         continue;
       }
-      DeviceListRecord& record = records[static_cast<size_t>(place)];
-      given.push_back(record);
+      const size_t place = places[placesTaken++];
       const DeviceListRecord fresh = NewRecord(device);
-      byMac.Replace(record, fresh, static_cast<size_t>(place));
-      record = fresh;
+      byMac.Replace(records[place], fresh, place);
+      records[place] = fresh;
     }
     NameFileWrite(device);
   }
-  if (!given.empty()) {
-    GivenLog(given);
-    for (const DeviceListRecord& record : given) DeviceFilesDelete(record.mac);
+  // The records given up that no new device took leave too: the alert list gave them up with
+  // them.
+  if (placesTaken < places.size()) {
+    std::vector<bool> leaving(records.size(), false);
+    for (size_t i = placesTaken; i < places.size(); ++i) leaving[places[i]] = true;
+    size_t kept = 0;
+    for (size_t i = 0; i < records.size(); ++i) {
+      if (!leaving[i]) records[kept++] = records[i];
+    }
+    records.resize(kept);
   }
   if (leftOut > 0) ListFullLog(leftOut, *firstLeftOut);
-  if (leftOut > 0 || !given.empty() || DeviceListAtBound(records.size())) {
+  if (leftOut > 0 || placesTaken > 0 || DeviceListAtBound(records.size())) {
     SearchListStates |= kListDeviceFull;
   }
 
@@ -268,6 +267,8 @@ void DeviceListWrite() {
                    });
   if (!records.empty() && DeviceListSave(records) != kLibSuccess) {
     SearchListStates |= kListDeviceUnwritten;
+  } else {
+    GivenUpFilesDelete(records);
   }
 
   // Every printer and UPS of the table, excluded and deleted ones too, keeps its counters.

@@ -14,8 +14,11 @@ namespace kestrin {
 // stored records stay as they are), excluded ones (registered hubs' own MACs) only update a record
 // stored before, and the printer and UPS histories of both go on. A
 // list that exists but cannot be read is not rewritten. The list never grows past
-// kDeviceListMaxRecords: new devices that do not fit get no record and no ".name.dev" (the first
-// ones of the table do), and the log says how many were left out.
+// kDeviceListMaxRecords: a new device that answered takes the record of a device the full lists
+// give up (SearchGivenUp, chosen by the alert list build), the records given up that no new device
+// takes leave too, and their files go once both lists are written without them; other new devices
+// that do not fit get no record and no ".name.dev" (the first ones of the table do), and the log
+// says how many were left out.
 void DeviceListWrite();
 
 // The names of the set service bits: "DHCP", "DNS" (either DNS bit), "Ftp", "Telnet", "SMTP",

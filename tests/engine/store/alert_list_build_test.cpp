@@ -870,7 +870,9 @@ TEST_F(AlertListBuildTest, DevicesStoredWhileTheListWasLeftAloneComeBackOnceItIs
 // A list at its bound, filled by a flood of made-up MACs that were seen once and never since, takes
 // a new device that answered (it has an address) in place of the oldest of them; a new device that
 // did not answer finds no room, and a stored device that answered once keeps its record however old
-// it is. The search says the list is full.
+// it is. A device given up leaves the device list too, with its files: one choice for both lists,
+// so that none keeps its alert record without its name file or the reverse. The oldest flood, which
+// the device list holds as seen twice, is not given up. The search says the list is full.
 TEST_F(AlertListBuildTest, AFullListMakesRoomForANewDeviceThatAnswered) {
   ASSERT_EQ(::mkdir(dir.File("Log").c_str(), 0770), 0);
   testing::EngineConfig config(dir.File("Install"), dir.File("Project"), dir.File("Log"));
@@ -895,22 +897,41 @@ TEST_F(AlertListBuildTest, AFullListMakesRoomForANewDeviceThatAnswered) {
   ASSERT_TRUE(AlertListAtBound(file.size()));
   WriteWholeFile(Project("alert_dev.List"), file);
   file = std::string();
+  DeviceListRecord seenTwice = FloodRecord(0);
+  seenTwice.seenCount = 2;
+  WriteDeviceList({seenTwice, FloodRecord(1)});
+  for (const uint32_t i : {0u, 1u}) {
+    const std::string base = MacText(FloodRecord(i).mac);
+    WriteWholeFile(Devs(base + ".name.dev"), std::string(600, '\0'));
+    WriteWholeFile(Devs(base + ".sys.res"), std::string(552, '\0'));
+  }
 
   AddDevice(0x41, 41);                  // answered: it has an address
   AddDevice(0x42, 0, /*alive=*/false);  // silent, as the flood
   AlertListBuild();
+  DeviceListWrite();
   EXPECT_EQ(SearchCounts.newAlertDevices, 2u);
   EXPECT_EQ(SearchListStates, kListAlertFull);
   std::vector<AlertRecord> records;
   ASSERT_EQ(AlertListRead(records, kAlertListMinBytes), AlertListState::kRead);
   ASSERT_EQ(records.size(), size_t{floods} + 1);
   EXPECT_EQ(records.front().head.mac[5], 0x21);
-  EXPECT_EQ(records[records.size() - 2].head.deviceId, 0x48000001u);  // the oldest flood is gone
+  EXPECT_EQ(records[records.size() - 3].head.deviceId, 0x48000002u);  // the flood 1 is gone
+  EXPECT_EQ(records[records.size() - 2].head.deviceId, 0x48000000u);
   EXPECT_EQ(records.back().head.mac[5], 0x41);
+  std::vector<uint8_t> listed;  // the last byte of each MAC
+  for (const DeviceListRecord& record : ReadDeviceList()) listed.push_back(record.mac[5]);
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (std::vector<uint8_t>{0x00, 0x41, 0x42}));
+  for (const uint32_t i : {0u, 1u}) {
+    const std::string base = MacText(FloodRecord(i).mac);
+    EXPECT_EQ(FileExists(Devs(base + ".name.dev")), i == 0) << base;
+    EXPECT_EQ(FileExists(Devs(base + ".sys.res")), i == 0) << base;
+  }
   const std::string log = ReadWholeFile(dir.File("Log/Holdvane.log"));
-  EXPECT_NE(log.find(" alert_dev.List is full (67108864 bytes): 1 alert devices seen once and "
-                     "silent since gave their places to new devices that answered, the oldest "
-                     "02-66-00-00-00-00"),
+  EXPECT_NE(log.find(" device_list.all or alert_dev.List is full: 1 devices seen once and silent "
+                     "since give their places in both lists and their files to new devices that "
+                     "answered, the oldest 02-66-00-00-00-01"),
             std::string::npos)
       << log;
   EXPECT_NE(log.find(" alert_dev.List is full (67108864 bytes): 1 alert devices not stored, the "

@@ -17,9 +17,11 @@
 #include "common/link_record.h"
 #include "common/list_states.h"
 #include "common/os_class.h"
+#include "common/record_file.h"
 #include "engine/core/data_writes.h"
 #include "engine/core/log.h"
 #include "engine/core/search_counters.h"
+#include "engine/store/alert_list_build.h"
 #include "engine/store/device_fields.h"
 #include "engine/store/switch_link_names.h"
 #include "platform/unique_fd.h"
@@ -274,25 +276,37 @@ TEST_F(DeviceListWriteTest, AFullListStaysReadableAndKeepsEveryStoredDevice) {
 }
 
 // A list at its bound, filled by a flood of made-up MACs seen once and never since: a new device
-// that answered takes the record of the oldest of them, whose files go with it; a new device that
-// did not answer finds no room. A stored device that answered once, or that a search saw since,
-// keeps its record however old it is, and so does one this search saw. The search says the list is
-// full.
+// that answered takes the record of the oldest of them, which the alert list gives up too, and
+// whose files go with it; a new device that did not answer finds no room. A stored device that
+// answered once, or that a search saw since, keeps its record however old it is, and so does one
+// this search saw: every record of its MAC (two here, the second the oldest flood), with its files.
+// The search says the list is full.
 TEST_F(DeviceListWriteTest, AFullListGivesTheOldestSilentRecordToANewDeviceThatAnswered) {
   ASSERT_EQ(::mkdir(dir.File("Log").c_str(), 0770), 0);
   testing::EngineConfig config(dir.File("Install"), dir.File("Project"), dir.File("Log"));
   EngineLogForgetFolder();
   std::vector<DeviceListRecord> records(kDeviceListMaxRecords);
-  for (uint32_t i = 0; i < kDeviceListMaxRecords; ++i) records[i] = FloodRecord(i);
+  for (uint32_t i = 0; i < kDeviceListMaxRecords; ++i) {
+    records[i] = FloodRecord(i);
+    records[i].registration = kRegistrationRegular;  // no alert records to bring back
+  }
   records[0] = StoredRecord(0x21, 21, 0x40000221);  // answered once
   records[0].firstSeen = records[0].lastAlive = 600000000;
   records[0].seenCount = 1;
   records[1].seenCount = 3;  // seen since; 2 is seen by this search, without an answer
+  std::memcpy(records[3].mac, records[2].mac, 6);  // a second record of 2, older than 4
+  records[3].firstSeen = records[3].lastAlive = 600000001;
+  // The oldest flood left is an alert device: the alert list gives it up with the device list.
+  records[4].registration = kRegistrationAlert;
+  std::string alerts;
+  ASSERT_TRUE(AlertRecordAppend(records[4], AlertSlots{}, alerts));
+  WriteWholeFile(Project("alert_dev.List"), alerts);
   WriteDeviceList(records);
   records = {};
-  const std::string oldest = "02-66-00-00-00-03";
-  WriteWholeFile(Devs(oldest + ".name.dev"), std::string(600, '\0'));
-  WriteWholeFile(Devs(oldest + ".sys.res"), std::string(552, '\0'));
+  for (const char* base : {"02-66-00-00-00-02", "02-66-00-00-00-04"}) {
+    WriteWholeFile(Devs(std::string(base) + ".name.dev"), std::string(600, '\0'));
+    WriteWholeFile(Devs(std::string(base) + ".sys.res"), std::string(552, '\0'));
+  }
 
   DeviceEntry& seen = AddDevice(0x31, 0, /*alive=*/false);
   std::memcpy(seen.mac, "\x02\x66\x00\x00\x00\x02", 6);
@@ -300,39 +314,70 @@ TEST_F(DeviceListWriteTest, AFullListGivesTheOldestSilentRecordToANewDeviceThatA
   AddDevice(0x41, 41);
   AddDevice(0x42, 0, /*alive=*/false);
   SearchListStates = 0;
+  AlertListBuild();
   DeviceListWrite();
 
   std::vector<DeviceListRecord> written;
   ASSERT_TRUE(DeviceListLoad(written));
   ASSERT_EQ(written.size(), size_t{kDeviceListMaxRecords});
   const auto holds = [&written](const uint8_t* mac) {
-    return std::any_of(written.begin(), written.end(), [mac](const DeviceListRecord& r) {
+    return std::count_if(written.begin(), written.end(), [mac](const DeviceListRecord& r) {
       return std::memcmp(r.mac, mac, 6) == 0;
     });
   };
   uint8_t mac[8];
   testing::TestMac(mac, 0x41);
-  EXPECT_TRUE(holds(mac));
+  EXPECT_EQ(holds(mac), 1);
   testing::TestMac(mac, 0x42);
-  EXPECT_FALSE(holds(mac));
+  EXPECT_EQ(holds(mac), 0);
   testing::TestMac(mac, 0x21);
-  EXPECT_TRUE(holds(mac));
-  for (const auto& [last, kept] : {std::pair{1, true}, {2, true}, {3, false}, {4, true}}) {
+  EXPECT_EQ(holds(mac), 1);
+  for (const auto& [last, kept] : {std::pair{1, 1}, {2, 2}, {4, 0}, {5, 1}}) {
     SCOPED_TRACE(last);
     const uint8_t flood[6] = {0x02, 0x66, 0, 0, 0, uint8_t(last)};
     EXPECT_EQ(holds(flood), kept);
   }
-  EXPECT_FALSE(FileExists(Devs(oldest + ".name.dev")));
-  EXPECT_FALSE(FileExists(Devs(oldest + ".sys.res")));
+  for (const char* base : {"02-66-00-00-00-02", "02-66-00-00-00-04"}) {
+    const bool kept = std::string(base).ends_with("02");
+    EXPECT_EQ(FileExists(Devs(std::string(base) + ".name.dev")), kept) << base;
+    EXPECT_EQ(FileExists(Devs(std::string(base) + ".sys.res")), kept) << base;
+  }
   EXPECT_TRUE(FileExists(Devs(MacName(0x41, ".name.dev"))));
   EXPECT_FALSE(FileExists(Devs(MacName(0x42, ".name.dev"))));
+  // The seen device and the new ones are alert devices, and so is the one that answered once.
+  std::vector<uint8_t> alerted;
+  for (const AlertRecord& record : ReadAlerts()) alerted.push_back(record.head.mac[5]);
+  EXPECT_EQ(alerted, (std::vector<uint8_t>{0x02, 0x41, 0x42, 0x21}));
   EXPECT_EQ(SearchListStates, kListDeviceFull);
   const std::string log = ReadWholeFile(dir.File("Log/Holdvane.log"));
-  EXPECT_NE(log.find(" device_list.all is full (200000 devices): 1 devices seen once and silent "
-                     "since gave their records and files to new devices that answered, the oldest "
-                     "02-66-00-00-00-03"),
+  EXPECT_NE(log.find(" device_list.all or alert_dev.List is full: 1 devices seen once and silent "
+                     "since give their places in both lists and their files to new devices that "
+                     "answered, the oldest 02-66-00-00-00-04"),
             std::string::npos)
       << log;
+
+  // The next search cannot write the alert list (another writer holds it): the device given up
+  // leaves the device list, but its files stay while the alert list the search left may hold it.
+  const std::string next = "02-66-00-00-00-05";
+  WriteWholeFile(Devs(next + ".name.dev"), std::string(600, '\0'));
+  SearchCountersReset();
+  DeviceCount = 0;
+  DeviceEntry& seenAgain = AddDevice(0x31, 0, /*alive=*/false);
+  std::memcpy(seenAgain.mac, "\x02\x66\x00\x00\x00\x02", 6);
+  seenAgain.storedState = kStoredSeen;
+  AddDevice(0x43, 43);
+  const platform::UniqueFd held(::open(Project("alert_dev.List").c_str(), O_RDONLY));
+  ASSERT_TRUE(held);
+  ASSERT_EQ(::flock(held.Get(), LOCK_EX), 0);
+  SetFileRetrySleep([](uint32_t) {});
+  AlertListBuild();
+  DeviceListWrite();
+  SetFileRetrySleep(nullptr);
+  EXPECT_EQ(SearchListStates, kListAlertUnwritten | kListDeviceFull);
+  ASSERT_TRUE(DeviceListLoad(written));
+  const uint8_t flood5[6] = {0x02, 0x66, 0, 0, 0, 5};
+  EXPECT_EQ(holds(flood5), 0);
+  EXPECT_TRUE(FileExists(Devs(next + ".name.dev")));
   EngineLogForgetFolder();
 }
 
