@@ -321,6 +321,7 @@ size_t AlertBytesNeeded(Output& out, size_t firstWorking) {
 std::vector<StoredDeviceKey> DevicesGiveUp(Output& out, size_t bytesNeeded,
                                            const std::vector<DeviceListRecord>& listed,
                                            size_t recordsNeeded) {
+  if (bytesNeeded == 0 && recordsNeeded == 0) return {};
   std::vector<bool> givable(out.records.size());
   for (size_t i = 0; i < out.records.size(); ++i) {
     givable[i] = out.standing[i] == Standing::kGivable;
