@@ -189,11 +189,10 @@ struct ListAhead {
         file, [&version] { return version.Current(); }, &committed, &error);
     if (!DataWriteChecked(rc, error, path)) return false;
     if (!committed) {
-      EngineLogWrite(kLogWarning, kFunctionNumber,
-                     u" " + path +
-                         u" changed while the history deletion wrote it; it is left as "
-                         u"it is until the next run",
-                     u"0005", kFunctionName);
+      EngineLogWrite(
+          kLogWarning, kFunctionNumber,
+          u" " + path + u" changed while the history deletion wrote it: it is left as it is",
+          u"0005", kFunctionName);
     }
     return committed;
   }

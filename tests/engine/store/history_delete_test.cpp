@@ -2,7 +2,9 @@
 
 #include "engine/store/history_delete.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,10 +21,12 @@
 #include <vector>
 
 #include "common/alert_device_record.h"
+#include "common/record_file.h"
 #include "common/stamp.h"
 #include "engine/core/locks.h"
 #include "engine/store/device_expiry.h"
 #include "engine/store/device_fields.h"
+#include "platform/unique_fd.h"
 #include "tests/engine/store/maintain_fixture.h"
 
 namespace kestrin {
@@ -244,7 +248,7 @@ TEST_F(HistoryDeleteTest, ExpiredDeviceLeavesBothListsWithItsFiles) {
 // one MAC: one that expires while the other was seen today. The expired record goes and is
 // recorded, but its MAC keeps its alert record and every file while a record of it stays; a MAC
 // of which no record stays loses both. An alert list that cannot be read keeps every file, since
-// it may hold any of the MACs.
+// it may hold any of the MACs, and one that cannot be rewritten keeps those of the MACs it holds.
 TEST_F(HistoryDeleteTest, AMacKeepsItsAlertRecordAndFilesWhileARecordOfItStays) {
   const uint32_t now = Seconds("20250715120000");
   Settings("200104000000000000001030");
@@ -254,34 +258,43 @@ TEST_F(HistoryDeleteTest, AMacKeepsItsAlertRecordAndFilesWhileARecordOfItStays) 
   expiredTwin.lastAlive = now - 31 * kDay;
   DeviceListRecord expired = StoredRecord(0x42, 67, 3);
   expired.lastAlive = now - 31 * kDay;
-  for (const bool alertListReadable : {true, false}) {
-    SCOPED_TRACE(alertListReadable ? "alert list read" : "alert list damaged");
+  enum class Alerts { kRead, kDamaged, kHeld };
+  for (const Alerts alerts : {Alerts::kRead, Alerts::kDamaged, Alerts::kHeld}) {
+    SCOPED_TRACE(static_cast<int>(alerts));
     ::unlink(Install("delete_hist.list").c_str());
     WriteDeviceList({seenToday, expiredTwin, expired});
     WriteAlerts({seenToday, expired});
-    std::string damaged = ReadWholeFile(Project("alert_dev.List"));
-    if (!alertListReadable) {
-      damaged[0] = damaged[1] = 0;
-      WriteWholeFile(Project("alert_dev.List"), damaged);
+    std::string before = ReadWholeFile(Project("alert_dev.List"));
+    if (alerts == Alerts::kDamaged) {
+      before[0] = before[1] = 0;
+      WriteWholeFile(Project("alert_dev.List"), before);
     }
     for (uint8_t mac : {0x41, 0x42}) {
       for (const std::string& name : DeviceFiles(mac)) Touch(Devs(name));
     }
+    // Another writer that holds the alert list: its rewrite fails once the tries are spent.
+    platform::UniqueFd held;
+    if (alerts == Alerts::kHeld) {
+      held = platform::UniqueFd(::open(Project("alert_dev.List").c_str(), O_RDONLY));
+      ASSERT_EQ(::flock(held.Get(), LOCK_EX), 0);
+      SetFileRetrySleep([](uint32_t) {});
+    }
 
     HistoryDeleteAt(now);
+    SetFileRetrySleep(nullptr);
 
     const std::vector<DeviceListRecord> list = ReadDeviceList();
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].deviceId, 1u);
     EXPECT_EQ(ReadWholeFile(Install("delete_hist.list")).size(), 2u * 44);
-    if (alertListReadable) {
+    if (alerts == Alerts::kRead) {
       EXPECT_EQ(AlertMacs(), std::vector<uint8_t>{0x41});
     } else {
-      EXPECT_EQ(ReadWholeFile(Project("alert_dev.List")), damaged);
+      EXPECT_EQ(ReadWholeFile(Project("alert_dev.List")), before);
     }
     for (const std::string& name : DeviceFiles(0x41)) EXPECT_TRUE(FileExists(Devs(name))) << name;
     for (const std::string& name : DeviceFiles(0x42)) {
-      EXPECT_EQ(FileExists(Devs(name)), !alertListReadable) << name;
+      EXPECT_EQ(FileExists(Devs(name)), alerts != Alerts::kRead) << name;
     }
   }
 }
