@@ -19,12 +19,32 @@ enum SnmpRequestCode : uint32_t {
   kSnmpAnswered = 7,        // answer accepted and handed to a parser
 };
 
-// Whether an agent answers GETBULK: not known until it answered one or left two unanswered that
-// a GETNEXT of it was answered around.
+// Whether an agent answers GETBULK: not known until it answered one, refused two in a row (an
+// error status), or left two unanswered that a GETNEXT of it was answered around.
 enum SnmpBulkUse : uint8_t {
   kBulkUnknown = 0,
   kBulkUsable = 1,
   kBulkRefused = 2,  // walked with GETNEXT
+};
+
+// The kinds of request whose answers are timed apart: one row (a GET or a GETNEXT) and a GETBULK
+// of many rows, which an agent may take far longer over.
+enum SnmpAskKind : uint8_t {
+  kAskOneRow = 0,
+  kAskBulk = 1,
+};
+inline constexpr int kSnmpAskKinds = 2;
+
+// How long one kind of the agent's answers takes, learnt as TCP learns a round trip, in
+// microseconds: the smoothed time and its smoothed variation over the answers to requests sent
+// once, and the doublings of the wait before a request goes again that answers after resends
+// taught since (the wait stays backed off until an answer to a request sent once is timed).
+// The rules that read and change it are in engine/snmp/snmp_resend.h.
+struct SnmpAnswerTimes {
+  uint32_t smoothedUs = 0;
+  uint32_t variationUs = 0;
+  uint8_t backoff = 0;
+  bool timed = false;  // one answer of the kind was timed
 };
 
 // How big a GETBULK the agent takes and how long its answers take: what its answers taught. The
@@ -41,13 +61,8 @@ struct SnmpPace {
   // and its time for each row.
   uint16_t seenRows[2] = {0, 0};
   uint32_t seenMs[2] = {0, 0};
-  // The time an answer takes, learnt as TCP learns a round trip, in microseconds: its smoothed
-  // value and smoothed deviation over the answers that came before any retry went out, and the
-  // longest answer seen. `timed` once one answer was timed.
-  uint32_t answerUs = 0;
-  uint32_t spreadUs = 0;
-  uint32_t longestUs = 0;
-  bool timed = false;
+  // The time its answers take, by SnmpAskKind.
+  SnmpAnswerTimes times[kSnmpAskKinds];
 };
 
 // What the request layer learnt of a record's agent. A hub's lives as long as its registration:
@@ -67,6 +82,9 @@ struct SnmpAgentProfile {
   bool v1Answers = false;
   uint8_t bulk = kBulkUnknown;  // SnmpBulkUse
   uint8_t bulkSilences = 0;     // GETBULKs left unanswered while bulk was unknown
+  // GETBULKs answered with an error status since one was last answered with rows: a refusal is
+  // believed at the second.
+  uint8_t bulkRefusals = 0;
   SnmpPace pace;
 };
 
@@ -87,10 +105,16 @@ inline void SnmpRequestIdle(SnmpRequestState& request) {
 }
 
 // The record of an agent asked anew (a search's start): idle and in no poll, with what was learnt
-// of the agent.
+// of the agent. An agent that refused GETBULK is asked it once more (its firmware may have been
+// changed since): the first refusal at this search confirms the one on record.
 inline void SnmpRequestRenew(SnmpRequestState& request) {
   SnmpRequestState renewed;
   renewed.profile = request.profile;
+  SnmpAgentProfile& profile = renewed.profile;
+  if (profile.bulk == kBulkRefused && profile.bulkRefusals != 0) {
+    profile.bulk = kBulkUnknown;
+    profile.bulkRefusals = 1;
+  }
   request = renewed;
 }
 

@@ -50,7 +50,6 @@ int HostPoll::Ask(uint32_t code, const char* oid, uint32_t pduType) {
   exchange.pduType = pduType;
   exchange.waitMs = pduType == kSnmpPduGet ? kSnmpAnswerWaitMs : kSnmpWalkWaitMs;
   if (device.snmpTimeout != 0) exchange.timeoutCs = device.snmpTimeout;
-  exchange.retries = device.snmpRetries;
   const SnmpRowHandler row = [&](const platform::SnmpVarBind& varbind) {
     return HostResourceParse(code, device, varbind);
   };

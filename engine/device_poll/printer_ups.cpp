@@ -166,8 +166,8 @@ void MarkUps(DeviceEntry& device, bool enterprise318) {
   device.flags = kDeviceSnmpPrinterOrUps;
 }
 
-// The queries of one poll in order, each one GET on the shared session with the device's time-out
-// and retries, its answer stored when it names the query's object. `mark` makes the device a
+// The queries of one poll in order, each one GET on the shared session with the device's time-out,
+// its answer stored when it names the query's object. `mark` makes the device a
 // printer or a UPS once one matched. The first failure ends them with 4 x step + cause, except
 // that a printer missing an object after the first still is a printer (its other queries go on),
 // and that a request that cannot be sent is skipped.
@@ -179,7 +179,6 @@ int AskEach(DeviceEntry& device, std::string_view community, std::span<const Que
   exchange.pduType = kSnmpPduGet;
   exchange.waitMs = kSnmpAnswerWaitMs;
   if (device.snmpTimeout != 0) exchange.timeoutCs = device.snmpTimeout;
-  exchange.retries = device.snmpRetries;
   for (size_t step = 0; step < queries.size(); ++step) {
     const Query& query = queries[step];
     exchange.oidText = query.oid;

@@ -21,6 +21,12 @@ constexpr size_t kMaxCommunity = 255;
 // How often a wait with a budget looks at it, in milliseconds.
 constexpr int64_t kBudgetLookMs = 200;
 
+// The whole wait of a sweep's question of `retries` retries: each try's time-out.
+uint32_t QuestionSpanMs(uint32_t timeoutMs, uint32_t retries) {
+  return static_cast<uint32_t>(
+      std::min<uint64_t>(uint64_t{timeoutMs} * (uint64_t{retries} + 1), UINT32_MAX));
+}
+
 }  // namespace
 
 void SnmpExceptionsToErrorStatus(platform::SnmpPdu& pdu) {
@@ -145,6 +151,13 @@ int SnmpChannel::Send(const SnmpTarget& target, std::string_view community,
   ticket.otherVersionAfterSilence =
       otherRetries >= 0 && SnmpGetLayerSettings().version == SnmpVersion::kV2c;
   ticket.otherRetries = static_cast<uint32_t>(std::max(otherRetries, 0));
+  if (otherRetries >= 0) {
+    // A lost answer costs about an answer's time, not the time-out; the question still waits as
+    // long in all as when every try waited the time-out.
+    ticket.resendMs = SnmpResendMs(record.profile.pace, SnmpAskKindOf(ticket.type), 1, false,
+                                   ticket.timeoutMs, SnmpScaledMs(kSnmpUntimedResendMs));
+    ticket.spanMs = QuestionSpanMs(ticket.timeoutMs, ticket.retries);
+  }
   return Transmit(std::move(ticket), record.requestId);
 }
 
@@ -174,7 +187,7 @@ int SnmpChannel::Transmit(SnmpTicket ticket, uint32_t id) {
   request.retries = held.retries;
   if (held.resendMs != 0) {
     request.timeoutMs = held.resendMs;
-    request.spanMs = held.timeoutMs;
+    request.spanMs = held.spanMs;
   }
   request.maxRepetitions = held.repetitions;
   Touch();
@@ -216,9 +229,8 @@ void SnmpChannel::OnReply(const platform::SnmpReply& reply, void* context) {
     handed.outcome = reply.outcome;
     handed.version = reply.version;
     handed.sentAt = ticket.sentAt;
-    handed.lastSentAt = reply.lastSentAt;
     handed.receivedAt = Clock::now();
-    handed.resent = reply.resends != 0;
+    handed.resends = reply.resends;
     handed.pdu = reply.answer != nullptr ? std::move(reply.answer->pdu) : platform::SnmpPdu{};
     channel.event_.Set();
     return;
@@ -232,6 +244,7 @@ void SnmpChannel::OnReply(const platform::SnmpReply& reply, void* context) {
   if (ticket.otherVersionAfterSilence && held) {
     ticket.otherVersionAfterSilence = false;
     ticket.retries = ticket.otherRetries;
+    if (ticket.spanMs != 0) ticket.spanMs = QuestionSpanMs(ticket.timeoutMs, ticket.retries);
     ticket.version = ticket.version == SnmpVersion::kV1 ? SnmpVersion::kV2c : SnmpVersion::kV1;
     if (channel.Resend(ticket)) return;
   }
@@ -252,9 +265,8 @@ void SnmpChannel::OnAnswer(SnmpTicket& ticket, const platform::SnmpReply& reply)
   if (ticket.request->requestId == reply.requestId) {
     SnmpAgentProfile& profile = ticket.request->profile;
     NoteVersion(profile, ticket.version, reply.version, false);
-    const Clock::time_point now = Clock::now();
-    SnmpResendTimed(profile.pace, MicrosecondsBetween(ticket.sentAt, now),
-                    MicrosecondsBetween(reply.lastSentAt, now), reply.resends != 0);
+    SnmpResendAnswered(profile.pace, SnmpAskKindOf(ticket.type),
+                       MicrosecondsBetween(ticket.sentAt, Clock::now()), reply.resends);
   }
   if (ticket.type == SnmpPduType::kGet) SnmpExceptionsToErrorStatus(pdu);
 

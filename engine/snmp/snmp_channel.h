@@ -68,10 +68,12 @@ struct SnmpTicket {
   platform::SnmpOid oid;  // the OID asked; a walk's answers must lie past it
   uint32_t timeoutMs = 0;
   uint32_t retries = 0;
-  // An exchange's request: the wait after its first try before it goes again (snmp_resend.h);
-  // each try after waits twice the one before, and the request times out timeoutMs after it first
-  // left. 0: every try waits timeoutMs (the sweeps).
+  // The wait after the request's first try before it goes again (snmp_resend.h); each try after
+  // waits twice the one before, and the request times out spanMs after it first left: an
+  // exchange's asking its time-out, a sweep's question the time-out of each of its tries. 0:
+  // every try waits timeoutMs.
   uint32_t resendMs = 0;
+  uint32_t spanMs = 0;
   int32_t repetitions = 0;  // GETBULK: the rows asked for
   std::chrono::steady_clock::time_point sentAt;
 };
@@ -96,7 +98,9 @@ class SnmpChannel {
   // Sends a GET or GETNEXT for target to its address on the layer's port. oid is null when its
   // text did not convert. otherRetries, when not negative, asks an agent that does not answer
   // once more in the other version (v1, or v2c where the agent was taken to speak only v1), with
-  // so many retries; the layer set to v1 asks in v1 alone. Returns an SnmpSendStep.
+  // so many retries; the layer set to v1 asks in v1 alone. Such a sweep's question goes again as
+  // an exchange's request does (snmp_resend.h), its tries within the time-out of each. Returns an
+  // SnmpSendStep.
   int Send(const SnmpTarget& target, std::string_view community, const platform::SnmpOid* oid,
            uint32_t pduType, uint32_t timeoutCs, uint32_t retries, int32_t otherRetries = -1);
 
@@ -121,10 +125,9 @@ class SnmpChannel {
     platform::SnmpOutcome outcome = platform::SnmpOutcome::kTimeout;
     platform::SnmpVersion version = platform::SnmpVersion::kV2c;
     std::chrono::steady_clock::time_point sentAt;
-    std::chrono::steady_clock::time_point lastSentAt;  // when its last try left
     // When the reactor took it: the answer's time, whenever the waiting thread wakes.
     std::chrono::steady_clock::time_point receivedAt;
-    bool resent = false;  // a retry of the request had gone out before the reply came
+    uint32_t resends = 0;  // the retries of the request that had gone out before the reply came
     platform::SnmpPdu pdu;
   };
 

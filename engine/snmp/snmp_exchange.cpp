@@ -108,7 +108,7 @@ SnmpExchangeResult SnmpChannel::Exchange(const SnmpExchange& exchange, const Snm
     const bool converted = platform::SnmpOidFromText(exchange.oidText, oid);
     std::lock_guard lock(mutex);
     result.sendStep = Prepare(exchange.target, exchange.community, converted ? &oid : nullptr,
-                              exchange.pduType, exchange.timeoutCs, exchange.retries, ticket);
+                              exchange.pduType, exchange.timeoutCs, 0, ticket);
     if (result.sendStep != kSnmpSent) {
       record.state = kSnmpNotSent;
       return Ended(result, SnmpExchangeEnd::kNotSent);
@@ -117,7 +117,6 @@ SnmpExchangeResult SnmpChannel::Exchange(const SnmpExchange& exchange, const Snm
   ticket.exchange = true;
   SnmpAskContext context;
   context.timeoutMs = ticket.timeoutMs;
-  context.retries = exchange.retries;
   // The rows of the last answer, by which the next request is sized.
   context.rowBytes = FirstRowBytes(ticket.oid, exchange.rowsExpected != 0);
   context.rowsExpected = exchange.rowsExpected;
@@ -130,12 +129,14 @@ SnmpExchangeResult SnmpChannel::Exchange(const SnmpExchange& exchange, const Snm
   uint32_t id = 0;
 
   for (;;) {
+    const SnmpAskKind kind = SnmpAskKindOf(ask.type);
     ticket.type = ask.type;
     ticket.version = ask.version;
     ticket.repetitions = ask.repetitions;
-    ticket.retries = ask.retries;
-    ticket.resendMs = SnmpResendMs(
-        profile.pace, ask.type == SnmpPduType::kGetBulk ? ask.repetitions : 1, ticket.timeoutMs);
+    ticket.resendMs = SnmpResendMs(profile.pace, kind, ask.repetitions, ask.again, ticket.timeoutMs,
+                                   SnmpScaledMs(kSnmpUntimedResendMs));
+    ticket.retries = SnmpResendTries(ticket.resendMs, ticket.timeoutMs) - 1;
+    ticket.spanMs = ticket.timeoutMs;
     {
       std::lock_guard lock(mutex);
       if (!SnmpBudgetAllows(record)) {
@@ -167,10 +168,10 @@ SnmpExchangeResult SnmpChannel::Exchange(const SnmpExchange& exchange, const Snm
       continue;
     }
     Answered(record, unanswered);
-    // An answer to a request asked once more may be to either asking.
-    const bool resent = reply.resent || ask.sameRequest;
-    SnmpResendTimed(profile.pace, MicrosecondsBetween(reply.sentAt, reply.receivedAt),
-                    MicrosecondsBetween(reply.lastSentAt, reply.receivedAt), resent);
+    // An answer to a request asked once more may be to either asking: it was sent more than once.
+    const uint32_t resends = reply.resends + (ask.sameRequest ? 1 : 0);
+    SnmpResendAnswered(profile.pace, kind, MicrosecondsBetween(reply.sentAt, reply.receivedAt),
+                       resends);
     platform::SnmpPdu& pdu = reply.pdu;
     NoteVersion(profile, ask.version, reply.version, ask.v1AfterSilence);
     if (ask.type == SnmpPduType::kGetBulk && pdu.errorStatus != platform::kSnmpNoError) {
@@ -197,7 +198,7 @@ SnmpExchangeResult SnmpChannel::Exchange(const SnmpExchange& exchange, const Snm
     const uint64_t tookMs = MicrosecondsBetween(reply.sentAt, reply.receivedAt) / 1000;
     SnmpPaceAnswered(profile.pace, static_cast<uint32_t>(pdu.varbinds.size()),
                      static_cast<uint32_t>(std::min<uint64_t>(tookMs, UINT32_MAX)),
-                     ticket.timeoutMs, resent);
+                     ticket.timeoutMs, resends != 0);
     // Every row taken goes to the handler; the first that ends the walk says how.
     std::optional<SnmpExchangeEnd> end;
     size_t bytes = 0;

@@ -22,27 +22,6 @@ int32_t BulkRows(const SnmpAgentProfile& profile, const SnmpAskContext& context)
                            static_cast<int32_t>(std::min<uint32_t>(left, kSnmpBulkMaxRepetitions)));
 }
 
-// The tries of a request's two askings share what the record's retries gave them when every try
-// waited the whole time-out: its retries + 1, then twice as many. A request in a form the agent
-// answers takes the larger share first, sent again quickly where a datagram was lost; one in a
-// form the agent may not answer at all (v2c to an agent that answered only v1, GETBULK to one not
-// known to answer it) takes the smaller, and its asking otherwise the larger.
-uint32_t AllTries(const SnmpAskContext& context) { return 3 * (context.retries + 1); }
-
-bool MayGoUnanswered(const SnmpAsk& ask, const SnmpAgentProfile& profile) {
-  const bool maybeV1 = ask.version == SnmpVersion::kV2c && profile.v1Answers && !profile.v1Only;
-  const bool maybeNoBulk = ask.type == SnmpPduType::kGetBulk && profile.bulk != kBulkUsable;
-  return maybeV1 || maybeNoBulk;
-}
-
-// The retries of a request's first asking.
-uint32_t FirstAskingRetries(const SnmpAsk& ask, const SnmpAgentProfile& profile,
-                            const SnmpAskContext& context) {
-  const uint32_t tries =
-      MayGoUnanswered(ask, profile) ? context.retries + 1 : 2 * (context.retries + 1);
-  return tries - 1;
-}
-
 // A walk's request by GETNEXT, one row.
 void ByGetNext(SnmpAsk& ask) {
   ask.type = SnmpPduType::kGetNext;
@@ -63,7 +42,6 @@ SnmpAsk SnmpFirstAsk(const SnmpAgentProfile& profile, uint32_t pduType, SnmpVers
     ask.type = SnmpPduType::kGetBulk;
     ask.repetitions = BulkRows(profile, context);
   }
-  ask.retries = FirstAskingRetries(ask, profile, context);
   return ask;
 }
 
@@ -91,8 +69,6 @@ SnmpAsk SnmpNextAsk(const SnmpAsk& last, SnmpHeard heard, SnmpAgentProfile& prof
       }
       next.sameRequest = next.type == last.type && next.version == last.version &&
                          next.repetitions == last.repetitions;
-      // The tries its first asking left.
-      next.retries = AllTries(context) - (last.retries + 1) - 1;
       return next;
     case SnmpHeard::kTooBig:
       // An agent that cannot fit the rows asked for in its answer is asked for fewer, and its
@@ -101,17 +77,20 @@ SnmpAsk SnmpNextAsk(const SnmpAsk& last, SnmpHeard heard, SnmpAgentProfile& prof
       if (next.repetitions == 0) ByGetNext(next);
       next.again = false;
       next.sameRequest = false;
-      next.retries = FirstAskingRetries(next, profile, context);
       return next;
     case SnmpHeard::kRefused:
-      // An agent that refuses GETBULK (old firmware, small embedded agents): the same rows with
-      // GETNEXT, and the rest of the walk so.
-      if (profile.bulk != kBulkUsable) profile.bulk = kBulkRefused;
+      // An agent that refuses GETBULK (old firmware, small embedded agents) is asked the same
+      // rows with GETNEXT. A busy agent may answer genErr once: only a second refusal since the
+      // agent last answered a GETBULK makes the rest of the walk, and the agent's later walks, go
+      // by GETNEXT.
+      if (profile.bulkRefusals < UINT8_MAX) ++profile.bulkRefusals;
+      if (profile.bulkRefusals >= 2) {
+        profile.bulk = kBulkRefused;
+        next.nextOnly = true;
+      }
       ByGetNext(next);
-      next.nextOnly = true;
       next.again = false;
       next.sameRequest = false;
-      next.retries = FirstAskingRetries(next, profile, context);
       return next;
     case SnmpHeard::kAnswered:
       break;
@@ -119,6 +98,7 @@ SnmpAsk SnmpNextAsk(const SnmpAsk& last, SnmpHeard heard, SnmpAgentProfile& prof
   if (bulk) {
     profile.bulk = kBulkUsable;
     profile.bulkSilences = 0;
+    profile.bulkRefusals = 0;
   }
   next.again = false;
   next.sameRequest = false;
@@ -130,7 +110,6 @@ SnmpAsk SnmpNextAsk(const SnmpAsk& last, SnmpHeard heard, SnmpAgentProfile& prof
   } else {
     ByGetNext(next);
   }
-  next.retries = FirstAskingRetries(next, profile, context);
   return next;
 }
 

@@ -14,16 +14,14 @@
 //   after a silence, or, while the agent is not known to answer GETBULK, by GETNEXT (a second
 //   GETBULK unanswered around answered GETNEXTs marks it as one that does not). Asked unchanged,
 //   it is the same request sent again and keeps its id, so that a late answer to the asking
-//   before counts; changed, a late answer to the one before is no answer to it.
-// - Tries: a request's two askings share the tries the record's retries gave them when every try
-//   waited the whole time-out (its retries + 1, then twice as many), and each asking's tries are
-//   sent again sooner and sooner apart (snmp_resend.h). A request in a form the agent answers
-//   takes the larger share first, so that a lost datagram rarely costs a time-out; one in a form
-//   the agent may not answer at all (v2c to an agent that answered only v1, GETBULK to one not
-//   known to answer it) takes the smaller first, and its asking in the other form the larger.
+//   before counts; changed, a late answer to the one before is no answer to it. Each asking's
+//   tries go out within the record's time-out as snmp_resend.h says.
 // - tooBig: the same rows with fewer in the answer, or by GETNEXT when one row did not fit.
-// - Another error status to a GETBULK: the agent refuses GETBULK; the rest of the walk, and every
-//   later walk of the agent, goes by GETNEXT.
+// - Another error status to a GETBULK: the same rows by GETNEXT. An agent refuses GETBULK for
+//   good only once it refused a second since it last answered one (a busy agent may answer genErr
+//   once): the walk asks GETBULK again after the GETNEXT, and after a second refusal goes on by
+//   GETNEXT, as do the agent's later walks (until a later search tries GETBULK once more,
+//   snmp_request_state.h).
 // - An answer whose rows go on with the walk: the rows after them, by GETBULK unless the agent
 //   speaks v1 or refused it, with the rows its pace gives.
 
@@ -40,14 +38,13 @@ struct SnmpAsk {
   platform::SnmpPduType type = platform::SnmpPduType::kGet;
   platform::SnmpVersion version = platform::SnmpVersion::kV2c;
   int32_t repetitions = 0;  // GETBULK: the rows asked for
-  uint32_t retries = 0;     // the tries after the first
   // The same rows asked once more after a silence: a second silence in a row is the agent's.
   bool again = false;
   // Asked once more unchanged: the same request, sent with the id it had.
   bool sameRequest = false;
   // Asked in v1 because the same went unanswered in v2c: an answer makes the agent v1-only.
   bool v1AfterSilence = false;
-  bool nextOnly = false;  // the agent refused this walk's GETBULK: the rest goes by GETNEXT
+  bool nextOnly = false;  // the agent refuses GETBULK: the rest of the walk goes by GETNEXT
 };
 
 // What the agent did with the last request.
@@ -61,7 +58,6 @@ enum class SnmpHeard : uint8_t {
 // What the exchange knows besides the profile: the request's settings and the walk so far.
 struct SnmpAskContext {
   uint32_t timeoutMs = 0;  // the record's time-out, as the layer's clock runs it
-  uint32_t retries = 0;    // the record's retries
   size_t rowBytes = 0;     // about what a row of the column takes in an answer
   // A column whose rows the caller counted: no request asks more than are still to come and the
   // one past them. 0: not known.

@@ -153,11 +153,10 @@ struct SnmpExchange {
   std::string_view oidText;
   uint32_t pduType = kSnmpPduGet;       // kSnmpPduGet, kSnmpPduGetNext or kSnmpPduWalk
   uint32_t waitMs = kSnmpAnswerWaitMs;  // the most silence of the session before giving up
-  // Each request's time-out (hundredths of a second), the longest it waits, and the retries that
-  // its tries within it come from: the poll's settings for the record. The wait is never shorter
-  // than a request's time-out.
+  // Each request's time-out (hundredths of a second), the longest one asking of it waits, its
+  // tries going out within it as the agent's answer times say (snmp_resend.h): the poll's setting
+  // for the record. The wait is never shorter than a request's time-out.
   uint16_t timeoutCs = kSnmpRequestTimeoutCs;
-  uint16_t retries = kSnmpRequestRetries;
   // A walk of a column whose rows the caller can count (one per interface): no request asks for
   // more rows than are still to come and the one past them. 0: not known.
   uint32_t rowsExpected = 0;

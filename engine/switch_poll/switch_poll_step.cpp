@@ -55,9 +55,9 @@ StepOutcome SwitchPollStep::Ask(uint32_t code, std::string_view oidText,
   exchange.oidText = oidText;
   exchange.pduType = SwitchQueryPdu(query.shape);
   exchange.waitMs = query.waitMs;
-  // The hub's own time-out and retries, as its sweep request had: a lost datagram costs a retry.
+  // The hub's own time-out, as its sweep request had: each asking of a request waits it, its
+  // tries going out within it.
   if (hub.snmpTimeout != 0) exchange.timeoutCs = hub.snmpTimeout;
-  exchange.retries = hub.snmpRetries;
   if (query.perPort) exchange.rowsExpected = static_cast<uint32_t>(HubInterfaces().size());
   // The column travels with the ask: the row's, or the one the poll named.
   platform::SnmpOid named;

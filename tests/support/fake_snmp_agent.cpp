@@ -63,6 +63,7 @@ void FakeSnmpAgent::SetFaults(const Faults& faults) {
   std::lock_guard lock(mutex_);
   faults_ = faults;
   loss_.seed(faults.lossSeed);
+  jitter_.seed(faults.lossSeed);
   lost_ = 0;
   heard_ = 0;
 }
@@ -186,6 +187,7 @@ SnmpMessage FakeSnmpAgent::BulkAnswer(const SnmpMessage& request) {
 void FakeSnmpAgent::Reply(const SnmpMessage& message, const sockaddr_in& to) {
   Faults faults;
   bool lost = false;
+  uint32_t jitterMs = 0;
   {
     std::lock_guard lock(mutex_);
     faults = faults_;
@@ -193,9 +195,10 @@ void FakeSnmpAgent::Reply(const SnmpMessage& message, const sockaddr_in& to) {
       lost = true;
       ++lost_;
     }
+    if (faults.jitterMs != 0) jitterMs = jitter_() % (faults.jitterMs + 1);
   }
-  const uint32_t holdMs =
-      faults.delayMs + faults.delayPerRowMs * static_cast<uint32_t>(message.pdu.varbinds.size());
+  const uint32_t holdMs = faults.delayMs + jitterMs +
+                          faults.delayPerRowMs * static_cast<uint32_t>(message.pdu.varbinds.size());
   if (holdMs != 0) std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
   std::vector<uint8_t> bytes;
   if (!platform::SnmpEncodeMessage(message, bytes)) return;

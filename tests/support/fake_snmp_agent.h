@@ -3,7 +3,7 @@
 // to do: answer twice, answer from another port, answer with another community, send bytes that
 // do not decode, answer late by an exact amount, or not answer at all; and what a real network
 // and real agents do that the lab does not (Faults): lose answers, fall silent partway, refuse
-// answers above a size, take a fixed time and a time per row for each answer.
+// answers above a size, take a fixed time and a time per row for each answer, jitter.
 
 #include <netinet/in.h>
 
@@ -48,9 +48,11 @@ class FakeSnmpAgent {
     uint32_t silentAfter = 0;
     // An answer whose message is larger than this many bytes becomes tooBig (0: any size).
     size_t tooBigAbove = 0;
-    // Each answer is held delayMs, and delayPerRowMs more for each of its variables.
+    // Each answer is held delayMs, and delayPerRowMs more for each of its variables, and up to
+    // jitterMs more, evenly spread, by a generator seeded with lossSeed.
     uint32_t delayMs = 0;
     uint32_t delayPerRowMs = 0;
+    uint32_t jitterMs = 0;
   };
   void SetFaults(const Faults& faults);
   // The answers the faults dropped so far.
@@ -81,16 +83,28 @@ class FakeSnmpAgent {
   uint16_t port_ = 0;
   std::atomic<bool> stopping_{false};
   std::mutex calling_;  // held while a responder runs
-  std::mutex mutex_;    // guards responder_, objects_, received_, faults_, loss_, lost_, heard_
+  // guards responder_, objects_, received_, faults_, loss_, jitter_, lost_, heard_
+  std::mutex mutex_;
   Responder responder_;
   std::map<platform::SnmpOid, platform::SnmpValue> objects_;
   std::vector<std::vector<uint8_t>> received_;
   Faults faults_;
   std::mt19937 loss_{1};
+  std::mt19937 jitter_{1};
   uint32_t lost_ = 0;
   uint32_t heard_ = 0;  // requests since the faults were set
   std::thread thread_;
 };
+
+// The agent's answer to `request` with the error `status`, naming variable `index` (0: none).
+inline platform::SnmpMessage ErrorAnswer(const platform::SnmpMessage& request, int32_t status,
+                                         int32_t index = 1) {
+  platform::SnmpMessage answer = request;
+  answer.pdu.type = platform::SnmpPduType::kResponse;
+  answer.pdu.errorStatus = status;
+  answer.pdu.errorIndex = index;
+  return answer;
+}
 
 // Gives the agent a responder for as long as it lives, then the default again. A responder that
 // uses a test's own variables is given through one declared after them, so that a request that

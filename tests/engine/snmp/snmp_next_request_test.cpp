@@ -19,7 +19,6 @@ using platform::SnmpPduType;
 using platform::SnmpVersion;
 
 constexpr uint32_t kTimeoutMs = 2000;
-constexpr uint32_t kRetries = 1;
 constexpr size_t kRowBytes = 40;  // 35 rows fit in an answer
 
 // A request as a short text: "get", "next", "bulk 35"; " v1" when in v1; " resent" when asked
@@ -36,7 +35,6 @@ std::string Wire(const SnmpAsk& ask) {
 SnmpAskContext Context(uint32_t rowsExpected = 0) {
   SnmpAskContext context;
   context.timeoutMs = kTimeoutMs;
-  context.retries = kRetries;
   context.rowBytes = kRowBytes;
   context.rowsExpected = rowsExpected;
   return context;
@@ -146,11 +144,21 @@ TEST(SnmpNextRequestTest, EachReplyOfTheAgentDecidesTheNextRequest) {
        kSnmpPduWalk,
        {kTooBig, kTooBig, kTooBig, kTooBig, kTooBig, kTooBig},
        {"bulk 35", "bulk 17", "bulk 8", "bulk 4", "bulk 2", "bulk 1", "next"}},
-      {"a refused GETBULK goes by GETNEXT for the rest of the walk",
+      {"a refused GETBULK's rows go by GETNEXT, the next request by GETBULK again",
        {},
        kSnmpPduWalk,
        {kRefused, kRows, kRows},
-       {"bulk 35", "next", "next", "next"}},
+       {"bulk 35", "next", "bulk 35", "bulk 35"}},
+      {"a second refusal: the rest of the walk goes by GETNEXT",
+       Bulk(kBulkUsable),
+       kSnmpPduWalk,
+       {kRefused, kRows, kRefused, kRows, kRows},
+       {"bulk 35", "next", "bulk 35", "next", "next", "next"}},
+      {"a GETBULK answered between two refusals: neither is believed",
+       {},
+       kSnmpPduWalk,
+       {kRefused, kRows, kRows, kRefused, kRows},
+       {"bulk 35", "next", "bulk 35", "bulk 35", "next", "bulk 35"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -159,39 +167,16 @@ TEST(SnmpNextRequestTest, EachReplyOfTheAgentDecidesTheNextRequest) {
   }
 }
 
-// A request's two askings share the tries they had when every try waited the time-out (the
-// record's retries + 1, then twice as many): one in a form the agent answers takes the larger
-// share first; one the agent may not answer at all, the smaller, and its asking in the other form
-// the larger.
-TEST(SnmpNextRequestTest, TheTwoAskingsOfARequestShareItsTries) {
-  struct Case {
-    const char* name;
-    SnmpAgentProfile profile;
-    uint32_t pduType;
-    uint32_t firstRetries;
-  };
-  const Case cases[] = {
-      {"a GET", {}, kSnmpPduGet, 2 * kRetries + 1},
-      {"GETBULK to an agent that answers it", Bulk(kBulkUsable), kSnmpPduWalk, 2 * kRetries + 1},
-      {"GETBULK to an agent not known to answer it", {}, kSnmpPduWalk, kRetries},
-      {"v2c to an agent that answered only v1", V1Answers(), kSnmpPduGet, kRetries},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    SnmpAgentProfile profile = c.profile;
-    const SnmpAskContext context = Context();
-    const SnmpAsk first = SnmpFirstAsk(profile, c.pduType, SnmpVersion::kV2c, context);
-    const SnmpAsk again = SnmpNextAsk(first, kSilence, profile, context);
-    EXPECT_EQ(first.retries, c.firstRetries);
-    EXPECT_EQ(first.retries + again.retries + 2, (kRetries + 1) + (2 * kRetries + 2));
-  }
-}
-
 // What the agent showed stays in its profile for the walks after: GETBULK refused or answered,
 // and the size of answer that tooBig taught.
 TEST(SnmpNextRequestTest, TheProfileKeepsWhatTheRepliesTaught) {
+  SnmpAgentProfile once;
+  Asked(once, kSnmpPduWalk, {kRefused, kRows});
+  EXPECT_NE(once.bulk, kBulkRefused);
+  EXPECT_EQ(Asked(once, kSnmpPduWalk, {}), std::vector<std::string>{"bulk 35"});
+
   SnmpAgentProfile refused;
-  Asked(refused, kSnmpPduWalk, {kRefused});
+  Asked(refused, kSnmpPduWalk, {kRefused, kRows, kRefused});
   EXPECT_EQ(refused.bulk, kBulkRefused);
   EXPECT_EQ(Asked(refused, kSnmpPduWalk, {}), std::vector<std::string>{"next"});
 
@@ -203,6 +188,34 @@ TEST(SnmpNextRequestTest, TheProfileKeepsWhatTheRepliesTaught) {
   SnmpAgentProfile small;
   Asked(small, kSnmpPduWalk, {kTooBig, kTooBig, kRows});
   EXPECT_EQ(Asked(small, kSnmpPduWalk, {}), std::vector<std::string>{"bulk 8"});
+}
+
+// A refusal is tried again at the next search, where it costs one request: a second refusal there
+// confirms it at once, an answer unlearns it. An agent that left GETBULK unanswered is not asked it
+// again: each try would cost a time-out.
+TEST(SnmpNextRequestTest, ANextSearchTriesARefusedGetBulkOnce) {
+  struct Case {
+    const char* name;
+    std::vector<SnmpHeard> learnt;  // the replies of the search before
+    std::vector<SnmpHeard> heard;   // the replies of the next search
+    std::vector<std::string> wire;
+  };
+  const Case cases[] = {
+      {"refused again",
+       {kRefused, kRows, kRefused},
+       {kRefused, kRows},
+       {"bulk 35", "next", "next"}},
+      {"answered now", {kRefused, kRows, kRefused}, {kRows}, {"bulk 35", "bulk 35"}},
+      {"left unanswered before", {kSilence, kRows, kSilence, kRows}, {kRows}, {"next", "next"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SnmpRequestState request;
+    Asked(request.profile, kSnmpPduWalk, c.learnt);
+    ASSERT_EQ(request.profile.bulk, kBulkRefused);
+    SnmpRequestRenew(request);
+    EXPECT_EQ(Asked(request.profile, kSnmpPduWalk, c.heard), c.wire);
+  }
 }
 
 }  // namespace

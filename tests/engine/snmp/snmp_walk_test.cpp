@@ -1,8 +1,7 @@
 // Walks and versions of the request layer against the in-process agent: GETBULK to a v2c agent
-// and GETNEXT to a v1 one, the wait that limits silence rather than the whole walk, lost and late
-// answers and what a loss costs, an agent slower than its resends would be, an agent that falls
-// silent, answers that do not move on, an agent that cannot fit its rows, a column without end,
-// and the v1 question after a v2c silence.
+// and GETNEXT to a v1 one, the wait that limits silence rather than the whole walk, answers that
+// do not move on, an agent that cannot fit its rows or does not do GETBULK, a slow agent, a lost
+// answer's rows, a column without end, and the v1 question after a v2c silence.
 
 #include <gtest/gtest.h>
 
@@ -14,11 +13,13 @@
 #include <thread>
 #include <vector>
 
+#include "engine/snmp/snmp_resend.h"
 #include "engine/switch_poll/switch_discovery.h"
 #include "engine/switch_poll/switch_poll_scan.h"
 #include "platform/snmp/snmp_codec.h"
 #include "platform/win_error.h"
 #include "tests/engine/snmp/snmp_poll_fixture.h"
+#include "tests/engine/snmp/snmp_walk_fixture.h"
 #include "tests/support/fake_snmp_agent.h"
 
 namespace kestrin::testing {
@@ -30,92 +31,7 @@ using platform::SnmpPduType;
 using platform::SnmpSyntax;
 using platform::SnmpVersion;
 
-constexpr char kSysDescr[] = "1.3.6.1.2.1.1.1.0";
-constexpr char kColumn[] = "1.3.6.1.2.1.17.4.3.1.2";
-constexpr char kAfter[] = "1.3.6.1.2.1.17.4.3.1.3.1";
-
-std::string Row(int i) {
-  return std::string(kColumn) + ".0.27.33.0." + std::to_string(i / 256) + "." +
-         std::to_string(i % 256);
-}
-
-class SnmpWalkTest : public SnmpLayerFixture {
- protected:
-  void SetUp() override {
-    SnmpLayerFixture::SetUp();
-    agent_.SetObject(kSysDescr, platform::SnmpBytesValue(SnmpSyntax::kOctetString, "fake hub"));
-    agent_.SetObject(kAfter, platform::SnmpIntegerValue(3));
-    UseAgent(agent_.Port(), 10);  // GET wait 600 ms, request time-out 500 ms, walk 1.8 s
-  }
-
-  void Rows(int count) {
-    for (int i = 1; i <= count; ++i) agent_.SetObject(Row(i), platform::SnmpIntegerValue(i % 48));
-  }
-
-  // The requests the agent received, decoded.
-  std::vector<SnmpMessage> Requests() {
-    std::vector<SnmpMessage> requests;
-    for (const auto& datagram : agent_.Received()) {
-      SnmpMessage m;
-      if (platform::SnmpDecodeMessage(datagram, m)) requests.push_back(m);
-    }
-    return requests;
-  }
-
-  // Asks the column on the shared session as `pduType` (a walk, or one GETNEXT) and waits for the
-  // exchange's end. `getNextOnly`: the record's agent is known not to answer GETBULK.
-  PolledRecord& Walk(uint32_t pduType, SnmpExchangeResult* ended = nullptr,
-                     bool getNextOnly = false) {
-    EXPECT_EQ(SnmpSessionOpen(SnmpApiCallback4), 0);
-    PolledRecord& hub = Record(kColumn);
-    if (getNextOnly) hub.request.profile.bulk = kBulkRefused;
-    const SnmpExchangeResult result = Exchange(hub, "public", kColumn, pduType);
-    if (ended) *ended = result;
-    return hub;
-  }
-
-  // The walk of the column for the record, as a poll asks it.
-  static SnmpExchange ColumnWalk(PolledRecord& record) {
-    SnmpExchange walk;
-    walk.target = record.Target();
-    walk.community = "public";
-    walk.oidText = kColumn;
-    walk.pduType = kSnmpPduWalk;
-    walk.waitMs = kSnmpWalkWaitMs;
-    return walk;
-  }
-
-  // Walks the column again for the same record (what its agent's profile learnt stays).
-  void WalkAgain(PolledRecord& hub) {
-    ASSERT_EQ(Exchange(hub, "public", kColumn, kSnmpPduWalk).end, SnmpExchangeEnd::kDone);
-  }
-
-  // Every answer 100 ms late.
-  void Slow() {
-    agent_.SetResponder(
-        [](FakeSnmpAgent& agent, const SnmpMessage& request, const sockaddr_in& from) {
-          std::this_thread::sleep_for(100ms);
-          agent.Reply(agent.Answer(request), from);
-        });
-  }
-
-  // Asks for the description as a sweep does, with the v1 question after a v2c silence, and waits
-  // for the sweep's end.
-  PolledRecord& Sweep() {
-    EXPECT_EQ(SnmpSessionOpen(SnmpApiCallback3), 0);
-    SnmpSharedSession.responseHandler = TestDispatch;
-    PolledRecord& hub = Record();
-    SnmpSharedSession.completionEvent.Reset();
-    SnmpSharedSession.outstandingCount = 2;
-    EXPECT_EQ(SnmpSweepRequest(hub.Target(), "public", kSysDescr, 20, 0, kSnmpSwitchSweepWaitMs),
-              kSnmpSent);
-    if (--SnmpSharedSession.outstandingCount == 0) SnmpSharedSession.completionEvent.Set();
-    EXPECT_EQ(SnmpWaitShared(kSnmpSwitchSweepWaitMs), kSnmpWaitSignalled);
-    return hub;
-  }
-
-  FakeSnmpAgent agent_;
-};
+class SnmpWalkTest : public SnmpWalkFixture {};
 
 TEST_F(SnmpWalkTest, AWalkOfAV2cAgentTakesManyRowsPerRequest) {
   Rows(500);
@@ -196,181 +112,6 @@ TEST_F(SnmpWalkTest, ASlowWalkGoesOnToItsEnd) {
   EXPECT_EQ(ended.rows, 40u);
   EXPECT_EQ(hub.request.state, kSnmpAnswered);
   EXPECT_EQ(hub.rows.size(), 40u);
-}
-
-// An answer to an earlier try of a request counts, whenever it comes: after a resend went out
-// within the request's time-out, or after the time-out, while the same request is asked once more
-// with the same id. The agent answers one request only late and leaves every later copy of it
-// unanswered; the walk reads every row once and asks that request no third time.
-TEST_F(SnmpWalkTest, ALateAnswerToAnEarlierTryIsTaken) {
-  Rows(30);
-  struct Case {
-    const char* name;
-    uint32_t divisor;  // the request's time-out is 2 s divided by it
-    int holdMs;        // how late the held answer comes
-    size_t logged;     // requests left unanswered through their time-out
-  };
-  const Case cases[] = {
-      {"after a resend, within the time-out", 1, 400, 0},
-      {"after the time-out", 10, 300, 1},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    UseAgent(agent_.Port(), c.divisor);
-    std::mutex mutex;
-    std::map<uint32_t, int> copies;  // by request id
-    uint32_t held = 0;
-    const ScopedResponder answering(
-        agent_, [&](FakeSnmpAgent& agent, const SnmpMessage& request, const sockaddr_in& from) {
-          {
-            std::lock_guard lock(mutex);
-            if (++copies[static_cast<uint32_t>(request.pdu.requestId)] > 1) return;
-            if (copies.size() == 10) held = static_cast<uint32_t>(request.pdu.requestId);
-          }
-          if (held == static_cast<uint32_t>(request.pdu.requestId)) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(c.holdMs));
-          }
-          agent.Reply(agent.Answer(request), from);
-        });
-    const size_t loggedBefore = Logged().size();
-    ASSERT_EQ(SnmpSessionOpen(SnmpApiCallback4), 0);
-    PolledRecord& hub = Record(kColumn);
-    hub.request.profile.bulk = kBulkRefused;
-    SnmpExchange walk = ColumnWalk(hub);
-    walk.timeoutCs = 200;
-    walk.retries = 1;
-    const SnmpExchangeResult ended = SnmpSharedExchange(walk, KeepRows(hub));
-    SnmpSessionClose();
-    EXPECT_EQ(ended.end, SnmpExchangeEnd::kDone);
-    ASSERT_EQ(hub.rows.size(), 30u);
-    for (int i = 0; i < 30; ++i) ASSERT_EQ(platform::SnmpOidToText(hub.rows[i].name), Row(i + 1));
-    std::lock_guard lock(mutex);
-    EXPECT_EQ(copies.size(), 31u) << "a request asked anew";
-    ASSERT_NE(held, 0u);
-    EXPECT_GE(copies[held], 2) << "the held request was sent again";
-    EXPECT_LE(copies[held], 6) << "more tries than the request's time-out and retries give";
-    EXPECT_EQ(Logged().size() - loggedBefore, c.logged);
-  }
-}
-
-// With one answer in ten lost (by a fixed seed, with two and three losses in a row among them),
-// each loss costs less than three answer times of the agent, not the request's time-out: the lost
-// answer's request goes again after about half its answer time more, and a second try lost waits
-// twice that. Times are the agent's, at each request's arrival: an answered request is followed by
-// the next after an answer's time and the walk's turn, a lost one by its resend.
-TEST_F(SnmpWalkTest, ALostAnswerCostsLessThanThreeAnswerTimes) {
-  using Clock = std::chrono::steady_clock;
-  UseAgent(agent_.Port(), 1);
-  Rows(60);
-  struct Heard {
-    Clock::time_point at;
-    bool lost;
-  };
-  std::mutex mutex;
-  std::vector<Heard> heard;
-  const ScopedResponder answering(
-      agent_, [&](FakeSnmpAgent& agent, const SnmpMessage& request, const sockaddr_in& from) {
-        const Clock::time_point at = Clock::now();
-        const uint32_t lostBefore = agent.Lost();
-        agent.Reply(agent.Answer(request), from);
-        std::lock_guard lock(mutex);
-        heard.push_back({at, agent.Lost() != lostBefore});
-      });
-  ASSERT_EQ(SnmpSessionOpen(SnmpApiCallback4), 0);
-  PolledRecord& hub = Record(kColumn);
-  hub.request.profile.bulk = kBulkRefused;
-  SnmpExchange walk = ColumnWalk(hub);
-  walk.timeoutCs = 200;  // 2 s, as a search gives a hub at least
-  walk.retries = 1;
-  // 100 ms an answer, long against a loaded machine's delays; the agent's time is learnt over
-  // answers without loss first.
-  agent_.SetFaults({.delayMs = 100});
-  SnmpExchange get = walk;
-  get.oidText = kSysDescr;
-  get.pduType = kSnmpPduGet;
-  for (int i = 0; i < 15; ++i) {
-    ASSERT_EQ(SnmpSharedExchange(get, [](const platform::SnmpVarBind&) { return false; }).end,
-              SnmpExchangeEnd::kDone);
-  }
-  agent_.SetFaults({.lossOneIn = 10, .lossSeed = 3, .delayMs = 100});
-  {
-    std::lock_guard lock(mutex);
-    heard.clear();
-  }
-  hub.rows.clear();
-  ASSERT_EQ(SnmpSharedExchange(walk, KeepRows(hub)).end, SnmpExchangeEnd::kDone);
-  EXPECT_EQ(hub.rows.size(), 60u);
-  std::lock_guard lock(mutex);
-  std::vector<Clock::duration> answered, lost;
-  for (size_t i = 0; i + 1 < heard.size(); ++i) {
-    (heard[i].lost ? lost : answered).push_back(heard[i + 1].at - heard[i].at);
-  }
-  ASSERT_GE(lost.size(), 3u);
-  std::sort(answered.begin(), answered.end());
-  const Clock::duration answerTime = answered[answered.size() / 2];
-  Clock::duration lossCost{};
-  for (const Clock::duration d : lost) lossCost += d;
-  lossCost /= static_cast<int>(lost.size());
-  // A loaded machine may have made one answer far slower than the rest: the first resend then
-  // waits that answer's time, as the agent's longest.
-  const Clock::duration longest = std::chrono::microseconds(hub.request.profile.pace.longestUs);
-  EXPECT_LE(lossCost, std::max<Clock::duration>(3 * answerTime, longest + answerTime))
-      << std::chrono::duration_cast<std::chrono::milliseconds>(lossCost).count() << " ms a loss, "
-      << std::chrono::duration_cast<std::chrono::milliseconds>(answerTime).count()
-      << " ms an answer, the longest "
-      << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count() << " ms";
-}
-
-// An agent that answers every request after 1.5 s, under a 2 s time-out, is sent no request twice:
-// nothing is resent before the time-out while its time is not known, nor sooner than its answers
-// come once it is.
-TEST_F(SnmpWalkTest, AnAgentSlowerThanItsResendsWouldBeIsSentNoRequestTwice) {
-  UseAgent(agent_.Port(), 1);
-  Rows(2);
-  agent_.SetFaults({.delayMs = 1500});
-  ASSERT_EQ(SnmpSessionOpen(SnmpApiCallback4), 0);
-  PolledRecord& hub = Record(kColumn);
-  hub.request.profile.bulk = kBulkRefused;
-  SnmpExchange get = ColumnWalk(hub);
-  get.oidText = kSysDescr;
-  get.pduType = kSnmpPduGet;
-  get.timeoutCs = 200;
-  get.retries = 1;
-  ASSERT_EQ(SnmpSharedExchange(get, KeepRows(hub)).end, SnmpExchangeEnd::kDone);
-  SnmpExchange walk = ColumnWalk(hub);
-  walk.timeoutCs = 200;
-  walk.retries = 1;
-  ASSERT_EQ(SnmpSharedExchange(walk, KeepRows(hub)).end, SnmpExchangeEnd::kDone);
-  EXPECT_EQ(hub.rows.size(), 2u);
-  std::set<int32_t> ids;
-  for (const SnmpMessage& m : Requests()) ids.insert(m.pdu.requestId);
-  EXPECT_EQ(Requests().size(), 4u) << "the description, two rows and the one past them";
-  EXPECT_EQ(ids.size(), Requests().size()) << "a request sent twice";
-}
-
-// A request whose every try goes unanswered through its time-out is asked once more, its tries
-// shared between the two askings (two, then one, for a record without retries); a second in a row
-// unanswered means the agent is gone: the walk ends there with the rows it read, and so does the
-// poll whose budget it counts against (every later exchange of the record ends at once).
-TEST_F(SnmpWalkTest, TwoUnansweredRequestsInARowEndThePoll) {
-  Rows(40);
-  agent_.SetFaults({.silentAfter = 3});
-  ASSERT_EQ(SnmpSessionOpen(SnmpApiCallback4), 0);
-  PolledRecord& hub = Record(kColumn);
-  hub.request.profile.bulk = kBulkRefused;
-  SnmpPollBudget budget;
-  budget.requestsLeft = 1000;
-  budget.deadline = std::chrono::steady_clock::now() + 1h;
-  hub.request.budget = &budget;
-  SnmpExchangeResult ended = Exchange(hub, "public", kColumn, kSnmpPduWalk);
-  EXPECT_EQ(ended.end, SnmpExchangeEnd::kNoAnswer);
-  EXPECT_EQ(ended.rows, 3u);
-  EXPECT_EQ(budget.spent.load(), kBudgetSilent);
-  EXPECT_EQ(agent_.Received().size(), 6u) << "three rows, two tries and one";
-  ended = Exchange(hub, "public", kSysDescr, kSnmpPduGet);
-  hub.request.budget = nullptr;
-  EXPECT_EQ(ended.end, SnmpExchangeEnd::kBudgetSpent);
-  EXPECT_EQ(agent_.Received().size(), 6u) << "asked after the agent was gone";
 }
 
 // An agent that answers with the OID it was asked for, or an earlier one, would be asked without
@@ -462,18 +203,12 @@ TEST_F(SnmpWalkTest, AColumnWithoutEndIsCutAtTheRowLimit) {
 // An agent that answers tooBig to the rows asked is asked again for fewer, until they fit.
 TEST_F(SnmpWalkTest, AnAgentThatCannotFitTheRowsIsAskedForFewer) {
   Rows(100);
-  agent_.SetResponder(
-      [](FakeSnmpAgent& agent, const SnmpMessage& request, const sockaddr_in& from) {
-        if (request.pdu.type == SnmpPduType::kGetBulk && request.pdu.errorIndex > 10) {
-          SnmpMessage answer = request;
-          answer.pdu.type = SnmpPduType::kResponse;
-          answer.pdu.errorStatus = platform::kSnmpTooBig;
-          answer.pdu.errorIndex = 0;
-          agent.Reply(answer, from);
-          return;
-        }
-        agent.Reply(agent.Answer(request), from);
-      });
+  agent_.SetResponder([](FakeSnmpAgent& agent, const SnmpMessage& request,
+                         const sockaddr_in& from) {
+    const bool tooBig = request.pdu.type == SnmpPduType::kGetBulk && request.pdu.errorIndex > 10;
+    agent.Reply(tooBig ? ErrorAnswer(request, platform::kSnmpTooBig, 0) : agent.Answer(request),
+                from);
+  });
   PolledRecord& hub = Walk(kSnmpPduWalk);
   EXPECT_EQ(hub.request.state, kSnmpAnswered);
   EXPECT_EQ(hub.rows.size(), 100u);
@@ -481,7 +216,8 @@ TEST_F(SnmpWalkTest, AnAgentThatCannotFitTheRowsIsAskedForFewer) {
 
 // An agent that does not do GETBULK (old firmware, small embedded agents) is walked with GETNEXT:
 // whether it leaves GETBULK unanswered or refuses it with an error status, every row is found, and
-// the record's later walks go by GETNEXT from the start.
+// once a second GETBULK went unanswered or was refused, the record's later walks go by GETNEXT
+// from the start.
 TEST_F(SnmpWalkTest, AnAgentWithoutGetBulkIsWalkedWithGetNext) {
   Rows(30);
   struct Case {
@@ -491,7 +227,7 @@ TEST_F(SnmpWalkTest, AnAgentWithoutGetBulkIsWalkedWithGetNext) {
   };
   const Case cases[] = {
       {"leaves GETBULK unanswered", false, 2},
-      {"answers GETBULK with genErr", true, 1},
+      {"answers GETBULK with genErr", true, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -500,11 +236,7 @@ TEST_F(SnmpWalkTest, AnAgentWithoutGetBulkIsWalkedWithGetNext) {
           if (request.pdu.type != SnmpPduType::kGetBulk) {
             agent.Reply(agent.Answer(request), from);
           } else if (c.answersWithError) {
-            SnmpMessage answer = request;
-            answer.pdu.type = SnmpPduType::kResponse;
-            answer.pdu.errorStatus = platform::kSnmpGenErr;
-            answer.pdu.errorIndex = 1;
-            agent.Reply(answer, from);
+            agent.Reply(ErrorAnswer(request, platform::kSnmpGenErr), from);
           }
         });
     const size_t before = Requests().size();
@@ -598,11 +330,7 @@ TEST_F(SnmpWalkTest, AV1AgentsNoSuchNameOnAWalksFirstRequestIsAnEmptyColumn) {
   UseAgent(agent_.Port(), 10, SnmpVersion::kV1);
   agent_.SetResponder(
       [](FakeSnmpAgent& agent, const SnmpMessage& request, const sockaddr_in& from) {
-        SnmpMessage answer = request;
-        answer.pdu.type = SnmpPduType::kResponse;
-        answer.pdu.errorStatus = platform::kSnmpNoSuchName;
-        answer.pdu.errorIndex = 1;
-        agent.Reply(answer, from);
+        agent.Reply(ErrorAnswer(request, platform::kSnmpNoSuchName), from);
       });
   SnmpExchangeResult ended;
   PolledRecord& hub = Walk(kSnmpPduWalk, &ended);

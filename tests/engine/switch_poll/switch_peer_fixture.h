@@ -37,15 +37,6 @@ inline std::vector<platform::SnmpMessage> DecodedRequests(FakeSnmpAgent& agent) 
   return requests;
 }
 
-// The agent's answer to `request` with the error `status` on its first variable.
-inline platform::SnmpMessage ErrorAnswer(const platform::SnmpMessage& request, int32_t status) {
-  platform::SnmpMessage answer = request;
-  answer.pdu.type = platform::SnmpPduType::kResponse;
-  answer.pdu.errorStatus = status;
-  answer.pdu.errorIndex = 1;
-  return answer;
-}
-
 class SwitchPeerFixture : public ::testing::Test {
  protected:
   // The switch, device and text tables empty, the layer pointed at the agents' port.
