@@ -45,8 +45,9 @@ extern std::array<SnmpRequestState, kSwitchTableCapacity> SwitchRequests;
 // record outlives a rebuild of the table for a hub asked at the same address in the same read
 // community, as what was learnt of its agent does, and is cleared for any other.
 struct SwitchPollRecord {
-  // The poll did not finish: it was stopped, cut by its limit or left by its agent, or it never
-  // began. Every file of the hub and its history keep what its last complete poll left them.
+  // The poll did not finish: it was stopped, cut by its limit, left by its agent or cut short by
+  // a request that could not be sent, or it never began. Every file of the hub and its history
+  // keep what its last complete poll left them.
   bool unfinished = false;
   // Why the hub tied no MAC to a port where the reason lasts (its agent has no forwarding table,
   // say), as its log line gave it (a text of the poll's own, never freed); null once a poll tied

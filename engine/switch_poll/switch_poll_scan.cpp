@@ -57,6 +57,7 @@ NoPort NoPortOf() {
   }
   if (PollHub.budgetSpent == kBudgetStopped) return {"the poll was stopped", false};
   if (PollHub.budgetSpent == kBudgetSilent) return {"the agent stopped answering", false};
+  if (PollHub.sendFailed) return {"a request could not be sent", false};
   if (PollHub.forwardingFull) return {"the search's forwarding table is full", false};
   if (PollHub.budgetSpent != kBudgetLeft) return {"the poll reached its limit", false};
   if (!PollHub.forwardingAsked) return {"the poll ended before the forwarding table", false};
@@ -200,8 +201,10 @@ int SwitchPollScan(uint32_t scanTime, uint32_t noLink) {
     SwitchPollHubBegin(i);
     TrafficFileLoad(hub.key);
     const uint32_t pollError = SwitchPollSequence(i, SwitchCommunityInUse(hub));
-    // Where the hub's poll ends, the one fact that every writer of what it learnt reads.
-    SwitchPolls[static_cast<size_t>(i)].unfinished = PollHub.budgetSpent != kBudgetLeft;
+    // Where the hub's poll ends, the one fact that every writer of what it learnt reads: a poll
+    // that a request which could not be sent cut short read part of its tables too.
+    SwitchPolls[static_cast<size_t>(i)].unfinished =
+        PollHub.budgetSpent != kBudgetLeft || PollHub.sendFailed;
     LogNoPort(i, hub, pollError);
     HubResults(i, scanTime, noLink, thresholds, deviceMacs, links);
   }

@@ -221,7 +221,8 @@ uint32_t SwitchPollSequence(int switchIndex, std::string_view community) {
   SwitchEntry& hub = SwitchTable[static_cast<size_t>(switchIndex)];
   SwitchPollStep ask(switchIndex, community);
   const uint32_t result = PollSteps(ask, hub, community);
-  if (ask.SendFailed()) LogSendFailure(hub, result, ask.SendError());
+  PollHub.sendFailed = ask.SendFailed();
+  if (PollHub.sendFailed) LogSendFailure(hub, result, ask.SendError());
   PollHub.budgetSpent = ask.BudgetSpent();
   SnmpLogPollEnd("SwitchPollSequence", hub.addressText, PollHub.budgetSpent,
                  kSwitchPollRequestBudget, kSwitchPollTimeBudgetMs, result);

@@ -151,6 +151,7 @@ struct SwitchPollHub {
   bool portWalkFailed = false;     // BRIDGE-MIB's forwarding-port walk failed partway
   platform::SnmpOid portWalkStoppedAt;  // the last row it read before it failed; empty: none
   uint8_t budgetSpent = 0;              // SnmpBudgetSpent: the poll ended at its limit, or stopped
+  bool sendFailed = false;              // a request of the poll could not be sent
 };
 
 extern SwitchPollHub PollHub;

@@ -17,14 +17,14 @@ namespace {
 using platform::SnmpMessage;
 using platform::SnmpSyntax;
 
-platform::UniqueFd LoopbackSocket(uint16_t& port) {
+platform::UniqueFd BoundSocket(uint32_t address, uint16_t& port) {
   platform::UniqueFd fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
   if (!fd) throw std::runtime_error("socket failed");
   const int size = 1 << 20;  // room for a sweep's burst of requests
   ::setsockopt(fd.Get(), SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
   sockaddr_in sa{};
   sa.sin_family = AF_INET;
-  sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  sa.sin_addr.s_addr = htonl(address);
   if (::bind(fd.Get(), reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
     throw std::runtime_error("bind failed");
   }
@@ -44,10 +44,13 @@ void DefaultResponder(FakeSnmpAgent& agent, const SnmpMessage& request, const so
 
 }  // namespace
 
-FakeSnmpAgent::FakeSnmpAgent() {
-  socket_ = LoopbackSocket(port_);
+FakeSnmpAgent::FakeSnmpAgent(const char* address) {
+  in_addr parsed{};
+  if (::inet_pton(AF_INET, address, &parsed) != 1) throw std::invalid_argument(address);
+  address_ = ntohl(parsed.s_addr);
+  socket_ = BoundSocket(address_, port_);
   uint16_t otherPort = 0;
-  otherSocket_ = LoopbackSocket(otherPort);
+  otherSocket_ = BoundSocket(address_, otherPort);
   responder_ = DefaultResponder;
   thread_ = std::thread([this] { Run(); });
 }
@@ -57,7 +60,7 @@ FakeSnmpAgent::~FakeSnmpAgent() {
   thread_.join();
 }
 
-platform::SnmpEndpoint FakeSnmpAgent::Endpoint() const { return {INADDR_LOOPBACK, port_}; }
+platform::SnmpEndpoint FakeSnmpAgent::Endpoint() const { return {address_, port_}; }
 
 void FakeSnmpAgent::SetFaults(const Faults& faults) {
   std::lock_guard lock(mutex_);

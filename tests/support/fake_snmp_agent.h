@@ -1,9 +1,10 @@
 #pragma once
-// An SNMP agent on a loopback port, built on our own codec, for what real agents cannot be made
-// to do: answer twice, answer from another port, answer with another community, send bytes that
-// do not decode, answer late by an exact amount, or not answer at all; and what a real network
-// and real agents do that the lab does not (Faults): lose answers, fall silent partway, refuse
-// answers above a size, take a fixed time and a time per row for each answer, jitter.
+// An SNMP agent on a loopback port (or on an address of a test network's namespace, made there),
+// built on our own codec, for what real agents cannot be made to do: answer twice, answer from
+// another port, answer with another community, send bytes that do not decode, answer late by an
+// exact amount, or not answer at all; and what a real network and real agents do that the lab
+// does not (Faults): lose answers, fall silent partway, refuse answers above a size, take a fixed
+// time and a time per row for each answer, jitter.
 
 #include <netinet/in.h>
 
@@ -28,12 +29,13 @@ class FakeSnmpAgent {
   using Responder = std::function<void(FakeSnmpAgent& agent, const platform::SnmpMessage& request,
                                        const sockaddr_in& from)>;
 
-  FakeSnmpAgent();
+  // Listens on `address` (dotted IPv4), a port of its own.
+  explicit FakeSnmpAgent(const char* address = "127.0.0.1");
   ~FakeSnmpAgent();
   FakeSnmpAgent(const FakeSnmpAgent&) = delete;
   FakeSnmpAgent& operator=(const FakeSnmpAgent&) = delete;
 
-  platform::SnmpEndpoint Endpoint() const;  // 127.0.0.1 and the agent's port
+  platform::SnmpEndpoint Endpoint() const;  // its address and port
   uint16_t Port() const { return port_; }
 
   // What every answer sent with Reply meets. Answers are sent one at a time, as a real agent
@@ -80,6 +82,7 @@ class FakeSnmpAgent {
 
   platform::UniqueFd socket_;
   platform::UniqueFd otherSocket_;
+  uint32_t address_ = 0;  // host order
   uint16_t port_ = 0;
   std::atomic<bool> stopping_{false};
   std::mutex calling_;  // held while a responder runs

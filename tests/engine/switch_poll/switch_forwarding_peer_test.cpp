@@ -330,7 +330,7 @@ TEST_F(SwitchForwardingPeerTest, AnAnswerWithAnErrorStatusIsLoggedWithTheReadRes
 }
 
 // A request that cannot be sent fails at once, with the number a wait that ran out would have
-// given (step 1: 100 + 1), and the log says so. The kernel refuses the broadcast address to a
+// given (step 1: 100 + 1), and the log says so, and that it ended the poll. The kernel refuses the broadcast address to a
 // socket not made for it: nothing leaves the machine. The hub has the longest time-out a hub can
 // be given, so that waiting for the unsent request even once would take 10 s, far more than a
 // loaded machine adds to a failed send.
@@ -347,7 +347,7 @@ TEST_F(SwitchForwardingPeerTest, ARequestThatCannotBeSentFailsAtOnceAndIsLogged)
   EXPECT_NE(logged_[0].find(" SNMP request not sent:[255.255.255.255]"), std::string::npos);
   EXPECT_EQ(logged_[1].rfind("SwitchPollScan:0101:0001: Hub gives no port for any MAC:", 0), 0u)
       << logged_[1];
-  EXPECT_NE(logged_[1].find("the poll ended before the forwarding table"), std::string::npos);
+  EXPECT_NE(logged_[1].find("a request could not be sent"), std::string::npos) << logged_[1];
 }
 
 // An agent whose forwarding columns answer a continuation with the OID it was asked for: each of

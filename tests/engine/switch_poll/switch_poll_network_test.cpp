@@ -28,7 +28,7 @@
 #include "platform/codepage.h"
 #include "platform/snmp/snmp_codec.h"
 #include "platform/snmp/snmp_oid.h"
-#include "tests/engine/switch_poll/small_hub_fixture.h"
+#include "tests/engine/switch_poll/hub_search_fixture.h"
 #include "tests/engine/switch_poll/switch_agents.h"
 #include "tests/engine/switch_poll/switch_hubs.h"
 #include "tests/engine/switch_poll/switch_peer_fixture.h"
@@ -40,15 +40,6 @@ namespace {
 using platform::SnmpMessage;
 using platform::SnmpPduType;
 using platform::SnmpVersion;
-
-constexpr char kAgent[] = "127.0.0.1";
-
-bool Under(const SnmpMessage& request, std::string_view column) {
-  platform::SnmpOid c;
-  platform::SnmpOidFromText(column, c);
-  return !request.pdu.varbinds.empty() &&
-         platform::SnmpOidStartsWith(request.pdu.varbinds[0].name, c);
-}
 
 // A forwarding-port walk that fails partway: its first answer brings the column's first `rows`
 // rows alone, and the request for the rows past the last of them, `lastMac`'s, draws genErr.
@@ -63,76 +54,7 @@ FakeSnmpAgent::Responder PortWalkFailingAfter(size_t rows, const std::string& la
   };
 }
 
-class SwitchPollNetworkTest : public SmallHubFixture {
- protected:
-  // A hub of the agent with the time-out and retries a search gives it, recognised as the sweep
-  // would leave it.
-  int PolledHub(uint16_t number) {
-    const int i = Hub(kAgent, number);
-    SwitchEntry& hub = SwitchTable[static_cast<size_t>(i)];
-    hub.recognised = 1;
-    hub.snmpTimeout = 200;
-    hub.snmpRetries = 1;
-    return i;
-  }
-
-  // A search's steps for its hub, as the search takes them but for the probes: the search's
-  // fields cleared, the hub recognised by its sweep, the poll, the linked devices' names (one
-  // device, as the stored list gives it, with a name of this search) and the hub's state, counter
-  // and history files. Every time lies in January 2000.
-  void SearchOfTheHub(uint32_t startTime) {
-    SearchHubsReset();
-    SwitchTable[0].recognised = 1;
-    DeviceCount = 0;
-    ASSERT_EQ(SwitchPollScan(startTime, 0), 0);
-    DeviceEntry* named = nullptr;
-    for (int d = 0; d < DeviceCount; ++d) {
-      if (DeviceTable[size_t(d)].mac[5] == 0x01) named = &DeviceTable[size_t(d)];
-    }
-    if (named == nullptr) {
-      named = &DeviceEntryCreate(DeviceCount++, startTime);
-      const uint8_t mac[6] = {0x00, 0x1b, 0x21, 0x00, 0x00, 0x01};
-      std::memcpy(named->mac, mac, sizeof mac);
-    }
-    std::snprintf(named->dnsName, sizeof named->dnsName, "h1-%u.kw.lab", startTime);
-    SwitchLinkNamesFill();
-    SwitchHistoryStore(0, startTime, 1, platform::Utf8ToUtf16(log_.Path()));
-  }
-
-  // Every file a search writes for the hub: the poll's, the state and counter files and the
-  // month's interface and traffic histories.
-  std::map<std::string, std::string> SearchFiles() {
-    const uint32_t key = ntohl(NetOf(kAgent));
-    std::map<std::string, std::string> files;
-    for (const char* suffix :
-         {kSwitchTrafficSuffix, kSwitchInterfaceSuffix, kSwitchForwardingSuffix, kSwitchLinkSuffix,
-          kSwitchLayoutSuffix, kSwitchOctetsSuffix}) {
-      files[suffix] = Devs(kAgent, suffix);
-    }
-    files["state"] = ReadWholeFile(abcd_.File(SwitchHistoryFileName(1)));
-    files["interface history"] =
-        ReadWholeFile(log_.File(SwitchMonthFileName(key, kSwitchInterfaceSuffix, 1)));
-    files["traffic history"] = ReadWholeFile(log_.File(SwitchTrafficHistoryName(key, 1)));
-    return files;
-  }
-
-  static std::string Le64(uint64_t v) {
-    std::string bytes(8, '\0');
-    for (int i = 0; i < 8; ++i) bytes[size_t(i)] = char((v >> (8 * i)) & 0xFF);
-    return bytes;
-  }
-
-  void SetUp() override {
-    SmallHubFixture::SetUp();
-    Folders.abcd = platform::Utf8ToUtf16(abcd_.Path());
-  }
-  void TearDown() override {
-    Folders.abcd.clear();
-    SmallHubFixture::TearDown();
-  }
-
-  TempDir abcd_;
-};
+class SwitchPollNetworkTest : public HubSearchFixture {};
 
 // A lost datagram costs one wait, never the hub: the answer to the bridge address, to ifNumber,
 // to a forwarding walk's request, lost once or on both tries and the first try of the request
