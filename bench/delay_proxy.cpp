@@ -9,6 +9,7 @@
 #include <cstring>
 #include <queue>
 #include <random>
+#include <unordered_set>
 
 #include "platform/snmp/snmp_codec.h"
 
@@ -55,9 +56,7 @@ size_t ValuesIn(std::span<const uint8_t> datagram) {
 }
 
 // A request's place in the counts: GET, GETNEXT, GETBULK, anything else.
-size_t KindOf(std::span<const uint8_t> datagram) {
-  platform::SnmpMessage message;
-  if (!platform::SnmpDecodeMessage(datagram, message)) return 3;
+size_t KindOf(const platform::SnmpMessage& message) {
   switch (message.pdu.type) {
     case platform::SnmpPduType::kGet:
       return 0;
@@ -119,6 +118,8 @@ void DelayProxy::Relay() {
     bool taken = false;
   };
   std::array<Client, kClients> clients{};
+  // The request ids each client sent so far: one sent again is a resend.
+  std::array<std::unordered_set<int32_t>, kClients> sentIds;
   std::priority_queue<HeldAnswer, std::vector<HeldAnswer>, std::greater<>> held;
   uint64_t order = 0;
   std::mt19937 loss(hold_.lossSeed);
@@ -166,9 +167,16 @@ void DelayProxy::Relay() {
             if (clients[i].lastUse < clients[slot].lastUse) slot = i;
           }
           clients[slot] = {from, now, true};
+          sentIds[slot].clear();
         }
         clients[slot].lastUse = now;
-        ++asked_[KindOf({buffer.data(), size_t(n)})];
+        platform::SnmpMessage request;
+        if (platform::SnmpDecodeMessage({buffer.data(), size_t(n)}, request)) {
+          ++asked_[KindOf(request)];
+          if (!sentIds[slot].insert(request.pdu.requestId).second) ++repeated_;
+        } else {
+          ++asked_[3];
+        }
         ::send(back_[slot], buffer.data(), size_t(n), 0);
       }
     }

@@ -58,6 +58,8 @@ class DelayProxy {
   Requests Asked() const {
     return {asked_[0].load(), asked_[1].load(), asked_[2].load(), asked_[3].load()};
   }
+  // Requests a client sent again with a request id it had sent before, so far.
+  uint64_t Repeated() const { return repeated_; }
   // Answers relayed and the values they carried, and answers dropped, so far.
   uint64_t Relayed() const { return relayed_; }
   uint64_t Values() const { return values_; }
@@ -75,6 +77,7 @@ class DelayProxy {
   std::vector<int> back_;  // kClients sockets connected to the agent
   std::atomic<bool> stop_{false};
   std::atomic<uint64_t> asked_[4]{};  // GET, GETNEXT, GETBULK, other
+  std::atomic<uint64_t> repeated_{0};
   std::atomic<uint64_t> relayed_{0};
   std::atomic<uint64_t> values_{0};
   std::atomic<uint64_t> dropped_{0};

@@ -27,10 +27,12 @@
 // column (0.82 s, ratio 0.63, on an idle 8-core machine; 0.2 to 0.5 under load, where the tools'
 // process starts weigh more); at most 0.6 of theirs with one answer in ten lost, every value read
 // (a lost answer costs the poll about an answer's time, where snmpbulkwalk waits its 1 s
-// time-out). The slow agent has no target: it shows where the time goes when the agent is slow.
-// The agent losing one answer in five and the small-message agent have none either: the summary
-// says how many rows each side read, and snmpbulkwalk (its own time-out of 1 s and 5 retries) may
-// give up a column there.
+// time-out), and at most 0.8 with one in five lost, every value read in every round. The slow
+// agent has no target: it shows where the time goes when the agent is slow. The small-message
+// agent has none either: the summary says how many rows each side read, and snmpbulkwalk (its own
+// time-out of 1 s and 5 retries) may give up a column there. Through a relay the summary also
+// says how many requests each side sent again with an id it had sent before: none of ours where
+// no answer is lost.
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -88,9 +90,10 @@ struct Target {
   bench::AgentNamespace* space = nullptr;  // null: the benchmark's own namespace
   bench::DelayProxy* relay = nullptr;      // the relay in front of the agent, if any
   std::vector<double> ours, theirs;
-  uint64_t ourAnswers = 0, theirAnswers = 0;  // answers relayed in the last round
-  uint64_t ourValues = 0, theirValues = 0;    // the values those answers carried
-  bench::DelayProxy::Requests ourRequests;    // our requests of the last round, by kind
+  uint64_t ourAnswers = 0, theirAnswers = 0;    // answers relayed in the last round
+  uint64_t ourValues = 0, theirValues = 0;      // the values those answers carried
+  bench::DelayProxy::Requests ourRequests;      // our requests of the last round, by kind
+  uint64_t ourRepeated = 0, theirRepeated = 0;  // requests sent again in the last round
   uint16_t forwarding = 0;
   int theirRows = 0;  // the rows snmpbulkwalk printed in the last round
 };
@@ -175,13 +178,16 @@ void PollAgainstSnmpbulkwalk(benchmark::State& state, Target& target) {
       return target.relay ? target.relay->Asked() : bench::DelayProxy::Requests{};
     };
     auto values = [&] { return target.relay ? target.relay->Values() : 0; };
+    auto repeated = [&] { return target.relay ? target.relay->Repeated() : 0; };
     auto ourTurn = [&] {
       const uint64_t before = answers();
       const uint64_t valuesBefore = values();
+      const uint64_t repeatedBefore = repeated();
       const bench::DelayProxy::Requests askedBefore = asked();
       ours = OurPoll(target);
       target.ourAnswers = answers() - before;
       target.ourValues = values() - valuesBefore;
+      target.ourRepeated = repeated() - repeatedBefore;
       const bench::DelayProxy::Requests askedAfter = asked();
       target.ourRequests = {
           askedAfter.get - askedBefore.get, askedAfter.getNext - askedBefore.getNext,
@@ -190,9 +196,11 @@ void PollAgainstSnmpbulkwalk(benchmark::State& state, Target& target) {
     auto theirTurn = [&] {
       const uint64_t before = answers();
       const uint64_t valuesBefore = values();
+      const uint64_t repeatedBefore = repeated();
       theirs = TheirWalks(target, rows);
       target.theirAnswers = answers() - before;
       target.theirValues = values() - valuesBefore;
+      target.theirRepeated = repeated() - repeatedBefore;
     };
     if (round++ % 2 == 0) {
       ourTurn();
@@ -225,6 +233,7 @@ void PollAgainstSnmpbulkwalk(benchmark::State& state, Target& target) {
   if (target.relay) {
     state.counters["ours_answers"] = double(target.ourAnswers);
     state.counters["snmpbulkwalk_answers"] = double(target.theirAnswers);
+    state.counters["ours_sent_again"] = double(target.ourRepeated);
   }
 }
 
@@ -320,10 +329,9 @@ constexpr bench::DelayProxy::Hold kSlow{std::chrono::milliseconds(2),
                                         std::chrono::microseconds(500)};
 constexpr bench::DelayProxy::Hold kLossy{std::chrono::milliseconds(2), {}, 10, 1, 0};
 // Its seed loses the same answers on every run, six in a row from the relay's 3,252nd answer on
-// (again from its 7,948th and its 16,136th). No request of six tries outlives that, neither
-// snmpbulkwalk's (one and 5 retries) nor ours (a hub's time-out of 2 s and one retry give six):
-// the round that reaches it fails on whichever side is asking then, the twelfth of our poll
-// alone, an earlier one where both take turns.
+// (again from its 7,948th and its 16,136th). No request of snmpbulkwalk's six tries (one and 5
+// retries) outlives that: the round that reaches it while snmpbulkwalk is asking fails there. Ours
+// go on within each of a request's two time-outs of 2 s (up to eight tries each) and outlive it.
 constexpr bench::DelayProxy::Hold kLossier{std::chrono::milliseconds(2), {}, 5, 1, 0};
 constexpr bench::DelayProxy::Hold kSmall{std::chrono::milliseconds(2), {}, 0, 1, 484};
 
@@ -334,7 +342,7 @@ Target snmpdHeld{"snmpd, answers held 2 ms", "<= 1.0"};
 Target simSlow{"snmpsim as a slow agent", "none"};
 Target snmpdSlow{"snmpd as a slow agent", "none"};
 Target simLossy{"snmpsim, answers held 2 ms, one in ten lost", "<= 0.6"};
-Target simLossier{"snmpsim, answers held 2 ms, one in five lost", "none"};
+Target simLossier{"snmpsim, answers held 2 ms, one in five lost", "<= 0.8"};
 Target simSmall{"snmpsim, answers held 2 ms, nothing above 484 bytes", "none"};
 
 std::string MakeDelaySpace() {
@@ -446,13 +454,16 @@ int main(int argc, char** argv) {
       const auto& r = t->ourRequests;
       std::printf(
           "; answers per round: ours %llu (GET %llu, GETNEXT %llu, GETBULK %llu, other %llu),"
-          " theirs %llu; values ours %llu, theirs %llu",
+          " theirs %llu; values ours %llu, theirs %llu; requests sent again ours %llu, theirs"
+          " %llu",
           static_cast<unsigned long long>(t->ourAnswers), static_cast<unsigned long long>(r.get),
           static_cast<unsigned long long>(r.getNext), static_cast<unsigned long long>(r.getBulk),
           static_cast<unsigned long long>(r.other),
           static_cast<unsigned long long>(t->theirAnswers),
           static_cast<unsigned long long>(t->ourValues),
-          static_cast<unsigned long long>(t->theirValues));
+          static_cast<unsigned long long>(t->theirValues),
+          static_cast<unsigned long long>(t->ourRepeated),
+          static_cast<unsigned long long>(t->theirRepeated));
     }
     std::printf("; forwarding entries ours %u, rows snmpbulkwalk printed %d", t->forwarding,
                 t->theirRows);
