@@ -31,10 +31,11 @@
 //
 // Retries. An exchange's request waits at most the record's time-out; within it, it is sent again
 // with the same id as TCP resends (snmp_resend.h): after about the time the agent's answers take,
-// then twice as long each time, so that a lost datagram costs about an answer's time and a late
-// answer to any try counts. A request left unanswered for the whole time-out is asked once more
-// (snmp_next_request.h shares the record's tries between the two askings); two in a row end the
-// record's poll (its budget says kBudgetSilent), so a silent agent costs about two time-outs.
+// then twice as long each time until the time-out, so that a lost datagram costs about an
+// answer's time, a burst of loss about the burst, and a late answer to any try counts. A request
+// left unanswered for the whole time-out is asked once more (snmp_next_request.h); two in a row
+// end the record's poll (its budget says kBudgetSilent), so a silent agent costs about two
+// time-outs.
 //
 // Budgets. A record may carry an SnmpPollBudget: every request sent for it counts, and once the
 // requests or the time are spent, or a stop is asked for, its exchange ends where it stands.

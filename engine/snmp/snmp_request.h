@@ -32,8 +32,8 @@ inline constexpr int32_t kSnmpBulkMaxRepetitions = 100;
 // ends cannot keep a poll going.
 inline constexpr uint32_t kSnmpWalkRowLimit = 87381;
 
-// Time-out of a request, in hundredths of a second, and its retries, unless a caller gives its
-// own (the switch sweep uses each hub's).
+// Time-out of a request, in hundredths of a second, and the retries of a request sent with
+// SnmpDeviceRequest, unless a caller gives its own (the sweeps use each record's).
 inline constexpr uint16_t kSnmpRequestTimeoutCs = 500;
 inline constexpr uint16_t kSnmpRequestRetries = 0;
 // An exchange waits a request's time-out and this much more before it gives up on it.
