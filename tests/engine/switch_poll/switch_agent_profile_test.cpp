@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/search/search_steps.h"
 #include "engine/switch_poll/switch_discovery.h"
@@ -68,6 +71,50 @@ TEST_F(SwitchAgentProfileTest, ASecondSearchSendsNoRequestThatGoesUnanswered) {
     Search();
     EXPECT_EQ(unanswered_.load(), 0);
   }
+}
+
+// An agent that refuses GETBULK with genErr is walked by GETNEXT once a second refusal confirmed
+// it, and each later search asks it GETBULK once more, one request: refused again, the rest of the
+// poll goes by GETNEXT at once; answered (its firmware changed since), the poll goes by GETBULK.
+TEST_F(SwitchAgentProfileTest, ARefusedGetBulkIsTriedOnceAtEachLaterSearch) {
+  static std::atomic<bool> refuses{true};
+  agent_.SetResponder(
+      [](FakeSnmpAgent& agent, const SnmpMessage& request, const sockaddr_in& from) {
+        const bool refused = refuses && request.pdu.type == SnmpPduType::kGetBulk;
+        agent.Reply(refused ? ErrorAnswer(request, platform::kSnmpGenErr) : agent.Answer(request),
+                    from);
+      });
+  const int hub = Hub(kAgent, 1);
+  const SnmpAgentProfile& profile = SwitchRequests[static_cast<size_t>(hub)].profile;
+  size_t asked = 0;
+  // The GETBULKs and the GETNEXTs of the search since the last.
+  const auto bulkAndNext = [&] {
+    const std::vector<SnmpMessage> requests = DecodedRequests(agent_);
+    size_t bulk = 0;
+    size_t next = 0;
+    for (size_t i = asked; i < requests.size(); ++i) {
+      bulk += requests[i].pdu.type == SnmpPduType::kGetBulk ? 1 : 0;
+      next += requests[i].pdu.type == SnmpPduType::kGetNext ? 1 : 0;
+    }
+    asked = requests.size();
+    return std::pair{bulk, next};
+  };
+  Search();
+  EXPECT_EQ(bulkAndNext().first, 2u) << "a refusal, and the second that confirms it";
+  EXPECT_EQ(profile.bulk, kBulkRefused);
+  for (int search = 2; search <= 3; ++search) {
+    SCOPED_TRACE("search " + std::to_string(search));
+    Search();
+    const auto [bulk, next] = bulkAndNext();
+    EXPECT_EQ(bulk, 1u);
+    EXPECT_GT(next, 0u);
+    EXPECT_EQ(profile.bulk, kBulkRefused);
+  }
+  refuses = false;
+  Search();
+  EXPECT_GT(bulkAndNext().first, 1u);
+  EXPECT_EQ(profile.bulk, kBulkUsable);
+  refuses = true;
 }
 
 // An agent taken for v1-only that has been set to speak v2c alone since leaves the sweep's v1
