@@ -1,11 +1,15 @@
 #include "engine/store/device_lists_prune.h"
 
 #include <algorithm>
+#include <optional>
+#include <unordered_set>
 #include <vector>
 
 #include "common/control_record.h"
 #include "common/device_list_record.h"
+#include "common/lib_error.h"
 #include "common/settings_files.h"
+#include "common/stored_device_index.h"
 #include "engine/core/settings.h"
 #include "engine/store/alert_list_file.h"
 #include "engine/store/device_fields.h"
@@ -61,11 +65,15 @@ Outcome RecordPrune(DeviceListRecord& record, const PruneRule& rule) {
   return HubListPrune(record, rule.removedNumbers) ? Outcome::kChanged : Outcome::kKept;
 }
 
-void AlertListPrune(const PruneRule& rule) {
+// The MACs that the alert list holds once it is pruned, or nothing where that is not known (a
+// list refused or left cut short, a write that failed): its records may still hold any MAC.
+using AlertMacs = std::optional<std::unordered_set<uint64_t>>;
+
+AlertMacs AlertListPrune(const PruneRule& rule) {
   std::vector<AlertRecord> records;
-  if (AlertListRead(records, kAlertListMinBytes) != AlertListState::kRead || records.empty()) {
-    return;
-  }
+  const AlertListState state = AlertListRead(records, kAlertListMinBytes);
+  if (state == AlertListState::kNone) return std::unordered_set<uint64_t>{};
+  if (state != AlertListState::kRead) return std::nullopt;
   bool changed = false;
   std::vector<AlertRecord> kept;
   kept.reserve(records.size());
@@ -74,25 +82,35 @@ void AlertListPrune(const PruneRule& rule) {
     if (outcome != Outcome::kKept) changed = true;
     if (outcome != Outcome::kDropped) kept.push_back(std::move(record));
   }
-  if (changed) AlertListWrite(kept);
+  if (changed && !AlertListWrite(kept).written) return std::nullopt;
+  std::unordered_set<uint64_t> macs;
+  for (const AlertRecord& record : (changed ? kept : records)) {
+    macs.insert(StoredMacKey(record.head.mac));
+  }
+  return macs;
 }
 
-void DeviceListPrune(const PruneRule& rule) {
+// Files are named by MAC alone, and a MAC may have records in other groups or under other hubs:
+// a dropped record's files go only once the device list is saved without it and no record of its
+// MAC stays in either list.
+void DeviceListPrune(const PruneRule& rule, const AlertMacs& alertMacs) {
   std::vector<DeviceListRecord> records;
   if (!DeviceListLoad(records) || records.empty()) return;
   bool changed = false;
   std::vector<DeviceListRecord> kept;
+  std::vector<DeviceListRecord> dropped;
   kept.reserve(records.size());
   for (DeviceListRecord& record : records) {
     const Outcome outcome = RecordPrune(record, rule);
     if (outcome != Outcome::kKept) changed = true;
-    if (outcome == Outcome::kDropped) {
-      DeviceFilesDelete(record.mac);
-    } else {
-      kept.push_back(record);
-    }
+    (outcome == Outcome::kDropped ? dropped : kept).push_back(record);
   }
-  if (changed) DeviceListSave(kept);
+  if (!changed || DeviceListSave(kept) != kLibSuccess || !alertMacs) return;
+  const StoredDeviceIndex listed = StoredDeviceIndex::OfRecords(kept);
+  for (const DeviceListRecord& record : dropped) {
+    if (listed.HoldsMac(record.mac) || alertMacs->contains(StoredMacKey(record.mac))) continue;
+    DeviceFilesDelete(record.mac);
+  }
 }
 
 }  // namespace
@@ -110,8 +128,7 @@ void DeviceListsPrune(int mode, uint16_t groupId, uint16_t switchNumber, uint16_
   } else if (mode == kPruneHubRemoved) {
     rule.removedNumbers.push_back(switchNumber);
   }
-  AlertListPrune(rule);
-  DeviceListPrune(rule);
+  DeviceListPrune(rule, AlertListPrune(rule));
 }
 
 }  // namespace kestrin

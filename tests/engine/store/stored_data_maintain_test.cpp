@@ -308,6 +308,55 @@ TEST_F(StoredDataMaintainTest, HubRemovalTakesItsDevicesFilesAndNumber) {
   for (int i = 0; i < SwitchCount; ++i) EXPECT_NE(+SwitchTable[i].switchNumber, 7);
 }
 
+// Files are named by MAC alone: a hub's removal drops its device's record, but the files of that
+// MAC stay while a record of it under another hub stays, or while the alert list, which could not
+// be read whole, may still hold one.
+TEST_F(StoredDataMaintainTest, HubRemovalKeepsTheFilesOfAMacThatARecordStillHolds) {
+  struct Case {
+    const char* name;
+    bool otherRecord;    // a second record of the MAC, on hub 21 of group 2
+    bool alertsDamaged;  // the alert list's second record's length damaged
+    bool filesKept;
+  };
+  const Case cases[] = {
+      {"a record of the MAC on another hub stays", true, false, true},
+      {"the alert list could not be read", false, true, true},
+      {"no record of the MAC stays", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<DeviceListRecord> devices = {Device(0x51, 1, 7, {7}), Device(0x53, 2, 21, {21})};
+    if (c.otherRecord) {
+      DeviceListRecord second = Device(0x51, 2, 21, {21});
+      second.deviceId = 0x40000099u;
+      devices.push_back(second);
+    }
+    WriteLists(devices);
+    if (c.alertsDamaged) {
+      std::string alerts = ReadWholeFile(Project("alert_dev.List"));
+      // The second record starts where the first one's length (its first two bytes) ends it;
+      // a length far past any record there is damage inside the list.
+      const size_t second = static_cast<uint8_t>(alerts[0]) | static_cast<uint8_t>(alerts[1]) << 8;
+      ASSERT_LT(second + 1, alerts.size());
+      alerts[second] = '\xFF';
+      alerts[second + 1] = '\x7F';
+      WriteWholeFile(Project("alert_dev.List"), alerts);
+    }
+    SaveSettings(settings);
+
+    StoredDataMaintainAt(kMaintainRegistration, Request('F', 1, 7, 0, 0), now);
+
+    const std::vector<DeviceListRecord> list = ReadDeviceList();
+    ASSERT_EQ(list.size(), devices.size() - 1);
+    for (const DeviceListRecord& record : list) EXPECT_NE(record.switchNumber, 7);
+    for (const std::string& name : DeviceFiles(0x51)) {
+      EXPECT_EQ(FileExists(Devs(name)), c.filesKept) << name;
+    }
+    for (const std::string& name : DeviceFiles(0x53)) EXPECT_TRUE(FileExists(Devs(name))) << name;
+    HubFilesMake(7);
+  }
+}
+
 TEST_F(StoredDataMaintainTest, GroupRemovalTakesAllItsHubs) {
   WriteLists({Device(0x61, 2, 21, {21}), Device(0x62, 2, 23, {23, 7}),
               Device(0x63, 1, 7, {7, 22, 8, 23, 21}), Device(0x64, 3, 31, {31})});
