@@ -138,7 +138,10 @@ TEST_F(SwitchPollAgentTest, AV1ColumnThatNeverEndsEndsThePollAtItsBudget) {
   ASSERT_EQ(SwitchPollScan(1000, 0), 0);
   const auto cut = LoggedWith("SNMP poll cut by its limit:[127.0.0.1      ] 50000 requests");
   EXPECT_EQ(cut.size(), 1u);
-  EXPECT_LE(agent_.Received().size(), kSwitchPollRequestBudget);
+  // The budget counts requests, not datagrams: a loaded machine may send one again (same id).
+  std::set<int32_t> requests;
+  for (const SnmpMessage& m : DecodedRequests(agent_)) requests.insert(m.pdu.requestId);
+  EXPECT_LE(requests.size(), kSwitchPollRequestBudget);
   EXPECT_TRUE(Devs(kAgent, kSwitchInterfaceSuffix).empty());
   EXPECT_TRUE(Devs(kAgent, kSwitchTrafficSuffix).empty());
   EXPECT_EQ(LoggedWith("the poll reached its limit").size(), 1u);
