@@ -69,11 +69,7 @@ void RemovalsAppend(const std::vector<DeleteHistoryRecord>& removals) {
                          static_cast<uint32_t>((removals.size() - 1) * sizeof(DeleteHistoryRecord)),
                          kRecordAppendBytes, removals.data() + 1, &error);
   }
-  if (rc < 0) {
-    EngineLogWrite(kLogWarning, kFunctionNumber,
-                   FormatWindows(u" delete_hist.list not written (%d, %d)", rc, error), u"0003",
-                   kFunctionName);
-  }
+  DataWriteChecked(rc, error, path);
 }
 
 // The MACs of the removed devices of which no record stays in the device list: only their alert

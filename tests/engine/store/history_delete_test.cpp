@@ -23,7 +23,9 @@
 #include "common/alert_device_record.h"
 #include "common/record_file.h"
 #include "common/stamp.h"
+#include "engine/core/data_writes.h"
 #include "engine/core/locks.h"
+#include "engine/core/log.h"
 #include "engine/store/device_expiry.h"
 #include "engine/store/device_fields.h"
 #include "platform/unique_fd.h"
@@ -500,6 +502,30 @@ TEST_F(HistoryDeleteTest, EveryDeviceExpiredDeletesBothLists) {
   EXPECT_EQ(history.substr(0, 44), std::string(44, 'x'));
   EXPECT_EQ(history.substr(44 + 12, 4), Le32(1));
   EXPECT_EQ(history.substr(88 + 12, 4), Le32(2));
+}
+
+// A record of the removals that cannot be appended (a group member put a folder at its name) is
+// logged with why in words; the devices expire all the same.
+TEST_F(HistoryDeleteTest, ARemovalsRecordNotWrittenIsLoggedWithWhy) {
+  const uint32_t now = Seconds("20250715120000");
+  Settings("200104000000000000001030");
+  DeviceListRecord a = StoredRecord(0x41, 65, 1), b = StoredRecord(0x42, 66, 2);
+  a.lastAlive = now - 31 * kDay;
+  b.lastAlive = now - kDay;
+  WriteDeviceList({a, b});
+  WriteAlerts({a, b});
+  ASSERT_EQ(::mkdir(Install("delete_hist.list").c_str(), 0770), 0);
+  EngineLogForgetFolder();
+  DataWriteLogResetForTest();
+
+  HistoryDeleteAt(now);
+
+  EXPECT_EQ(ReadDeviceList().size(), 1u);
+  const std::string log = ReadWholeFile(Log("Holdvane.log"));
+  const size_t line = log.find("delete_hist.list not written (");
+  ASSERT_NE(line, std::string::npos) << log;
+  EXPECT_NE(log.find("refused, it is a folder", line), std::string::npos) << log;
+  EngineLogForgetFolder();
 }
 
 TEST_F(HistoryDeleteTest, NothingHappensWithoutSettingsOrWithBasisZero) {
